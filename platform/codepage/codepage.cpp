@@ -1,0 +1,229 @@
+#include "platform/codepage/codepage.h"
+
+#include <iconv.h>
+
+#include <QHash>
+#include <QMutex>
+#include <array>
+#include <cerrno>
+#include <memory>
+
+namespace codepage {
+
+int CodePageOfCharset(int charset) {
+  switch (charset) {
+    case ANSI_CHARSET: return 1252;
+    case SYMBOL_CHARSET: return 42;
+    case MAC_CHARSET: return 10000;
+    case SHIFTJIS_CHARSET: return 932;
+    case HANGEUL_CHARSET: return 949;
+    case JOHAB_CHARSET: return 1361;
+    case GB2312_CHARSET: return 936;
+    case CHINESEBIG5_CHARSET: return 950;
+    case GREEK_CHARSET: return 1253;
+    case TURKISH_CHARSET: return 1254;
+    case VIETNAMESE_CHARSET: return 1258;
+    case HEBREW_CHARSET: return 1255;
+    case ARABIC_CHARSET: return 1256;
+    case BALTIC_CHARSET: return 1257;
+    case RUSSIAN_CHARSET: return 1251;
+    case THAI_CHARSET: return 874;
+    case EASTEUROPE_CHARSET: return 1250;
+    case OEM_CHARSET: return 437;
+    default: return kDefaultCodePage;
+  }
+}
+
+int CharsetOfCodePage(int codePage) {
+  switch (codePage) {
+    case 1252: return ANSI_CHARSET;
+    case 42: return SYMBOL_CHARSET;
+    case 10000: return MAC_CHARSET;
+    case 932: return SHIFTJIS_CHARSET;
+    case 949: return HANGEUL_CHARSET;
+    case 1361: return JOHAB_CHARSET;
+    case 936: return GB2312_CHARSET;
+    case 950: return CHINESEBIG5_CHARSET;
+    case 1253: return GREEK_CHARSET;
+    case 1254: return TURKISH_CHARSET;
+    case 1258: return VIETNAMESE_CHARSET;
+    case 1255: return HEBREW_CHARSET;
+    case 1256: return ARABIC_CHARSET;
+    case 1257: return BALTIC_CHARSET;
+    case 1251: return RUSSIAN_CHARSET;
+    case 874: return THAI_CHARSET;
+    case 1250: return EASTEUROPE_CHARSET;
+    case 437: return OEM_CHARSET;
+    default: return ANSI_CHARSET;
+  }
+}
+
+namespace {
+
+QByteArray IconvName(int codePage) {
+  switch (codePage) {
+    case 10000: return "MACINTOSH";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1361: return "JOHAB";
+    case 874: return "CP874";
+    case 437: return "CP437";
+    case 20127: return "ASCII";
+    case 28591: return "ISO-8859-1";
+    case 65001: return "UTF-8";
+    default: return "CP" + QByteArray::number(codePage);
+  }
+}
+
+bool IsSingleByte(int codePage) {
+  return !(codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
+           codePage == 1361 || codePage == 65001);
+}
+
+// Single-byte code pages decode through a 256-entry table built once per page.
+struct ByteTable {
+  std::array<char16_t, 256> chars{};
+};
+
+const ByteTable* TableFor(int codePage) {
+  static QMutex mutex;
+  static QHash<int, std::shared_ptr<ByteTable>> tables;
+  QMutexLocker lock(&mutex);
+  auto it = tables.find(codePage);
+  if (it != tables.end()) return it->get();
+  std::shared_ptr<ByteTable> table;
+  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).constData());
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    table = std::make_shared<ByteTable>();
+    for (int b = 0; b < 256; ++b) {
+      char in = static_cast<char>(b);
+      char out[8] = {};
+      char* pin = &in;
+      char* pout = out;
+      size_t inLeft = 1, outLeft = sizeof(out);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      const size_t r = iconv(cd, &pin, &inLeft, &pout, &outLeft);
+      if (r == static_cast<size_t>(-1) || outLeft != sizeof(out) - 2) {
+        table->chars[b] = 0xFFFD;
+      } else {
+        table->chars[b] = static_cast<char16_t>(static_cast<uint8_t>(out[0]) |
+                                                (static_cast<uint8_t>(out[1]) << 8));
+      }
+    }
+    iconv_close(cd);
+  }
+  tables.insert(codePage, table);
+  return table.get();
+}
+
+}  // namespace
+
+bool IsSupported(int codePage) {
+  if (codePage == 42) return true;
+  if (IsSingleByte(codePage)) return TableFor(codePage) != nullptr;
+  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).constData());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
+QChar DecodeByte(uint8_t byte, int codePage) {
+  if (codePage == 42) return QChar(static_cast<char16_t>(0xF000 | byte));
+  const ByteTable* t = IsSingleByte(codePage) ? TableFor(codePage) : nullptr;
+  if (!t) t = TableFor(kDefaultCodePage);
+  if (!t) return QChar::fromLatin1(static_cast<char>(byte));
+  return QChar(t->chars[byte]);
+}
+
+QString Decode(const QByteArray& bytes, int codePage) {
+  if (bytes.isEmpty()) return {};
+  if (codePage == 42 || IsSingleByte(codePage) || !IsSupported(codePage)) {
+    const int cp = (codePage == 42 || TableFor(codePage)) ? codePage : kDefaultCodePage;
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+      dst[i] = DecodeByte(static_cast<uint8_t>(bytes[i]), cp);
+    return out;
+  }
+  // Multi-byte pages: convert in one call, skipping undecodable bytes as U+FFFD.
+  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).constData());
+  QString out;
+  out.reserve(bytes.size());
+  char* in = const_cast<char*>(bytes.constData());
+  size_t inLeft = static_cast<size_t>(bytes.size());
+  QByteArray buf(static_cast<qsizetype>(inLeft) * 4 + 16, Qt::Uninitialized);
+  while (inLeft > 0) {
+    char* pout = buf.data();
+    size_t outLeft = static_cast<size_t>(buf.size());
+    const size_t r = iconv(cd, &in, &inLeft, &pout, &outLeft);
+    const size_t produced = static_cast<size_t>(buf.size()) - outLeft;
+    out.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(buf.constData()),
+                                  static_cast<qsizetype>(produced / 2)));
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // Invalid or incomplete sequence: one replacement character, skip one byte.
+      out.append(QChar(0xFFFD));
+      ++in;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+QByteArray Encode(const QString& text, int codePage, bool* exact) {
+  if (exact) *exact = true;
+  if (text.isEmpty()) return {};
+  if (codePage == 42) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i].unicode();
+      if ((c & 0xFF00) == 0xF000 || c < 0x100) {
+        out[i] = static_cast<char>(c & 0xFF);
+      } else {
+        out[i] = '?';
+        if (exact) *exact = false;
+      }
+    }
+    return out;
+  }
+  if (!IsSupported(codePage)) codePage = kDefaultCodePage;
+  iconv_t cd = iconv_open(IconvName(codePage).constData(), "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (exact) *exact = false;
+    return text.toLatin1();
+  }
+  QByteArray out;
+  out.reserve(text.size() * 2);
+  const char16_t* src = reinterpret_cast<const char16_t*>(text.utf16());
+  qsizetype pos = 0;
+  const qsizetype n = text.size();
+  char buf[16];
+  while (pos < n) {
+    // One character (a surrogate pair stays together) at a time, so that an unmappable
+    // character becomes exactly one '?'.
+    const qsizetype len = (QChar::isHighSurrogate(src[pos]) && pos + 1 < n &&
+                           QChar::isLowSurrogate(src[pos + 1])) ? 2 : 1;
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(src + pos));
+    size_t inLeft = static_cast<size_t>(len) * 2;
+    char* pout = buf;
+    size_t outLeft = sizeof(buf);
+    const size_t r = iconv(cd, &in, &inLeft, &pout, &outLeft);
+    if (r == static_cast<size_t>(-1) || r > 0) {
+      // r > 0 counts irreversible (approximated) conversions: treat as not representable.
+      out.append('?');
+      if (exact) *exact = false;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      out.append(buf, static_cast<qsizetype>(sizeof(buf) - outLeft));
+    }
+    pos += len;
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace codepage

@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+// Folder of the real-world sample files laid beside the checkout (shared/fixtures), or an
+// empty string when it is absent; tests that need it skip then.
+QString SharedFixturesDir();
+
+// Folder of the project's own small fixture files (tests/fixtures).
+QString ProjectFixturesDir();
+
+// Whole contents of a file; an empty array when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+
+}  // namespace testsupport
+
+// Skips the current test when the shared fixtures are not laid out beside the checkout.
+#define QUILLORA_REQUIRE_SHARED_FIXTURES()                                      \
+  do {                                                                          \
+    if (testsupport::SharedFixturesDir().isEmpty())                             \
+      GTEST_SKIP() << "shared fixtures folder not present";                     \
+  } while (0)
