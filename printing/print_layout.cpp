@@ -349,7 +349,7 @@ TPrintLayoutArray LoadLayoutsFromFolder(const QString& folder, const TPrintItemA
   QDir dir(folder);
   if (!dir.exists()) return layouts;
   QStringList names = dir.entryList(QStringList{QStringLiteral("*.xml")},
-                                    QDir::Files | QDir::Hidden | QDir::System,
+                                    QDir::Files | QDir::Hidden,
                                     QDir::Name | QDir::IgnoreCase);
   // The name filter follows the file system's case rules only on some platforms.
   names.erase(std::remove_if(names.begin(), names.end(),

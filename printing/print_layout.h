@@ -4,6 +4,7 @@
 //
 // Lengths are doubles in the layout's unit (0 inches, 1 centimetres, 2 millimetres; any other
 // code counts as inches but is kept). A label kind is the design's side index + 1.
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>

@@ -215,6 +215,9 @@ void TPrintLayout::SaveToFile(const QString& fileName) const {
 
 void TPrintLayout::LoadFromFile(const QString& fileName) {
   if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return;
+  // Folders, pipes and devices are no layout files (a pipe would block the read).
+  if (!QFileInfo(fileName).isFile())
+    throw LayoutFileError(fileName, QStringLiteral("This is no file."));
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     throw LayoutFileError(fileName, QStringLiteral("The file cannot be read: %1").arg(file.errorString()));

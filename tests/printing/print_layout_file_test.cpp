@@ -12,6 +12,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -30,7 +32,7 @@ QByteArray ReadAll(const QString& path) {
 
 // A layout that sets every stored value to something other than its default.
 std::unique_ptr<TPrintLayout> FullLayout(const TPrintItemArray& kinds) {
-  auto l = TPrintLayout::CreateNew(QString::fromUtf8("Étiquettes & \"CD\" <A4>\tx"), 2, 2, kinds);
+  auto l = TPrintLayout::CreateNew(QString::fromUtf8("Étiquettes & \"CD\" <A4>\tx\r\ny"), 2, 2, kinds);
   l->FMediaType = 258;
   l->FPrinterPageSize = false;
   l->FCustomPageWidth = 210;
@@ -421,6 +423,7 @@ TEST(LayoutFolder, UnreadableFilesAreSkippedWithAWarning) {
   ASSERT_TRUE(WriteFile(dir.filePath("broken.xml"), "<Layout Name=\"half"));
   ASSERT_TRUE(WriteFile(dir.filePath("notes.txt"), "not a layout"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder.xml"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.xml")).constData(), 0600), 0);
 
   QStringList warnings;
   const TPrintLayoutArray shared = LoadLayoutsFromFolder(dir.path(), kinds, &warnings);
@@ -438,6 +441,9 @@ TEST(LayoutFolder, UnreadableFilesAreSkippedWithAWarning) {
   EXPECT_EQ(own[1]->FPlacedItems[0]->FWidth, 117);
 
   EXPECT_TRUE(LoadLayoutsFromFolder(dir.filePath("absent"), kinds).empty());
+  // Named directly, a pipe or a folder is refused rather than waited on.
+  EXPECT_THROW(TPrintLayout::Create(dir.filePath("pipe.xml"), kinds), LayoutFileError);
+  EXPECT_THROW(TPrintLayout::Create(dir.filePath("folder.xml"), kinds), LayoutFileError);
 }
 
 TEST(LayoutFolder, SaveOfANewLayoutNamesItsFile) {
@@ -459,7 +465,7 @@ TEST(LayoutFolder, SaveOfANewLayoutNamesItsFile) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
-TEST(LayoutFolder, FailedWriteReportsAndKeepsTheOldFile) {
+TEST(LayoutFolder, FailedWriteIsReported) {
   QTemporaryDir dir;
   const auto kinds = DefaultKinds();
   // The folder to write into is a file: the write fails with an error.
