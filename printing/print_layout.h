@@ -1,0 +1,180 @@
+#pragma once
+// Print layouts: a sheet of label stock, the label kinds it can place and the labels placed
+// on it, with their XML files.
+//
+// Lengths are doubles in the layout's unit (0 inches, 1 centimetres, 2 millimetres; any other
+// code counts as inches but is kept). A label kind is the design's side index + 1.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TPrintLayout;
+
+// Factor from a layout unit code to inches: 1, 2.54 or 25.4 (unknown codes count as inches).
+double LayoutUnitFactor(int units);
+
+// A label kind that layouts can place, with its default size and thumbnail.
+class TPrintItem {
+ public:
+  TPrintItem(int kind, double width, double height, int units, const QString& name);
+
+  // Value in the kind's unit converted to inches.
+  double ToInches(double value) const;
+
+  int FKind = 0;
+  double FWidth = 0;   // default width of the kind, in FUnits (0 until a thumbnail is given)
+  double FHeight = 0;  // default height of the kind, in FUnits
+  QImage FPicture;     // thumbnail of the design's part of this kind; null until set
+  QString FName;
+  int FUnits = 0;
+};
+
+using TPrintItemArray = std::vector<std::shared_ptr<TPrintItem>>;
+
+// One label on the sheet.
+class TPlacedPrintItem {
+ public:
+  TPlacedPrintItem(TPrintLayout* layout, TPrintItem* item, double left, double top, double width,
+                   double height, int aligned, int alignWith, int alignTo);
+
+  // The label's resolved left and top edges in layout units. An attached label sits flush
+  // against the chosen edge of its target and shares the target's other coordinate. A label
+  // attached to a position that names no placed label, or whose chain of attachments runs in
+  // a circle, stays at its own stored position.
+  double GetLeft() const;
+  double GetTop() const;
+
+  TPrintLayout* FLayout = nullptr;  // not owned
+  TPrintItem* FItem = nullptr;      // not owned; one of the layout's kinds
+  double FLeft = 0;                 // top-left (FAligned 0) or centre (FAligned 2)
+  double FTop = 0;
+  double FWidth = 0;   // own size; both 0 = the design's size. Disc: outer diameter
+  double FHeight = 0;  // disc: hole diameter; sleeve: the whole sheet (two faces and the flap)
+  int FAligned = 0;    // 0 absolute top-left, 1 attached, 2 absolute centre
+  int FAlignWith = 0;  // index of the target among the layout's placed labels
+  int FAlignTo = 0;    // edge of the target: 0 right, 1 bottom, 2 left, 3 top
+  QImage FPreview;     // the label's picture pre-scaled for the sheet preview
+  bool FEnabled = true;  // ticked: drawn in the sheet preview and printed
+
+ private:
+  double ResolveInches(bool horizontal) const;
+  double HorizontalExtentInches() const;
+  double VerticalExtentInches() const;
+};
+
+// A read or write of a layout file that failed; what() and Message() say why.
+class LayoutFileError : public std::runtime_error {
+ public:
+  LayoutFileError(const QString& fileName, const QString& message);
+  const QString& FileName() const { return fileName_; }
+  const QString& Message() const { return message_; }
+
+ private:
+  QString fileName_;
+  QString message_;
+};
+
+// A sheet of label stock.
+class TPrintLayout {
+ public:
+  // A layout read from FileName (nothing is read when no such file exists) whose labels use
+  // the caller's kinds. Throws LayoutFileError when the file cannot be read.
+  static std::unique_ptr<TPrintLayout> Create(const QString& fileName, TPrintItemArray items);
+  // The same with eight kinds of its own (size 0, inches), named in the current language.
+  static std::unique_ptr<TPrintLayout> CreateFromFile(const QString& fileName);
+  // A new layout on the printer's page, without labels, grid data or file.
+  static std::unique_ptr<TPrintLayout> CreateNew(const QString& name, int orientation, int units,
+                                                 TPrintItemArray items);
+
+  TPrintLayout(const TPrintLayout&) = delete;
+  TPrintLayout& operator=(const TPrintLayout&) = delete;
+
+  // Appends a label of the first kind of FItems numbered Kind; nothing when there is none.
+  void AddItem(int kind, int aligned, double left, double top, double width, double height,
+               int alignWith, int alignTo);
+  // Switches to another unit, converting the grid data and every placed label (not the
+  // custom page size).
+  void SetUnits(int units);
+  void SetGridInfo(int gridID, int rows, int columns, double left, double top, double width,
+                   double height, double distH, double distV);
+  double ToInches(double value) const;
+  double FromInches(double value) const;
+
+  // Reads the layout's own file again.
+  void Reload();
+  // Writes the layout to its own file; a layout never saved gets a new file in the per-user
+  // layouts folder, named after the layout.
+  void Save();
+
+  // Writes the layout to FileName (its folder is created when missing), replacing the file
+  // there only once the new one is complete. Throws LayoutFileError.
+  void SaveToFile(const QString& fileName) const;
+  // Replaces the layout's stored values by those of FileName; does nothing when no such file
+  // exists. On failure throws LayoutFileError and leaves the layout as it was.
+  void LoadFromFile(const QString& fileName);
+
+  // The file's bytes, and reading them (LoadFromBytes names FileName only in errors).
+  QByteArray SaveToBytes() const;
+  void LoadFromBytes(const QByteArray& bytes, const QString& fileName = QString());
+
+  TPrintItemArray FItems;  // the kinds AddItem can place (shared with the caller)
+  std::vector<std::unique_ptr<TPlacedPrintItem>> FPlacedItems;  // owned, in file order
+  bool FPrinterPageSize = true;
+  double FCustomPageWidth = 0;  // in layout units, portrait sense
+  double FCustomPageHeight = 0;
+  int FOrientation = 1;  // 1 portrait, 2 landscape
+  QString FFileName;     // empty for a layout never saved
+  QString FName;
+  bool FGridInfoPresent = false;
+  int FGridID = 0;
+  int FGridRows = 0;
+  int FGridColumns = 0;
+  double FGridLeft = 0;
+  double FGridTop = 0;
+  double FGridWidth = 0;
+  double FGridHeight = 0;
+  double FGridDistH = 0;
+  double FGridDistV = 0;
+  int FUnits = 0;
+  int FMediaType = 0;  // printer media type preferred; 0 = none
+  bool FNew = false;   // created in this run of the print dialog; never stored
+
+ private:
+  TPrintLayout() = default;
+};
+
+using TPrintLayoutArray = std::vector<std::unique_ptr<TPrintLayout>>;
+
+// Limits of what a layout file may hold.
+inline constexpr qint64 kMaxLayoutFileBytes = 4 * 1024 * 1024;
+inline constexpr int kMaxPlacedLabels = 10000;      // a 99 x 99 grid fits
+inline constexpr double kMaxLayoutLengthInches = 100.0;
+
+// Name of a label kind in the current language; empty outside 1..8.
+QString PrintKindName(int kind);
+// Name with every character that is not an ASCII letter replaced by "_".
+QString XmlElementName(const QString& name);
+// File name (without folder, with ".xml") for a layout called Name. With Check, a name that
+// is empty or taken in Folder gets " (2)", " (3)", ... appended.
+QString UniqueLayoutFileName(const QString& folder, const QString& name, bool check);
+
+// The language layer supplies the kind names of the current language: Dialog for
+// PrintKindName (and so the element names of written files), MainWindow for the kinds of
+// CreateFromFile. An empty function restores the English names.
+using TKindNameSource = std::function<QString(int kind)>;
+void SetPrintKindNameSources(TKindNameSource dialog, TKindNameSource mainWindow);
+
+// The per-user layouts folder, with a trailing '/'.
+QString PrintLayoutsFolder();
+
+// Every layout file ("*.xml", any letter case) of Folder in name order. With Items empty
+// each layout gets its own kinds (CreateFromFile), otherwise it shares Items. A file that
+// cannot be read is skipped with a warning (added to Warnings when given).
+TPrintLayoutArray LoadLayoutsFromFolder(const QString& folder, const TPrintItemArray& items,
+                                        QStringList* warnings = nullptr);
