@@ -15,6 +15,8 @@ PACKAGES=(
   libsane-dev libsane1 libcurl4-openssl-dev libcdio-dev libcups2-dev libminizip-dev
   # fonts that measure like the Windows fonts designs name
   fonts-liberation2 fonts-dejavu-core fontconfig
+  # locale sources (tests build a decimal-comma locale with localedef)
+  locales
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
