@@ -27,6 +27,10 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
+// Characters below this code point that are not controls are set one glyph per character,
+// so a text of them measures as the sum of its characters' advances.
+constexpr char16_t kSimpleLimit = 0x0250;
+
 // Everything one font needs during the flow.
 struct FlowFont {
   QFont font;           // at the zoom
@@ -34,6 +38,51 @@ struct FlowFont {
   int height = 0;       // character height at the zoom, truncated (positive)
   double exact = 0.0;   // the untruncated zoomed height
   QFontMetrics metrics{QFont()};
+  QFontMetricsF metricsF{QFont()};
+  // Advances of simple characters, measured when first met (negative: not yet).
+  mutable std::vector<double> advances;
+
+  double Advance(char16_t c) const {
+    double& a = advances[c];
+    if (a < 0) a = metricsF.horizontalAdvance(QChar(c));
+    return a;
+  }
+  static bool IsSimple(const QString& text) {
+    for (QChar ch : text) {
+      const char16_t c = ch.unicode();
+      if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c >= kSimpleLimit) return false;
+    }
+    return true;
+  }
+  // Whole pixels as the text engine rounds a width.
+  static int Pixels(double w) { return int(std::floor(w + 0.5)); }
+
+  // The longest start of text that is at most avail pixels wide. Simple texts are summed from cached advances; others are
+  // measured by the text engine and cut by bisection over the length, as widths grow with
+  // the length.
+  QString Fit(const QString& text, int avail) const {
+    if (IsSimple(text)) {
+      double sum = 0.0;
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        const double next = sum + Advance(text.at(i).unicode());
+        if (Pixels(next) > avail) return text.left(i);
+        sum = next;
+      }
+      return text;
+    }
+    if (metrics.horizontalAdvance(text) <= avail) return text;
+    if (avail < 0) return QString();
+    qsizetype lo = 0, hi = text.size();  // lo fits, hi does not
+    while (hi - lo > 1) {
+      const qsizetype mid = lo + (hi - lo) / 2;
+      if (metrics.horizontalAdvance(text.left(mid)) <= avail)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;  // never half a character
+    return text.left(lo);
+  }
 };
 
 FlowFont MakeFlowFont(const QFont& base, int zoom) {
@@ -43,7 +92,12 @@ FlowFont MakeFlowFont(const QFont& base, int zoom) {
   f.height = qmath::Trunc(f.exact);
   f.font = base;
   f.font.setPixelSize(std::max(1, f.height));
+  // Lines are measured and set without pair kerning, so that a line's width is the sum of
+  // its characters' widths wherever it is cut.
+  f.font.setKerning(false);
   f.metrics = QFontMetrics(f.font);
+  f.metricsF = QFontMetricsF(f.font);
+  f.advances.assign(kSimpleLimit, -1.0);
   return f;
 }
 
@@ -165,23 +219,6 @@ class Flow {
     return best;
   }
 
-  // The longest start of text that fits in avail pixels. Widths grow with the length, so
-  // the cut is found by bisection over the length.
-  static QString Fit(const QString& text, int fullWidth, int avail, const QFontMetrics& fm) {
-    if (fullWidth <= avail) return text;
-    if (avail < 0) return QString();
-    qsizetype lo = 0, hi = text.size();  // lo fits, hi does not
-    while (hi - lo > 1) {
-      const qsizetype mid = lo + (hi - lo) / 2;
-      if (fm.horizontalAdvance(text.left(mid)) <= avail)
-        lo = mid;
-      else
-        hi = mid;
-    }
-    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;  // never half a character
-    return text.left(lo);
-  }
-
   // Places one entry; false when the parts ran out before it found a place.
   bool PlaceEntry(const QString& text, bool group, int indent, int level) {
     const FlowFont& f = group ? group_ : item_;
@@ -198,7 +235,6 @@ class Flow {
         carry_ -= r;
       }
     }
-    const int fullWidth = f.metrics.horizontalAdvance(text);
     for (;;) {
       const TListPart& part = Part();
       const double limit = part.Origin.y() + part.Height - zoom_ * 10.0 / 100.0;
@@ -222,7 +258,7 @@ class Flow {
       line.Part = part_;
       line.X = x_ + offset_ + indent;
       line.Y = y_;
-      line.Text = Fit(text, fullWidth, avail, f.metrics);
+      line.Text = f.Fit(text, avail);
       line.Group = group;
       line.Level = level;
       out_.Lines.push_back(std::move(line));

@@ -250,6 +250,42 @@ TEST(ContentsLayout, LinesAreCutToTheColumn) {
   }
 }
 
+// The cut is the longest start of the text that the text engine measures within the
+// column, for plain, accented and composed texts, at several zooms and widths.
+TEST(ContentsLayout, CutMatchesTheTextEngine) {
+  const QStringList texts = {
+      QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789"),
+      QStringLiteral("Éléphant à l'école, naïve façade œuvre"),
+      QStringLiteral("WWWWWWWWWWiiiiiiiiiiiiiiiiii....,,,,,,mmmmmmmm"),
+      QStringLiteral("e\u0301e\u0301 combining marks and 漢字 and \U0001F3B5 notes"),
+  };
+  for (int zoom : {100, 150, 625}) {
+    for (int width : {60, 97, 150, 251}) {
+      TFileList list;
+      for (const QString& t : texts) list.Add(t);
+      TListSettings s = Settings(1, zoom);
+      s.ItemFont = PixelFont(13);
+      const int columnWidth = width * zoom / 100;
+      const TListLayout layout = LayoutFileList(
+          list, {Part(0, TListPartKind::Plain, {0, 0}, columnWidth, 100000)}, s);
+      ASSERT_EQ(layout.Lines.size(), size_t(texts.size()));
+      const QFontMetrics fm(layout.ItemFont);
+      const int avail = columnWidth - 10 * zoom * 3 / 200;
+      for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& cut = layout.Lines[size_t(i)].Text;
+        ASSERT_TRUE(texts[i].startsWith(cut));
+        EXPECT_LE(fm.horizontalAdvance(cut), avail) << zoom << " " << width << " " << i;
+        if (cut.size() < texts[i].size()) {
+          qsizetype next = cut.size() + 1;
+          if (texts[i].at(next - 1).isHighSurrogate()) ++next;
+          EXPECT_GT(fm.horizontalAdvance(texts[i].left(next)), avail)
+              << zoom << " " << width << " " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(ContentsLayout, LinesJumpBelowObjectsInTheirWay) {
   struct Case {
     const char* what;
