@@ -218,9 +218,11 @@ QSize TCDSide::MaskSize(int extraWidth, int extraHeight) const {
   GetExtent(er, eb);
   int64_t w, h;
   if (FLabel != nullptr && FLabel->FCanvas != nullptr) {
-    const TRect clip = FLabel->FCanvas->ClipRect();
-    w = std::max<int64_t>(clip.Right, er);
-    h = std::max<int64_t>(clip.Bottom, eb);
+    // Nothing lands beyond the canvas, so the extent counts only as far as the canvas reaches.
+    const canvas::Canvas& c = *FLabel->FCanvas;
+    const TRect clip = c.ClipRect();
+    w = std::max<int64_t>(clip.Right, std::min(er, c.Width()));
+    h = std::max<int64_t>(clip.Bottom, std::min(eb, c.Height()));
   } else {
     const TRect r = GetZoomedRect();
     w = std::max<int64_t>(r.Right, er);
