@@ -1,0 +1,27 @@
+#pragma once
+// The booklet: a stack of pages of one size, each with its own objects. FObjects always points
+// at the current page.
+#include <memory>
+#include <vector>
+
+#include "core/front_side.h"
+
+class TBooklet : public TFrontSide {
+ public:
+  explicit TBooklet(TCDLabel* label);
+  ~TBooklet() override;
+
+  // "Booklet (Page n)" with the current page's number.
+  QString GetCaption() const override;
+
+  int PageCount() const { return static_cast<int>(FPages.size()); }
+  // A new empty page before index (at the end when index is at or beyond the count); returns
+  // its index.
+  int InsertPage(int index);
+  int AddPage();
+  // Selects a page; the index is clamped to the pages that exist.
+  void SetPageIndex(int index);
+
+  std::vector<std::unique_ptr<TCDObjectList>> FPages;  // never empty
+  int FPageIndex = 0;
+};

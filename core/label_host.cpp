@@ -1,0 +1,34 @@
+#include "core/label_host.h"
+
+#include "platform/lang/lang.h"
+
+namespace {
+
+TLabelHost g_defaultHost;
+TLabelHost* g_host = nullptr;
+
+}  // namespace
+
+QFont TLabelHost::MainFont() const { return QFont(QStringLiteral("Tahoma"), 8); }
+
+QString TLabelHost::CommonString(int id) const { return lang::CommonText(id); }
+
+int TLabelHost::IntSetting(const QString& name, int fallback) const {
+  // The program's defaults for the settings the label model reads.
+  if (name == QLatin1String("GridSize")) return 20;
+  if (name == QLatin1String("MeasUnit")) return 0;
+  return fallback;
+}
+
+bool TLabelHost::BoolSetting(const QString& name, bool fallback) const {
+  if (name == QLatin1String("GridDots")) return true;
+  return fallback;
+}
+
+TLabelHost& LabelHost() { return g_host ? *g_host : g_defaultHost; }
+
+TLabelHost* SetLabelHost(TLabelHost* host) {
+  TLabelHost* previous = g_host;
+  g_host = host;
+  return previous;
+}

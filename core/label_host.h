@@ -1,0 +1,44 @@
+#pragma once
+// What the label model needs from the workspace around it. The model never reaches windows
+// directly: the workspace installs one host (SetLabelHost), and tests install a fake. Without
+// an installed host a default one answers with the program's defaults.
+#include <QFont>
+#include <QString>
+
+#include "platform/canvas/color.h"
+
+class TLabelHost {
+ public:
+  virtual ~TLabelHost() = default;
+
+  // Zoom of the active document's label in percent; 0 when no document is open.
+  virtual int ActiveDocumentZoom() const { return 0; }
+  // The active document window sizes its canvas to the design again.
+  virtual void ResizeCanvas() {}
+  // The main window's font (captions of the parts are drawn with it).
+  virtual QFont MainFont() const;
+  // A text of the main window's shared string container in the current language.
+  virtual QString CommonString(int id) const;
+  // Colour of the area around the design in the document window.
+  virtual canvas::TColor DesignBackgroundColor() const { return 0xE8D4C5; }
+  // Settings by exact name, with the value to use when the setting is unknown.
+  virtual int IntSetting(const QString& name, int fallback) const;
+  virtual bool BoolSetting(const QString& name, bool fallback) const;
+};
+
+// The installed host, or the default one. Never null.
+TLabelHost& LabelHost();
+// Installs a host (not owned); nullptr returns to the default host. Returns the previous one.
+TLabelHost* SetLabelHost(TLabelHost* host);
+
+// Installs a host for the lifetime of the guard (tests).
+class TScopedLabelHost {
+ public:
+  explicit TScopedLabelHost(TLabelHost* host) : previous_(SetLabelHost(host)) {}
+  ~TScopedLabelHost() { SetLabelHost(previous_); }
+  TScopedLabelHost(const TScopedLabelHost&) = delete;
+  TScopedLabelHost& operator=(const TScopedLabelHost&) = delete;
+
+ private:
+  TLabelHost* previous_;
+};

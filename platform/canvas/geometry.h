@@ -1,0 +1,44 @@
+#pragma once
+// Rectangles and points as the drawing calls take them: a rectangle is given by its four
+// edges, and its right and bottom edges lie just outside it (a rectangle (0, 0, 10, 5) covers
+// the pixels 0..9 by 0..4).
+#include <QPoint>
+#include <QRect>
+#include <algorithm>
+
+namespace canvas {
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+  QPoint ToQPoint() const { return QPoint(X, Y); }
+};
+
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+
+  friend bool operator==(const TRect&, const TRect&) = default;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  TRect Offset(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
+  TRect Inflate(int dx, int dy) const { return {Left - dx, Top - dy, Right + dx, Bottom + dy}; }
+  // The covered pixels as a QRect (empty rectangles give an empty QRect).
+  QRect ToQRect() const {
+    return IsEmpty() ? QRect() : QRect(Left, Top, Right - Left, Bottom - Top);
+  }
+  static TRect FromQRect(const QRect& r) {
+    return r.isEmpty() ? TRect{} : TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
+  TRect Intersected(const TRect& o) const {
+    TRect r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+            std::min(Bottom, o.Bottom)};
+    return r.IsEmpty() ? TRect{} : r;
+  }
+};
+
+}  // namespace canvas

@@ -1,0 +1,119 @@
+#include "platform/lang/lang.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace lang {
+namespace {
+
+struct Store {
+  QMutex mutex;
+  QStringList languages{QStringLiteral("English"), QStringLiteral("Serbian")};
+  int current = kEnglish;
+  // form -> id -> text per language index
+  QHash<QString, QHash<int, QStringList>> texts;
+};
+
+void RegisterCommonTexts(Store& s);
+
+Store& TheStore() {
+  static Store* store = [] {
+    auto* s = new Store;
+    RegisterCommonTexts(*s);
+    return s;
+  }();
+  return *store;
+}
+
+void Put(Store& s, const QString& form, int id, int language, const QString& text) {
+  QStringList& per = s.texts[form][id];
+  while (per.size() <= language) per.append(QString());
+  per[language] = text;
+}
+
+// The texts of the main window's container that the label model uses: the part captions and
+// the booklet's page suffix.
+void RegisterCommonTexts(Store& s) {
+  const BuiltInText common[] = {
+      {19, "Front", "Prednja"},
+      {20, "Inside", "Unutrašnja"},
+      {21, "Back", "Zadnja"},
+      {22, "Disk", "Disk"},
+      {23, "DVD Box", "DVD kutija"},
+      {24, "Booklet", "Knjižica"},
+      {25, "Business Card", "Vizit karta"},
+      {26, "Sleeve", "Omot"},
+      {27, "(Page %d)", "(Strana %d)"},
+  };
+  for (const BuiltInText& t : common) {
+    Put(s, kCommonForm, t.id, kEnglish, QString::fromUtf8(t.english));
+    Put(s, kCommonForm, t.id, kSerbian, QString::fromUtf8(t.serbian));
+  }
+}
+
+}  // namespace
+
+void RegisterTexts(const QString& form, std::initializer_list<BuiltInText> texts) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  for (const BuiltInText& t : texts) {
+    Put(s, form, t.id, kEnglish, QString::fromUtf8(t.english));
+    Put(s, form, t.id, kSerbian, QString::fromUtf8(t.serbian));
+  }
+}
+
+QStringList Languages() {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  return s.languages;
+}
+
+int AddLanguage(const QString& name) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  for (int i = 0; i < s.languages.size(); ++i)
+    if (s.languages[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  s.languages.append(name);
+  return s.languages.size() - 1;
+}
+
+void SetText(const QString& form, int id, int language, const QString& text) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  if (language < 0 || language >= s.languages.size()) return;
+  Put(s, form, id, language, text);
+}
+
+int CurrentLanguage() {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  return s.current;
+}
+
+QString CurrentLanguageName() {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  return s.languages.value(s.current);
+}
+
+bool SetCurrentLanguage(int language) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  if (language < 0 || language >= s.languages.size()) return false;
+  s.current = language;
+  return true;
+}
+
+QString Text(const QString& form, int id) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  const auto f = s.texts.constFind(form);
+  if (f == s.texts.constEnd()) return QString();
+  const auto t = f->constFind(id);
+  if (t == f->constEnd()) return QString();
+  const QString current = t->value(s.current);
+  return current.isEmpty() ? t->value(kEnglish) : current;
+}
+
+}  // namespace lang

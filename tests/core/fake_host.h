@@ -1,0 +1,29 @@
+#pragma once
+// A host with settable answers, installed for the lifetime of a test.
+#include <QHash>
+
+#include "core/label_host.h"
+
+class FakeHost : public TLabelHost {
+ public:
+  FakeHost() : guard_(this) {}
+
+  int ActiveDocumentZoom() const override { return activeZoom; }
+  void ResizeCanvas() override { ++resizeCalls; }
+  canvas::TColor DesignBackgroundColor() const override { return background; }
+  int IntSetting(const QString& name, int fallback) const override {
+    return ints.contains(name) ? ints.value(name) : TLabelHost::IntSetting(name, fallback);
+  }
+  bool BoolSetting(const QString& name, bool fallback) const override {
+    return bools.contains(name) ? bools.value(name) : TLabelHost::BoolSetting(name, fallback);
+  }
+
+  int activeZoom = 0;
+  int resizeCalls = 0;
+  canvas::TColor background = 0xE8D4C5;
+  QHash<QString, int> ints;
+  QHash<QString, bool> bools;
+
+ private:
+  TScopedLabelHost guard_;
+};
