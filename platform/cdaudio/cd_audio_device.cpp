@@ -1,6 +1,10 @@
 #include "platform/cdaudio/cd_audio_device.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryFile>
 #include <QLoggingCategory>
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -27,13 +31,40 @@ struct CdioCloser {
   void operator()(CdIo_t* p) const { if (p) cdio_destroy(p); }
 };
 
+// libcdio looks for the data files a cdrdao table names relative to the working folder,
+// not to the table's own folder. A copy of the table with those names made absolute is
+// opened instead; the copy lives as long as the returned file.
+std::unique_ptr<QTemporaryFile> TocWithAbsolutePaths(const QString& tocPath) {
+  QFile in(tocPath);
+  constexpr qint64 kMaxTocBytes = 1 << 20;
+  if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxTocBytes) return nullptr;
+  const QDir folder = QFileInfo(tocPath).absoluteDir();
+  static const QRegularExpression fileName(
+      QStringLiteral("^(\\s*(?:FILE|AUDIOFILE|DATAFILE)\\s+\")([^\"]*)(\".*)$"));
+  QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    const QRegularExpressionMatch m = fileName.match(line);
+    if (m.hasMatch() && QFileInfo(m.captured(2)).isRelative())
+      line = m.captured(1) + folder.absoluteFilePath(m.captured(2)) + m.captured(3);
+  }
+  auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quillora-XXXXXX.toc"));
+  if (!copy->open()) return nullptr;
+  copy->write(lines.join(QLatin1Char('\n')).toUtf8());
+  copy->flush();
+  return copy;
+}
+
 // Opens an image by its extension, anything else as an optical device node.
 CdIo_t* OpenDrive(const QString& drive) {
   const QByteArray path = QFile::encodeName(drive);
   const QString suffix = QFileInfo(drive).suffix().toLower();
   if (suffix == QLatin1String("cue")) return cdio_open_cue(path.constData());
   if (suffix == QLatin1String("bin")) return cdio_open_bincue(path.constData());
-  if (suffix == QLatin1String("toc")) return cdio_open(path.constData(), DRIVER_CDRDAO);
+  if (suffix == QLatin1String("toc")) {
+    const std::unique_ptr<QTemporaryFile> copy = TocWithAbsolutePaths(drive);
+    if (!copy) return nullptr;
+    return cdio_open(QFile::encodeName(copy->fileName()).constData(), DRIVER_CDRDAO);
+  }
   if (suffix == QLatin1String("nrg")) return cdio_open(path.constData(), DRIVER_NRG);
   return cdio_open(path.constData(), DRIVER_DEVICE);
 }
