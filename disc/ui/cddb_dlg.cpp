@@ -115,7 +115,6 @@ bool TfrmCDDBDlg::Lookup() {
 
   const CddbSession::Result result = CddbSession::Run(FSettings, hooks, FCancel);
   if (!self) return false;
-  FRunning = false;
 
   const bool success = result.outcome == CddbSession::Outcome::Found && !FCancelled;
   if (success) {
@@ -128,6 +127,7 @@ bool TfrmCDDBDlg::Lookup() {
     if (!self) return false;
   }
   Label1->setText(Tr(success ? Texts::IDS_10 : Texts::IDS_9));
+  FRunning = false;
   return success;
 }
 

@@ -13,6 +13,8 @@ struct EntryCase {
   QStringList tracks;
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(ParseEntry, GivesArtistAlbumAndTracks) {

@@ -35,6 +35,8 @@ struct SessionCase {
   QStringList lines;      // what the caller receives on success
 };
 
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+
 class CddbLookupCases : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(CddbLookupCases, FollowTheServersReplies) {

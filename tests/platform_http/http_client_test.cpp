@@ -85,6 +85,8 @@ struct FailureCase {
   QByteArray body;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class HttpFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(HttpFailures, EndWithAClearOutcomeAndText) {
