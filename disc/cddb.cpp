@@ -1,5 +1,9 @@
 #include "disc/cddb.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
 namespace {
 
 constexpr int kMaxPiece = 1024;  // longest piece of a title taken from one line
@@ -23,6 +27,22 @@ QString ValueOf(const QString& line) {
 }
 
 bool IsError(const http::Result& r) { return !r.ok(); }
+
+// Runs work on a worker thread while the user-interface thread keeps processing its events
+// (a drive can take seconds to spin up); on any other thread it simply runs work.
+void RunWhileResponsive(const std::function<void()>& work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) {
+    work();
+    return;
+  }
+  QEventLoop loop;
+  std::unique_ptr<QThread> worker(QThread::create(work));
+  QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+  worker->start();
+  loop.exec();
+  worker->wait();
+}
 
 }  // namespace
 
@@ -135,7 +155,10 @@ CddbSession::Result CddbSession::Run(const CddbSettings& settings, const Hooks& 
 
   CdAudio cd(hooks.device ? hooks.device() : nullptr);
   TTOC toc;
-  if (!cd.ReadTOC(settings.drive, toc)) return finish(Outcome::DiscUnreadable, cd.LastError());
+  bool tocRead = false;
+  RunWhileResponsive([&] { tocRead = cd.ReadTOC(settings.drive, toc); });
+  if (cancel.IsCancelled()) return finish(Outcome::Cancelled);
+  if (!tocRead) return finish(Outcome::DiscUnreadable, cd.LastError());
   if (cancel.IsCancelled()) return finish(Outcome::Cancelled);
 
   // Query.

@@ -110,7 +110,9 @@ bool TfrmCDDBDlg::Lookup() {
     Label1->setText(Tr(stage == CddbSession::Stage::FindingAlbum ? Texts::IDS_5 : Texts::IDS_8));
     Label1->repaint();
   };
-  hooks.reply = [this](const QString& reply) { Memo1->appendPlainText(reply); };
+  hooks.reply = [this](const QString& reply) {
+    Memo1->appendPlainText(QString(reply).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  };
   if (!hooks.choose) hooks.choose = [this](const QString& reply) { return ChooseAlbum(reply, this); };
 
   const CddbSession::Result result = CddbSession::Run(FSettings, hooks, FCancel);

@@ -50,8 +50,9 @@ class TfrmCDDBDlg : public QDialog {
   bool FCloseWhenDone = false;
 };
 
-// Looks up the disc of settings.drive; on success appends artist " / " album and then one
-// line per track title to list and returns True. Otherwise list stays as it was. The chooser,
-// when given, answers in place of the "Choose Album" dialog.
+// Looks up the disc of settings.drive in the window above; on success appends artist " / "
+// album and then one line per track title to list and returns True. Otherwise (failure,
+// cancel) list stays as it was. Hooks given replace parts of the lookup (see SetHooks): a
+// chooser answers in place of the "Choose Album" dialog.
 bool CDDBLookup(QStringList& list, const CddbSettings& settings, QWidget* parent = nullptr,
                 const CddbSession::Hooks& hooks = {});
