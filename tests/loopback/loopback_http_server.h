@@ -47,7 +47,7 @@ class LoopbackHttpServer : public QObject {
   bool Listen();
   quint16 Port() const;
   QString HostAndPort() const;  // "127.0.0.1:<port>"
-  QList<RecordedRequest> Requests() const { return requests_; }
+  const QList<RecordedRequest>& Requests() const { return requests_; }
   void SetHandler(Handler handler) { handler_ = std::move(handler); }
   int maxConnections = 16;
 
