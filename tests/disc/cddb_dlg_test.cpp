@@ -115,6 +115,7 @@ struct FailureCase {
   CddbScript script;
   bool refused;  // no server at all
   QString message;
+  bool noDisc = false;  // the drive is an image that does not exist
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -129,7 +130,10 @@ TEST_P(CddbWindowFailures, ShowOneMessageAndLeaveTheListAlone) {
   settings.drive = QStringLiteral("/dev/sr0");
   settings.server = c.refused ? QStringLiteral("127.0.0.1:%1").arg(loopback::UnusedPort()) : server.HostAndPort();
   CddbSession::Hooks hooks;
-  hooks.device = disctest::FixedDrive(disctest::ThreeTrackExample());
+  if (c.noDisc)
+    settings.drive = QStringLiteral("/nonexistent/disc.cue");
+  else
+    hooks.device = disctest::FixedDrive(disctest::ThreeTrackExample());
   hooks.choose = [](const QString&) { return QString(); };
   MessageBoxes boxes;
   QString status, button;
@@ -157,7 +161,7 @@ TEST_P(CddbWindowFailures, ShowOneMessageAndLeaveTheListAlone) {
   if (!c.refused) {
     int queries = 0;
     for (const auto& r : server.Requests()) queries += r.target.contains("cmd=cddb+query") ? 1 : 0;
-    EXPECT_EQ(queries, 1);
+    EXPECT_EQ(queries, c.noDisc ? 0 : 1);
   }
 }
 
@@ -178,10 +182,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MatchWithoutDiscId", {[] { return Body("200 rock\r\n"); }, nullptr}, false, kConnect},
         FailureCase{"ServerError", {[] { return HttpAnswer("", 500, "Internal Server Error"); }, nullptr}, false,
                     kConnect},
-        FailureCase{"Refused", {}, true, kConnect}),
+        FailureCase{"Refused", {}, true, kConnect},
+        FailureCase{"NoDisc", {[] { return Body("202 none\r\n"); }, nullptr}, false,
+                    QStringLiteral("The drive /nonexistent/disc.cue does not exist."), true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(CddbWindow, CancelStopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
+class CddbWindowCancel : public ::testing::TestWithParam<bool> {};
+
+// Cancel clicked, or the window closed (Escape, the title bar's close box).
+TEST_P(CddbWindowCancel, StopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
+  const bool byButton = GetParam();
   LoopbackHttpServer server([](const auto&) { return loopback::NeverEndingAnswer(); });
   ASSERT_TRUE(server.Listen());
   CddbSettings settings;
@@ -194,7 +204,10 @@ TEST(CddbWindow, CancelStopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
   MessageBoxes boxes;
   Poller cancel([&] {
     if (server.Requests().isEmpty()) return false;
-    dlg.Button3->click();
+    if (byButton)
+      dlg.Button3->click();
+    else
+      dlg.reject();
     return true;
   });
   QElapsedTimer clock;
@@ -208,6 +221,11 @@ TEST(CddbWindow, CancelStopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
   EXPECT_EQ(dlg.Label1->text(), QStringLiteral("Canceled."));
   EXPECT_EQ(server.Requests().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CddbWindowCancel, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "CancelButton" : "CloseWindow");
+                         });
 
 TEST(CddbWindow, SeveralAlbumsAreOfferedInTheChooser) {
   LoopbackHttpServer server(disctest::CddbHandler(
