@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace testsupport {
 
@@ -24,11 +25,17 @@ QByteArray ReadFileBytes(const QString& path) {
 
 }  // namespace testsupport
 
+// A test program whose windows need Qt Widgets defines its own CreateTestApplication that
+// returns a QApplication; this weak one serves every other program.
+__attribute__((weak)) QCoreApplication* testsupport::CreateTestApplication(int& argc, char** argv) {
+  return new QGuiApplication(argc, argv);
+}
+
 // Every test program gets a QGuiApplication (offscreen platform under CTest), so fonts,
 // QImage text drawing and QPainter work as in the program.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> app(testsupport::CreateTestApplication(argc, argv));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

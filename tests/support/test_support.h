@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QCoreApplication;
+
 namespace testsupport {
 
 // Folder of the real-world sample files laid beside the checkout (shared/fixtures), or an
@@ -13,6 +15,10 @@ QString ProjectFixturesDir();
 
 // Whole contents of a file; an empty array when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
+
+// The application object of the test program: a QGuiApplication unless the program defines
+// this function itself (a widgets test returns a QApplication).
+QCoreApplication* CreateTestApplication(int& argc, char** argv);
 
 }  // namespace testsupport
 

@@ -1,0 +1,157 @@
+#include "disc/ui/cddb_dlg.h"
+
+#include "disc/ui/choose_album.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// The window's texts, in one place for the language layer.
+struct Texts {
+  static constexpr const char* kCaption = "Read CD database data";
+  static constexpr const char* kCancel = "&Cancel";
+  static constexpr const char* IDS_0 = "Close";
+  static constexpr const char* IDS_1 = "Error occured while attempting to connect server!";
+  static constexpr const char* IDS_5 = "Finding album...";
+  static constexpr const char* IDS_6 = "More then one album found!";
+  static constexpr const char* IDS_7 = "Error while trying to find album!";
+  static constexpr const char* IDS_8 = "Reading data...";
+  static constexpr const char* IDS_9 = "Canceled.";
+  static constexpr const char* IDS_10 = "Done.";
+};
+
+QString Tr(const char* text) { return QString::fromLatin1(text); }
+
+// The message box text of a failed lookup; empty when nothing is to be shown.
+QString MessageOf(const CddbSession::Result& r) {
+  auto withDetail = [&r](const char* text) {
+    return r.detail.isEmpty() ? Tr(text) : Tr(text) + QStringLiteral("\n\n") + r.detail;
+  };
+  switch (r.outcome) {
+    case CddbSession::Outcome::Found:
+    case CddbSession::Outcome::Cancelled: return {};
+    case CddbSession::Outcome::DiscUnreadable: return r.detail;
+    case CddbSession::Outcome::NetworkError: return withDetail(Texts::IDS_1);
+    case CddbSession::Outcome::BadReply: return Tr(Texts::IDS_1);
+    case CddbSession::Outcome::ChoiceCancelled: return Tr(Texts::IDS_6);
+    case CddbSession::Outcome::NoMatch:
+    case CddbSession::Outcome::ReadFailed: return withDetail(Texts::IDS_7);
+  }
+  return {};
+}
+
+}  // namespace
+
+TfrmCDDBDlg::TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent)
+    : QDialog(parent), FSettings(settings) {
+  setObjectName(QStringLiteral("frmCDDBDlg"));
+  setWindowTitle(Tr(Texts::kCaption));
+  setFixedSize(377, 217);
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+  Label1 = new QLabel(this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(12, 16, 351, 16);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(12, 36, 353, 143);
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: silver; }"));
+
+  Button3 = new QPushButton(Tr(Texts::kCancel), this);
+  Button3->setObjectName(QStringLiteral("Button3"));
+  Button3->setGeometry(290, 188, 75, 21);
+  connect(Button3, &QPushButton::clicked, this, &TfrmCDDBDlg::Button3Click);
+}
+
+TfrmCDDBDlg::~TfrmCDDBDlg() { FCancel.Cancel(); }
+
+void TfrmCDDBDlg::SetHooks(const CddbSession::Hooks& hooks) { FHooks = hooks; }
+
+void TfrmCDDBDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The lookup starts once per dialog, after the window has appeared, however often the
+  // dialog is activated again (by its own message boxes, for one).
+  if (!FStarted) {
+    FStarted = true;
+    QTimer::singleShot(0, this, &TfrmCDDBDlg::FormActivate);
+  }
+}
+
+void TfrmCDDBDlg::FormActivate() {
+  QPointer<TfrmCDDBDlg> self(this);
+  const bool ok = Lookup();
+  if (!self) return;
+  Button3->setText(Tr(Texts::IDS_0));
+  if (ok && !FCancelled) {
+    QApplication::beep();
+    accept();
+  } else if (FCloseWhenDone) {
+    QDialog::reject();
+  }
+}
+
+bool TfrmCDDBDlg::Lookup() {
+  if (FRunning) return false;
+  FRunning = true;
+  QPointer<TfrmCDDBDlg> self(this);
+  repaint();
+
+  CddbSession::Hooks hooks = FHooks;
+  hooks.stage = [this](CddbSession::Stage stage) {
+    Label1->setText(Tr(stage == CddbSession::Stage::FindingAlbum ? Texts::IDS_5 : Texts::IDS_8));
+    Label1->repaint();
+  };
+  hooks.reply = [this](const QString& reply) {
+    Memo1->appendPlainText(QString(reply).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+  };
+  if (!hooks.choose) hooks.choose = [this](const QString& reply) { return ChooseAlbum(reply, this); };
+
+  const CddbSession::Result result = CddbSession::Run(FSettings, hooks, FCancel);
+  if (!self) return false;
+
+  const bool success = result.outcome == CddbSession::Outcome::Found && !FCancelled;
+  if (success) {
+    FArtist = result.artist;
+    FAlbum = result.album;
+    FTracks = result.tracks;
+  } else if (!FCancelled) {
+    const QString message = MessageOf(result);
+    if (!message.isEmpty()) QMessageBox::critical(this, windowTitle(), message, QMessageBox::Ok);
+    if (!self) return false;
+  }
+  Label1->setText(Tr(success ? Texts::IDS_10 : Texts::IDS_9));
+  FRunning = false;
+  return success;
+}
+
+void TfrmCDDBDlg::Button3Click() {
+  if (FRunning) {
+    // Stops the transfer at once; the dialog closes when the lookup has wound down.
+    FCancelled = true;
+    FCloseWhenDone = true;
+    FCancel.Cancel();
+    return;
+  }
+  QDialog::reject();
+}
+
+void TfrmCDDBDlg::reject() { Button3Click(); }
+
+bool CDDBLookup(QStringList& list, const CddbSettings& settings, QWidget* parent,
+                const CddbSession::Hooks& hooks) {
+  TfrmCDDBDlg dlg(settings, parent);
+  dlg.SetHooks(hooks);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  list.append(dlg.FArtist + QStringLiteral(" / ") + dlg.FAlbum);
+  list.append(dlg.FTracks);
+  return true;
+}

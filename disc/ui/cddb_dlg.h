@@ -1,0 +1,58 @@
+#pragma once
+// "Read CD database data": runs the CDDB lookup of the disc in the drive, showing each step
+// in a status line and every server reply in a memo, with a Cancel button that stops at once.
+#include "disc/cddb.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class TfrmCDDBDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent = nullptr);
+  ~TfrmCDDBDlg() override;
+
+  // Replaces parts of the lookup (the chooser, the HTTP getter, the drive); empty members keep
+  // the defaults: the "Choose Album" dialog, HTTP with a responsive window, the libcdio drive.
+  void SetHooks(const CddbSession::Hooks& hooks);
+
+  // The lookup itself; runs once, when the dialog is first shown. True when an entry was read.
+  bool Lookup();
+  bool Running() const { return FRunning; }
+
+  QLabel* Label1 = nullptr;          // status line
+  QPlainTextEdit* Memo1 = nullptr;   // the server's replies
+  QPushButton* Button3 = nullptr;    // "&Cancel", then "Close"
+
+  bool FCancelled = false;
+  QString FArtist, FAlbum;
+  QStringList FTracks;
+  CddbSettings FSettings;
+
+ public slots:
+  void Button3Click();
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormActivate();
+
+  CddbSession::Hooks FHooks;
+  http::CancelToken FCancel;
+  bool FStarted = false;
+  bool FRunning = false;
+  bool FCloseWhenDone = false;
+};
+
+// Looks up the disc of settings.drive in the window above; on success appends artist " / "
+// album and then one line per track title to list and returns True. Otherwise (failure,
+// cancel) list stays as it was. Hooks given replace parts of the lookup (see SetHooks): a
+// chooser answers in place of the "Choose Album" dialog.
+bool CDDBLookup(QStringList& list, const CddbSettings& settings, QWidget* parent = nullptr,
+                const CddbSession::Hooks& hooks = {});
