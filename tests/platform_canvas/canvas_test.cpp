@@ -236,7 +236,9 @@ TEST(Canvas, ClipRegionsKeepDrawingInside) {
     c.pen.Style = PenStyle::Clear;
     c.Rectangle(-5, -5, 30, 30);
     const int red = CountColor(c, kRed);
-    if (k.inside >= 0) EXPECT_EQ(red, k.inside) << k.what;
+    if (k.inside >= 0) {
+      EXPECT_EQ(red, k.inside) << k.what;
+    }
     EXPECT_GT(red, 0) << k.what;
     EXPECT_LT(red, 400) << k.what;
     c.ClearClip();
@@ -284,8 +286,11 @@ TEST(Canvas, TextIsMeasuredAndDrawnWithoutSmoothing) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x) {
       const TColor p = c.Pixel(x, y);
-      if (p == kRed) ++red;
-      else if (p != canvas::clWhite) ++other;
+      if (p == kRed) {
+        ++red;
+      } else if (p != canvas::clWhite) {
+        ++other;
+      }
     }
   EXPECT_GT(red, 40);
   EXPECT_EQ(other, 0);  // no blended edge pixels
