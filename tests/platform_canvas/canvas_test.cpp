@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/canvas/mask.h"
 
 using canvas::BrushStyle;
@@ -305,4 +307,25 @@ TEST(Canvas, CopyRectStretchesByNearestPixel) {
   EXPECT_EQ(c.Pixel(3, 2), canvas::clWhite);
   EXPECT_EQ(c.Pixel(4, 2), kRed);
   EXPECT_EQ(CountColor(c, kRed), 16);
+}
+
+TEST(Canvas, ValuesFarBeyondTheSurfaceAreSafe) {
+  QImage im = WhiteImage(10, 10);
+  Canvas c(&im);
+  c.brush.Color = kRed;
+  c.pen.Style = PenStyle::Clear;
+  c.SetClipRect({0, 0, 10, 10});  // forces the general (painter) path
+  c.Rectangle(-2'000'000'000, -2'000'000'000, 2'000'000'000, 2'000'000'000);
+  EXPECT_EQ(CountColor(c, kRed), 100);
+  c.ClearClip();
+  c.pen.Style = PenStyle::Solid;
+  c.Ellipse(std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max(), 5);
+  c.RoundRect(0, 0, 10, 10, std::numeric_limits<int>::min(), 3);
+  c.MoveTo(std::numeric_limits<int>::min(), 0);
+  c.LineTo(std::numeric_limits<int>::max(), 9);
+  c.font.Size = std::numeric_limits<int>::max();
+  EXPECT_GT(c.TextHeight("x"), 100);
+  c.font.Size = std::numeric_limits<int>::min();
+  c.TextOut(0, 0, "x");
+  SUCCEED();
 }
