@@ -270,7 +270,7 @@ void Canvas::RoundRect(int l, int t, int r, int b, int cw, int ch) {
   ApplyBrush(p);
   ApplyPen(p, false);
   if (w <= 1)
-    DrawBoxShape(p, Shape::Round, QRect(l, t, r - l - 1, b - t - 1), cw, ch);
+    DrawBoxShape(p, Shape::Round, QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1), cw, ch);
   else if (pen.Style == PenStyle::InsideFrame)
     DrawBoxShape(p, Shape::Round, QRectF(l + w / 2.0, t + w / 2.0, r - l - w, b - t - w), cw, ch);
   else

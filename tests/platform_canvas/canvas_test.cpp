@@ -44,28 +44,35 @@ int CountColor(const Canvas& c, TColor color) {
 }  // namespace
 
 TEST(Canvas, ShapesExcludeRightAndBottomEdge) {
+  enum class Shape { Rect, Ellipse, Round };
   struct Case {
     const char* what;
+    Shape shape;
     PenStyle pen;
-    bool ellipse;
+    int width;
     int firstX, lastX;  // covered span of the middle row for a box (2, 2, 12, 10)
     int firstY, lastY;  // covered span of the middle column
   };
   const Case cases[] = {
-      {"rectangle, solid pen", PenStyle::Solid, false, 2, 11, 2, 9},
-      {"rectangle, clear pen is one pixel smaller", PenStyle::Clear, false, 2, 10, 2, 8},
-      {"ellipse, solid pen", PenStyle::Solid, true, 2, 11, 2, 9},
+      {"rectangle, solid pen", Shape::Rect, PenStyle::Solid, 1, 2, 11, 2, 9},
+      {"rectangle, clear pen is one pixel smaller", Shape::Rect, PenStyle::Clear, 1, 2, 10, 2, 8},
+      {"ellipse, solid pen", Shape::Ellipse, PenStyle::Solid, 1, 2, 11, 2, 9},
+      {"rounded rectangle, solid pen", Shape::Round, PenStyle::Solid, 1, 2, 11, 2, 9},
+      {"inside frame stays inside", Shape::Rect, PenStyle::InsideFrame, 3, 2, 11, 2, 9},
+      {"wide pen is centred on the outline", Shape::Rect, PenStyle::Solid, 3, 1, 12, 1, 10},
   };
   for (const Case& k : cases) {
     QImage im = WhiteImage(16, 14);
     Canvas c(&im);
     c.pen.Style = k.pen;
+    c.pen.Width = k.width;
     c.pen.Color = canvas::clBlack;
     c.brush.Color = kRed;
-    if (k.ellipse)
-      c.Ellipse(2, 2, 12, 10);
-    else
-      c.Rectangle(2, 2, 12, 10);
+    switch (k.shape) {
+      case Shape::Rect: c.Rectangle(2, 2, 12, 10); break;
+      case Shape::Ellipse: c.Ellipse(2, 2, 12, 10); break;
+      case Shape::Round: c.RoundRect(2, 2, 12, 10, 4, 4); break;
+    }
     EXPECT_EQ(Span(c, 6), std::make_pair(k.firstX, k.lastX)) << k.what;
     int top = -1, bottom = -1;
     for (int y = 0; y < 14; ++y)
