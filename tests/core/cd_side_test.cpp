@@ -237,6 +237,24 @@ TEST(Side, PaintInTheDesignViewHasShadowFrameAndCaption) {
   EXPECT_GT(black, 20);
 }
 
+TEST(Side, BleedFrameIsADottedGreyOutlineInTheDesignViewOnly) {
+  for (bool printing : {false, true}) {
+    View v;
+    v.label.FPrintOverEdge = true;
+    v.label.FPrinting = printing;
+    v.label.Redraw();
+    // The front at (20, 20) with 12 pixels of bleed: the frame runs along x = 8 and x = 487.
+    int grey = 0;
+    for (int y = 20; y < 470; ++y) grey += (v.At(8, y) == canvas::clGray) + (v.At(487, y) == canvas::clGray);
+    if (printing) {
+      EXPECT_EQ(grey, 0);
+    } else {
+      EXPECT_GT(grey, 300);
+      EXPECT_LT(grey, 800);  // dotted, not solid
+    }
+  }
+}
+
 TEST(Side, PaintForOutputHasNoFrameAndReachesIntoTheBleed) {
   for (bool bleed : {false, true}) {
     View v;
