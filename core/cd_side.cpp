@@ -252,9 +252,6 @@ void TCDSide::BuildMask() {
   FMask = canvas::NewMask(size.width(), size.height());
   canvas::Canvas mc(&FMask);
   FillMaskOutside(mc);
-  mc.pen.Color = canvas::clBlack;
-  mc.brush.Color = canvas::clBlack;
-  mc.brush.Style = canvas::BrushStyle::Solid;
   TRect area = GetZoomedRect();
   if (printing) {
     area.Right += 2 * bleed;
@@ -263,7 +260,27 @@ void TCDSide::BuildMask() {
     const TPoint o = GetZoomedOrigin();
     area = area.Offset(o.X, o.Y);
   }
-  mc.Rectangle(area);
+  // The label area in black (a rectangle drawn with black pen and brush covers exactly this).
+  mc.brush.Color = canvas::clBlack;
+  mc.brush.Style = canvas::BrushStyle::Solid;
+  mc.FillRect(area);
+}
+
+void TCDSide::GetSnapLines(QVector<int>& lefts, QVector<int>& rights, QVector<int>& tops,
+                           QVector<int>& bottoms) const {
+  const TRect r = GetZoomedRect();
+  lefts = {r.Left};
+  rights = {r.Right};
+  tops = {r.Top};
+  bottoms = {r.Bottom};
+  if (FLabel != nullptr && FLabel->IndexOfSide(this) == siSleeve) return;
+  const int b = BleedPixels(Zoom());
+  if (b > 0) {
+    lefts << r.Left - b;
+    rights << r.Right + b;
+    tops << r.Top - b;
+    bottoms << r.Bottom + b;
+  }
 }
 
 double TCDSide::GetWidthInches() const { return PixelsToInches(FRect.Width()); }

@@ -6,7 +6,9 @@
 #include "platform/base/delphi_math.h"
 
 TSleeve::TSleeve(TCDLabel* label) : TCDSide(label) {
-  FRect = {0, 0, InchesToPixels(0, 2 * label->FSleeveWidth), InchesToPixels(0, label->FSleeveHeight)};
+  // Two faces side by side; the doubling applies to the rounded face width, as whenever the
+  // sizes are recomputed.
+  FRect = {0, 0, 2 * InchesToPixels(0, label->FSleeveWidth), InchesToPixels(0, label->FSleeveHeight)};
 }
 
 void TSleeve::DrawBleedFrame(canvas::Canvas&, int) {}

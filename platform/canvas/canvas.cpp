@@ -33,6 +33,11 @@ QImage HatchTexture(BrushStyle style, TColor color) {
   return tex;
 }
 
+// Coordinates far beyond any surface are kept to a range the rasteriser handles exactly; such
+// shapes are only ever partly visible.
+constexpr int kCoordLimit = 1 << 24;
+int C(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
 bool Is32Bit(const QImage& im) {
   return im.format() == QImage::Format_RGB32 || im.format() == QImage::Format_ARGB32 ||
          im.format() == QImage::Format_ARGB32_Premultiplied;
@@ -49,8 +54,9 @@ uint32_t NativeValue(const QImage& im, QRgb rgb) {
 QFont Font::ToQFont() const {
   QFont f(Name);
   // Points to pixels at the design resolution, rounded as the system rounds font heights.
-  const int px = std::max(1, static_cast<int>(std::lround(Size * double(kDesignPixelsPerInch) / 72.0)));
-  f.setPixelSize(std::abs(px));
+  // Sizes come from stored records: keep them to what a drawing surface can hold.
+  const double px = std::fabs(Size * double(kDesignPixelsPerInch) / 72.0);
+  f.setPixelSize(static_cast<int>(std::clamp(std::round(px), 1.0, 10000.0)));
   f.setBold(Style & fsBold);
   f.setItalic(Style & fsItalic);
   f.setUnderline(Style & fsUnderline);
@@ -141,9 +147,11 @@ void Canvas::ApplyBrush(QPainter& p) const {
   p.setBrushOrigin(0, 0);
 }
 
-void Canvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+void Canvas::MoveTo(int x, int y) { penPos_ = {C(x), C(y)}; }
 
 void Canvas::LineTo(int x, int y) {
+  x = C(x);
+  y = C(y);
   QPainter& p = P();
   if (p.isActive() && PenVisible()) {
     ApplyPen(p, true);
@@ -162,7 +170,7 @@ void Canvas::Polyline(const QVector<TPoint>& points) {
   ApplyPen(p, true);
   QPolygonF poly;
   const double off = pen.Width <= 1 ? 0.0 : 0.5;
-  for (const TPoint& pt : points) poly << QPointF(pt.X + off, pt.Y + off);
+  for (const TPoint& pt : points) poly << QPointF(C(pt.X) + off, C(pt.Y) + off);
   p.setBrush(Qt::NoBrush);
   p.drawPolyline(poly);
 }
@@ -191,6 +199,10 @@ static void DrawBoxShape(QPainter& p, Shape shape, const QRectF& r, double rw, d
 }
 
 void Canvas::Rectangle(int l, int t, int r, int b) {
+  l = C(l);
+  t = C(t);
+  r = C(r);
+  b = C(b);
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QPainter& p = P();
@@ -212,6 +224,10 @@ void Canvas::Rectangle(int l, int t, int r, int b) {
 }
 
 void Canvas::Ellipse(int l, int t, int r, int b) {
+  l = C(l);
+  t = C(t);
+  r = C(r);
+  b = C(b);
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QPainter& p = P();
@@ -234,12 +250,16 @@ void Canvas::Ellipse(int l, int t, int r, int b) {
 }
 
 void Canvas::RoundRect(int l, int t, int r, int b, int cw, int ch) {
+  l = C(l);
+  t = C(t);
+  r = C(r);
+  b = C(b);
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QPainter& p = P();
   if (!p.isActive()) return;
-  cw = std::min(std::abs(cw), r - l);
-  ch = std::min(std::abs(ch), b - t);
+  cw = std::min(std::abs(C(cw)), r - l);
+  ch = std::min(std::abs(C(ch)), b - t);
   if (!PenVisible()) {
     QPainterPath path;
     path.addRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), cw / 2.0, ch / 2.0, Qt::AbsoluteSize);
@@ -250,7 +270,7 @@ void Canvas::RoundRect(int l, int t, int r, int b, int cw, int ch) {
   ApplyBrush(p);
   ApplyPen(p, false);
   if (w <= 1)
-    DrawBoxShape(p, Shape::Round, QRect(l, t, r - l - 1, b - t - 1), cw, ch);
+    DrawBoxShape(p, Shape::Round, QRectF(l + 0.5, t + 0.5, r - l - 1, b - t - 1), cw, ch);
   else if (pen.Style == PenStyle::InsideFrame)
     DrawBoxShape(p, Shape::Round, QRectF(l + w / 2.0, t + w / 2.0, r - l - w, b - t - w), cw, ch);
   else
@@ -263,13 +283,17 @@ void Canvas::Polygon(const QVector<TPoint>& points) {
   if (!p.isActive()) return;
   const double off = (PenVisible() && pen.Width > 1) ? 0.5 : 0.0;
   QPolygonF poly;
-  for (const TPoint& pt : points) poly << QPointF(pt.X + off, pt.Y + off);
+  for (const TPoint& pt : points) poly << QPointF(C(pt.X) + off, C(pt.Y) + off);
   ApplyBrush(p);
   ApplyPen(p, false);
   p.drawPolygon(poly, Qt::OddEvenFill);
 }
 
 void Canvas::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
+  l = C(l);
+  t = C(t);
+  r = C(r);
+  b = C(b);
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QPainter& p = P();
@@ -347,6 +371,7 @@ void Canvas::FillRect(const TRect& r0) {
   if (r.Bottom < r.Top) std::swap(r.Top, r.Bottom);
   if (r.IsEmpty() || brush.Style == BrushStyle::Clear) return;
   if (FastFill(r)) return;
+  r = {C(r.Left), C(r.Top), C(r.Right), C(r.Bottom)};
   QPainterPath path;
   path.addRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
   FillPath(path);

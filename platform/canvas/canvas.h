@@ -5,7 +5,7 @@
 //
 // The canvas paints on a QImage it does not own (Format_RGB32, Format_ARGB32 or, for masks,
 // Format_Grayscale8; see mask.h). It keeps a QPainter open on the target between calls, so call
-// Release() (or SetTarget) before the target image is resized or reassigned. Direct scanline
+// Release() (or SetTarget) before the target image is resized, reassigned or destroyed. Direct scanline
 // access to the target between calls is safe.
 #include <QFont>
 #include <QImage>

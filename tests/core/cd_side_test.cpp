@@ -237,6 +237,24 @@ TEST(Side, PaintInTheDesignViewHasShadowFrameAndCaption) {
   EXPECT_GT(black, 20);
 }
 
+TEST(Side, BleedFrameIsADottedGreyOutlineInTheDesignViewOnly) {
+  for (bool printing : {false, true}) {
+    View v;
+    v.label.FPrintOverEdge = true;
+    v.label.FPrinting = printing;
+    v.label.Redraw();
+    // The front at (20, 20) with 12 pixels of bleed: the frame runs along x = 8 and x = 487.
+    int grey = 0;
+    for (int y = 20; y < 470; ++y) grey += (v.At(8, y) == canvas::clGray) + (v.At(487, y) == canvas::clGray);
+    if (printing) {
+      EXPECT_EQ(grey, 0);
+    } else {
+      EXPECT_GT(grey, 300);
+      EXPECT_LT(grey, 800);  // dotted, not solid
+    }
+  }
+}
+
 TEST(Side, PaintForOutputHasNoFrameAndReachesIntoTheBleed) {
   for (bool bleed : {false, true}) {
     View v;
@@ -367,5 +385,30 @@ TEST(RenderSide, RestoresEveryStateAlsoWhenDrawingThrows) {
     EXPECT_EQ(side->FOrigin, (TPoint{20, 20}));
     EXPECT_EQ(booklet->FPageIndex, 1);
     EXPECT_EQ(side->FMask.size(), viewMask) << "the view's mask is back";
+  }
+}
+
+TEST(Side, SnapLinesAreTheEdgesAndTheBleed) {
+  TCDLabel label;
+  label.FZoom = 200;
+  struct Case {
+    int side;
+    bool bleed;
+    QVector<int> lefts, rights, tops, bottoms;
+  };
+  const Case cases[] = {
+      {siFront, false, {0}, {912}, {0}, {902}},
+      {siFront, true, {0, -24}, {912, 936}, {0, -24}, {902, 926}},
+      {siSleeve, true, {0}, {1888}, {0}, {944}},
+      {siBooklet, true, {0}, {912}, {0}, {902}},
+  };
+  for (const Case& k : cases) {
+    label.FPrintOverEdge = k.bleed;
+    QVector<int> l, r, t, b;
+    label.GetSide(k.side)->GetSnapLines(l, r, t, b);
+    EXPECT_EQ(l, k.lefts) << k.side;
+    EXPECT_EQ(r, k.rights) << k.side;
+    EXPECT_EQ(t, k.tops) << k.side;
+    EXPECT_EQ(b, k.bottoms) << k.side;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/canvas/mask.h"
 
 using canvas::BrushStyle;
@@ -42,28 +44,35 @@ int CountColor(const Canvas& c, TColor color) {
 }  // namespace
 
 TEST(Canvas, ShapesExcludeRightAndBottomEdge) {
+  enum class Shape { Rect, Ellipse, Round };
   struct Case {
     const char* what;
+    Shape shape;
     PenStyle pen;
-    bool ellipse;
+    int width;
     int firstX, lastX;  // covered span of the middle row for a box (2, 2, 12, 10)
     int firstY, lastY;  // covered span of the middle column
   };
   const Case cases[] = {
-      {"rectangle, solid pen", PenStyle::Solid, false, 2, 11, 2, 9},
-      {"rectangle, clear pen is one pixel smaller", PenStyle::Clear, false, 2, 10, 2, 8},
-      {"ellipse, solid pen", PenStyle::Solid, true, 2, 11, 2, 9},
+      {"rectangle, solid pen", Shape::Rect, PenStyle::Solid, 1, 2, 11, 2, 9},
+      {"rectangle, clear pen is one pixel smaller", Shape::Rect, PenStyle::Clear, 1, 2, 10, 2, 8},
+      {"ellipse, solid pen", Shape::Ellipse, PenStyle::Solid, 1, 2, 11, 2, 9},
+      {"rounded rectangle, solid pen", Shape::Round, PenStyle::Solid, 1, 2, 11, 2, 9},
+      {"inside frame stays inside", Shape::Rect, PenStyle::InsideFrame, 3, 2, 11, 2, 9},
+      {"wide pen is centred on the outline", Shape::Rect, PenStyle::Solid, 3, 1, 12, 1, 10},
   };
   for (const Case& k : cases) {
     QImage im = WhiteImage(16, 14);
     Canvas c(&im);
     c.pen.Style = k.pen;
+    c.pen.Width = k.width;
     c.pen.Color = canvas::clBlack;
     c.brush.Color = kRed;
-    if (k.ellipse)
-      c.Ellipse(2, 2, 12, 10);
-    else
-      c.Rectangle(2, 2, 12, 10);
+    switch (k.shape) {
+      case Shape::Rect: c.Rectangle(2, 2, 12, 10); break;
+      case Shape::Ellipse: c.Ellipse(2, 2, 12, 10); break;
+      case Shape::Round: c.RoundRect(2, 2, 12, 10, 4, 4); break;
+    }
     EXPECT_EQ(Span(c, 6), std::make_pair(k.firstX, k.lastX)) << k.what;
     int top = -1, bottom = -1;
     for (int y = 0; y < 14; ++y)
@@ -236,7 +245,9 @@ TEST(Canvas, ClipRegionsKeepDrawingInside) {
     c.pen.Style = PenStyle::Clear;
     c.Rectangle(-5, -5, 30, 30);
     const int red = CountColor(c, kRed);
-    if (k.inside >= 0) EXPECT_EQ(red, k.inside) << k.what;
+    if (k.inside >= 0) {
+      EXPECT_EQ(red, k.inside) << k.what;
+    }
     EXPECT_GT(red, 0) << k.what;
     EXPECT_LT(red, 400) << k.what;
     c.ClearClip();
@@ -284,8 +295,11 @@ TEST(Canvas, TextIsMeasuredAndDrawnWithoutSmoothing) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x) {
       const TColor p = c.Pixel(x, y);
-      if (p == kRed) ++red;
-      else if (p != canvas::clWhite) ++other;
+      if (p == kRed) {
+        ++red;
+      } else if (p != canvas::clWhite) {
+        ++other;
+      }
     }
   EXPECT_GT(red, 40);
   EXPECT_EQ(other, 0);  // no blended edge pixels
@@ -300,4 +314,25 @@ TEST(Canvas, CopyRectStretchesByNearestPixel) {
   EXPECT_EQ(c.Pixel(3, 2), canvas::clWhite);
   EXPECT_EQ(c.Pixel(4, 2), kRed);
   EXPECT_EQ(CountColor(c, kRed), 16);
+}
+
+TEST(Canvas, ValuesFarBeyondTheSurfaceAreSafe) {
+  QImage im = WhiteImage(10, 10);
+  Canvas c(&im);
+  c.brush.Color = kRed;
+  c.pen.Style = PenStyle::Clear;
+  c.SetClipRect({0, 0, 10, 10});  // forces the general (painter) path
+  c.Rectangle(-2'000'000'000, -2'000'000'000, 2'000'000'000, 2'000'000'000);
+  EXPECT_EQ(CountColor(c, kRed), 100);
+  c.ClearClip();
+  c.pen.Style = PenStyle::Solid;
+  c.Ellipse(std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max(), 5);
+  c.RoundRect(0, 0, 10, 10, std::numeric_limits<int>::min(), 3);
+  c.MoveTo(std::numeric_limits<int>::min(), 0);
+  c.LineTo(std::numeric_limits<int>::max(), 9);
+  c.font.Size = std::numeric_limits<int>::max();
+  EXPECT_GT(c.TextHeight("x"), 100);
+  c.font.Size = std::numeric_limits<int>::min();
+  c.TextOut(0, 0, "x");
+  SUCCEED();
 }
