@@ -1,0 +1,21 @@
+#include "printing/label_layout.h"
+
+TPlacedSize PlacedSizeOf(const TPlacedPrintItem& item) {
+  TPlacedSize size;
+  size.Kind = item.FItem != nullptr ? item.FItem->FKind : 0;
+  size.Width = item.FWidth;
+  size.Height = item.FHeight;
+  size.Unit = item.FLayout != nullptr ? item.FLayout->FUnits : 0;
+  return size;
+}
+
+bool ApplyPlacedItemSize(TCDLabel& label, const TPlacedPrintItem& item) {
+  return label.ApplyPlacedItemSize(PlacedSizeOf(item));
+}
+
+void ApplyPrintLayout(TCDLabel& label, const TPrintLayout& layout) {
+  QVector<TPlacedSize> sizes;
+  sizes.reserve(static_cast<qsizetype>(layout.FPlacedItems.size()));
+  for (const auto& placed : layout.FPlacedItems) sizes.append(PlacedSizeOf(*placed));
+  label.ApplyPrintLayout(sizes);
+}
