@@ -158,3 +158,30 @@ TEST(SideSelection, RubberBandSelectsWholeObjectsOnly) {
   ASSERT_EQ(side->FObjects->GetCount(), 1);
   EXPECT_EQ(side->FObjects->GetItem(0), half);
 }
+
+TEST(ObjectSelectionMarks, LockedObjectsShowTheFrameButNoHandles) {
+  struct Case {
+    bool locked, printing, frame, handles;
+  };
+  const Case cases[] = {{false, false, true, true},
+                        {true, false, true, false},
+                        {false, true, false, false}};
+  for (const Case& k : cases) {
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    canvas::Canvas canvas(&image);
+    TCDLabel label(&canvas);  // parts at (20, 20)
+    Box* box = AddBox(label.FFront, {50, 50, 150, 100}, {}, true);  // canvas (70, 70, 170, 120)
+    box->FLocked = k.locked;
+    label.FPrinting = k.printing;
+    box->DrawSelection(canvas);
+    int grey = 0;
+    for (int x = 70; x < 170; ++x)
+      if (canvas.Pixel(x, 70) == canvas::clGray) ++grey;
+    EXPECT_EQ(grey > 0, k.frame) << k.locked << k.printing;
+    // Handles: the top-left square (66..72) and the right middle one (167..173, 92..98).
+    EXPECT_EQ(canvas.Pixel(68, 68) == canvas::clBlack, k.handles) << k.locked << k.printing;
+    EXPECT_EQ(canvas.Pixel(170, 95) == canvas::clBlack, k.handles) << k.locked << k.printing;
+    EXPECT_EQ(canvas.Pixel(120, 95), canvas::clWhite);  // the inside stays untouched
+  }
+}
