@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/cd_side.h"
+#include "core/spine_text.h"
 
 class TBackSide : public TCDSide {
  public:
@@ -12,7 +13,14 @@ class TBackSide : public TCDSide {
   // Width of one spine strip in design pixels.
   int SpineWidthPixels() const;
 
+  // Inside a spine strip (its outer edge and inner edge line excluded) empty space and wide
+  // unselected objects give the spine text (see SpineZoneHit).
+  TSideHit ObjectAt(TPoint p, TGrabHandle& handle) override;
+  // The common lines; lefts and rights also get the inner edges of both spine strips.
+  void GetSnapLines(TArrayOfInteger& lefts, TArrayOfInteger& rights, TArrayOfInteger& tops,
+                    TArrayOfInteger& bottoms) const override;
+
   // The spine text, drawn in both strips; it lies in no object list. Its bounds are
   // (0, 0, spine width, back height).
-  std::unique_ptr<TCDObject> FSpine;
+  std::unique_ptr<TCDSpine> FSpine;
 };

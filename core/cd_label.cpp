@@ -6,6 +6,7 @@
 #include "core/back_side.h"
 #include "core/booklet.h"
 #include "core/business.h"
+#include "core/custom_fields.h"
 #include "core/dvd_box.h"
 #include "core/front_side.h"
 #include "core/label_host.h"
@@ -17,7 +18,10 @@ bool IsValidSideInches(double inches) {
   return std::isfinite(inches) && inches > 0.0 && inches <= kMaxSideInches;
 }
 
-TCDLabel::TCDLabel(canvas::Canvas* canvas) : FCanvas(canvas) {
+TCDLabel::TCDLabel(canvas::Canvas* canvas)
+    : FCustomFields(std::make_unique<TCustomFields>(this)), FCanvas(canvas) {
+  FCustomFields->SetTextRewriter(
+      [this](const TCustomFields::TRewrite& rewrite) { RewriteTexts(rewrite); });
   FItemFont.Name = QStringLiteral("Arial");
   FItemFont.Size = 10;
   FItemFont.Charset = 1;
@@ -50,6 +54,29 @@ TCDLabel::~TCDLabel() {
   delete FBooklet;
   delete FBusinessCard;
   delete FSleeve;
+}
+
+TSideHit TCDLabel::ObjectAt(TPoint p, TGrabHandle& handle) {
+  return CurrentSide()->ObjectAt(p, handle);
+}
+
+int TCDLabel::SelectedCount() const { return CurrentSide()->SelectedCount(); }
+
+void TCDLabel::RewriteTexts(const TCDObject::TRichTextRewrite& rewrite) {
+  const auto rewriteList = [&rewrite](const TCDObjectList* list) {
+    if (list == nullptr) return;
+    for (TCDObject* obj : list->FList) obj->RewriteRichText(rewrite);
+  };
+  for (int i : {siFront, siInside, siBack, siDisc, siDVDBox, siBooklet, siBusinessCard, siSleeve}) {
+    TCDSide* side = GetSide(i);
+    if (side == FBooklet) {
+      for (const auto& page : FBooklet->FPages) rewriteList(page.get());
+    } else {
+      rewriteList(side->FObjects);
+    }
+  }
+  if (FBack->FSpine) FBack->FSpine->RewriteRichText(rewrite);
+  if (FDVDBox->FSpine) FDVDBox->FSpine->RewriteRichText(rewrite);
 }
 
 TCDSide* TCDLabel::GetSide(int index) const {

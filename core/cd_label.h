@@ -6,11 +6,14 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "core/cd_object.h"
+#include "core/cd_side.h"
 #include "core/globals.h"
 #include "core/placed_size.h"
 
-class TCDSide;
+class TCustomFields;
 class TFrontSide;
 class TBackSide;
 class TRoundSide;
@@ -63,6 +66,12 @@ class TCDLabel {
   // Sets the zoom (kept within kMinZoom..kMaxZoom); with a canvas, clears it and rebuilds every
   // mask. The caller redraws.
   void SetZoom(int percent);
+  // What lies under the canvas point on the current part (see TCDSide::ObjectAt): an object,
+  // the spine text of the back inlay or the DVD box, the part itself, or nothing.
+  TSideHit ObjectAt(TPoint p, TGrabHandle& handle);
+  // Number of selected objects in the current part's list (the booklet's current page);
+  // children of groups are not counted.
+  int SelectedCount() const;
   // The part of an index; nullptr outside 0..7.
   TCDSide* GetSide(int index) const;
   // The part shown in the design view; an FCurrentSide outside 0..7 shows the disc.
@@ -90,6 +99,9 @@ class TCDLabel {
   bool FPrinting = false;
   QString FFileName;
   int FZoom = 100;
+  // The merge fields and records; renaming a field rewrites the placeholders in every text
+  // of the design (every part, every booklet page, texts in groups and the spine texts).
+  std::unique_ptr<TCustomFields> FCustomFields;
   bool FColumnSeparators = false;
   std::array<QString, kSideCount> FSideCaptions;
 
@@ -144,6 +156,8 @@ class TCDLabel {
   bool StorePlacedSize(int kind, double widthInches, double heightInches);
   // The contents list flows onto the parts here (not on the disc and the business card).
   void DrawContentsList(TCDSide* side, int index);
+  // Hands every text of the design to the rewrite (merge-field renames).
+  void RewriteTexts(const TCDObject::TRichTextRewrite& rewrite);
   // The spine text of the back inlay and the DVD box.
   void DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom);
 };

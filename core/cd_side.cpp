@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "core/cd_label.h"
 #include "core/label_host.h"
@@ -209,6 +211,190 @@ void TCDSide::DrawObjects(canvas::Canvas& canvas, int zoom) {
   FObjects->DrawAll(canvas, zoom);
   for (const TCDObject* obj : FObjects->FList)
     if (obj->FSelected) obj->DrawSelection(canvas);
+}
+
+// ---- objects: hit testing, selection, dragging ------------------------------------------------
+
+TSideHit TCDSide::ObjectAt(TPoint p, TGrabHandle& handle) {
+  handle = ghBody;
+  TCDObject* candidate = nullptr;
+  TGrabHandle candidateHandle = ghBody;
+  if (FObjects != nullptr) {
+    for (int i = FObjects->GetCount() - 1; i >= 0; --i) {
+      TCDObject* obj = FObjects->GetItem(i);
+      TGrabHandle h = ghBody;
+      if (candidate == nullptr) {
+        if (!obj->HitTest(p, h)) continue;
+        candidate = obj;
+        candidateHandle = h;
+        if (obj->FSelected) break;
+      } else if (obj->FSelected && obj->HitTest(p, h)) {
+        // A selected object under others can still be grabbed.
+        candidate = obj;
+        candidateHandle = h;
+        break;
+      }
+    }
+  }
+  if (candidate != nullptr) {
+    handle = candidateHandle;
+    return {TSideHit::hkObject, candidate, this};
+  }
+  const TPoint o = GetZoomedOrigin();
+  const TRect r = GetZoomedRect().Offset(o.X, o.Y);
+  if (p.X >= r.Left && p.X <= r.Right && p.Y >= r.Top && p.Y <= r.Bottom)
+    return {TSideHit::hkSide, nullptr, this};
+  return {};
+}
+
+void TCDSide::SelectAll() {
+  if (FObjects == nullptr) return;
+  for (TCDObject* obj : FObjects->FList) obj->SetSelected(true);
+}
+
+void TCDSide::DeselectAll() {
+  if (FObjects == nullptr) return;
+  for (TCDObject* obj : FObjects->FList) obj->SetSelected(false);
+}
+
+void TCDSide::GetSnapLines(TArrayOfInteger& lefts, TArrayOfInteger& rights,
+                           TArrayOfInteger& tops, TArrayOfInteger& bottoms) const {
+  const TRect r = GetZoomedRect();
+  lefts = {r.Left};
+  rights = {r.Right};
+  tops = {r.Top};
+  bottoms = {r.Bottom};
+  const int b = BleedPixels(Zoom());  // 0 on the booklet and the sleeve
+  if (b > 0) {
+    lefts.push_back(r.Left - b);
+    rights.push_back(r.Right + b);
+    tops.push_back(r.Top - b);
+    bottoms.push_back(r.Bottom + b);
+  }
+}
+
+void TCDSide::SelectInRect(const TRect& r) {
+  if (FObjects != nullptr) {
+    for (TCDObject* obj : FObjects->FList) {
+      const TRect c = obj->GetCanvasRect();
+      obj->SetSelected(c.Left >= r.Left && c.Left <= r.Right && c.Right >= r.Left &&
+                       c.Right <= r.Right && c.Top >= r.Top && c.Top <= r.Bottom &&
+                       c.Bottom >= r.Top && c.Bottom <= r.Bottom);
+    }
+  }
+  if (FLabel != nullptr) FLabel->Redraw();
+}
+
+TCDObject* TCDSide::FirstSelected() const {
+  if (FObjects == nullptr) return nullptr;
+  for (TCDObject* obj : FObjects->FList)
+    if (obj->FSelected) return obj;
+  return nullptr;
+}
+
+int TCDSide::SelectedCount() const {
+  if (FObjects == nullptr) return 0;
+  return static_cast<int>(std::count_if(FObjects->FList.begin(), FObjects->FList.end(),
+                                        [](const TCDObject* o) { return o->FSelected; }));
+}
+
+void TCDSide::LockSelected(bool value) {
+  if (FObjects == nullptr) return;
+  for (TCDObject* obj : FObjects->FList)
+    if (obj->FSelected) obj->FLocked = value;
+}
+
+void TCDSide::DeleteSelected() {
+  if (FObjects == nullptr) return;
+  for (int i = FObjects->GetCount() - 1; i >= 0; --i)
+    if (FObjects->GetItem(i)->FSelected) FObjects->Delete(i);
+  if (FLabel != nullptr) FLabel->Redraw();
+}
+
+void TCDSide::BeginDrag() {
+  if (FObjects != nullptr)
+    for (TCDObject* obj : FObjects->FList)
+      if (obj->FSelected) obj->SetDragging(true);
+  FDragChanged = false;
+}
+
+void TCDSide::EndDrag() {
+  if (FObjects == nullptr) return;
+  for (TCDObject* obj : FObjects->FList)
+    if (obj->FSelected) obj->SetDragging(false);
+}
+
+void TCDSide::MoveSelection(TGrabHandle handle, int x, int y, TPoint press, bool keepAspect,
+                            bool alt) {
+  if (FObjects == nullptr || FirstSelected() == nullptr) return;
+  const TLabelHost& host = LabelHost();
+  const bool edgesSetting = host.BoolSetting(QStringLiteral("SnapToEdges"), true);
+  const bool gridSetting = host.BoolSetting(QStringLiteral("SnapToGrid"), false);
+  const bool snapping = (edgesSetting || gridSetting) != alt;
+  const bool edgesActive = edgesSetting != alt;
+  if (snapping) {
+    const int g = GridStep(host.IntSetting(QStringLiteral("GridSize"), 20), Zoom());
+    const int64_t t = std::min(g / 2, 10);
+    const TPoint o = GetZoomedOrigin();
+    // The reference edges in side coordinates at the zoom.
+    int64_t left, top, right, bottom;
+    if (handle != ghBody) {
+      left = right = int64_t{x} - o.X;
+      top = bottom = int64_t{y} - o.Y;
+    } else {
+      int64_t minLeft = std::numeric_limits<int64_t>::max(), minTop = minLeft;
+      int64_t maxRight = std::numeric_limits<int64_t>::min(), maxBottom = maxRight;
+      for (const TCDObject* obj : FObjects->FList) {
+        if (!obj->FSelected) continue;
+        minLeft = std::min<int64_t>(minLeft, obj->FDragStartRect.Left);
+        minTop = std::min<int64_t>(minTop, obj->FDragStartRect.Top);
+        maxRight = std::max<int64_t>(maxRight, obj->FDragStartRect.Right);
+        maxBottom = std::max<int64_t>(maxBottom, obj->FDragStartRect.Bottom);
+      }
+      const int64_t mx = int64_t{x} - press.X - o.X;
+      const int64_t my = int64_t{y} - press.Y - o.Y;
+      left = minLeft + mx;
+      top = minTop + my;
+      right = maxRight + mx;
+      bottom = maxBottom + my;
+    }
+    int64_t nx = x, ny = y;
+    if (edgesActive) {
+      TArrayOfInteger lefts, rights, tops, bottoms;
+      GetSnapLines(lefts, rights, tops, bottoms);
+      // The first line within the tolerance wins: lefts before rights, tops before bottoms.
+      const auto snap = [t](int64_t edgeA, const TArrayOfInteger& linesA, int64_t edgeB,
+                            const TArrayOfInteger& linesB) -> int64_t {
+        for (int line : linesA)
+          if (std::llabs(edgeA - line) <= t) return line - edgeA;
+        for (int line : linesB)
+          if (std::llabs(edgeB - line) <= t) return line - edgeB;
+        return 0;
+      };
+      nx += snap(left, lefts, right, rights);
+      ny += snap(top, tops, bottom, bottoms);
+    }
+    const bool snapped = nx != x || ny != y;
+    if (gridSetting && !snapped && g >= 1) {
+      nx += GridSnapOffset(static_cast<int>(std::clamp<int64_t>(left, -kMaxCanvasSide * 4LL,
+                                                                 kMaxCanvasSide * 4LL)),
+                           g);
+      // With keepAspect the height follows the width in DragTo.
+      if (!keepAspect)
+        ny += GridSnapOffset(static_cast<int>(std::clamp<int64_t>(top, -kMaxCanvasSide * 4LL,
+                                                                   kMaxCanvasSide * 4LL)),
+                             g);
+    }
+    x = static_cast<int>(std::clamp<int64_t>(nx, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
+    y = static_cast<int>(std::clamp<int64_t>(ny, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
+  }
+  // A copy: dragging never changes the list, but a kind's SetBounds must not invalidate it.
+  const std::vector<TCDObject*> objects = FObjects->FList;
+  for (TCDObject* obj : objects)
+    if (obj->FSelected) obj->DragTo(handle, x, y, press, keepAspect, true);
+  if (FLabel != nullptr) FLabel->Redraw();
 }
 
 // ---- mask ----------------------------------------------------------------------------------------

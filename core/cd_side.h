@@ -6,11 +6,25 @@
 #include <QString>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 #include "core/cd_object.h"
 #include "core/globals.h"
 
 class TCDLabel;
+
+using TArrayOfInteger = std::vector<int>;
+
+// What lies under a canvas point of a side: an object of its list, the side's spine text (back
+// inlay and DVD box), the side itself (empty space) or nothing (outside the side).
+struct TSideHit {
+  enum TKind { hkNone, hkSide, hkObject, hkSpine };
+  TKind Kind = hkNone;
+  TCDObject* Object = nullptr;  // the object or the spine text; nullptr otherwise
+  TCDSide* Side = nullptr;      // the side that answered; nullptr for nothing
+
+  explicit operator bool() const { return Kind != hkNone; }
+};
 
 // Largest canvas extent (pixels a side) and mask area that any value of a design can ask for.
 constexpr int kMaxCanvasSide = 30000;
@@ -36,6 +50,18 @@ class TCDSide {
   virtual void DrawBackground(canvas::Canvas& canvas, int zoom);
   // Grid dots, the objects back to front, and the selection marks.
   virtual void DrawObjects(canvas::Canvas& canvas, int zoom);
+  // What lies under the canvas point p: the frontmost object hit, except that a selected
+  // object that is hit wins over unselected ones above it; else the side when p lies on it
+  // (edges included); else nothing. Handle is the grab handle the object reported (ghBody for
+  // anything else).
+  virtual TSideHit ObjectAt(TPoint p, TGrabHandle& handle);
+  // Selects or deselects every object of the current list (not the children of groups).
+  virtual void SelectAll();
+  virtual void DeselectAll();
+  // The lines an edge snaps to, in side coordinates at the label's zoom: the part's edges and,
+  // with bleed, the bleed's edges; kinds add their spine edges and fold lines.
+  virtual void GetSnapLines(TArrayOfInteger& lefts, TArrayOfInteger& rights,
+                            TArrayOfInteger& tops, TArrayOfInteger& bottoms) const;
   // Rebuilds FMask for the label's zoom, canvas and output mode.
   virtual void BuildMask();
   // The lines that dragged objects snap to, in side coordinates at the label's zoom: each list
@@ -60,6 +86,31 @@ class TCDSide {
   // (shadowed objects include their shadow). Computed in 64 bits and kept within
   // -kMaxCanvasSide..kMaxCanvasSide.
   void GetExtent(int& right, int& bottom) const;
+
+  // ---- selection ----
+  // Selects exactly the objects whose canvas rectangle lies inside r (edges included), then
+  // the label redraws.
+  void SelectInRect(const TRect& r);
+  // The first selected object, back to front; nullptr when none.
+  TCDObject* FirstSelected() const;
+  // Number of selected objects of the current list (children of groups not counted).
+  int SelectedCount() const;
+  // Locks or unlocks every selected object.
+  void LockSelected(bool value);
+  // Frees every selected object (from the front to the back), then the label redraws.
+  void DeleteSelected();
+
+  // ---- dragging ----
+  // Starts a drag of the selection: every selected object remembers its canvas rectangle, and
+  // FDragChanged is cleared.
+  void BeginDrag();
+  // Drags the selection's handle (0: the selection itself) to the canvas point (x, y), with
+  // press the point where the drag began. Snaps to the edges and the grid as the settings
+  // "SnapToEdges", "SnapToGrid" and "GridSize" ask, alt turning edge snapping on or every
+  // snapping off; then every selected object is dragged and the label redraws.
+  void MoveSelection(TGrabHandle handle, int x, int y, TPoint press, bool keepAspect, bool alt);
+  // Ends the drag of the selection.
+  void EndDrag();
 
   // Sets the background picture; returns the previous one to the caller.
   std::unique_ptr<TCDObject> SetBackground(std::unique_ptr<TCDObject> picture);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/cd_side.h"
+#include "core/spine_text.h"
 
 class TDVDBox : public TCDSide {
  public:
@@ -12,6 +13,13 @@ class TDVDBox : public TCDSide {
   // The spine strip: centred horizontally, full height.
   TRect SpineBounds() const;
 
+  // Inside the spine strip (its edge lines excluded) empty space and wide unselected objects
+  // give the spine text (see SpineZoneHit).
+  TSideHit ObjectAt(TPoint p, TGrabHandle& handle) override;
+  // The common lines; lefts and rights also get both edges of the spine strip.
+  void GetSnapLines(TArrayOfInteger& lefts, TArrayOfInteger& rights, TArrayOfInteger& tops,
+                    TArrayOfInteger& bottoms) const override;
+
   // The spine text; its bounds are the spine strip. It lies in no object list.
-  std::unique_ptr<TCDObject> FSpine;
+  std::unique_ptr<TDVDSpine> FSpine;
 };

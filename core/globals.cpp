@@ -317,3 +317,17 @@ void DrawBusinessCardShape(canvas::Canvas& canvas, const TRect& rect, bool round
   canvas.LineTo(rect.Right, rect.Bottom);
   canvas.RestoreClip(saved);
 }
+
+// ---- settings ----------------------------------------------------------------------------------
+
+namespace {
+TRegistryCenter* g_settings = nullptr;
+}  // namespace
+
+TRegistryCenter* GetSettings() { return g_settings; }
+
+TRegistryCenter* SetSettings(TRegistryCenter* settings) {
+  TRegistryCenter* previous = g_settings;
+  g_settings = settings;
+  return previous;
+}

@@ -11,11 +11,20 @@
 #include "platform/canvas/geometry.h"
 
 class QObject;
+class TRegistryCenter;
 
 using TColor = canvas::TColor;
 using TRect = canvas::TRect;
 using TPoint = canvas::TPoint;
 using TFont = canvas::Font;
+
+// ---- settings ----------------------------------------------------------------------------------
+// The program's settings store (the main window's); nullptr until the workspace installs one.
+// The label model reads settings through its host (TLabelHost), whose default answers from
+// this store: check-box settings as flags (any non-zero value is on).
+TRegistryCenter* GetSettings();
+// Installs the settings store (not owned; nullptr removes it); returns the previous one.
+TRegistryCenter* SetSettings(TRegistryCenter* settings);
 
 // ---- float comparison (tolerance 0.001, strict) -------------------------------------------
 bool FloatLess(double a, double b);     // a - b < -0.001

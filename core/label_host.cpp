@@ -1,5 +1,8 @@
 #include "core/label_host.h"
 
+#include "core/globals.h"
+#include "core/registry_center.h"
+
 #include "platform/lang/lang.h"
 
 namespace {
@@ -14,6 +17,8 @@ QFont TLabelHost::MainFont() const { return QFont(QStringLiteral("Tahoma"), 8); 
 QString TLabelHost::CommonString(int id) const { return lang::CommonText(id); }
 
 int TLabelHost::IntSetting(const QString& name, int fallback) const {
+  if (const TRegistryCenter* settings = GetSettings(); settings && settings->ValueExists(name))
+    return settings->Values().GetInt(name);
   // The program's defaults for the settings the label model reads.
   if (name == QLatin1String("GridSize")) return 20;
   if (name == QLatin1String("MeasUnit")) return 0;
@@ -21,6 +26,9 @@ int TLabelHost::IntSetting(const QString& name, int fallback) const {
 }
 
 bool TLabelHost::BoolSetting(const QString& name, bool fallback) const {
+  // A check box may have written -1 into an integer setting: any non-zero value is on.
+  if (const TRegistryCenter* settings = GetSettings(); settings && settings->ValueExists(name))
+    return settings->Values().GetFlag(name);
   if (name == QLatin1String("GridDots")) return true;
   return fallback;
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The spine texts of the back inlay and the DVD box. They belong to their side, lie in no
+// object list and are never selected, moved or resized; their bounds follow the side's size
+// values. Only the base is here: the text they carry is drawn by the text kind.
+#include "core/cd_object.h"
+#include "core/cd_side.h"
+
+class TCDSpine : public TCDObject {
+ public:
+  explicit TCDSpine(TCDSide* side) : TCDObject(side) {}
+};
+
+class TDVDSpine : public TCDSpine {
+ public:
+  using TCDSpine::TCDSpine;
+};
+
+// What a click inside a spine strip reaches, given what the side's common hit test found
+// there: empty space gives the spine; a selected object stays; an object wider (design
+// pixels) than twice the strip gives the spine; any other object stays. Handle becomes
+// ghBody when the spine is returned.
+TSideHit SpineZoneHit(const TSideHit& hit, TCDSpine* spine, int stripWidth, TGrabHandle& handle);
