@@ -105,32 +105,45 @@ const std::vector<uint8_t>& DistanceTable() {
   return table;
 }
 
-int Dist(int dx, int dy) {
-  const auto& t = DistanceTable();
-  return t[std::abs(dy) * kDistSide + std::abs(dx)];
+constexpr bool IsRadial(TGradientStyle s) { return s >= gsRadialC && s <= gsRadialBR; }
+
+// The offsets from the radial centre: the column's (of x) and the row's (of y).
+constexpr int RadialDx(TGradientStyle style, int x) {
+  const int mid = x <= 180 ? 180 - x : x - 181;
+  switch (style) {
+    case gsRadialC:
+    case gsRadialT:
+    case gsRadialB: return mid;
+    case gsRadialL:
+    case gsRadialTL:
+    case gsRadialBL: return x;
+    default: return 180 - x;  // right, top-right, bottom-right
+  }
 }
 
-// The ramp index of pattern pixel (x, y) of a style (gsCustom excepted).
-inline int RampIndex(TGradientStyle style, int x, int y) {
-  const auto mid = [](int v) { return v <= 180 ? 180 - v : v - 181; };
+constexpr int RadialDy(TGradientStyle style, int y) {
+  const int mid = y <= 180 ? 180 - y : y - 181;
   switch (style) {
-    case gsRadialC: return Dist(mid(x), 180 - y);
-    case gsRadialT: return Dist(mid(x), y);
-    case gsRadialB: return Dist(mid(x), 180 - y);
-    case gsRadialL: return Dist(x, mid(y));
-    case gsRadialR: return Dist(180 - x, mid(y));
-    case gsRadialTL: return Dist(x, y);
-    case gsRadialTR: return Dist(180 - x, y);
-    case gsRadialBL: return Dist(x, 180 - y);
-    case gsRadialBR: return Dist(180 - x, 180 - y);
+    case gsRadialT:
+    case gsRadialTL:
+    case gsRadialTR: return y;
+    case gsRadialL:
+    case gsRadialR: return mid;
+    default: return 180 - y;  // centre, bottom, bottom-left, bottom-right
+  }
+}
+
+// The ramp index of pattern pixel (x, y) of a non-radial style (gsCustom excepted).
+constexpr int RampIndex(TGradientStyle style, int x, int y) {
+  switch (style) {
     case gsLinearH: return x;
     case gsLinearV: return y;
     case gsReflectedH: return y < 256 ? 255 - y : y - 256;
     case gsReflectedV: return x < 256 ? 255 - x : x - 256;
     case gsDiagonalLF: return x + y;
     case gsDiagonalLB: return 127 - x + y;
-    case gsDiagonalRF: return std::abs(x + y - 255);
-    case gsDiagonalRB: return std::abs(x - y);
+    case gsDiagonalRF: return x + y >= 255 ? x + y - 255 : 255 - x - y;
+    case gsDiagonalRB: return x >= y ? x - y : y - x;
     case gsArrowL: return y < 128 ? 255 - y - x : y - x;
     case gsArrowR: return y < 128 ? 127 + x - y : x + y - 128;
     case gsArrowU: return x < 128 ? 255 - y - x : x - y;
@@ -141,9 +154,41 @@ inline int RampIndex(TGradientStyle style, int x, int y) {
     case gsButterfly:
       if (y < 128) return x < 128 ? 128 + x - y : 383 - y - x;
       return x < 128 ? x + y - 128 : 128 + y - x;
-    case gsCustom: break;
+    default: return 0;
   }
-  return 0;
+}
+
+template <TGradientStyle S>
+void FillPatternOf(const TGradientColors& colors, QImage& pattern) {
+  const int w = pattern.width();
+  if constexpr (IsRadial(S)) {
+    // Entry round(sqrt(dx^2 + dy^2)), looked up in one table row per pattern row.
+    const uint8_t* table = DistanceTable().data();
+    std::vector<int> dx(w);
+    for (int x = 0; x < w; ++x) dx[x] = std::abs(RadialDx(S, x));
+    for (int y = 0; y < pattern.height(); ++y) {
+      const uint8_t* row = table + std::abs(RadialDy(S, y)) * kDistSide;
+      auto* line = reinterpret_cast<TGradientColor*>(pattern.scanLine(y));
+      for (int x = 0; x < w; ++x) line[x] = colors[row[dx[x]]];
+    }
+  } else {
+    for (int y = 0; y < pattern.height(); ++y) {
+      auto* line = reinterpret_cast<TGradientColor*>(pattern.scanLine(y));
+      for (int x = 0; x < w; ++x) line[x] = colors[RampIndex(S, x, y) & 0xFF];
+    }
+  }
+}
+
+template <int... S>
+void FillPatternDispatch(TGradientStyle style, const TGradientColors& colors, QImage& pattern,
+                         std::integer_sequence<int, S...>) {
+  // One loop per style, with the style's pixel rule folded in.
+  ((style == S ? FillPatternOf<static_cast<TGradientStyle>(S)>(colors, pattern) : void()), ...);
+}
+
+void FillPattern(TGradientStyle style, const TGradientColors& colors, QImage& pattern) {
+  FillPatternDispatch(style, colors, pattern,
+                      std::make_integer_sequence<int, kGradientStyleCount>{});
 }
 
 // ---- stretching ---------------------------------------------------------------------------------
@@ -392,18 +437,19 @@ void StretchOnPainter(QPainter& painter, const Geometry& g, const QImage& rawPat
   if (replaceClip) painter.setClipping(false);
 }
 
+}  // namespace
+
 // The pattern of a style from two colours, as a temporary painter builds it.
-QImage GradientPattern(int style, TColor colorBegin, TColor colorEnd) {
-  TGradient g;
+QImage gradient_detail::PatternOf(int style, TColor colorBegin, TColor colorEnd) {
+  TGradient g{TGradient::NoInitialBuild{}};
   g.BeginUpdate();
   g.SetColorBegin(colorBegin);
   g.SetColorEnd(colorEnd);
   g.SetStyle(GradientStyleFromNumber(style));
+  g.updatePending_ = true;  // the first build, even when nothing differs from the defaults
   g.EndUpdate();
   return g.Pattern();
 }
-
-}  // namespace
 
 // ---- styles ------------------------------------------------------------------------------------
 
@@ -554,10 +600,7 @@ void TGradient::BuildPattern(const TGradientColor& c1, const TGradientColor& c2)
   const QSize size = PatternSize(style_);
   if (pattern_.size() != size || pattern_.format() != QImage::Format_RGB888)
     pattern_ = QImage(size, QImage::Format_RGB888);
-  for (int y = 0; y < size.height(); ++y) {
-    auto* line = reinterpret_cast<TGradientColor*>(pattern_.scanLine(y));
-    for (int x = 0; x < size.width(); ++x) line[x] = colors_[RampIndex(style_, x, y) & 0xFF];
-  }
+  FillPattern(style_, colors_, pattern_);
 }
 
 void TGradient::Paint(QImage& target, const QRect& rect) const {
@@ -585,14 +628,14 @@ void StretchPattern(QImage& target, const QRect& rect, const QImage& pattern,
 void DrawGradientInRegion(QImage& canvas, const QRect& rect, int style, TColor colorBegin,
                           TColor colorEnd, const QPainterPath* clipRgn) {
   if (canvas.isNull() || rect.isEmpty()) return;
-  StretchInto(canvas, Geometry::Of(rect), GradientPattern(style, colorBegin, colorEnd),
+  StretchInto(canvas, Geometry::Of(rect), gradient_detail::PatternOf(style, colorBegin, colorEnd),
               Clip{nullptr, clipRgn});
 }
 
 void DrawGradientInRegion(QImage& canvas, const QRect& rect, int style, TColor colorBegin,
                           TColor colorEnd, const QRegion& clipRgn) {
   if (canvas.isNull() || rect.isEmpty()) return;
-  StretchInto(canvas, Geometry::Of(rect), GradientPattern(style, colorBegin, colorEnd),
+  StretchInto(canvas, Geometry::Of(rect), gradient_detail::PatternOf(style, colorBegin, colorEnd),
               Clip{&clipRgn, nullptr});
 }
 
@@ -602,7 +645,7 @@ void DrawGradientInRegion(QPainter& canvas, const QRect& rect, int style, TColor
     if (canvas.isActive()) canvas.setClipping(false);
     return;
   }
-  StretchOnPainter(canvas, Geometry::Of(rect), GradientPattern(style, colorBegin, colorEnd),
+  StretchOnPainter(canvas, Geometry::Of(rect), gradient_detail::PatternOf(style, colorBegin, colorEnd),
                    Clip{nullptr, clipRgn}, true);
 }
 
@@ -612,6 +655,6 @@ void DrawGradientInRegion(QPainter& canvas, const QRect& rect, int style, TColor
     if (canvas.isActive()) canvas.setClipping(false);
     return;
   }
-  StretchOnPainter(canvas, Geometry::Of(rect), GradientPattern(style, colorBegin, colorEnd),
+  StretchOnPainter(canvas, Geometry::Of(rect), gradient_detail::PatternOf(style, colorBegin, colorEnd),
                    Clip{&clipRgn, nullptr}, true);
 }

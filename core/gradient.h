@@ -61,6 +61,9 @@ static_assert(sizeof(TGradientColor) == 3);
 using TGradientColors = std::array<TGradientColor, 256>;
 
 class TGradient;
+namespace gradient_detail {
+QImage PatternOf(int style, TColor colorBegin, TColor colorEnd);
+}
 // Draws the gsCustom pattern: it sizes and fills pattern (Format_RGB888 on entry; another
 // format is converted afterwards) from the ramp.
 using TCustomGradientEvent =
@@ -126,6 +129,11 @@ class TGradient {
   void Paint(QPainter& painter, const QRect& rect) const;
 
  private:
+  friend QImage gradient_detail::PatternOf(int, TColor, TColor);
+  struct NoInitialBuild {};
+  // A painter whose first pattern is built by the caller's EndUpdate.
+  explicit TGradient(NoInitialBuild) {}
+
   void BuildRamp(const TGradientColor& c1, const TGradientColor& c2);
   void BuildPattern(const TGradientColor& c1, const TGradientColor& c2);
 

@@ -391,6 +391,31 @@ TEST(GradientDraw, EnlargingReplicatesPatternPixelsWithoutSmoothing) {
       ASSERT_EQ(big.pixel(x, y), p.pixel(x / 3, y / 3)) << x << "," << y;
 }
 
+TEST(GradientDraw, SymmetricStylesStaySymmetricWhenShrunk) {
+  // Each destination pixel samples the pattern under its own centre, so mirror-image pixels
+  // of a mirror-symmetric pattern match even when the sizes do not divide.
+  struct Case {
+    TGradientStyle style;
+    bool mirrorX, mirrorY;
+  };
+  for (const Case c : {Case{gsRadialC, true, false}, Case{gsReflectedV, true, false},
+                       Case{gsReflectedH, false, true}, Case{gsDiamond, true, true},
+                       Case{gsRadialT, true, false}}) {
+    SCOPED_TRACE(int(c.style));
+    QImage img = Filled(57, 43, kMarker);
+    DrawGradientInRegion(img, img.rect(), c.style, 0x0000FF, 0x00FF00);
+    for (int y = 0; y < 43; ++y)
+      for (int x = 0; x < 57; ++x) {
+        if (c.mirrorX) {
+          ASSERT_EQ(img.pixel(x, y), img.pixel(56 - x, y)) << x << "," << y;
+        }
+        if (c.mirrorY) {
+          ASSERT_EQ(img.pixel(x, y), img.pixel(x, 42 - y)) << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST(GradientDraw, TargetFormatsGiveTheSamePixels) {
   const QRect rect(3, 2, 70, 33);
   QPainterPath clip;
