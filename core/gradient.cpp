@@ -18,7 +18,7 @@
 
 namespace {
 
-// ---- colours ---------------------------------------------------------------------------------
+// ---- colours ----
 
 constexpr int kColorActiveCaption = 2;
 constexpr int kColorGradientActiveCaption = 27;
@@ -30,10 +30,14 @@ TColor ResolveColor(TColor c) {
   // The classic desktop scheme for the few system colours a gradient meets by default.
   if ((c & 0xFF000000u) == 0xFF000000u) {
     switch (c & 0xFF) {
-      case 2: return 0x6A240Au;    // active caption
-      case 15: return 0xC8D0D4u;   // button face
-      case 27: return 0xF0CAA6u;   // caption gradient
-      default: return 0;
+      case 2:
+        return 0x6A240Au;  // active caption
+      case 15:
+        return 0xC8D0D4u;  // button face
+      case 27:
+        return 0xF0CAA6u;  // caption gradient
+      default:
+        return 0;
     }
   }
   return c & 0x00FFFFFFu;
@@ -59,34 +63,47 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(q);
 }
 
-// ---- pattern geometry -------------------------------------------------------------------------
+// ---- pattern geometry ----
 
 QSize PatternSize(TGradientStyle style) {
   switch (style) {
-    case gsRadialC: return {362, 362};
+    case gsRadialC:
+      return {362, 362};
     case gsRadialT:
-    case gsRadialB: return {362, 181};
+    case gsRadialB:
+      return {362, 181};
     case gsRadialL:
-    case gsRadialR: return {181, 362};
+    case gsRadialR:
+      return {181, 362};
     case gsRadialTL:
     case gsRadialTR:
     case gsRadialBL:
-    case gsRadialBR: return {181, 181};
-    case gsLinearH: return {256, 1};
-    case gsLinearV: return {1, 256};
-    case gsReflectedH: return {1, 512};
-    case gsReflectedV: return {512, 1};
+    case gsRadialBR:
+      return {181, 181};
+    case gsLinearH:
+      return {256, 1};
+    case gsLinearV:
+      return {1, 256};
+    case gsReflectedH:
+      return {1, 512};
+    case gsReflectedV:
+      return {512, 1};
     case gsDiagonalLF:
-    case gsDiagonalLB: return {128, 129};
+    case gsDiagonalLB:
+      return {128, 129};
     case gsArrowL:
-    case gsArrowR: return {129, 256};
+    case gsArrowR:
+      return {129, 256};
     case gsArrowU:
-    case gsArrowD: return {256, 129};
+    case gsArrowD:
+      return {256, 129};
     case gsDiagonalRF:
     case gsDiagonalRB:
     case gsDiamond:
-    case gsButterfly: return {256, 256};
-    case gsCustom: break;
+    case gsButterfly:
+      return {256, 256};
+    case gsCustom:
+      break;
   }
   return {2, 2};
 }
@@ -113,11 +130,14 @@ constexpr int RadialDx(TGradientStyle style, int x) {
   switch (style) {
     case gsRadialC:
     case gsRadialT:
-    case gsRadialB: return mid;
+    case gsRadialB:
+      return mid;
     case gsRadialL:
     case gsRadialTL:
-    case gsRadialBL: return x;
-    default: return 180 - x;  // right, top-right, bottom-right
+    case gsRadialBL:
+      return x;
+    default:
+      return 180 - x;  // right, top-right, bottom-right
   }
 }
 
@@ -126,35 +146,51 @@ constexpr int RadialDy(TGradientStyle style, int y) {
   switch (style) {
     case gsRadialT:
     case gsRadialTL:
-    case gsRadialTR: return y;
+    case gsRadialTR:
+      return y;
     case gsRadialL:
-    case gsRadialR: return mid;
-    default: return 180 - y;  // centre, bottom, bottom-left, bottom-right
+    case gsRadialR:
+      return mid;
+    default:
+      return 180 - y;  // centre, bottom, bottom-left, bottom-right
   }
 }
 
 // The ramp index of pattern pixel (x, y) of a non-radial style (gsCustom excepted).
 constexpr int RampIndex(TGradientStyle style, int x, int y) {
   switch (style) {
-    case gsLinearH: return x;
-    case gsLinearV: return y;
-    case gsReflectedH: return y < 256 ? 255 - y : y - 256;
-    case gsReflectedV: return x < 256 ? 255 - x : x - 256;
-    case gsDiagonalLF: return x + y;
-    case gsDiagonalLB: return 127 - x + y;
-    case gsDiagonalRF: return x + y >= 255 ? x + y - 255 : 255 - x - y;
-    case gsDiagonalRB: return x >= y ? x - y : y - x;
-    case gsArrowL: return y < 128 ? 255 - y - x : y - x;
-    case gsArrowR: return y < 128 ? 127 + x - y : x + y - 128;
-    case gsArrowU: return x < 128 ? 255 - y - x : x - y;
-    case gsArrowD: return x < 128 ? 127 + y - x : x + y - 128;
+    case gsLinearH:
+      return x;
+    case gsLinearV:
+      return y;
+    case gsReflectedH:
+      return y < 256 ? 255 - y : y - 256;
+    case gsReflectedV:
+      return x < 256 ? 255 - x : x - 256;
+    case gsDiagonalLF:
+      return x + y;
+    case gsDiagonalLB:
+      return 127 - x + y;
+    case gsDiagonalRF:
+      return x + y >= 255 ? x + y - 255 : 255 - x - y;
+    case gsDiagonalRB:
+      return x >= y ? x - y : y - x;
+    case gsArrowL:
+      return y < 128 ? 255 - y - x : y - x;
+    case gsArrowR:
+      return y < 128 ? 127 + x - y : x + y - 128;
+    case gsArrowU:
+      return x < 128 ? 255 - y - x : x - y;
+    case gsArrowD:
+      return x < 128 ? 127 + y - x : x + y - 128;
     case gsDiamond:
       if (y < 128) return x < 128 ? 255 - y - x : x - y;
       return x < 128 ? y - x : x + y - 255;
     case gsButterfly:
       if (y < 128) return x < 128 ? 128 + x - y : 383 - y - x;
       return x < 128 ? x + y - 128 : 128 + y - x;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -191,18 +227,22 @@ void FillPattern(TGradientStyle style, const TGradientColors& colors, QImage& pa
                       std::make_integer_sequence<int, kGradientStyleCount>{});
 }
 
-// ---- stretching ---------------------------------------------------------------------------------
+// ---- stretching ----
 
 enum class PixelKind { Rgb888, Bgr888, Rgb32, Other };
 
 PixelKind KindOf(QImage::Format f) {
   switch (f) {
-    case QImage::Format_RGB888: return PixelKind::Rgb888;
-    case QImage::Format_BGR888: return PixelKind::Bgr888;
+    case QImage::Format_RGB888:
+      return PixelKind::Rgb888;
+    case QImage::Format_BGR888:
+      return PixelKind::Bgr888;
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: return PixelKind::Rgb32;
-    default: return PixelKind::Other;
+    case QImage::Format_ARGB32_Premultiplied:
+      return PixelKind::Rgb32;
+    default:
+      return PixelKind::Other;
   }
 }
 
@@ -247,8 +287,8 @@ class RowWriter {
     const int64_t dy = y - g_.top;
     const int sy = int(((2 * dy + 1) * pattern_.height()) / (2 * g_.height));
     if (sy != rowSy_) Prepare(sy);
-    std::memcpy(target_.scanLine(y) + size_t(x0) * bpp_, row_.data() + size_t(x0 - vis_.left()) * bpp_,
-                size_t(x1 - x0) * bpp_);
+    std::memcpy(target_.scanLine(y) + size_t(x0) * bpp_,
+                row_.data() + size_t(x0 - vis_.left()) * bpp_, size_t(x1 - x0) * bpp_);
   }
 
  private:
@@ -282,7 +322,8 @@ class RowWriter {
         }
         break;
       }
-      case PixelKind::Other: break;
+      case PixelKind::Other:
+        break;
     }
   }
 
@@ -451,14 +492,14 @@ QImage gradient_detail::PatternOf(int style, TColor colorBegin, TColor colorEnd)
   return g.Pattern();
 }
 
-// ---- styles ------------------------------------------------------------------------------------
+// ---- styles ----
 
 TGradientStyle GradientStyleFromNumber(int number) {
   if (number < 0 || number >= kGradientStyleCount) return gsRadialC;
   return static_cast<TGradientStyle>(number);
 }
 
-// ---- TGradient ------------------------------------------------------------------------------------
+// ---- TGradient ----
 
 TGradient::TGradient() { UpdatePattern(); }
 
@@ -613,15 +654,14 @@ void TGradient::Paint(QPainter& painter, const QRect& rect) const {
   StretchOnPainter(painter, Geometry::Of(rect), pattern_, Clip{}, false);
 }
 
-// ---- free routines ---------------------------------------------------------------------------------
+// ---- free routines ----
 
 void StretchPattern(QImage& target, const QRect& rect, const QImage& pattern,
                     const QPainterPath* clip) {
   StretchInto(target, Geometry::Of(rect), pattern, Clip{nullptr, clip});
 }
 
-void StretchPattern(QImage& target, const QRect& rect, const QImage& pattern,
-                    const QRegion& clip) {
+void StretchPattern(QImage& target, const QRect& rect, const QImage& pattern, const QRegion& clip) {
   StretchInto(target, Geometry::Of(rect), pattern, Clip{&clip, nullptr});
 }
 
@@ -645,8 +685,9 @@ void DrawGradientInRegion(QPainter& canvas, const QRect& rect, int style, TColor
     if (canvas.isActive()) canvas.setClipping(false);
     return;
   }
-  StretchOnPainter(canvas, Geometry::Of(rect), gradient_detail::PatternOf(style, colorBegin, colorEnd),
-                   Clip{nullptr, clipRgn}, true);
+  StretchOnPainter(canvas, Geometry::Of(rect),
+                   gradient_detail::PatternOf(style, colorBegin, colorEnd), Clip{nullptr, clipRgn},
+                   true);
 }
 
 void DrawGradientInRegion(QPainter& canvas, const QRect& rect, int style, TColor colorBegin,
@@ -655,6 +696,7 @@ void DrawGradientInRegion(QPainter& canvas, const QRect& rect, int style, TColor
     if (canvas.isActive()) canvas.setClipping(false);
     return;
   }
-  StretchOnPainter(canvas, Geometry::Of(rect), gradient_detail::PatternOf(style, colorBegin, colorEnd),
-                   Clip{&clipRgn, nullptr}, true);
+  StretchOnPainter(canvas, Geometry::Of(rect),
+                   gradient_detail::PatternOf(style, colorBegin, colorEnd), Clip{&clipRgn, nullptr},
+                   true);
 }

@@ -159,8 +159,7 @@ class TGradient {
 // through their scanlines; other formats are painted through a QPainter.
 void StretchPattern(QImage& target, const QRect& rect, const QImage& pattern,
                     const QPainterPath* clip = nullptr);
-void StretchPattern(QImage& target, const QRect& rect, const QImage& pattern,
-                    const QRegion& clip);
+void StretchPattern(QImage& target, const QRect& rect, const QImage& pattern, const QRegion& clip);
 
 // Fills rect of the canvas with a gradient of the style number from colorBegin to colorEnd
 // (shift, rotation and reverse at their defaults), clipped to clipRgn when one is given; the

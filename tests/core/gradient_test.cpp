@@ -65,10 +65,14 @@ struct Point {
 
 // The nine probe points of a w x h area with the case's expected ramp indexes.
 std::vector<Point> ProbesOf(const StyleCase& s, int w, int h) {
-  return {{"top-left", 0, 0, s.tl},          {"top-right", w - 1, 0, s.tr},
-          {"bottom-left", 0, h - 1, s.bl},   {"bottom-right", w - 1, h - 1, s.br},
-          {"centre", w / 2, h / 2, s.c},     {"top middle", w / 2, 0, s.t},
-          {"bottom middle", w / 2, h - 1, s.b}, {"left middle", 0, h / 2, s.l},
+  return {{"top-left", 0, 0, s.tl},
+          {"top-right", w - 1, 0, s.tr},
+          {"bottom-left", 0, h - 1, s.bl},
+          {"bottom-right", w - 1, h - 1, s.br},
+          {"centre", w / 2, h / 2, s.c},
+          {"top middle", w / 2, 0, s.t},
+          {"bottom middle", w / 2, h - 1, s.b},
+          {"left middle", 0, h / 2, s.l},
           {"right middle", w - 1, h / 2, s.r}};
 }
 
@@ -99,7 +103,7 @@ QImage Pattern(TGradientStyle style, TColor c1, TColor c2, bool reverse = false)
   return g.Pattern();
 }
 
-// ---- patterns ---------------------------------------------------------------------------------
+// ---- patterns ----
 
 TEST(GradientPattern, EveryStyleHasItsSizeAndValuesAtCornersEdgesAndCentre) {
   for (const StyleCase& s : kStyles) {
@@ -170,7 +174,8 @@ TEST(GradientPattern, CustomHandlerDrawsThePatternFromTheRamp) {
   QImage img = Filled(6, 2, kMarker);
   g.Paint(img, QRect(0, 0, 6, 2));
   const int expected[6] = {0, 0, 127, 127, 254, 254};
-  for (int x = 0; x < 6; ++x) EXPECT_EQ(img.pixel(x, 1), qRgb(expected[x], expected[x], expected[x]));
+  for (int x = 0; x < 6; ++x)
+    EXPECT_EQ(img.pixel(x, 1), qRgb(expected[x], expected[x], expected[x]));
 }
 
 TEST(GradientPattern, PaintDuringABuildDrawsNothing) {
@@ -197,7 +202,7 @@ TEST(GradientPattern, AFailingCustomHandlerLeavesThePainterUsable) {
   EXPECT_EQ(g.Pattern().size(), QSize(256, 1));
 }
 
-// ---- the ramp -----------------------------------------------------------------------------------
+// ---- the ramp ----
 
 struct RampCase {
   const char* name;
@@ -212,25 +217,72 @@ TGradientColor G(int v) { return Rgb(v, v, v); }
 TEST(GradientRamp, ShiftRotationAndReverseShapeTheRamp) {
   const std::vector<RampCase> cases = {
       {"plain", kBlack, kWhite, 0, 0, false, {{0, G(0)}, {127, G(127)}, {255, G(255)}}},
-      {"rotation 100 runs back from the end colour", kBlack, kWhite, 0, 100, false,
+      {"rotation 100 runs back from the end colour",
+       kBlack,
+       kWhite,
+       0,
+       100,
+       false,
        {{0, G(255)}, {100, G(155)}, {255, G(0)}}},
-      {"rotation 50 peaks at entry 127", kBlack, kWhite, 0, 50, false,
+      {"rotation 50 peaks at entry 127",
+       kBlack,
+       kWhite,
+       0,
+       50,
+       false,
        {{0, G(0)}, {63, G(126)}, {126, G(252)}, {127, G(255)}, {191, G(127)}, {255, G(0)}}},
-      {"rotation -50 dips to the begin colour at entry 128", kBlack, kWhite, 0, -50, false,
+      {"rotation -50 dips to the begin colour at entry 128",
+       kBlack,
+       kWhite,
+       0,
+       -50,
+       false,
        {{0, G(255)}, {64, G(128)}, {128, G(0)}, {129, G(3)}, {255, G(255)}}},
-      {"rotation -100 runs from the end colour down", kBlack, kWhite, 0, -100, false,
+      {"rotation -100 runs from the end colour down",
+       kBlack,
+       kWhite,
+       0,
+       -100,
+       false,
        {{0, G(255)}, {255, G(0)}}},
-      {"shift 50 moves the begin colour halfway", kBlack, kWhite, 50, 0, false,
+      {"shift 50 moves the begin colour halfway",
+       kBlack,
+       kWhite,
+       50,
+       0,
+       false,
        {{0, G(128)}, {128, G(191)}, {255, G(255)}}},
-      {"shift -50 moves the end colour halfway", kBlack, kWhite, -50, 0, false,
+      {"shift -50 moves the end colour halfway",
+       kBlack,
+       kWhite,
+       -50,
+       0,
+       false,
        {{0, G(0)}, {128, G(63)}, {255, G(127)}}},
-      {"shift 100 leaves only the end colour", kBlack, kWhite, 100, 0, false,
+      {"shift 100 leaves only the end colour",
+       kBlack,
+       kWhite,
+       100,
+       0,
+       false,
        {{0, G(255)}, {200, G(255)}}},
       {"reverse", kBlack, kWhite, 0, 0, true, {{0, G(255)}, {55, G(200)}, {255, G(0)}}},
-      {"reverse, then the shift rounds half away from zero", kBlack, kWhite, 50, 0, true,
+      {"reverse, then the shift rounds half away from zero",
+       kBlack,
+       kWhite,
+       50,
+       0,
+       true,
        {{0, G(127)}, {255, G(0)}}},
-      {"channels apart, falling ones truncate towards zero", 0x1EC80A, 0x1E00FA, 0, 0, false,
-       {{0, Rgb(10, 200, 30)}, {1, Rgb(10, 200, 30)}, {128, Rgb(130, 100, 30)},
+      {"channels apart, falling ones truncate towards zero",
+       0x1EC80A,
+       0x1E00FA,
+       0,
+       0,
+       false,
+       {{0, Rgb(10, 200, 30)},
+        {1, Rgb(10, 200, 30)},
+        {128, Rgb(130, 100, 30)},
         {255, Rgb(250, 0, 30)}}},
   };
   for (const RampCase& rc : cases) {
@@ -279,7 +331,7 @@ TEST(GradientRamp, DrawnRotationMovesTheEndColourInsideTheRectangle) {
   EXPECT_EQ(img.pixel(200, 2), qRgb(155, 155, 155));  // entry 100
 }
 
-// ---- properties and updates ----------------------------------------------------------------------
+// ---- properties and updates ----
 
 TEST(GradientProperties, DefaultsAndSystemColours) {
   TGradient g;
@@ -296,7 +348,7 @@ TEST(GradientProperties, DefaultsAndSystemColours) {
 
   g.SetUseSysColors(true);
   EXPECT_TRUE(g.UseSysColors());
-  EXPECT_EQ(RampAt(g, 0), Rgb(10, 36, 106));     // active caption
+  EXPECT_EQ(RampAt(g, 0), Rgb(10, 36, 106));      // active caption
   EXPECT_EQ(RampAt(g, 255), Rgb(166, 202, 240));  // caption gradient
   g.SetColorEnd(kBlack);
   EXPECT_FALSE(g.UseSysColors());
@@ -353,7 +405,7 @@ TEST(GradientProperties, StyleNumbersOutsideTheRangeMeanRadialCentre) {
   EXPECT_EQ(g.Pattern().size(), QSize(362, 362));
 }
 
-// ---- drawing ------------------------------------------------------------------------------------------
+// ---- drawing ----
 
 // A destination pixel takes the pattern pixel under its centre, so on a rectangle smaller than
 // the pattern a probe lands up to half a destination pixel (in pattern pixels) inside the edge;
