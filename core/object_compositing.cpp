@@ -1,0 +1,284 @@
+#include "core/object_compositing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/canvas/mask.h"
+
+namespace core {
+namespace {
+
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+int SaturateInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
+// A rectangle in 64 bits, so that far-off rectangles and large offsets cannot overflow.
+struct Rect64 {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  Rect64 Moved(int64_t dx, int64_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  Rect64 Intersected(const Rect64& o) const {
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+            std::min(bottom, o.bottom)};
+  }
+  TRect ToTRect() const {
+    return {SaturateInt(left), SaturateInt(top), SaturateInt(right), SaturateInt(bottom)};
+  }
+};
+
+// The union of r and r moved by (dx, dy): starting from the moved rectangle, its left edge goes
+// back by dx when dx >= 0, else its right edge forward by -dx; the same for top and bottom.
+Rect64 UnionWithShadow(const Rect64& r, int64_t dx, int64_t dy) {
+  Rect64 u = r.Moved(dx, dy);
+  if (dx >= 0) u.left -= dx; else u.right -= dx;
+  if (dy >= 0) u.top -= dy; else u.bottom -= dy;
+  return u;
+}
+
+// round(strength x v / 100), half to even, in integers.
+int ScaledHalfEven(int strength, int v) {
+  const int n = strength * v;
+  int q = n / 100;
+  const int r = n % 100;
+  if (r > 50 || (r == 50 && (q & 1))) ++q;
+  return q;
+}
+
+uchar Clamp255(int v) { return static_cast<uchar>(std::clamp(v, 0, 255)); }
+
+// Per-channel tables of one blend at a fixed strength: overlay part and target part.
+struct BlendTables {
+  std::array<uint16_t, 256> over{};
+  std::array<uint16_t, 256> target{};
+  explicit BlendTables(int strength) {
+    for (int v = 0; v < 256; ++v) {
+      over[v] = static_cast<uint16_t>(ScaledHalfEven(strength, v));
+      target[v] = static_cast<uint16_t>(ScaledHalfEven(100 - strength, v));
+    }
+  }
+};
+
+// A per-channel table applied to a packed 0x00RRGGBB value.
+inline uint32_t MapChannels(const std::array<uchar, 256>& t, uint32_t c) {
+  return (uint32_t(t[(c >> 16) & 0xFF]) << 16) | (uint32_t(t[(c >> 8) & 0xFF]) << 8) | t[c & 0xFF];
+}
+
+// The blend of overlay o onto target b per channel, both 0x00RRGGBB.
+inline uint32_t Blend(const BlendTables& t, uint32_t o, uint32_t b) {
+  auto ch = [&](int shift) {
+    const unsigned v = t.over[(o >> shift) & 0xFF] + t.target[(b >> shift) & 0xFF];
+    return uint32_t(v > 255 ? 255 : v) << shift;
+  };
+  return ch(16) | ch(8) | ch(0);
+}
+
+bool Is32Bit(QImage::Format f) {
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+         f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Gives rows of a 32-bit or RGB888 picture as 0x??RRGGBB words; RGB888 rows are unpacked into a
+// buffer of the reader's own.
+class RowReader {
+ public:
+  explicit RowReader(const QImage& im) : im_(im), direct_(Is32Bit(im.format())) {
+    if (!direct_) buffer_.resize(static_cast<size_t>(im.width()));
+  }
+  const uint32_t* Row(int y) {
+    if (direct_) return reinterpret_cast<const uint32_t*>(im_.constScanLine(y));
+    const uchar* s = im_.constScanLine(y);
+    for (int x = 0, n = im_.width(); x < n; ++x, s += 3)
+      buffer_[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+    return buffer_.data();
+  }
+
+ private:
+  const QImage& im_;
+  bool direct_;
+  std::vector<uint32_t> buffer_;
+};
+
+// The resolved key: its 0x00RRGGBB value, or none.
+struct Key {
+  bool none = true;
+  uint32_t rgb = 0;
+  explicit Key(TColor k) : none(k == kNoKeyColor), rgb(none ? 0 : ColorToRGBValue(k)) {}
+  bool IsObject(uint32_t px) const { return none || (px & kRgbMask) != rgb; }
+};
+
+void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
+                      int64_t dx, int64_t dy, const Rect64& land, const Key& key,
+                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
+  const bool shadowOn = shadow.Active;
+  const bool blendOn = transparency > 0;
+  const bool showBackground = blendOn && keyPixels == KeyPixels::ShowBackground && !key.none;
+
+  // Shadow layer blended onto the union picture: inside the silhouette the black shadow pixel,
+  // elsewhere the background itself, each blended onto the background.
+  std::array<uchar, 256> shadowed{}, unshadowed{};
+  if (shadowOn) {
+    const BlendTables t(std::clamp(100 - shadow.Transparency, 0, 100));
+    for (int v = 0; v < 256; ++v) {
+      shadowed[v] = Clamp255(t.over[0] + t.target[v]);
+      unshadowed[v] = Clamp255(t.over[v] + t.target[v]);
+    }
+  }
+  const BlendTables objectBlend(blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
+
+  const Rect64 sh = r.Moved(dx, dy);  // where the shadow layer lies
+  const int x0 = static_cast<int>(land.left), x1 = static_cast<int>(land.right);
+  // Column ranges (within the landing columns) of the object and of the shadow.
+  const int ox0 = static_cast<int>(std::clamp(r.left, land.left, land.right));
+  const int ox1 = static_cast<int>(std::clamp(r.right, land.left, land.right));
+  const int sx0 = static_cast<int>(std::clamp(sh.left, land.left, land.right));
+  const int sx1 = static_cast<int>(std::clamp(sh.right, land.left, land.right));
+  const int64_t objX = r.left, shX = sh.left;
+
+  RowReader objReader(picture), shadowReader(picture);
+  const bool canvas32 = Is32Bit(canvas.format());
+  std::vector<uint32_t> rowBuffer(canvas32 ? 0 : static_cast<size_t>(x1 - x0));
+
+  for (int y = static_cast<int>(land.top); y < land.bottom; ++y) {
+    const uchar* m = mask.constScanLine(y);
+    // Rows whose landing columns are all white in the side mask change nothing.
+    {
+      int x = x0;
+      while (x < x1 && m[x] >= 128) ++x;
+      if (x == x1) continue;
+    }
+    const uint32_t* objRow =
+        (y >= r.top && y < r.bottom) ? objReader.Row(static_cast<int>(y - r.top)) : nullptr;
+    const uint32_t* shRow = (shadowOn && y >= sh.top && y < sh.bottom)
+                                ? shadowReader.Row(static_cast<int>(y - sh.top))
+                                : nullptr;
+    uchar* line = canvas.scanLine(y);
+    uint32_t* px;
+    if (canvas32) {
+      px = reinterpret_cast<uint32_t*>(line) + x0;
+    } else {
+      const uchar* s = line + x0 * 3;
+      for (int i = 0; i < x1 - x0; ++i, s += 3)
+        rowBuffer[i] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+      px = rowBuffer.data();
+    }
+
+    for (int x = x0; x < x1; ++x) {
+      if (m[x] >= 128) continue;  // the canvas stays here
+      const uint32_t base = px[x - x0] & kRgbMask;
+      uint32_t g;
+      if (shadowOn) {
+        g = base;
+        if (shRow && x >= sx0 && x < sx1) {
+          const uint32_t s = shRow[x - shX];
+          g = key.IsObject(s) ? MapChannels(shadowed, base) : MapChannels(unshadowed, base);
+        }
+        if (objRow && x >= ox0 && x < ox1) {
+          const uint32_t o = objRow[x - objX];
+          if (key.IsObject(o)) g = o & kRgbMask;
+        }
+      } else {
+        g = objRow[x - objX] & kRgbMask;  // without a shadow the landing area lies inside R
+      }
+      if (blendOn) {
+        if (showBackground && g == key.rgb) g = base;
+        g = Blend(objectBlend, g, base);
+      }
+      px[x - x0] = kOpaque | g;
+    }
+
+    if (!canvas32) {
+      uchar* d = line + x0 * 3;
+      for (int i = 0; i < x1 - x0; ++i, d += 3) {
+        const uint32_t c = rowBuffer[i];
+        d[0] = uchar(c >> 16);
+        d[1] = uchar(c >> 8);
+        d[2] = uchar(c);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int ZoomedShadowOffset(int offset, int zoom) {
+  return SaturateInt(int64_t(offset) * zoom / 100);
+}
+
+TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow) {
+  const Rect64 r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  if (!shadow.Active) return rect;
+  return UnionWithShadow(r, ZoomedShadowOffset(shadow.OffsetX, zoom),
+                         ZoomedShadowOffset(shadow.OffsetY, zoom))
+      .ToTRect();
+}
+
+TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& picture,
+                    const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+                    int transparency, KeyPixels keyPixels) {
+  // The object takes the picture's size at R's top-left corner.
+  const Rect64 r{rect.Left, rect.Top, int64_t(rect.Left) + picture.width(),
+                 int64_t(rect.Top) + picture.height()};
+  const int64_t dx = shadow.Active ? ZoomedShadowOffset(shadow.OffsetX, zoom) : 0;
+  const int64_t dy = shadow.Active ? ZoomedShadowOffset(shadow.OffsetY, zoom) : 0;
+  const Rect64 c = shadow.Active ? UnionWithShadow(r, dx, dy) : r;
+  if (canvas.isNull() || sideMask.isNull() || picture.isNull()) return c.ToTRect();
+
+  // Only pixels inside the canvas and the side mask can land.
+  const Rect64 land = c.Intersected({0, 0, std::min(canvas.width(), sideMask.width()),
+                                     std::min(canvas.height(), sideMask.height())});
+  if (land.Empty()) return c.ToTRect();
+
+  QImage grayMask;
+  const QImage* mask = &sideMask;
+  if (sideMask.format() != QImage::Format_Grayscale8) {
+    grayMask = sideMask.convertToFormat(QImage::Format_Grayscale8);
+    mask = &grayMask;
+  }
+  QImage convertedPicture;
+  const QImage* pic = &picture;
+  if (!Is32Bit(picture.format()) && picture.format() != QImage::Format_RGB888) {
+    convertedPicture = picture.convertToFormat(QImage::Format_RGB32);
+    pic = &convertedPicture;
+  }
+  const Key k(key);
+  if (Is32Bit(canvas.format()) || canvas.format() == QImage::Format_RGB888) {
+    ComposeSupported(canvas, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels);
+  } else {
+    const QImage::Format original = canvas.format();
+    QImage work = canvas.convertToFormat(QImage::Format_RGB32);
+    ComposeSupported(work, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels);
+    canvas = work.convertToFormat(original);
+  }
+  return c.ToTRect();
+}
+
+void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key) {
+  const Key k(key);
+  if (k.none || sideMask.isNull() || picture.isNull()) return;
+  if (sideMask.format() != QImage::Format_Grayscale8) return;
+  QImage converted;
+  const QImage* pic = &picture;
+  if (!Is32Bit(picture.format()) && picture.format() != QImage::Format_RGB888) {
+    converted = picture.convertToFormat(QImage::Format_RGB32);
+    pic = &converted;
+  }
+  const Rect64 place{x, y, int64_t(x) + pic->width(), int64_t(y) + pic->height()};
+  const Rect64 area = place.Intersected({0, 0, sideMask.width(), sideMask.height()});
+  if (area.Empty()) return;
+  RowReader reader(*pic);
+  for (int64_t my = area.top; my < area.bottom; ++my) {
+    const uint32_t* s = reader.Row(static_cast<int>(my - place.top));
+    uchar* d = sideMask.scanLine(static_cast<int>(my));
+    for (int64_t mx = area.left; mx < area.right; ++mx)
+      if ((s[mx - place.left] & kRgbMask) == k.rgb) d[mx] = canvas::kMaskKeep;
+  }
+}
+
+}  // namespace core
