@@ -113,37 +113,106 @@ struct Key {
   bool IsObject(uint32_t px) const { return none || (px & kRgbMask) != rgb; }
 };
 
-void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
-                      int64_t dx, int64_t dy, const Rect64& land, const Key& key,
-                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
-  const bool shadowOn = shadow.Active;
-  const bool blendOn = transparency > 0;
-  const bool showBackground = blendOn && keyPixels == KeyPixels::ShowBackground && !key.none;
-
-  // Shadow layer blended onto the union picture: inside the silhouette the black shadow pixel,
-  // elsewhere the background itself, each blended onto the background.
+// The lookup tables of one composition (the strengths are fixed per call).
+struct Tables {
+  // The shadow layer blended onto the union picture: inside the silhouette the black shadow
+  // pixel, elsewhere the background itself, each blended onto the background.
   std::array<uchar, 256> shadowed{}, unshadowed{};
-  if (shadowOn) {
+  BlendTables object;  // the object's transparency blend
+  Tables(const TObjectShadow& shadow, int objectStrength) : object(objectStrength) {
+    if (!shadow.Active) return;
     const BlendTables t(std::clamp(100 - shadow.Transparency, 0, 100));
     for (int v = 0; v < 256; ++v) {
       shadowed[v] = Clamp255(t.over[0] + t.target[v]);
       unshadowed[v] = Clamp255(t.over[v] + t.target[v]);
     }
   }
-  const BlendTables objectBlend(blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
+};
+
+// A run of landing columns [a, b) of one row in which the object and the shadow layer each
+// cover every pixel or none.
+struct Run {
+  uint32_t* px;           // canvas row, indexed by canvas column
+  const uchar* mask;      // side mask row, indexed by canvas column
+  int a, b;
+  const uint32_t* obj;    // picture row under the run, indexed by column - objX
+  int64_t objX;
+  const uint32_t* sh;     // picture row casting the shadow here, indexed by column - shX
+  int64_t shX;
+};
+
+// Shadow: the composition uses the union picture; InObject / InShadow: the run lies under the
+// object / the shadow layer; BlendOn: the object transparency blend; ShowBg: key pixels are put
+// over the background before that blend.
+template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg>
+void ComposeRun(const Run& run, const Tables& t, const Key& key) {
+  for (int x = run.a; x < run.b; ++x) {
+    if (run.mask[x] >= 128) continue;  // the canvas stays here
+    const uint32_t base = run.px[x] & kRgbMask;
+    uint32_t g = base;
+    if constexpr (!Shadow) {
+      g = run.obj[x - run.objX] & kRgbMask;
+    } else {
+      if constexpr (InShadow)
+        g = key.IsObject(run.sh[x - run.shX]) ? MapChannels(t.shadowed, base)
+                                               : MapChannels(t.unshadowed, base);
+      if constexpr (InObject) {
+        const uint32_t o = run.obj[x - run.objX];
+        if (key.IsObject(o)) g = o & kRgbMask;
+      }
+    }
+    if constexpr (BlendOn) {
+      if constexpr (ShowBg) {
+        if (g == key.rgb) g = base;
+      }
+      g = Blend(t.object, g, base);
+    }
+    run.px[x] = kOpaque | g;
+  }
+}
+
+template <bool Shadow, bool InObject, bool InShadow>
+void ComposeRunBlend(const Run& run, const Tables& t, const Key& key, bool blendOn,
+                     bool showBackground) {
+  if (!blendOn)
+    ComposeRun<Shadow, InObject, InShadow, false, false>(run, t, key);
+  else if (showBackground)
+    ComposeRun<Shadow, InObject, InShadow, true, true>(run, t, key);
+  else
+    ComposeRun<Shadow, InObject, InShadow, true, false>(run, t, key);
+}
+
+void DispatchRun(const Run& run, const Tables& t, const Key& key, bool shadowOn, bool inObj,
+                 bool inSh, bool blendOn, bool showBackground) {
+  if (!shadowOn) return ComposeRunBlend<false, true, false>(run, t, key, blendOn, showBackground);
+  if (inObj && inSh) return ComposeRunBlend<true, true, true>(run, t, key, blendOn, showBackground);
+  if (inObj) return ComposeRunBlend<true, true, false>(run, t, key, blendOn, showBackground);
+  if (inSh) return ComposeRunBlend<true, false, true>(run, t, key, blendOn, showBackground);
+  // Neither object nor shadow: the union picture holds the canvas itself, which only the
+  // transparency blend can change.
+  if (blendOn) ComposeRunBlend<true, false, false>(run, t, key, true, showBackground);
+}
+
+void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
+                      int64_t dx, int64_t dy, const Rect64& land, const Key& key,
+                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
+  const bool shadowOn = shadow.Active;
+  const bool blendOn = transparency > 0;
+  const bool showBackground = blendOn && keyPixels == KeyPixels::ShowBackground && !key.none;
+  const Tables tables(shadow, blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
 
   const Rect64 sh = r.Moved(dx, dy);  // where the shadow layer lies
   const int x0 = static_cast<int>(land.left), x1 = static_cast<int>(land.right);
-  // Column ranges (within the landing columns) of the object and of the shadow.
+  // Column ranges (within the landing columns) of the object and of the shadow layer.
   const int ox0 = static_cast<int>(std::clamp(r.left, land.left, land.right));
   const int ox1 = static_cast<int>(std::clamp(r.right, land.left, land.right));
   const int sx0 = static_cast<int>(std::clamp(sh.left, land.left, land.right));
   const int sx1 = static_cast<int>(std::clamp(sh.right, land.left, land.right));
-  const int64_t objX = r.left, shX = sh.left;
 
   RowReader objReader(picture), shadowReader(picture);
   const bool canvas32 = Is32Bit(canvas.format());
-  std::vector<uint32_t> rowBuffer(canvas32 ? 0 : static_cast<size_t>(x1 - x0));
+  // A 24-bit canvas row is worked on as 32-bit words, indexed by canvas column.
+  std::vector<uint32_t> rowBuffer(canvas32 ? 0 : static_cast<size_t>(x1));
 
   for (int y = static_cast<int>(land.top); y < land.bottom; ++y) {
     const uchar* m = mask.constScanLine(y);
@@ -161,42 +230,38 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
     uchar* line = canvas.scanLine(y);
     uint32_t* px;
     if (canvas32) {
-      px = reinterpret_cast<uint32_t*>(line) + x0;
+      px = reinterpret_cast<uint32_t*>(line);
     } else {
       const uchar* s = line + x0 * 3;
-      for (int i = 0; i < x1 - x0; ++i, s += 3)
-        rowBuffer[i] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+      for (int x = x0; x < x1; ++x, s += 3)
+        rowBuffer[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
       px = rowBuffer.data();
     }
 
-    for (int x = x0; x < x1; ++x) {
-      if (m[x] >= 128) continue;  // the canvas stays here
-      const uint32_t base = px[x - x0] & kRgbMask;
-      uint32_t g;
-      if (shadowOn) {
-        g = base;
-        if (shRow && x >= sx0 && x < sx1) {
-          const uint32_t s = shRow[x - shX];
-          g = key.IsObject(s) ? MapChannels(shadowed, base) : MapChannels(unshadowed, base);
-        }
-        if (objRow && x >= ox0 && x < ox1) {
-          const uint32_t o = objRow[x - objX];
-          if (key.IsObject(o)) g = o & kRgbMask;
-        }
-      } else {
-        g = objRow[x - objX] & kRgbMask;  // without a shadow the landing area lies inside R
-      }
-      if (blendOn) {
-        if (showBackground && g == key.rgb) g = base;
-        g = Blend(objectBlend, g, base);
-      }
-      px[x - x0] = kOpaque | g;
+    // The row falls into at most five runs, cut where the object and the shadow layer begin
+    // and end.
+    int cuts[6] = {x0, x1, x1, x1, x1, x1};
+    int n = 1;
+    if (shadowOn) {
+      if (objRow) { cuts[n++] = ox0; cuts[n++] = ox1; }
+      if (shRow) { cuts[n++] = sx0; cuts[n++] = sx1; }
+    }
+    cuts[n++] = x1;
+    for (int i = 1; i < n; ++i)  // insertion sort of at most six cuts
+      for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    for (int i = 0; i + 1 < n; ++i) {
+      const int a = cuts[i], b = cuts[i + 1];
+      if (a >= b) continue;
+      const bool inObj = !shadowOn || (objRow && a >= ox0 && a < ox1);
+      const bool inSh = shRow && a >= sx0 && a < sx1;
+      const Run run{px, m, a, b, objRow, r.left, shRow, sh.left};
+      DispatchRun(run, tables, key, shadowOn, inObj, inSh, blendOn, showBackground);
     }
 
     if (!canvas32) {
       uchar* d = line + x0 * 3;
-      for (int i = 0; i < x1 - x0; ++i, d += 3) {
-        const uint32_t c = rowBuffer[i];
+      for (int x = x0; x < x1; ++x, d += 3) {
+        const uint32_t c = rowBuffer[x];
         d[0] = uchar(c >> 16);
         d[1] = uchar(c >> 8);
         d[2] = uchar(c);

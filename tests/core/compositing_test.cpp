@@ -208,10 +208,12 @@ TEST(ObjectCompositing, MatchesTheStepByStepCompositionPixelForPixel) {
     QImage expected = cv.copy();
     ref::Compose(expected, mask, p, in);
 
-    // Both canvas formats, and a 24-bit picture on a 32-bit canvas.
+    // The canvas formats, and pictures of another format than the canvas.
     const QImage::Format formats[][2] = {{QImage::Format_RGB32, QImage::Format_RGB32},
                                          {QImage::Format_RGB888, QImage::Format_RGB888},
-                                         {QImage::Format_RGB32, QImage::Format_RGB888}};
+                                         {QImage::Format_RGB32, QImage::Format_RGB888},
+                                         {QImage::Format_RGB888, QImage::Format_RGB32},
+                                         {QImage::Format_ARGB32, QImage::Format_RGB32}};
     for (const auto& f : formats) {
       QImage got = cv.convertToFormat(f[0]);
       const TRect c = ComposeObject(got, mask, p.convertToFormat(f[1]), in.r, in.zoom, in.key,
