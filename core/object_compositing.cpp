@@ -70,14 +70,27 @@ inline uint32_t MapChannels(const std::array<uchar, 256>& t, uint32_t c) {
   return (uint32_t(t[(c >> 16) & 0xFF]) << 16) | (uint32_t(t[(c >> 8) & 0xFF]) << 8) | t[c & 0xFF];
 }
 
-// The blend of overlay o onto target b per channel, both 0x00RRGGBB.
-inline uint32_t Blend(const BlendTables& t, uint32_t o, uint32_t b) {
-  auto ch = [&](int shift) {
-    const unsigned v = t.over[(o >> shift) & 0xFF] + t.target[(b >> shift) & 0xFF];
-    return uint32_t(v > 255 ? 255 : v) << shift;
-  };
-  return ch(16) | ch(8) | ch(0);
-}
+// The blend of one strength on packed pixels: each channel's two parts are looked up already
+// shifted into a 10-bit lane (blue at bit 0, green at 10, red at 20), so one sum adds all three
+// channels without carries between them (a lane holds at most 255 + 1).
+struct PackedBlend {
+  std::array<std::array<uint32_t, 256>, 3> over{}, target{};
+  explicit PackedBlend(int strength) {
+    const BlendTables t(strength);
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) {
+        over[c][v] = uint32_t(t.over[v]) << (10 * c);
+        target[c][v] = uint32_t(t.target[v]) << (10 * c);
+      }
+  }
+  // Overlay o onto target b, both 0x00RRGGBB.
+  uint32_t operator()(uint32_t o, uint32_t b) const {
+    uint32_t sum = over[2][(o >> 16) & 0xFF] + over[1][(o >> 8) & 0xFF] + over[0][o & 0xFF] +
+                   target[2][(b >> 16) & 0xFF] + target[1][(b >> 8) & 0xFF] + target[0][b & 0xFF];
+    sum -= (sum & 0x10040100u) >> 8;  // a lane of 256 is clamped to 255
+    return ((sum >> 4) & 0xFF0000u) | ((sum >> 2) & 0x00FF00u) | (sum & 0xFFu);
+  }
+};
 
 bool Is32Bit(QImage::Format f) {
   return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
@@ -118,7 +131,7 @@ struct Tables {
   // The shadow layer blended onto the union picture: inside the silhouette the black shadow
   // pixel, elsewhere the background itself, each blended onto the background.
   std::array<uchar, 256> shadowed{}, unshadowed{};
-  BlendTables object;  // the object's transparency blend
+  PackedBlend object;  // the object's transparency blend
   Tables(const TObjectShadow& shadow, int objectStrength) : object(objectStrength) {
     if (!shadow.Active) return;
     const BlendTables t(std::clamp(100 - shadow.Transparency, 0, 100));
@@ -165,7 +178,7 @@ void ComposeRun(const Run& run, const Tables& t, const Key& key) {
       if constexpr (ShowBg) {
         if (g == key.rgb) g = base;
       }
-      g = Blend(t.object, g, base);
+      g = t.object(g, base);
     }
     run.px[x] = kOpaque | g;
   }
