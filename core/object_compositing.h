@@ -64,10 +64,11 @@ enum class KeyPixels : uint8_t {
 // clamped to that range.
 //
 // The canvas may be Format_RGB32, ARGB32 (written opaque) or RGB888; other formats are
-// converted and back. The picture should have R's size; whatever its size, the object
-// occupies the picture's size at R's top-left corner. A picture of another format than the
-// canvas is read through a row buffer (no whole copy). Pixels outside the canvas or outside
-// the side mask never land.
+// converted and back. The picture may be 32-bit (its alpha is ignored) or RGB888, read row by
+// row whatever the canvas's format; other formats are converted first. The picture should have
+// R's size; whatever its size, the object occupies the picture's size at R's top-left corner.
+// Pixels outside the canvas or outside the side mask never land, so the composition never
+// reads the canvas outside itself and allocates nothing of the rectangles' size.
 //
 // Returns the composition rectangle: R, or with an active shadow the union of R and its
 // shadow (a text's frame follows it).
