@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 namespace codepage {
 
@@ -83,11 +84,30 @@ bool IsSingleByte(int codePage) {
 }
 
 // Single-byte code pages decode through a 256-entry table built once per page.
+// Encoding goes through the reverse table: one byte per UTF-16 code unit, with a bit that
+// tells whether the unit has a byte at all.
 struct ByteTable {
   std::array<char16_t, 256> chars{};
+  std::vector<uint8_t> reverse;       // 65536 entries
+  std::vector<uint64_t> mapped;       // 65536 bits
+  bool Has(char16_t c) const { return (mapped[c >> 6] >> (c & 63)) & 1u; }
 };
 
+const ByteTable* LookupTable(int codePage);
+
+// Tables live for the whole run, so the last one used can be remembered per thread without
+// taking the lock again.
 const ByteTable* TableFor(int codePage) {
+  thread_local int lastPage = -1;
+  thread_local const ByteTable* lastTable = nullptr;
+  if (codePage == lastPage) return lastTable;
+  const ByteTable* t = LookupTable(codePage);
+  lastPage = codePage;
+  lastTable = t;
+  return t;
+}
+
+const ByteTable* LookupTable(int codePage) {
   static QMutex mutex;
   static QHash<int, std::shared_ptr<ByteTable>> tables;
   QMutexLocker lock(&mutex);
@@ -113,6 +133,15 @@ const ByteTable* TableFor(int codePage) {
       }
     }
     iconv_close(cd);
+    table->reverse.assign(65536, 0);
+    table->mapped.assign(65536 / 64, 0);
+    // Lower bytes win when two bytes decode to the same character.
+    for (int b = 255; b >= 0; --b) {
+      const char16_t c = table->chars[b];
+      if (c == 0xFFFD || QChar::isSurrogate(c)) continue;
+      table->reverse[c] = static_cast<uint8_t>(b);
+      table->mapped[c >> 6] |= uint64_t{1} << (c & 63);
+    }
   }
   tables.insert(codePage, table);
   return table.get();
@@ -140,11 +169,14 @@ QChar DecodeByte(uint8_t byte, int codePage) {
 QString Decode(const QByteArray& bytes, int codePage) {
   if (bytes.isEmpty()) return {};
   if (codePage == 42 || IsSingleByte(codePage) || !IsSupported(codePage)) {
-    const int cp = (codePage == 42 || TableFor(codePage)) ? codePage : kDefaultCodePage;
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-      dst[i] = DecodeByte(static_cast<uint8_t>(bytes[i]), cp);
+    const ByteTable* t = codePage == 42 ? nullptr : TableFor(codePage);
+    if (!t && codePage != 42) t = TableFor(kDefaultCodePage);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const uint8_t b = static_cast<uint8_t>(bytes[i]);
+      dst[i] = t ? QChar(t->chars[b]) : QChar(static_cast<char16_t>(codePage == 42 ? (0xF000 | b) : b));
+    }
     return out;
   }
   // Multi-byte pages: convert in one call, skipping undecodable bytes as U+FFFD.
@@ -191,6 +223,25 @@ QByteArray Encode(const QString& text, int codePage, bool* exact) {
     return out;
   }
   if (!IsSupported(codePage)) codePage = kDefaultCodePage;
+  if (IsSingleByte(codePage)) {
+    if (const ByteTable* t = TableFor(codePage)) {
+      QByteArray out;
+      out.reserve(text.size());
+      const qsizetype n = text.size();
+      for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (t->Has(c)) {
+          out.append(static_cast<char>(t->reverse[c]));
+          continue;
+        }
+        // A surrogate pair stays one character: one '?' for both halves.
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) ++i;
+        out.append('?');
+        if (exact) *exact = false;
+      }
+      return out;
+    }
+  }
   iconv_t cd = iconv_open(IconvName(codePage).constData(), "UTF-16LE");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (exact) *exact = false;

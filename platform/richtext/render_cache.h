@@ -1,0 +1,22 @@
+#pragma once
+// The layout of the last rendering of a rich text, kept until the text or the zoom changes.
+#include <QTextLayout>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/richtext/rich_text.h"
+
+namespace richtext {
+
+struct TRichText::RenderCache {
+  uint64_t generation = ~uint64_t{0};
+  int width = -1;
+  int percent = -1;
+  struct Line { int layout; int index; int top; int height; };
+  std::vector<std::unique_ptr<QTextLayout>> layouts;
+  std::vector<Line> lines;
+  int height = 0;
+};
+
+}  // namespace richtext

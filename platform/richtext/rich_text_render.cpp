@@ -1,0 +1,127 @@
+// Rendering of a rich text into a picture at the design resolution.
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/delphi_math.h"
+#include "platform/richtext/rich_text.h"
+#include "platform/richtext/render_cache.h"
+
+namespace richtext {
+
+namespace {
+
+constexpr int kDesignDpi = 96;
+// A default tab stop every half inch, as rich edits place them.
+constexpr double kTabInches = 0.5;
+
+// A paint device at the design resolution: text is measured the same on every machine.
+QPaintDevice* DesignDevice() {
+  static QImage device = [] {
+    QImage img(1, 1, QImage::Format_RGB32);
+    const int dpm = static_cast<int>(std::lround(kDesignDpi / 0.0254));
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    return img;
+  }();
+  return &device;
+}
+
+QFont RenderFont(const RunFormat& f, int percent) {
+  QFont font(f.family);
+  const int hp = ScaleHalfPoints(f.halfPoints, percent);
+  // Points at 96 pixels per inch: half points x 96 / 144.
+  const int px = std::max(1, static_cast<int>(qmath::RoundHalfEven(hp * double{kDesignDpi} / 144.0)));
+  font.setPixelSize(px);
+  font.setBold((f.style & kBold) != 0);
+  font.setItalic((f.style & kItalic) != 0);
+  font.setUnderline((f.style & kUnderline) != 0);
+  font.setStrikeOut((f.style & kStrikeOut) != 0);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+  // Unhinted outlines scale with the zoom, so a text breaks its lines at the same words on
+  // the screen and at output resolution.
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+bool IsWhite(QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; }
+
+}  // namespace
+
+
+const TRichText::RenderCache& TRichText::Layout(int width, int percent) const {
+  if (!cache_) cache_ = std::make_unique<RenderCache>();
+  RenderCache& c = *cache_;
+  if (c.generation == generation_ && c.width == width && c.percent == percent) return c;
+  c.layouts.clear();
+  c.lines.clear();
+  c.generation = generation_;
+  c.width = width;
+  c.percent = percent;
+  int y = 0;
+  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    const RunFormat mark = FromCharFormat(b.charFormat(), default_);
+    auto layout = std::make_unique<QTextLayout>(b.text(), RenderFont(mark, percent), DesignDevice());
+    QTextOption opt;
+    opt.setAlignment(ToQtAlignment(FromQtAlignment(b.blockFormat().alignment())));
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setUseDesignMetrics(true);
+    opt.setTabStopDistance(std::max(1.0, kTabInches * kDesignDpi * percent / 100.0));
+    layout->setTextOption(opt);
+    QList<QTextLayout::FormatRange> ranges;
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.isValid()) continue;
+      const RunFormat rf = FromCharFormat(f.charFormat(), default_);
+      QTextLayout::FormatRange r;
+      r.start = f.position() - b.position();
+      r.length = f.length();
+      r.format.setFont(RenderFont(rf, percent));
+      r.format.setForeground(QColor::fromRgb(rf.hasColor ? rf.color : qRgb(0, 0, 0)));
+      if (rf.hasBack && !IsWhite(rf.back)) r.format.setBackground(QColor::fromRgb(rf.back));
+      ranges.append(r);
+    }
+    layout->setFormats(ranges);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    const int li = static_cast<int>(c.layouts.size());
+    for (int n = 0;; ++n) {
+      QTextLine line = layout->createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(std::max(1, width));
+      line.setPosition(QPointF(0, y));
+      const int h = std::max(1, static_cast<int>(std::ceil(line.height() - 1e-6)));
+      c.lines.push_back({li, n, y, h});
+      y += h;
+    }
+    layout->endLayout();
+    c.layouts.push_back(std::move(layout));
+  }
+  c.height = y;
+  return c;
+}
+
+int TRichText::LayoutHeight(int width, int percent) const {
+  return Layout(width, std::max(1, percent)).height;
+}
+
+void TRichText::Render(QImage& target, const QRect& rect, int percent) const {
+  if (target.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
+  const RenderCache& c = Layout(rect.width(), std::max(1, percent));
+  QPainter p(&target);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setClipRect(rect);
+  p.translate(rect.topLeft());
+  for (const RenderCache::Line& l : c.lines) {
+    // Only lines that fit wholly are drawn; the first that does not ends the text.
+    if (l.top + l.height > rect.height()) break;
+    c.layouts[static_cast<size_t>(l.layout)]->lineAt(l.index).draw(&p, QPointF(0, 0));
+  }
+}
+
+}  // namespace richtext
