@@ -11,6 +11,8 @@ namespace richtext {
 
 struct TRichText::RenderCache {
   uint64_t generation = ~uint64_t{0};
+  QByteArray sourceKey;
+  uint64_t lastUse = 0;
   int width = -1;
   int percent = -1;
   struct Line { int layout; int index; int top; int height; };

@@ -69,6 +69,7 @@ void TRichText::SetDefaultAttributes(const TextAttributes& a) {
   default_ = FormatOf(a);
   default_.hasBack = false;
   if (a.color == 0) default_.hasColor = false;
+  Changed();
   // An empty text takes the new format at once.
   if (Length() == 0) Fill(PlainTextContent(QString(), default_, Alignment()));
 }
@@ -82,13 +83,27 @@ void TRichText::Fill(const RtfContent& content) {
 }
 
 bool TRichText::LoadRtf(const QByteArray& rtf) {
+  if (savedGeneration_ == generation_ && rtf == savedRtf_) {
+    cursor_ = QTextCursor(doc_.get());
+    return true;
+  }
   const RtfContent c = ReadRtf(rtf, default_);
   loadedCodePage_ = c.codePage;
   Fill(c);
+  sourceKey_ = rtf;
+  sourceGeneration_ = generation_;
+  // Our own output reads back to a text that saves as the same bytes.
+  if (rtf == savedRtf_) savedGeneration_ = generation_;
   return c.isRtf;
 }
 
-QByteArray TRichText::SaveRtf() const { return WriteRtf(*doc_, default_); }
+QByteArray TRichText::SaveRtf() const {
+  if (savedGeneration_ != generation_) {
+    savedRtf_ = WriteRtf(*doc_, default_);
+    savedGeneration_ = generation_;
+  }
+  return savedRtf_;
+}
 
 void TRichText::Assign(const TRichText& source) {
   if (&source == this) return;

@@ -52,6 +52,8 @@ class TRichText {
   // --- RTF ---------------------------------------------------------------------------------
   // Replaces the whole text. Input that is not RTF is taken as plain text (code page 1252) in
   // the default format; the result says whether it was RTF. Never fails on bad input.
+  // Loading back what SaveRtf gave for the current text changes nothing and costs nothing;
+  // the selection goes to the start either way.
   bool LoadRtf(const QByteArray& rtf);
   QByteArray SaveRtf() const;
   // The ANSI code page the last loaded RTF declared (\ansicpg), 1252 otherwise.
@@ -129,7 +131,15 @@ class TRichText {
   RunFormat default_;
   int loadedCodePage_ = 1252;
   uint64_t generation_ = 0;
-  mutable std::unique_ptr<RenderCache> cache_;
+  // Layouts of the last few renderings. A layout belongs to the text as loaded from a source
+  // (so that a text that is loaded, merged, rendered and loaded back keeps both layouts) or,
+  // after edits, to the generation.
+  mutable std::vector<std::unique_ptr<RenderCache>> caches_;
+  mutable uint64_t cacheClock_ = 0;
+  QByteArray sourceKey_;                       // the RTF last loaded, while unchanged
+  uint64_t sourceGeneration_ = ~uint64_t{0};
+  mutable QByteArray savedRtf_;                // the last save, valid at savedGeneration_
+  mutable uint64_t savedGeneration_ = ~uint64_t{0};
   mutable uint64_t flatGeneration_ = ~uint64_t{0};
   mutable QString flatText_;
   mutable std::vector<int> flatPositions_;   // document position of each flat character

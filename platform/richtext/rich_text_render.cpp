@@ -54,9 +54,33 @@ bool IsWhite(QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; }
 
 
 const TRichText::RenderCache& TRichText::Layout(int width, int percent) const {
-  if (!cache_) cache_ = std::make_unique<RenderCache>();
-  RenderCache& c = *cache_;
-  if (c.generation == generation_ && c.width == width && c.percent == percent) return c;
+  constexpr size_t kKeep = 4;
+  const bool fromSource = sourceGeneration_ == generation_ && !sourceKey_.isEmpty();
+  RenderCache* hit = nullptr;
+  for (const auto& e : caches_) {
+    if (e->width != width || e->percent != percent) continue;
+    if (e->generation == generation_ || (fromSource && e->sourceKey == sourceKey_)) {
+      hit = e.get();
+      break;
+    }
+  }
+  if (hit) {
+    hit->lastUse = ++cacheClock_;
+    hit->generation = generation_;
+    return *hit;
+  }
+  RenderCache* slot = nullptr;
+  if (caches_.size() < kKeep) {
+    caches_.push_back(std::make_unique<RenderCache>());
+    slot = caches_.back().get();
+  } else {
+    slot = std::min_element(caches_.begin(), caches_.end(), [](const auto& a, const auto& b) {
+             return a->lastUse < b->lastUse;
+           })->get();
+  }
+  RenderCache& c = *slot;
+  c.lastUse = ++cacheClock_;
+  c.sourceKey = fromSource ? sourceKey_ : QByteArray();
   c.layouts.clear();
   c.lines.clear();
   c.generation = generation_;

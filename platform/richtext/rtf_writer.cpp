@@ -20,6 +20,15 @@ bool HasWritable(const QString& s) {
   return false;
 }
 
+// The bytes of text in a code page when they decode back to the same text; empty otherwise
+// (some pages map a character one way only, such as the yen sign onto the backslash of 932).
+QByteArray FaithfulBytes(const QString& text, int cp) {
+  bool exact = false;
+  const QByteArray b = codepage::Encode(text, cp, &exact);
+  if (!exact || codepage::Decode(b, cp) != text) return {};
+  return b;
+}
+
 struct FontKey {
   QString family;
   int charset;
@@ -206,9 +215,8 @@ class Writer {
         ++i;
         continue;
       }
-      bool exact = false;
-      const QByteArray fb = codepage::Encode(QString(QChar(c)), cp, &exact);
-      UnicodeUnit(c, exact ? fb : QByteArray("?"));
+      const QByteArray fb = FaithfulBytes(QString(QChar(c)), cp);
+      UnicodeUnit(c, fb.isEmpty() ? QByteArray("?") : fb);
     }
   }
 
@@ -223,9 +231,8 @@ class Writer {
       } else if (c < 0x80) {
         out_ += static_cast<char>(c);
       } else {
-        bool exact = false;
-        const QByteArray b = codepage::Encode(QString(ch), cp, &exact);
-        if (exact) {
+        const QByteArray b = FaithfulBytes(QString(ch), cp);
+        if (!b.isEmpty()) {
           static const char hex[] = "0123456789abcdef";
           for (char x : b) {
             const uint8_t u = static_cast<uint8_t>(x);

@@ -181,4 +181,36 @@ TEST(RichTextRender, CachedLayoutFollowsChanges) {
   EXPECT_TRUE(anyRed);
 }
 
+// The drawing of a text with merge fields saves its source, loads the merged source, renders
+// and loads the saved source back, on every redraw. Each source must draw as itself.
+TEST(RichTextRender, MergeRoundDrawsEachSourceAsItself) {
+  auto t = Load(Para("\\ql", "%%NAME%%"));
+  QImage plain = Blank(300, 40);
+  t->Render(plain, plain.rect(), 100);
+  const QByteArray source = t->SaveRtf();
+  QByteArray merged = source;
+  merged.replace("%%NAME%%", "WWWWWWWWWWWWWWWWWWWW");
+  QImage first;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(t->SaveRtf(), source);
+    t->LoadRtf(merged);
+    QImage m = Blank(300, 40);
+    t->Render(m, m.rect(), 100);
+    if (round == 0) first = m;
+    EXPECT_EQ(m, first) << round;
+    EXPECT_GT(Ink(m).width(), Ink(plain).width() + 50) << round;
+    t->LoadRtf(source);
+    EXPECT_EQ(t->Text(), QString("%%NAME%%"));
+    QImage back = Blank(300, 40);
+    t->Render(back, back.rect(), 100);
+    EXPECT_EQ(back, plain) << round;
+  }
+  // An edit after the round is drawn, not an old layout.
+  t->SelectAll();
+  t->SetAlignment(ParaAlignment::Right);
+  QImage right = Blank(300, 40);
+  t->Render(right, right.rect(), 100);
+  EXPECT_GT(Ink(right).left(), Ink(plain).right());
+}
+
 }  // namespace
