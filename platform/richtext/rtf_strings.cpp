@@ -41,6 +41,26 @@ void LoadStringsFromText(const QString& text, TRichText& strings) {
   strings.LoadRtf(bytes);
 }
 
+QString RtfEscapeText(const QString& value) {
+  QString out;
+  out.reserve(value.size() + 8);
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const QChar c = value[i];
+    if (c == u'\\' || c == u'{' || c == u'}') {
+      out += u'\\';
+      out += c;
+    } else if (c == u'\t') {
+      out += QStringLiteral("\\tab ");
+    } else if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') ++i;
+      out += QStringLiteral("\\line ");
+    } else if (c.unicode() >= 0x20) {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void CopyStrings(const TRichText& source, TRichText& dest) { dest.Assign(source); }
 
 void RtfToWideText(const TRichText& strings, QString& wideText) { wideText = strings.Text(); }

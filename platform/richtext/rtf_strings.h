@@ -17,6 +17,11 @@ QString StringsToText(const TRichText& strings);
 // the source (values spliced in by the caller) are taken as those characters.
 void LoadStringsFromText(const QString& text, TRichText& strings);
 
+// Plain text made safe to splice into RTF source (a merge value in place of its placeholder):
+// '\', '{' and '}' escaped, tabs as \tab, line ends as \line. Characters beyond ASCII stay;
+// LoadStringsFromText takes them as characters.
+QString RtfEscapeText(const QString& value);
+
 // Copies the whole rich text from source to dest.
 void CopyStrings(const TRichText& source, TRichText& dest);
 

@@ -2,6 +2,8 @@
 
 #include "platform/richtext/rich_text.h"
 #include "platform/richtext/rtf_reader.h"
+
+#include <QTextDocument>
 #include "rtf_test_util.h"
 
 using richtext::ParaAlignment;
@@ -104,6 +106,12 @@ TEST(RtfReader, ReadsEachParagraphAlignment) {
     t->SetSelection(starts[i], 0);
     EXPECT_EQ(t->Alignment(), expected[i]) << i;
   }
+}
+
+TEST(RtfReader, LineBreakStaysInsideItsParagraph) {
+  auto t = Load(R"({\rtf1\pard\qr a\line b\par})");
+  EXPECT_EQ(t->Document()->blockCount(), 1);
+  EXPECT_TRUE(t->SaveRtf().contains(R"(a\line b\par)"));
 }
 
 TEST(RtfReader, PlainTextInputBecomesText) {

@@ -43,6 +43,19 @@ TEST(RtfStrings, TextRoundTripAndSplicedValues) {
   QString wide;
   richtext::RtfToWideText(merged, wide);
   EXPECT_EQ(wide, merged.Text());
+  // Values with RTF's own characters and line ends stay text.
+  QString tricky;
+  richtext::StringsToText(*t, tricky);
+  const QString value = U("a\\b {c} \\fs99\tend\r\nline 2 %%ARTIST%%");
+  tricky.replace("%%ARTIST%%", richtext::RtfEscapeText(value));
+  richtext::LoadStringsFromText(tricky, merged);
+  EXPECT_EQ(merged.Text(), "Artist: " + value);
+  EXPECT_DOUBLE_EQ(merged.CharAttributes(20).size, 12.0);
+  // Scaling the sizes leaves the typed "\fs99" alone.
+  richtext::ScaleRtfFontSizes(tricky, 200);
+  richtext::LoadStringsFromText(tricky, merged);
+  EXPECT_EQ(merged.Text(), "Artist: " + value);
+  EXPECT_DOUBLE_EQ(merged.CharAttributes(20).size, 24.0);
   // Plain text is taken as text.
   richtext::LoadStringsFromText("not rtf\r\nat all", merged);
   EXPECT_EQ(merged.Text(), QString("not rtf\r\nat all"));
