@@ -18,7 +18,9 @@ struct TRichText::RenderCache {
   struct Line { int layout; int index; int top; int height; };
   std::vector<std::unique_ptr<QTextLayout>> layouts;
   std::vector<Line> lines;
-  int height = 0;
+  int height = 0;        // of the lines laid out so far
+  int nextBlock = 0;     // the first paragraph not laid out yet
+  bool complete = false;
 };
 
 }  // namespace richtext

@@ -123,7 +123,8 @@ class TRichText {
   void MergeSelection(const QTextCharFormat& f);
   void Fill(const RtfContent& content);
   RunFormat FormatAt(int position) const;
-  const RenderCache& Layout(int width, int percent) const;
+  const RenderCache& Layout(int width, int percent, int neededHeight) const;
+  void ExtendLayout(RenderCache& c, int neededHeight) const;
   void BuildFlat() const;
 
   std::unique_ptr<QTextDocument> doc_;

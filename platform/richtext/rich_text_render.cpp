@@ -5,6 +5,7 @@
 #include <QTextFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/base/delphi_math.h"
@@ -53,7 +54,7 @@ bool IsWhite(QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; }
 }  // namespace
 
 
-const TRichText::RenderCache& TRichText::Layout(int width, int percent) const {
+const TRichText::RenderCache& TRichText::Layout(int width, int percent, int neededHeight) const {
   constexpr size_t kKeep = 4;
   const bool fromSource = sourceGeneration_ == generation_ && !sourceKey_.isEmpty();
   RenderCache* hit = nullptr;
@@ -67,6 +68,7 @@ const TRichText::RenderCache& TRichText::Layout(int width, int percent) const {
   if (hit) {
     hit->lastUse = ++cacheClock_;
     hit->generation = generation_;
+    ExtendLayout(*hit, neededHeight);
     return *hit;
   }
   RenderCache* slot = nullptr;
@@ -86,8 +88,21 @@ const TRichText::RenderCache& TRichText::Layout(int width, int percent) const {
   c.generation = generation_;
   c.width = width;
   c.percent = percent;
-  int y = 0;
-  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+  c.height = 0;
+  c.nextBlock = 0;
+  c.complete = false;
+  ExtendLayout(c, neededHeight);
+  return c;
+}
+
+// Lays out further paragraphs until the lines reach neededHeight (a text far longer than its
+// box costs only what shows) or the text ends.
+void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
+  if (c.complete || c.height >= neededHeight) return;
+  const int width = c.width, percent = c.percent;
+  int y = c.height;
+  QTextBlock b = doc_->findBlockByNumber(c.nextBlock);
+  for (; b.isValid() && y < neededHeight; b = b.next()) {
     const RunFormat mark = FromCharFormat(b.charFormat(), default_);
     auto layout = std::make_unique<QTextLayout>(b.text(), RenderFont(mark, percent), DesignDevice());
     QTextOption opt;
@@ -124,18 +139,19 @@ const TRichText::RenderCache& TRichText::Layout(int width, int percent) const {
     }
     layout->endLayout();
     c.layouts.push_back(std::move(layout));
+    ++c.nextBlock;
   }
   c.height = y;
-  return c;
+  c.complete = !b.isValid();
 }
 
 int TRichText::LayoutHeight(int width, int percent) const {
-  return Layout(width, std::max(1, percent)).height;
+  return Layout(std::max(1, width), std::max(1, percent), INT_MAX).height;
 }
 
 void TRichText::Render(QImage& target, const QRect& rect, int percent) const {
   if (target.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
-  const RenderCache& c = Layout(rect.width(), std::max(1, percent));
+  const RenderCache& c = Layout(rect.width(), std::max(1, percent), rect.height());
   QPainter p(&target);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing, false);

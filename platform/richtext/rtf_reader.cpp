@@ -21,6 +21,10 @@ constexpr int kMaxStateDepth = 256;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxUc = 16;
+// A text holds at most this many characters and paragraphs; the rest of a larger input is
+// left out (a label's text is far smaller; a rich edit holds 32767 characters by default).
+constexpr int kMaxChars = 1 << 21;
+constexpr int kMaxParagraphs = 100000;
 // Leading bytes searched for "{\rtf" when the input does not start with it.
 constexpr int kHeaderSearch = 64;
 
@@ -472,6 +476,8 @@ class Parser {
   }
 
   void Append(char16_t c) {
+    if (chars_ >= kMaxChars) return;
+    ++chars_;
     const RunFormat& f = Format();
     if (cur_.runs.empty() || !(cur_.runs.back().format == f)) cur_.runs.push_back(RtfRun{QString(), f});
     cur_.runs.back().text.append(QChar(c));
@@ -485,6 +491,7 @@ class Parser {
     }
     if (St().dest != Dest::Text) return;
     cellPending_ = false;
+    if (static_cast<int>(content_.paragraphs.size()) >= kMaxParagraphs - 1) return;
     cur_.alignment = St().align;
     cur_.markFormat = Format();
     content_.paragraphs.push_back(std::move(cur_));
@@ -594,6 +601,7 @@ class Parser {
   bool starPending_ = false;
   int ucSkip_ = 0;
   bool cellPending_ = false;
+  int chars_ = 0;
   char16_t highPending_ = 0;
   QByteArray pending_;
   int pendingCp_ = 1252;
@@ -630,8 +638,13 @@ RtfContent PlainTextContent(const QString& text, const RunFormat& format, ParaAl
     c.paragraphs.push_back(para);
     para.runs.clear();
   };
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  const qsizetype n = std::min<qsizetype>(text.size(), kMaxChars);
+  for (qsizetype i = 0; i < n; ++i) {
     const QChar ch = text[i];
+    if (static_cast<int>(c.paragraphs.size()) >= kMaxParagraphs - 1 &&
+        (ch == u'\r' || ch == u'\n' || ch == QChar::ParagraphSeparator)) {
+      continue;
+    }
     if (ch == u'\r') {
       if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
       endPara();

@@ -137,7 +137,8 @@ TEST(RichTextRender, NoAntialiasingAndNothingOutsideTheRectangle) {
 
 TEST(RichTextRender, ScreenResolutionDoesNotMatter) {
   auto t = Load(Para("\\qc", "Same at every resolution"));
-  QImage a = Blank(300, 60), b = Blank(300, 60);
+  QImage a = Blank(300, 60);
+  QImage b = Blank(300, 60).convertToFormat(QImage::Format_RGB888);   // a 24-bit picture
   b.setDotsPerMeterX(7559);   // 192 dpi
   b.setDotsPerMeterY(7559);
   t->Render(a, a.rect(), 100);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/richtext/rich_text.h"
+
+#include <QTextDocument>
 #include "rtf_test_util.h"
 
 using rtftest::Load;
@@ -55,5 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"lone_surrogates", "{\\rtf1\\uc0 a\\u-10240 b\\u-9216 c\\u-9216\\u-10240 d\\u-10240}",
                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD" "d\xEF\xBF\xBD"}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+TEST(RtfMalformedSize, FloodsOfParagraphsAndTextAreCapped) {
+  auto paras = Load("{\\rtf1 " + Repeat("x\\par ", 300000) + "}");
+  EXPECT_EQ(paras->Document()->blockCount(), 100000);
+  auto chars = Load("{\\rtf1 " + QByteArray(5 << 20, 'y') + "}");
+  EXPECT_EQ(chars->Length(), 1 << 21);
+  richtext::TRichText plain;
+  plain.SetText(QString(QByteArray(300000, '\n')));
+  EXPECT_EQ(plain.Document()->blockCount(), 100000);
+}
 
 }  // namespace
