@@ -620,10 +620,16 @@ class Parser {
 
 }  // namespace
 
-bool LooksLikeRtf(const QByteArray& bytes) {
+qsizetype RtfStart(const QByteArray& input) {
+  qsizetype n = input.indexOf('\0');
+  if (n < 0) n = input.size();
+  const char* begin = input.constData();
   qsizetype i = 0;
-  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
-  return bytes.mid(i, 5) == "{\\rtf";
+  while (i < n && (begin[i] == ' ' || begin[i] == '\t' || begin[i] == '\r' || begin[i] == '\n')) ++i;
+  if (n - i >= 5 && std::string_view(begin + i, 5) == "{\\rtf") return i;
+  const std::string_view head(begin, static_cast<size_t>(std::min<qsizetype>(n, kHeaderSearch)));
+  const size_t at = head.find("{\\rtf");
+  return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
 }
 
 RtfContent PlainTextContent(const QString& text, const RunFormat& format, ParaAlignment alignment) {
@@ -666,18 +672,7 @@ RtfContent ReadRtf(const QByteArray& input, const RunFormat& defaultFormat) {
   if (n < 0) n = input.size();
   const char* begin = input.constData();
   const char* end = begin + n;
-  qsizetype start = -1;
-  {
-    qsizetype i = 0;
-    while (i < n && (begin[i] == ' ' || begin[i] == '\t' || begin[i] == '\r' || begin[i] == '\n')) ++i;
-    if (n - i >= 5 && std::string_view(begin + i, 5) == "{\\rtf") start = i;
-    if (start < 0) {
-      // Some writers put a stray byte or two before the document group.
-      const std::string_view head(begin, static_cast<size_t>(std::min<qsizetype>(n, kHeaderSearch)));
-      const size_t at = head.find("{\\rtf");
-      if (at != std::string_view::npos) start = static_cast<qsizetype>(at);
-    }
-  }
+  const qsizetype start = RtfStart(input);
   if (start < 0) {
     RtfContent c = PlainTextContent(codepage::Decode(QByteArray(begin, n), codepage::kDefaultCodePage),
                                     defaultFormat, ParaAlignment::Left);

@@ -30,8 +30,10 @@ struct RtfContent {
   std::vector<RtfParagraph> paragraphs;   // never empty
 };
 
-// Whether the bytes start (after blanks) with an RTF group "{\rtf".
-bool LooksLikeRtf(const QByteArray& bytes);
+// Where the RTF document group "{\rtf" starts: after leading blanks, or within the first few
+// bytes (some writers put a stray byte in front); -1 when the bytes are not RTF. A zero byte
+// ends the search.
+qsizetype RtfStart(const QByteArray& bytes);
 
 // Reads RTF. Input that is not RTF becomes plain text (code page 1252, line ends as paragraph
 // breaks) in defaultFormat. Never fails: what cannot be read is left out.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/richtext/rtf_reader.h"
+
 namespace richtext {
 
 void StringsToText(const TRichText& strings, QString& text) {
@@ -17,15 +19,9 @@ QString StringsToText(const TRichText& strings) {
 void LoadStringsFromText(const QString& text, TRichText& strings) {
   QByteArray bytes;
   bytes.reserve(text.size());
-  bool plain = true;
-  for (QChar c : text) {
-    if (!c.isSpace()) {
-      plain = c != u'{';
-      break;
-    }
-  }
-  if (plain) {
-    strings.LoadRtf(QByteArray());
+  // The same test as the reader's, on the head of the text.
+  QByteArray head = text.left(256).toLatin1();
+  if (RtfStart(head) < 0) {
     strings.SetText(text);
     return;
   }

@@ -56,9 +56,12 @@ TEST(RtfStrings, TextRoundTripAndSplicedValues) {
   richtext::LoadStringsFromText(tricky, merged);
   EXPECT_EQ(merged.Text(), "Artist: " + value);
   EXPECT_DOUBLE_EQ(merged.CharAttributes(20).size, 24.0);
-  // Plain text is taken as text.
-  richtext::LoadStringsFromText("not rtf\r\nat all", merged);
-  EXPECT_EQ(merged.Text(), QString("not rtf\r\nat all"));
+  // Plain text is taken as text, in the format and alignment the text had.
+  for (const char* plain : {"not rtf\r\nat all", "{braces} and Ђ", "{\\rt"}) {
+    richtext::LoadStringsFromText(U(plain), merged);
+    EXPECT_EQ(merged.Text(), U(plain));
+    EXPECT_EQ(merged.CharAttributes(0).charset, 204);
+  }
   TRichText copy;
   richtext::CopyStrings(*t, copy);
   EXPECT_EQ(richtext::StringsToText(copy), richtext::StringsToText(*t));
