@@ -1,7 +1,8 @@
-// Fuzz entry for the RTF reader: any input must read without a crash or a hang, and what the
-// writer makes of the result must read back to the same RTF.
+// Fuzz entry for the RTF reader: any input must read without a crash or a hang, what the
+// writer makes of the result must read back to the same RTF, and the text must draw.
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QImage>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -33,5 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   (void)text.TextWithoutBreaks();
+  // Whatever was read lays out and draws into a small picture.
+  QImage picture(160, 120, QImage::Format_RGB32);
+  picture.fill(0xFEFEFE);
+  text.Render(picture, picture.rect(), 100);
   return 0;
 }
