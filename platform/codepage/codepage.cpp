@@ -83,6 +83,39 @@ bool IsSingleByte(int codePage) {
            codePage == 1361 || codePage == 65001);
 }
 
+// Conversion descriptors of the multi-byte pages, opened once per thread and page. A
+// descriptor is reset before each use.
+class Converters {
+ public:
+  ~Converters() {
+    for (auto& e : entries_) {
+      if (e.cd != Invalid()) iconv_close(e.cd);
+    }
+  }
+  // toUnicode: page -> UTF-16LE, else UTF-16LE -> page. Invalid() when iconv lacks the page.
+  iconv_t Get(int codePage, bool toUnicode) {
+    for (auto& e : entries_)
+      if (e.codePage == codePage && e.toUnicode == toUnicode) {
+        if (e.cd != Invalid()) iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+        return e.cd;
+      }
+    const QByteArray name = IconvName(codePage);
+    iconv_t cd = toUnicode ? iconv_open("UTF-16LE", name.constData()) : iconv_open(name.constData(), "UTF-16LE");
+    entries_.push_back({codePage, toUnicode, cd});
+    return cd;
+  }
+  static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+ private:
+  struct Entry { int codePage; bool toUnicode; iconv_t cd; };
+  std::vector<Entry> entries_;
+};
+
+iconv_t Converter(int codePage, bool toUnicode) {
+  thread_local Converters converters;
+  return converters.Get(codePage, toUnicode);
+}
+
 // Single-byte code pages decode through a 256-entry table built once per page.
 // Encoding goes through the reverse table: one byte per UTF-16 code unit, with a bit that
 // tells whether the unit has a byte at all.
@@ -152,10 +185,7 @@ const ByteTable* LookupTable(int codePage) {
 bool IsSupported(int codePage) {
   if (codePage == 42) return true;
   if (IsSingleByte(codePage)) return TableFor(codePage) != nullptr;
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).constData());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv_close(cd);
-  return true;
+  return Converter(codePage, true) != Converters::Invalid();
 }
 
 QChar DecodeByte(uint8_t byte, int codePage) {
@@ -180,7 +210,7 @@ QString Decode(const QByteArray& bytes, int codePage) {
     return out;
   }
   // Multi-byte pages: convert in one call, skipping undecodable bytes as U+FFFD.
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).constData());
+  iconv_t cd = Converter(codePage, true);
   QString out;
   out.reserve(bytes.size());
   char* in = const_cast<char*>(bytes.constData());
@@ -202,7 +232,6 @@ QString Decode(const QByteArray& bytes, int codePage) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 
@@ -242,7 +271,7 @@ QByteArray Encode(const QString& text, int codePage, bool* exact) {
       return out;
     }
   }
-  iconv_t cd = iconv_open(IconvName(codePage).constData(), "UTF-16LE");
+  iconv_t cd = Converter(codePage, false);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (exact) *exact = false;
     return text.toLatin1();
@@ -273,7 +302,6 @@ QByteArray Encode(const QString& text, int codePage, bool* exact) {
     }
     pos += len;
   }
-  iconv_close(cd);
   return out;
 }
 
