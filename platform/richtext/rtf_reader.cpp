@@ -150,6 +150,7 @@ class Parser {
   void OpenGroup() {
     FlushBytes();
     ucSkip_ = 0;
+    starPending_ = false;
     ++depth_;
     if (static_cast<int>(stack_.size()) < kMaxStateDepth) {
       stack_.push_back(stack_.empty() ? State() : stack_.back());
@@ -162,6 +163,7 @@ class Parser {
   void CloseGroup() {
     FlushBytes();
     ucSkip_ = 0;
+    starPending_ = false;
     if (depth_ == 0) return;
     --depth_;
     if (overflow_ > 0) {
@@ -171,10 +173,8 @@ class Parser {
     if (stack_.empty()) return;
     const Dest closing = stack_.back().dest;
     stack_.pop_back();
-    const Dest parent = stack_.empty() ? Dest::Text : stack_.back().dest;
     // A font entry written as its own group may leave out the closing ';'.
     if (closing == Dest::FontTable) FinishFont();
-    (void)parent;
     if (stack_.empty()) stack_.push_back(State());
   }
 
