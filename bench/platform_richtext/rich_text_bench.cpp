@@ -6,6 +6,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/richtext/rich_text.h"
+#include "platform/richtext/rtf_writer.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ BENCHMARK(BM_ParseRtf);
 void BM_SaveRtf(benchmark::State& state) {
   richtext::TRichText t;
   t.LoadRtf(OnePage());
-  for (auto _ : state) benchmark::DoNotOptimize(t.SaveRtf());
+  for (auto _ : state) benchmark::DoNotOptimize(richtext::WriteRtf(*t.Document()));
 }
 BENCHMARK(BM_SaveRtf);
 
@@ -76,6 +77,28 @@ void BM_RenderCached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderCached)->Arg(100)->Arg(625)->Unit(benchmark::kMillisecond);
+
+// What a text object does on each drawing: the background attribute white, its source saved,
+// merge values put in (none here), rendered, the source loaded back, the background restored.
+void BM_DrawRound(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  const int side = 456 * zoom / 100;
+  richtext::TRichText t;
+  t.LoadRtf(OnePage());
+  QImage img(side, side, QImage::Format_RGB32);
+  for (auto _ : state) {
+    img.fill(0xFEFEFE);
+    t.SelectAll();
+    t.SetSelBackColor(0xFFFFFF);
+    const QByteArray source = t.SaveRtf();
+    t.LoadRtf(source);
+    t.Render(img, img.rect(), zoom);
+    t.LoadRtf(source);
+    t.SelectAll();
+    t.SetSelBackColor(0x00FFFF);
+  }
+}
+BENCHMARK(BM_DrawRound)->Arg(100)->Arg(625)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeCyrillic(benchmark::State& state) {
   const QString text = QString::fromUtf8("Ђорђе Балашевић — Јутро на Дунаву ").repeated(100);

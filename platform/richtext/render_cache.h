@@ -10,8 +10,7 @@
 namespace richtext {
 
 struct TRichText::RenderCache {
-  uint64_t generation = ~uint64_t{0};
-  QByteArray sourceKey;
+  QByteArray key;   // the RTF of the text laid out
   uint64_t lastUse = 0;
   int width = -1;
   int percent = -1;

@@ -90,8 +90,6 @@ bool TRichText::LoadRtf(const QByteArray& rtf) {
   const RtfContent c = ReadRtf(rtf, default_);
   loadedCodePage_ = c.codePage;
   Fill(c);
-  sourceKey_ = rtf;
-  sourceGeneration_ = generation_;
   // Our own output reads back to a text that saves as the same bytes.
   if (rtf == savedRtf_) savedGeneration_ = generation_;
   return c.isRtf;

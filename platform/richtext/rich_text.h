@@ -132,13 +132,11 @@ class TRichText {
   RunFormat default_;
   int loadedCodePage_ = 1252;
   uint64_t generation_ = 0;
-  // Layouts of the last few renderings. A layout belongs to the text as loaded from a source
-  // (so that a text that is loaded, merged, rendered and loaded back keeps both layouts) or,
-  // after edits, to the generation.
+  // Layouts of the last few renderings, found by the RTF of the text they show: a text that
+  // goes through edits and back (a merge round, a background colour set for the drawing and
+  // set back) finds its layout again.
   mutable std::vector<std::unique_ptr<RenderCache>> caches_;
   mutable uint64_t cacheClock_ = 0;
-  QByteArray sourceKey_;                       // the RTF last loaded, while unchanged
-  uint64_t sourceGeneration_ = ~uint64_t{0};
   mutable QByteArray savedRtf_;                // the last save, valid at savedGeneration_
   mutable uint64_t savedGeneration_ = ~uint64_t{0};
   mutable uint64_t flatGeneration_ = ~uint64_t{0};

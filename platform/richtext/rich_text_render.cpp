@@ -56,18 +56,16 @@ bool IsWhite(QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; }
 
 const TRichText::RenderCache& TRichText::Layout(int width, int percent, int neededHeight) const {
   constexpr size_t kKeep = 4;
-  const bool fromSource = sourceGeneration_ == generation_ && !sourceKey_.isEmpty();
+  const QByteArray key = SaveRtf();
   RenderCache* hit = nullptr;
   for (const auto& e : caches_) {
-    if (e->width != width || e->percent != percent) continue;
-    if (e->generation == generation_ || (fromSource && e->sourceKey == sourceKey_)) {
+    if (e->width == width && e->percent == percent && e->key == key) {
       hit = e.get();
       break;
     }
   }
   if (hit) {
     hit->lastUse = ++cacheClock_;
-    hit->generation = generation_;
     ExtendLayout(*hit, neededHeight);
     return *hit;
   }
@@ -82,10 +80,9 @@ const TRichText::RenderCache& TRichText::Layout(int width, int percent, int need
   }
   RenderCache& c = *slot;
   c.lastUse = ++cacheClock_;
-  c.sourceKey = fromSource ? sourceKey_ : QByteArray();
+  c.key = key;
   c.layouts.clear();
   c.lines.clear();
-  c.generation = generation_;
   c.width = width;
   c.percent = percent;
   c.height = 0;
@@ -103,7 +100,10 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
   int y = c.height;
   QTextBlock b = doc_->findBlockByNumber(c.nextBlock);
   for (; b.isValid() && y < neededHeight; b = b.next()) {
-    const RunFormat mark = FromCharFormat(b.charFormat(), default_);
+    // An empty paragraph is as high as its mark's font; a line of text as its own fonts.
+    const QTextBlock::iterator first = b.begin();
+    const RunFormat mark = FromCharFormat(
+        first.atEnd() ? b.charFormat() : first.fragment().charFormat(), default_);
     auto layout = std::make_unique<QTextLayout>(b.text(), RenderFont(mark, percent), DesignDevice());
     QTextOption opt;
     opt.setAlignment(ToQtAlignment(FromQtAlignment(b.blockFormat().alignment())));

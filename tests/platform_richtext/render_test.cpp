@@ -206,6 +206,21 @@ TEST(RichTextRender, MergeRoundDrawsEachSourceAsItself) {
     t->Render(back, back.rect(), 100);
     EXPECT_EQ(back, plain) << round;
   }
+  // The background attribute is set to white for the drawing and back afterwards; both states
+  // draw as themselves.
+  t->SelectAll();
+  t->SetSelBackColor(0x00FFFF);
+  QImage yellow = Blank(300, 40);
+  t->Render(yellow, yellow.rect(), 100);
+  t->SetSelBackColor(0xFFFFFF);
+  QImage white = Blank(300, 40);
+  t->Render(white, white.rect(), 100);
+  EXPECT_EQ(white, plain);
+  EXPECT_EQ(yellow.pixel(Ink(plain).left() - 1, Ink(plain).center().y()), 0xFFFFFF00u);
+  t->SetSelBackColor(0x00FFFF);
+  QImage yellowAgain = Blank(300, 40);
+  t->Render(yellowAgain, yellowAgain.rect(), 100);
+  EXPECT_EQ(yellowAgain, yellow);
   // An edit after the round is drawn, not an old layout.
   t->SelectAll();
   t->SetAlignment(ParaAlignment::Right);
