@@ -161,6 +161,8 @@ bool LooksLikeTga(const QByteArray& bytes) {
   const unsigned cmapType = p[1], type = p[2], bpp = p[16], desc = p[17];
   const unsigned cmapLen = Le16(p + 5), cmapBits = p[7];
   if (cmapType > 1 || (desc & 0xC0)) return false;
+  if (cmapType == 1 && cmapBits != 15 && cmapBits != 16 && cmapBits != 24 && cmapBits != 32)
+    return false;
   if (Le16(p + 12) == 0 || Le16(p + 14) == 0) return false;
   if (type == 1 || type == 9) {
     return cmapType == 1 && cmapLen > 0 && (bpp == 8 || bpp == 16) &&

@@ -6,6 +6,13 @@
 #include <cstring>
 
 #include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/imaging/transforms.h"
 
 namespace imaging::codec {
 
@@ -116,37 +123,6 @@ int ReadPngImage(png_structp png, png_infop info, png_bytepp rows) {
   return 0;
 }
 
-struct PngWriteSink {
-  QByteArray* out;
-};
-
-void PngWrite(png_structp png, png_bytep data, png_size_t count) {
-  auto* sink = static_cast<PngWriteSink*>(png_get_io_ptr(png));
-  sink->out->append(reinterpret_cast<const char*>(data), qsizetype(count));
-}
-void PngFlush(png_structp) {}
-
-int WritePng(png_structp png, png_infop info, const uint8_t* bits, size_t stride, int width,
-             int height, int level, png_uint_32 ppmX, png_uint_32 ppmY, const png_color_16* key,
-             png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return 1;
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, ppmX, ppmY, PNG_RESOLUTION_METER);
-  if (key) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(key));
-  png_set_compression_level(png, level);
-  if (level <= 3) {
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
-    png_set_compression_strategy(png, 1 /* Z_FILTERED */);
-  }
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int y = 0; y < height; ++y) rows[y] = const_cast<uint8_t*>(bits + size_t(y) * stride);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  return 0;
-}
-
 }  // namespace
 
 Decoded DecodePng(const QByteArray& bytes) {
@@ -198,35 +174,155 @@ Decoded DecodePng(const QByteArray& bytes) {
   return d;
 }
 
+namespace {
+
+void PutBe32(QByteArray& out, uint32_t v) {
+  out.append(char(v >> 24)).append(char((v >> 16) & 0xFF)).append(char((v >> 8) & 0xFF))
+      .append(char(v & 0xFF));
+}
+
+void PutChunk(QByteArray& out, const char* type, const char* data, size_t size) {
+  PutBe32(out, uint32_t(size));
+  const qsizetype at = out.size();
+  out.append(type, 4);
+  if (size) out.append(data, qsizetype(size));
+  const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(out.constData() + at),
+                                      uInt(size + 4)));
+  PutBe32(out, crc);
+}
+
+inline uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return uint8_t(a);
+  return uint8_t(pb <= pc ? b : c);
+}
+
+// One row filtered with the cheapest of Sub, Up and Paeth (smallest sum of signed bytes).
+void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, uint8_t* out,
+               std::vector<uint8_t>& trial) {
+  trial.resize(3 * n);
+  uint8_t* sub = trial.data();
+  uint8_t* up = sub + n;
+  uint8_t* pae = up + n;
+  unsigned sumSub = 0, sumUp = 0, sumPae = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0,
+              c = (prev && i >= 3) ? prev[i - 3] : 0;
+    sub[i] = uint8_t(cur[i] - a);
+    up[i] = uint8_t(cur[i] - b);
+    pae[i] = uint8_t(cur[i] - Paeth(a, b, c));
+    sumSub += unsigned(std::abs(int8_t(sub[i])));
+    sumUp += unsigned(std::abs(int8_t(up[i])));
+    sumPae += unsigned(std::abs(int8_t(pae[i])));
+  }
+  if (sumPae <= sumSub && sumPae <= sumUp) {
+    out[0] = 4;
+    std::memcpy(out + 1, pae, n);
+  } else if (sumUp <= sumSub) {
+    out[0] = 2;
+    std::memcpy(out + 1, up, n);
+  } else {
+    out[0] = 1;
+    std::memcpy(out + 1, sub, n);
+  }
+}
+
+struct Band {
+  std::vector<uint8_t> deflated;
+  uLong adler = 1;
+  size_t rawSize = 0;
+  bool ok = false;
+};
+
+}  // namespace
+
+// Rows are filtered and deflated in bands on all cores: each band is a run of deflate blocks
+// ending on a byte boundary (the last one finishes the stream), so the bands join into one
+// zlib stream whose checksum is combined from theirs.
 QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
                      uint32_t transparentRgb) {
   if (image.isNull() || image.format() != QImage::Format_BGR888)
     throw EImageError("There is no 24-bit picture to save");
-  PngMessage msg{};
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &msg, OnPngError, OnPngWarning);
-  if (!png) Fail("Cannot write the PNG file", "out of memory");
-  png_infop info = png_create_info_struct(png);
-  struct Guard {
-    png_structp* p;
-    png_infop* i;
-    ~Guard() { png_destroy_write_struct(p, i); }
-  } guard{&png, &info};
-  if (!info) Fail("Cannot write the PNG file", "out of memory");
+  const int w = image.width(), h = image.height();
+  const size_t rowBytes = size_t(w) * 3;
+  const int bandRows = std::max(16, std::min(256, h / 32 + 1));
+  const int bandCount = (h + bandRows - 1) / bandRows;
+  std::vector<Band> bands(static_cast<size_t>(bandCount));
+  ParallelRows(bandCount, 0, int64_t(bandRows) * int64_t(rowBytes) * 8, [&](int b0, int b1) {
+    std::vector<uint8_t> rgbCur(rowBytes), rgbPrev(rowBytes), trial, filtered;
+    for (int b = b0; b < b1; ++b) {
+      Band& band = bands[size_t(b)];
+      const int y0 = b * bandRows, y1 = std::min(h, y0 + bandRows);
+      filtered.resize((rowBytes + 1) * size_t(y1 - y0));
+      auto toRgb = [&](int y, uint8_t* dst) {
+        const uint8_t* s = image.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+          dst[3 * x] = s[3 * x + 2];
+          dst[3 * x + 1] = s[3 * x + 1];
+          dst[3 * x + 2] = s[3 * x];
+        }
+      };
+      if (y0 > 0) toRgb(y0 - 1, rgbPrev.data());
+      for (int y = y0; y < y1; ++y) {
+        toRgb(y, rgbCur.data());
+        FilterRow(rgbCur.data(), y > 0 ? rgbPrev.data() : nullptr, rowBytes,
+                  filtered.data() + (rowBytes + 1) * size_t(y - y0), trial);
+        std::swap(rgbCur, rgbPrev);
+      }
+      band.rawSize = filtered.size();
+      band.adler = adler32(1, filtered.data(), uInt(filtered.size()));
+      z_stream zs;
+      std::memset(&zs, 0, sizeof zs);
+      if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) continue;
+      band.deflated.resize(deflateBound(&zs, uLong(filtered.size())) + 64);
+      zs.next_in = filtered.data();
+      zs.avail_in = uInt(filtered.size());
+      zs.next_out = band.deflated.data();
+      zs.avail_out = uInt(band.deflated.size());
+      const bool last = b == bandCount - 1;
+      const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+      band.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
+      band.deflated.resize(band.deflated.size() - zs.avail_out);
+      deflateEnd(&zs);
+    }
+  });
+  size_t total = 2 + 4;
+  uLong adler = 1;
+  for (const Band& b : bands) {
+    if (!b.ok) throw EImageError("Cannot write the PNG file: compression failed");
+    total += b.deflated.size();
+    adler = adler32_combine(adler, b.adler, z_off_t(b.rawSize));
+  }
+  QByteArray z;
+  z.reserve(qsizetype(total));
+  z.append(char(0x78)).append(char(0x01));
+  for (const Band& b : bands)
+    z.append(reinterpret_cast<const char*>(b.deflated.data()), qsizetype(b.deflated.size()));
+  PutBe32(z, uint32_t(adler));
+
   QByteArray out;
-  out.reserve(qsizetype(image.width()) * image.height() / 2 + 1024);
-  PngWriteSink sink{&out};
-  png_set_write_fn(png, &sink, PngWrite, PngFlush);
-  png_color_16 key{};
-  key.red = png_uint_16((transparentRgb >> 16) & 0xFF);
-  key.green = png_uint_16((transparentRgb >> 8) & 0xFF);
-  key.blue = png_uint_16(transparentRgb & 0xFF);
-  auto ppm = [](double dpi) { return png_uint_32((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
-  std::vector<png_bytep> rows(size_t(image.height()));
-  if (WritePng(png, info, image.constBits(), size_t(image.bytesPerLine()), image.width(),
-               image.height(), level, ppm(xdpi), ppm(ydpi), transparent ? &key : nullptr,
-               rows.data()))
-    Fail("Cannot write the PNG file", msg.text);
+  out.reserve(z.size() + z.size() / (1 << 20) * 12 + 128);
+  out.append("\x89PNG\r\n\x1A\n", 8);
+  QByteArray ihdr;
+  PutBe32(ihdr, uint32_t(w));
+  PutBe32(ihdr, uint32_t(h));
+  ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+  PutChunk(out, "IHDR", ihdr.constData(), size_t(ihdr.size()));
+  auto ppm = [](double dpi) { return uint32_t((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
+  QByteArray phys;
+  PutBe32(phys, ppm(xdpi));
+  PutBe32(phys, ppm(ydpi));
+  phys.append(char(1));
+  PutChunk(out, "pHYs", phys.constData(), size_t(phys.size()));
+  if (transparent) {
+    QByteArray trns;
+    for (int shift : {16, 8, 0}) trns.append(char(0)).append(char((transparentRgb >> shift) & 0xFF));
+    PutChunk(out, "tRNS", trns.constData(), size_t(trns.size()));
+  }
+  constexpr qsizetype kChunk = 1 << 20;
+  for (qsizetype at = 0; at < z.size(); at += kChunk)
+    PutChunk(out, "IDAT", z.constData() + at, size_t(std::min(kChunk, z.size() - at)));
+  PutChunk(out, "IEND", nullptr, 0);
   return out;
 }
 

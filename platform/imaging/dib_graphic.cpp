@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace imaging {
@@ -213,8 +214,14 @@ void TDibGraphic::Decode(const QByteArray& bytes, FileKind kind) {
   }
   if (d.image.isNull()) throw EImageError("The picture holds no image");
   image_ = d.image;
-  xdpi_ = d.xdpi > 0 ? d.xdpi : 96.0;
-  ydpi_ = d.ydpi > 0 ? d.ydpi : 96.0;
+  // Files that store dots per metre give back 150.012 for 150: whole numbers are snapped.
+  auto snap = [](double dpi) {
+    if (!(dpi > 0) || dpi > 1e6) return 96.0;
+    const double whole = std::round(dpi);
+    return std::fabs(dpi - whole) < 0.02 ? whole : dpi;
+  };
+  xdpi_ = snap(d.xdpi);
+  ydpi_ = snap(d.ydpi);
   transparent_ = d.transparent;
   transparentColor_ = d.transparent ? (d.transparentRgb & 0xFFFFFF) : 0;
 }

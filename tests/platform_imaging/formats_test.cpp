@@ -41,7 +41,7 @@ const RoundTrip kRoundTrips[] = {
 TEST(ImagingFormats, EachWriterReadsBackItsPictureAndResolution) {
   for (const RoundTrip& rt : kRoundTrips) {
     SCOPED_TRACE(rt.name);
-    for (const QSize size : {QSize(37, 23), QSize(1, 1), QSize(64, 5)}) {
+    for (const QSize size : {QSize(37, 23), QSize(1, 1), QSize(64, 5), QSize(301, 1000)}) {
       std::unique_ptr<TDibGraphic> out = rt.make();
       const QImage pic = rt.kind == FileKind::Jpeg ? Smooth(size.width(), size.height())
                                                    : Pattern(size.width(), size.height());
@@ -56,8 +56,8 @@ TEST(ImagingFormats, EachWriterReadsBackItsPictureAndResolution) {
       EXPECT_EQ(in.Height(), size.height());
       EXPECT_LE(MaxDiff(in.Image(), pic), rt.tolerance) << size.width() << "x" << size.height();
       if (rt.keepsDpi) {
-        EXPECT_NEAR(in.XDotsPerInch(), 300, 0.5);
-        EXPECT_NEAR(in.YDotsPerInch(), 150, 0.5);
+        EXPECT_EQ(in.XDotsPerInch(), 300);
+        EXPECT_EQ(in.YDotsPerInch(), 150);
       }
     }
   }
