@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
 
 using namespace imaging;
 using namespace imgtest;
@@ -181,36 +180,6 @@ TEST(ImagingFormats, PngTransparentColourIsReported) {
   plainIn.LoadFromBytes(plain.SaveToBytes());
   EXPECT_FALSE(plainIn.Transparent());
 }
-
-namespace {
-
-// A GIF written by giflib: 4 x 3 pixels, background index 2, transparent index 1.
-QByteArray WriteGif(const QString& path, int transparentIndex, int backgroundIndex) {
-  GifColorType colours[4] = {{0, 0, 0}, {200, 10, 20}, {30, 40, 250}, {255, 255, 255}};
-  ColorMapObject* map = GifMakeMapObject(4, colours);
-  int err = 0;
-  GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &err);
-  if (!gif) return {};
-  EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, 4, 3, 2, backgroundIndex, map);
-  if (transparentIndex >= 0) {
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-    gcb.DelayTime = 0;
-    gcb.TransparentColor = transparentIndex;
-    GifByteType ext[4];
-    const size_t len = EGifGCBToExtension(&gcb, ext);
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
-  }
-  EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr);
-  GifPixelType rows[3][4] = {{0, 1, 1, 3}, {1, 0, 3, 3}, {2, 2, 1, 0}};
-  for (auto& row : rows) EGifPutLine(gif, row, 4);
-  EGifCloseFile(gif, &err);
-  GifFreeMapObject(map);
-  return ReadFileCapped(path);
-}
-
-}  // namespace
 
 TEST(ImagingFormats, GifTransparencyIsTheColourOfTheTransparentIndex) {
   QTemporaryDir dir;

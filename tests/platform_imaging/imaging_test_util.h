@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <gif_lib.h>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -89,5 +90,31 @@ struct Bytes {
   Bytes& raw(const QByteArray& s) { b.append(s); return *this; }
   Bytes& fill(int n, unsigned v = 0) { b.append(QByteArray(n, char(v))); return *this; }
 };
+
+// A GIF written by giflib: 4 x 3 pixels, background index 2, transparent index 1.
+inline QByteArray WriteGif(const QString& path, int transparentIndex, int backgroundIndex) {
+  GifColorType colours[4] = {{0, 0, 0}, {200, 10, 20}, {30, 40, 250}, {255, 255, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  int err = 0;
+  GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &err);
+  if (!gif) return {};
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, 4, 3, 2, backgroundIndex, map);
+  if (transparentIndex >= 0) {
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.DelayTime = 0;
+    gcb.TransparentColor = transparentIndex;
+    GifByteType ext[4];
+    const size_t len = EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
+  }
+  EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr);
+  GifPixelType rows[3][4] = {{0, 1, 1, 3}, {1, 0, 3, 3}, {2, 2, 1, 0}};
+  for (auto& row : rows) EGifPutLine(gif, row, 4);
+  EGifCloseFile(gif, &err);
+  GifFreeMapObject(map);
+  return imaging::ReadFileCapped(path);
+}
 
 }  // namespace imgtest

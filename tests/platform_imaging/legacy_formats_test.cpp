@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QTemporaryDir>
 #include <random>
 
 using namespace imaging;
@@ -277,6 +278,8 @@ std::vector<Sample> Samples() {
   jt.SetCompression(TiffCompression::Jpeg);
   add("tiff-jpeg", std::move(jt), true);
   s.push_back({"wmf", RedRectangleWmf(), false});
+  QTemporaryDir dir;
+  s.push_back({"gif", WriteGif(dir.filePath("t.gif"), 1, 2), true});
   return s;
 }
 
