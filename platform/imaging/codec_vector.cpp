@@ -276,8 +276,36 @@ QByteArray EncodeEmf(const QImage& image, double xdpi, double ydpi) {
 
 // ---------------------------------------------------------------- WMF
 
+namespace {
+
+// The metafile player trusts the header's counts (it allocates the largest record's size and
+// reads every record into that buffer), so the records are walked here first: each must lie
+// inside the file and be no larger than the header says.
+void CheckWmfRecords(const uint8_t* p, size_t n) {
+  size_t pos = 0;
+  if (n >= 22 && Le32(p) == 0x9AC6CDD7u) pos = 22;
+  if (n - pos < 18) Fail("Damaged WMF file", "the header is missing");
+  const uint8_t* h = p + pos;
+  if (Le16(h + 2) != 9) Fail("Damaged WMF file", "the header size is invalid");
+  const uint32_t maxRecord = Le32(h + 12);
+  if (maxRecord < 3 || uint64_t(maxRecord) * 2 > n) Fail("Damaged WMF file", "the record size is invalid");
+  pos += 18;
+  while (n - pos >= 6) {
+    const uint32_t words = Le32(p + pos);
+    const uint16_t function = Le16(p + pos + 4);
+    if (words < 3 || words > maxRecord || uint64_t(words) * 2 > n - pos)
+      Fail("Damaged WMF file", "a record is damaged");
+    pos += size_t(words) * 2;
+    if (function == 0) return;  // end of the metafile
+  }
+  Fail("Damaged WMF file", "the file ends early");
+}
+
+}  // namespace
+
 Decoded DecodeWmf(const QByteArray& bytes) {
   if (bytes.size() < 18) Fail("Damaged WMF file", "the header is missing");
+  CheckWmfRecords(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
   wmfAPI* api = nullptr;
   wmfAPI_Options options;
   std::memset(&options, 0, sizeof options);
