@@ -69,9 +69,26 @@ int CreateDecompress(jpeg_decompress_struct* ci, JpegError* err) {
   return 0;
 }
 
+// A progressive file may hold any number of scans, each a full pass over the picture; real
+// files have a dozen, so hundreds mean a damaged or hostile file.
+void OnJpegProgress(j_common_ptr c) {
+  if (c->is_decompressor) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    if (d->input_scan_number > 500) {
+      auto* err = reinterpret_cast<JpegError*>(c->err);
+      std::snprintf(err->message, sizeof err->message, "too many scans");
+      longjmp(err->jump, 1);
+    }
+  }
+}
+
 int ReadJpegHeader(jpeg_decompress_struct* ci, JpegError* err, const uint8_t* data,
-                   unsigned long size) {
+                   unsigned long size, jpeg_progress_mgr* progress) {
   if (setjmp(err->jump)) return 1;
+  progress->progress_monitor = OnJpegProgress;
+  ci->progress = progress;
+  // Working memory beyond the picture itself (a progressive file keeps every coefficient).
+  ci->mem->max_memory_to_use = 2000L * 1024 * 1024;
   jpeg_mem_src(ci, data, size);
   jpeg_read_header(ci, TRUE);
   return 0;
@@ -159,8 +176,10 @@ Decoded DecodeJpeg(const QByteArray& bytes, int minWidth, int minHeight) {
     ~Guard() { jpeg_destroy_decompress(c); }
   } guard{&ci};
 
+  jpeg_progress_mgr progress;
+  std::memset(&progress, 0, sizeof progress);
   if (ReadJpegHeader(&ci, &err, reinterpret_cast<const uint8_t*>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size())))
+                     static_cast<unsigned long>(bytes.size()), &progress))
     Fail("Damaged JPEG file", err.message);
   CheckSize(ci.image_width, ci.image_height);
   unsigned denom = 1;

@@ -177,12 +177,38 @@ bool DecodeSimpleEmf(const uint8_t* p, size_t n, const EmfHeader& h, Decoded* ou
 
 }  // namespace
 
+// The converter trusts the offsets and sizes it reads, so the record structure is checked here
+// first: the header's own fields lie inside it, every record inside the file, and an end record
+// closes the file. Returns the length up to the end record.
+size_t CheckEmfRecords(const uint8_t* p, size_t n) {
+  const uint32_t headerSize = Le32(p + 4);
+  if (headerSize < 88 || headerSize > n || (headerSize & 3))
+    Fail("Damaged EMF file", "the header size is invalid");
+  const uint32_t nDesc = Le32(p + 64), offDesc = Le32(p + 68);
+  if (nDesc > 0 && (offDesc < 88 || offDesc > headerSize || (headerSize - offDesc) / 2 < nDesc))
+    Fail("Damaged EMF file", "the description lies outside the header");
+  if (headerSize >= 100) {
+    const uint32_t cbPix = Le32(p + 88), offPix = Le32(p + 92);
+    if (cbPix > 0 && (offPix < 88 || offPix > headerSize || headerSize - offPix < cbPix))
+      Fail("Damaged EMF file", "the pixel format lies outside the header");
+  }
+  size_t pos = headerSize;
+  while (n - pos >= 8) {
+    const uint32_t type = Le32(p + pos), size = Le32(p + pos + 4);
+    if (size < 8 || (size & 3) || size > n - pos) Fail("Damaged EMF file", "a record is damaged");
+    pos += size;
+    if (type == 14) return pos;  // end of the metafile
+  }
+  Fail("Damaged EMF file", "the file ends early");
+}
+
 Decoded DecodeEmf(const QByteArray& bytes) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
   const size_t n = size_t(bytes.size());
   const EmfHeader h = ReadEmfHeader(p, n);
+  const size_t used = CheckEmfRecords(p, n);
   Decoded d;
-  if (DecodeSimpleEmf(p, n, h, &d)) return d;
+  if (DecodeSimpleEmf(p, used, h, &d)) return d;
   const double fw = double(h.frame[2]) - h.frame[0] + 1, fh = double(h.frame[3]) - h.frame[1] + 1;
   int64_t w, hh;
   if (fw > 0 && fh > 0) {
@@ -204,7 +230,7 @@ Decoded DecodeEmf(const QByteArray& bytes) {
   opts.imgHeight = double(hh);
   char* svg = nullptr;
   size_t svgLen = 0;
-  QByteArray copy = bytes;  // the converter takes a writable buffer
+  QByteArray copy = bytes.left(qsizetype(used));  // the converter takes a writable buffer
   const int ok = emf2svg(copy.data(), size_t(copy.size()), &svg, &svgLen, &opts);
   QByteArray svgBytes;
   if (svg) {

@@ -312,3 +312,33 @@ TEST(ImagingFormats, NewImageAndFillUseTheBrushColour) {
   EXPECT_THROW(g.NewImage(0, 5), EImageError);
   EXPECT_EQ(g.Width(), 3);
 }
+
+TEST(ImagingFormats, PngAlphaAndDepthsBecomeOpaque24Bit) {
+  // Written by Qt's PNG writer: alpha is composed onto white; grey and 16-bit pictures become
+  // ordinary 24-bit colours.
+  struct Case { QImage image; uint32_t want; } cases[] = {
+      {QImage(3, 2, QImage::Format_ARGB32), 0xFF7F7F},  // red at half alpha on white
+      {QImage(3, 2, QImage::Format_Grayscale8), 0x404040},
+      {QImage(3, 2, QImage::Format_Grayscale16), 0x808080},
+      {QImage(3, 2, QImage::Format_RGBA64), 0x102030},
+      {QImage(3, 2, QImage::Format_Mono), 0x000000},
+  };
+  cases[0].image.fill(QColor(255, 0, 0, 128));
+  cases[1].image.fill(QColor(0x40, 0x40, 0x40));
+  cases[2].image.fill(QColor(0x80, 0x80, 0x80));
+  cases[3].image.fill(QColor(0x10, 0x20, 0x30));
+  cases[4].image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  cases[4].image.fill(0);
+  for (const Case& c : cases) {
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buf, "png").write(c.image));
+    TPngGraphic g;
+    g.LoadFromBytes(png);
+    EXPECT_FALSE(g.Transparent());
+    EXPECT_NEAR(int(g.PixelRgb(2, 1) >> 16), int(c.want >> 16), 1) << c.image.format();
+    EXPECT_NEAR(int((g.PixelRgb(2, 1) >> 8) & 0xFF), int((c.want >> 8) & 0xFF), 1);
+    EXPECT_NEAR(int(g.PixelRgb(2, 1) & 0xFF), int(c.want & 0xFF), 1);
+  }
+}
