@@ -111,10 +111,11 @@ Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOf
   size_t palOffset = hsize;
   Mask mr, mg, mb, ma;
   if (bitfields) {
-    const size_t maskBytes = compression == 6 ? 16 : 12;
+    size_t maskBytes = compression == 6 ? 16 : 12;
     const uint8_t* m;
     if (hsize >= 52) {
       m = data + 40;
+      maskBytes = hsize >= 56 ? 16 : 12;  // the masks the header holds
     } else {
       if (size - hsize < maskBytes) Fail("Damaged BMP file", "the file ends early");
       m = data + hsize;
@@ -123,7 +124,7 @@ Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOf
     mr.Set(Le32(m));
     mg.Set(Le32(m + 4));
     mb.Set(Le32(m + 8));
-    if (compression == 6 || hsize >= 56) ma.Set(Le32(m + 12));
+    if (maskBytes == 16) ma.Set(Le32(m + 12));
   } else if (bpp == 16) {
     mr.Set(0x7C00); mg.Set(0x03E0); mb.Set(0x001F);
   } else if (bpp == 32) {
