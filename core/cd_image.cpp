@@ -1,0 +1,314 @@
+#include "core/cd_image.h"
+
+#include <QBrush>
+#include <QFileInfo>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/cd_label.h"
+#include "core/cd_side.h"
+#include "core/label_host.h"
+#include "core/object_compositing.h"
+#include "platform/base/delphi_math.h"
+#include "platform/imaging/dib_graphic.h"
+#include "platform/imaging/transforms.h"
+#include "platform/lang/lang.h"
+
+namespace {
+
+// The main window's text for a picture file that cannot be read.
+constexpr int kIdsErrorReadingImage = 13;
+
+// Scaled pictures above this many pixels are not kept: only the visible part is scaled.
+constexpr int64_t kMaxKeptScreenPixels = 16'000'000;
+constexpr int64_t kMaxKeptOutputPixels = 64'000'000;
+
+QString ErrorReadingImageText(const QString& fileName) {
+  static const bool registered = [] {
+    // The built-in texts, unless a language table already brought its own.
+    if (lang::CommonText(kIdsErrorReadingImage).isEmpty())
+      lang::RegisterTexts(lang::kCommonForm,
+                          {{kIdsErrorReadingImage, "Error reading image file \"%s\"",
+                            "Greška pri čitanju slike \"%s\""}});
+    return true;
+  }();
+  (void)registered;
+  QString text = LabelHost().CommonString(kIdsErrorReadingImage);
+  if (text.isEmpty()) text = QStringLiteral("Error reading image file \"%s\"");
+  return text.replace(QLatin1String("%s"), fileName);
+}
+
+// The nearest-pixel stretch of a BGR888 source to a full size of fullW x fullH, of which only
+// the part (x0, y0, w, h) is made (Format_RGB32).
+QImage NearestPart(const QImage& source, int64_t fullW, int64_t fullH, int x0, int y0, int w,
+                   int h) {
+  QImage out(w, h, QImage::Format_RGB32);
+  if (out.isNull()) throw std::bad_alloc();
+  const int sw = source.width(), sh = source.height();
+  std::vector<int> columns(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const int64_t sx = ((int64_t{x0} + x) * sw) / fullW;
+    columns[static_cast<size_t>(x)] = static_cast<int>(std::clamp<int64_t>(sx, 0, sw - 1));
+  }
+  for (int y = 0; y < h; ++y) {
+    const int64_t sy = std::clamp<int64_t>(((int64_t{y0} + y) * sh) / fullH, 0, sh - 1);
+    const uchar* s = source.constScanLine(static_cast<int>(sy));
+    auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const uchar* p = s + 3 * columns[static_cast<size_t>(x)];
+      d[x] = qRgb(p[2], p[1], p[0]);  // blue first
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TCDImage::TCDImage(TCDSide* side) : TCDObject(side) {}
+
+TCDImage::~TCDImage() = default;
+
+bool TCDImage::HasPicture() const { return FGraphic != nullptr && !FGraphic->Empty(); }
+
+bool TCDImage::HasKey() const { return FTransparentColor != kNoTransparentColor; }
+
+TImageFormat TCDImage::ImageFormat() const {
+  if (!FGraphic) return ifBitmap;
+  return static_cast<TImageFormat>(imaging::GraphicToImageFormat(*FGraphic));
+}
+
+QSize TCDImage::TileSize(int zoom) const {
+  if (!HasPicture()) return {};
+  const int64_t w = int64_t{FGraphic->Width()} * zoom / 100;
+  const int64_t h = int64_t{FGraphic->Height()} * zoom / 100;
+  return QSize(static_cast<int>(std::clamp<int64_t>(w, 1, imaging::kMaxSide)),
+               static_cast<int>(std::clamp<int64_t>(h, 1, imaging::kMaxSide)));
+}
+
+void TCDImage::InvalidateScaledCache() {
+  FScreen = {};
+  FOutput = {};
+  FTileCache = {};
+}
+
+void TCDImage::Assign(const TCDObject& source) {
+  TCDObject::Assign(source);
+  const auto* picture = dynamic_cast<const TCDImage*>(&source);
+  if (picture == nullptr || picture == this) return;
+  FTransparentColor = picture->FTransparentColor;
+  FTile = picture->FTile;
+  std::unique_ptr<imaging::TDibGraphic> copy;
+  if (picture->FGraphic) {
+    copy = imaging::GraphicClassOfFormat(imaging::GraphicToImageFormat(*picture->FGraphic));
+    copy->Assign(*picture->FGraphic);
+  }
+  FGraphic = std::move(copy);
+  FModified = true;
+  InvalidateScaledCache();
+}
+
+std::unique_ptr<imaging::TPngGraphic> TCDImage::LoadGifAsPng(const QString& fileName) {
+  auto png = std::make_unique<imaging::TPngGraphic>();
+  // The imaging layer reads the first image and reports the colour of the see-through index.
+  png->LoadFromFile(fileName);
+  return png;
+}
+
+void TCDImage::LoadFromFile(const QString& fileName) {
+  const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix();
+  const TImageFormat format = ExtToImageFormat(ext);
+  std::unique_ptr<imaging::TDibGraphic> fresh;
+  try {
+    if (format == ifGif) {
+      fresh = LoadGifAsPng(fileName);
+    } else {
+      fresh = imaging::GraphicClassOfFormat(format);
+      fresh->LoadFromFile(fileName);
+    }
+    if (fresh->Empty()) throw imaging::EImageError("The picture holds no image");
+  } catch (const std::bad_alloc&) {
+    throw EPictureLoadError(ErrorReadingImageText(fileName),
+                            QStringLiteral("Not enough memory for the picture"));
+  } catch (const std::exception& e) {
+    throw EPictureLoadError(ErrorReadingImageText(fileName), QString::fromUtf8(e.what()));
+  }
+  if (dynamic_cast<imaging::TPngGraphic*>(fresh.get()) != nullptr && fresh->Transparent())
+    FTransparentColor = RGBValueToColor(fresh->TransparentColor());
+  const int w = fresh->Width(), h = fresh->Height();
+  FGraphic = std::move(fresh);
+  FModified = true;
+  InvalidateScaledCache();
+  SetBounds({0, 0, w, h});
+}
+
+void TCDImage::Rotate(uint8_t kind) {
+  if (!HasPicture() || kind > 2) return;
+  static constexpr double kAngles[] = {90.0, 180.0, 270.0};
+  imaging::TRotateTransform(kAngles[kind]).Apply(*FGraphic);
+  if (kind != 1) {
+    const TRect b = FBounds;
+    SetBounds({b.Left, b.Top, b.Left + b.Height(), b.Top + b.Width()});
+  }
+  FModified = true;
+  InvalidateScaledCache();
+  if (FSide != nullptr && FSide->FLabel != nullptr) FSide->FLabel->Redraw();
+}
+
+std::unique_ptr<imaging::TDibGraphic> TCDImage::SetGraphic(
+    std::unique_ptr<imaging::TDibGraphic> graphic) {
+  std::unique_ptr<imaging::TDibGraphic> previous = std::move(FGraphic);
+  FGraphic = std::move(graphic);
+  FModified = true;
+  InvalidateScaledCache();
+  return previous;
+}
+
+void TCDImage::SetTransparentColor(TColor color) {
+  if (color == FTransparentColor) return;
+  FTransparentColor = color;
+  // Whether pictures are interpolated depends on it.
+  InvalidateScaledCache();
+}
+
+void TCDImage::SetTile(bool value) { FTile = value; }
+
+void TCDImage::ResetSize(int kind) {
+  if (!HasPicture()) return;
+  const double pw = FGraphic->Width(), ph = FGraphic->Height();
+  if (!(pw > 0) || !(ph > 0)) return;
+  TRect b = FBounds;
+  switch (kind) {
+    case 0:
+      b.Right = static_cast<int>(std::min<int64_t>(int64_t{b.Left} + FGraphic->Width(), INT32_MAX));
+      b.Bottom = static_cast<int>(std::min<int64_t>(int64_t{b.Top} + FGraphic->Height(), INT32_MAX));
+      break;
+    case 1:
+      b.Bottom = qmath::RoundHalfEven(static_cast<double>(b.Right - int64_t{b.Left}) / (pw / ph) +
+                                      b.Top);
+      break;
+    case 2:
+      b.Right = qmath::RoundHalfEven(pw / ph * static_cast<double>(b.Bottom - int64_t{b.Top}) +
+                                     b.Left);
+      break;
+    default:
+      return;
+  }
+  SetBounds(b);
+}
+
+bool TCDImage::SetAsBackground(bool notOnSpines) {
+  TCDSide* side = FSide;
+  if (side == nullptr) return false;
+  if (side->FBackground.get() == this) {
+    side->FBackgroundSkipsSpines = notOnSpines;
+    return true;
+  }
+  if (side->FObjects == nullptr || side->FObjects->Extract(this) == nullptr) return false;
+  FSelected = false;
+  FDragging = false;
+  side->SetBackground(std::unique_ptr<TCDImage>(this));  // the previous one is freed here
+  side->FBackgroundSkipsSpines = notOnSpines;
+  return true;
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+const QImage& TCDImage::Scaled(TScaled& slot, int w, int h, bool interpolate) {
+  const QImage& source = FGraphic->Image();
+  const int64_t key = source.cacheKey();
+  if (!slot.Image.isNull() && slot.Width == w && slot.Height == h &&
+      slot.Interpolated == interpolate && slot.SourceKey == key && slot.Source == FGraphic.get())
+    return slot.Image;
+  slot = {};
+  QImage scaled;
+  if (!interpolate) {
+    scaled = NearestPart(source, w, h, 0, 0, w, h);
+  } else if (w == source.width() && h == source.height()) {
+    scaled = source.convertToFormat(QImage::Format_RGB32);
+  } else {
+    scaled = imaging::TResizeTransform(w, h, true, imaging::kFilterLanczos3)
+                 .Resize(source)
+                 .convertToFormat(QImage::Format_RGB32);
+  }
+  if (scaled.isNull()) throw std::bad_alloc();
+  slot.Image = std::move(scaled);
+  slot.Width = w;
+  slot.Height = h;
+  slot.Interpolated = interpolate;
+  slot.SourceKey = key;
+  slot.Source = FGraphic.get();
+  return slot.Image;
+}
+
+QImage TCDImage::Render(const TRect& rect, const TRect& visible, int zoom, bool printing) {
+  const int w = visible.Width(), h = visible.Height();
+  const int ox = visible.Left - rect.Left, oy = visible.Top - rect.Top;
+  const int64_t fullW = rect.Width(), fullH = rect.Height();
+  const bool interpolate = !HasKey();
+
+  if (FTile) {
+    const QSize tile = TileSize(zoom);
+    const QImage& texture = Scaled(FTileCache, tile.width(), tile.height(), interpolate);
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (picture.isNull()) throw std::bad_alloc();
+    QPainter p(&picture);
+    // The tiles start at the box's top-left corner.
+    p.setBrushOrigin(-(ox % tile.width()), -(oy % tile.height()));
+    p.fillRect(picture.rect(), QBrush(texture));
+    return picture;
+  }
+
+  TScaled& slot = printing ? FOutput : FScreen;
+  const int64_t cap = printing ? kMaxKeptOutputPixels : kMaxKeptScreenPixels;
+  if (fullW * fullH > cap) {
+    // Far larger than what can be seen: only the visible part, with the nearest pixel.
+    slot = {};
+    return NearestPart(FGraphic->Image(), fullW, fullH, ox, oy, w, h);
+  }
+  // Output resamples with Lanczos 3 (a transparent colour forbids interpolation); the design
+  // view stretches with the nearest pixel.
+  const QImage& scaled = Scaled(slot, static_cast<int>(fullW), static_cast<int>(fullH),
+                                printing && interpolate);
+  if (ox == 0 && oy == 0 && w == fullW && h == fullH) return scaled;
+  return scaled.copy(ox, oy, w, h);
+}
+
+void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
+  if (!HasPicture() || FSide == nullptr) return;
+  QImage* target = canvas.Target();
+  if (target == nullptr || target->isNull()) return;
+  const TRect rect = GetCanvasRect();
+  if (rect.IsEmpty()) return;
+  // Only what can land is rendered: the canvas, and with a shadow the area whose shadow
+  // falls on it.
+  TRect area{0, 0, target->width(), target->height()};
+  if (FShadow.Active) {
+    const auto reach = [](int offset) { return std::clamp(std::abs(offset), 0, kMaxCanvasSide); };
+    area = area.Inflate(reach(core::ZoomedShadowOffset(FShadow.OffsetX, zoom)),
+                        reach(core::ZoomedShadowOffset(FShadow.OffsetY, zoom)));
+  }
+  const TRect visible = rect.Intersected(area);
+  if (visible.IsEmpty()) return;
+  const bool printing = FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
+  const QImage picture = Render(rect, visible, zoom, printing);
+
+  QImage& mask = FSide->FMask;
+  const TColor key = HasKey() ? FTransparentColor : core::kNoKeyColor;
+  // Without a shadow the see-through pixels are opened in the side's mask for this one copy;
+  // the mask is put back afterwards.
+  const bool openMask = HasKey() && !FShadow.Active && !mask.isNull();
+  const QRect maskPart = openMask ? (visible.ToQRect() & mask.rect()) : QRect();
+  QImage saved;
+  if (!maskPart.isEmpty()) {
+    saved = mask.copy(maskPart);
+    core::OrKeyMaskIntoSideMask(mask, visible.Left, visible.Top, picture, key);
+  }
+  core::ComposeObject(*target, mask, picture, visible, zoom, key, FShadow, FTransparency);
+  if (!saved.isNull()) {
+    for (int y = 0; y < saved.height(); ++y)
+      std::memcpy(mask.scanLine(maskPart.top() + y) + maskPart.left(), saved.constScanLine(y),
+                  static_cast<size_t>(saved.width()));
+  }
+}
