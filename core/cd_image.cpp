@@ -42,18 +42,18 @@ QString ErrorReadingImageText(const QString& fileName) {
 
 // The nearest-pixel stretch of a BGR888 source to a full size of fullW x fullH, of which only
 // the part (x0, y0, w, h) is made (Format_RGB32).
-QImage NearestPart(const QImage& source, int64_t fullW, int64_t fullH, int x0, int y0, int w,
-                   int h) {
+QImage NearestPart(const QImage& source, int64_t fullW, int64_t fullH, int64_t x0, int64_t y0,
+                   int w, int h) {
   QImage out(w, h, QImage::Format_RGB32);
   if (out.isNull()) throw std::bad_alloc();
   const int sw = source.width(), sh = source.height();
   std::vector<int> columns(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) {
-    const int64_t sx = ((int64_t{x0} + x) * sw) / fullW;
+    const int64_t sx = ((x0 + x) * sw) / fullW;
     columns[static_cast<size_t>(x)] = static_cast<int>(std::clamp<int64_t>(sx, 0, sw - 1));
   }
   for (int y = 0; y < h; ++y) {
-    const int64_t sy = std::clamp<int64_t>(((int64_t{y0} + y) * sh) / fullH, 0, sh - 1);
+    const int64_t sy = std::clamp<int64_t>(((y0 + y) * sh) / fullH, 0, sh - 1);
     const uchar* s = source.constScanLine(static_cast<int>(sy));
     auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < w; ++x) {
@@ -242,10 +242,10 @@ const QImage& TCDImage::Scaled(TScaled& slot, int w, int h, bool interpolate) {
   return slot.Image;
 }
 
-QImage TCDImage::Render(const TRect& rect, const TRect& visible, int zoom, bool printing) {
+QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, bool printing) {
   const int w = visible.Width(), h = visible.Height();
-  const int ox = visible.Left - rect.Left, oy = visible.Top - rect.Top;
-  const int64_t fullW = rect.Width(), fullH = rect.Height();
+  const int64_t ox = visible.Left - rect.Left, oy = visible.Top - rect.Top;
+  const int64_t fullW = rect.Right - rect.Left, fullH = rect.Bottom - rect.Top;
   const bool interpolate = !HasKey();
 
   if (FTile) {
@@ -255,14 +255,14 @@ QImage TCDImage::Render(const TRect& rect, const TRect& visible, int zoom, bool 
     if (picture.isNull()) throw std::bad_alloc();
     QPainter p(&picture);
     // The tiles start at the box's top-left corner.
-    p.setBrushOrigin(-(ox % tile.width()), -(oy % tile.height()));
+    p.setBrushOrigin(-static_cast<int>(ox % tile.width()), -static_cast<int>(oy % tile.height()));
     p.fillRect(picture.rect(), QBrush(texture));
     return picture;
   }
 
   TScaled& slot = printing ? FOutput : FScreen;
   const int64_t cap = printing ? kMaxKeptOutputPixels : kMaxKeptScreenPixels;
-  if (fullW * fullH > cap) {
+  if (fullW > imaging::kMaxSide || fullH > imaging::kMaxSide || fullW * fullH > cap) {
     // Far larger than what can be seen: only the visible part, with the nearest pixel.
     slot = {};
     return NearestPart(FGraphic->Image(), fullW, fullH, ox, oy, w, h);
@@ -272,15 +272,21 @@ QImage TCDImage::Render(const TRect& rect, const TRect& visible, int zoom, bool 
   const QImage& scaled = Scaled(slot, static_cast<int>(fullW), static_cast<int>(fullH),
                                 printing && interpolate);
   if (ox == 0 && oy == 0 && w == fullW && h == fullH) return scaled;
-  return scaled.copy(ox, oy, w, h);
+  return scaled.copy(static_cast<int>(ox), static_cast<int>(oy), w, h);
 }
 
 void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
   if (!HasPicture() || FSide == nullptr) return;
   QImage* target = canvas.Target();
   if (target == nullptr || target->isNull()) return;
-  const TRect rect = GetCanvasRect();
-  if (rect.IsEmpty()) return;
+  // The canvas rectangle in 64 bits: absurd bounds of a damaged design saturate at the zoom and
+  // would overflow when the origin is added.
+  const int z = Zoom();
+  const TPoint origin = FSide->GetZoomedOrigin();
+  const TRect64 rect{Zoomed64(FBounds.Left, z) + origin.X, Zoomed64(FBounds.Top, z) + origin.Y,
+                     Zoomed64(FBounds.Right, z) + origin.X,
+                     Zoomed64(FBounds.Bottom, z) + origin.Y};
+  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
   // Only what can land is rendered: the canvas, and with a shadow the area whose shadow
   // falls on it.
   TRect area{0, 0, target->width(), target->height()};
@@ -289,7 +295,10 @@ void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
     area = area.Inflate(reach(core::ZoomedShadowOffset(FShadow.OffsetX, zoom)),
                         reach(core::ZoomedShadowOffset(FShadow.OffsetY, zoom)));
   }
-  const TRect visible = rect.Intersected(area);
+  const TRect visible{static_cast<int>(std::max<int64_t>(rect.Left, area.Left)),
+                      static_cast<int>(std::max<int64_t>(rect.Top, area.Top)),
+                      static_cast<int>(std::min<int64_t>(rect.Right, area.Right)),
+                      static_cast<int>(std::min<int64_t>(rect.Bottom, area.Bottom))};
   if (visible.IsEmpty()) return;
   const bool printing = FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
   const QImage picture = Render(rect, visible, zoom, printing);

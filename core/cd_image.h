@@ -109,8 +109,11 @@ class TCDImage : public TCDObject {
   bool HasKey() const;
   // The picture scaled to w x h (Lanczos 3 when interpolating, else the nearest pixel).
   const QImage& Scaled(TScaled& slot, int w, int h, bool interpolate);
+  struct TRect64 {
+    int64_t Left, Top, Right, Bottom;
+  };
   // The object's picture P for the canvas rectangle `visible` (part of rect).
-  QImage Render(const TRect& rect, const TRect& visible, int zoom, bool printing);
+  QImage Render(const TRect64& rect, const TRect& visible, int zoom, bool printing);
 
   TScaled FScreen, FOutput, FTileCache;
 };

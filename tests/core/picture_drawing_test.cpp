@@ -132,7 +132,28 @@ TEST(PictureDrawing, ABoxReachingOffTheCanvasKeepsItsPlacement) {
     picture->SetTile(tile);
     v.label.Redraw();
     for (const Probe& p : probes)
-      if (p.tile == tile) EXPECT_EQ(v.At(p.x, p.y), p.colour) << tile << " " << p.x << "," << p.y;
+      if (p.tile == tile) {
+        EXPECT_EQ(v.At(p.x, p.y), p.colour) << tile << " " << p.x << "," << p.y;
+      }
+  }
+}
+
+TEST(PictureDrawing, AnAbsurdBoxRendersOnlyWhatTheCanvasShows) {
+  // Bounds from a damaged design: far beyond any picture that could be allocated.
+  const std::set<QRgb> quadrants = {kRed, kBlue, kGreen, kYellow};
+  for (bool tile : {false, true}) {
+    for (int zoom : {100, 150}) {
+      View v(zoom);
+      TCDImage* picture =
+          v.Add({-2'000'000'000, -2'000'000'000, 2'000'000'000, 2'000'000'000}, Quadrants(50, 40));
+      picture->SetTile(tile);
+      v.label.Redraw();
+      const QRgb inside = v.At(300, 300);  // on the part
+      if (tile && zoom != 100)
+        EXPECT_NE(inside, 0xFFFFFFu) << "resampled tiles @" << zoom;
+      else
+        EXPECT_TRUE(quadrants.count(inside)) << tile << " @" << zoom << " " << inside;
+    }
   }
 }
 
