@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -24,6 +25,7 @@ constexpr int kIdsErrorReadingImage = 13;
 // Scaled pictures above this many pixels are not kept: only the visible part is scaled.
 constexpr int64_t kMaxKeptScreenPixels = 16'000'000;
 constexpr int64_t kMaxKeptOutputPixels = 64'000'000;
+constexpr int64_t kMaxKeptTilePixels = 16'000'000;
 
 QString ErrorReadingImageText(const QString& fileName) {
   static const bool registered = [] {
@@ -64,6 +66,35 @@ QImage NearestPart(const QImage& source, int64_t fullW, int64_t fullH, int64_t x
   return out;
 }
 
+// The part (x0, y0, w, h) of a BGR888 source stretched to fullW x fullH (Format_RGB32); only
+// that part is computed. Smooth interpolates bilinearly (a fallback for pictures too large to
+// resample whole), else the nearest pixel is taken.
+QImage ScaledPart(const QImage& source, int64_t fullW, int64_t fullH, int64_t x0, int64_t y0,
+                  int w, int h, bool smooth) {
+  const double fx = static_cast<double>(source.width()) / static_cast<double>(fullW);
+  const double fy = static_cast<double>(source.height()) / static_cast<double>(fullH);
+  // Enlargements beyond this are drawn with the nearest pixel (painter coordinates stay small).
+  constexpr double kMaxSmoothEnlargement = 4096.0;
+  if (!smooth || 1.0 / fx > kMaxSmoothEnlargement || 1.0 / fy > kMaxSmoothEnlargement)
+    return NearestPart(source, fullW, fullH, x0, y0, w, h);
+  // The source pixels under the part, with a margin for the filter.
+  const int ix0 = std::max(0, static_cast<int>(std::floor(x0 * fx)) - 2);
+  const int iy0 = std::max(0, static_cast<int>(std::floor(y0 * fy)) - 2);
+  const int ix1 = std::min(source.width(), static_cast<int>(std::ceil((x0 + w) * fx)) + 2);
+  const int iy1 = std::min(source.height(), static_cast<int>(std::ceil((y0 + h) * fy)) + 2);
+  const QImage crop =
+      source.copy(ix0, iy0, ix1 - ix0, iy1 - iy0).convertToFormat(QImage::Format_RGB32);
+  QImage out(w, h, QImage::Format_RGB32);
+  if (out.isNull() || crop.isNull()) throw std::bad_alloc();
+  out.fill(Qt::white);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(ix0 / fx - static_cast<double>(x0), iy0 / fy - static_cast<double>(y0),
+                     (ix1 - ix0) / fx, (iy1 - iy0) / fy),
+              crop);
+  return out;
+}
+
 }  // namespace
 
 TCDImage::TCDImage(TCDSide* side) : TCDObject(side) {}
@@ -83,8 +114,8 @@ QSize TCDImage::TileSize(int zoom) const {
   if (!HasPicture()) return {};
   const int64_t w = int64_t{FGraphic->Width()} * zoom / 100;
   const int64_t h = int64_t{FGraphic->Height()} * zoom / 100;
-  return QSize(static_cast<int>(std::clamp<int64_t>(w, 1, imaging::kMaxSide)),
-               static_cast<int>(std::clamp<int64_t>(h, 1, imaging::kMaxSide)));
+  return QSize(static_cast<int>(std::clamp<int64_t>(w, 1, INT32_MAX)),
+               static_cast<int>(std::clamp<int64_t>(h, 1, INT32_MAX)));
 }
 
 void TCDImage::InvalidateScaledCache() {
@@ -247,25 +278,43 @@ QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, boo
   const int64_t ox = visible.Left - rect.Left, oy = visible.Top - rect.Top;
   const int64_t fullW = rect.Right - rect.Left, fullH = rect.Bottom - rect.Top;
   const bool interpolate = !HasKey();
+  const QImage& source = FGraphic->Image();
 
   if (FTile) {
     const QSize tile = TileSize(zoom);
-    const QImage& texture = Scaled(FTileCache, tile.width(), tile.height(), interpolate);
+    const int64_t tw = tile.width(), th = tile.height();
     QImage picture(w, h, QImage::Format_RGB32);
     if (picture.isNull()) throw std::bad_alloc();
     QPainter p(&picture);
-    // The tiles start at the box's top-left corner.
-    p.setBrushOrigin(-static_cast<int>(ox % tile.width()), -static_cast<int>(oy % tile.height()));
-    p.fillRect(picture.rect(), QBrush(texture));
+    if (tw * th <= kMaxKeptTilePixels) {
+      const QImage& texture = Scaled(FTileCache, tile.width(), tile.height(), interpolate);
+      // The tiles start at the box's top-left corner.
+      p.setBrushOrigin(-static_cast<int>(ox % tw), -static_cast<int>(oy % th));
+      p.fillRect(picture.rect(), QBrush(texture));
+      return picture;
+    }
+    // Tiles larger than anything kept (a big picture tiled at an output zoom): each visible
+    // part of a tile is scaled on its own.
+    FTileCache = {};
+    for (int64_t ty = oy / th; ty * th < oy + h; ++ty) {
+      const int64_t b0 = std::max(ty * th, oy), b1 = std::min((ty + 1) * th, oy + h);
+      for (int64_t tx = ox / tw; tx * tw < ox + w; ++tx) {
+        const int64_t a0 = std::max(tx * tw, ox), a1 = std::min((tx + 1) * tw, ox + w);
+        const QImage part = ScaledPart(source, tw, th, a0 - tx * tw, b0 - ty * th,
+                                       static_cast<int>(a1 - a0), static_cast<int>(b1 - b0),
+                                       interpolate);
+        p.drawImage(QPoint(static_cast<int>(a0 - ox), static_cast<int>(b0 - oy)), part);
+      }
+    }
     return picture;
   }
 
   TScaled& slot = printing ? FOutput : FScreen;
   const int64_t cap = printing ? kMaxKeptOutputPixels : kMaxKeptScreenPixels;
   if (fullW > imaging::kMaxSide || fullH > imaging::kMaxSide || fullW * fullH > cap) {
-    // Far larger than what can be seen: only the visible part, with the nearest pixel.
+    // Far larger than what can be seen: only the visible part is scaled.
     slot = {};
-    return NearestPart(FGraphic->Image(), fullW, fullH, ox, oy, w, h);
+    return ScaledPart(source, fullW, fullH, ox, oy, w, h, printing && interpolate);
   }
   // Output resamples with Lanczos 3 (a transparent colour forbids interpolation); the design
   // view stretches with the nearest pixel.
@@ -301,6 +350,8 @@ void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
                       static_cast<int>(std::min<int64_t>(rect.Bottom, area.Bottom))};
   if (visible.IsEmpty()) return;
   const bool printing = FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
+  // The picture resampled for output is kept while output lasts (pages, copies), not after.
+  if (!printing) FOutput = {};
   const QImage picture = Render(rect, visible, zoom, printing);
 
   QImage& mask = FSide->FMask;

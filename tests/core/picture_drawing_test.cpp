@@ -288,6 +288,43 @@ TEST(PictureDrawing, OutputResamplesWithoutBlurringTheTransparentColour) {
   }
 }
 
+TEST(PictureDrawing, OutputOfPicturesTooLargeToKeepScalesOnlyTheVisiblePart) {
+  struct Probe {
+    int x, y;
+    QRgb colour;
+  };
+  struct Case {
+    const char* what;
+    bool tile;
+    int pw, ph;
+    TRect bounds;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      // Tiles of 5000 x 3750 at 625 %: the first one ends at x 1250 and y 938 of the output.
+      {"tiles", true, 800, 600, {-600, -450, 456, 451},
+       {{1200, 900, kYellow}, {1300, 900, kGreen}, {1200, 1000, kBlue}, {1300, 1000, kRed}}},
+      // A box of 15350 x 15319 output pixels whose quadrants meet at (1425, 1410).
+      {"stretched", false, 200, 160, {-1000, -1000, 1456, 1451},
+       {{1300, 1300, kRed}, {1550, 1300, kBlue}, {1300, 1550, kGreen}, {1550, 1550, kYellow}}},
+  };
+  for (const Case& k : cases) {
+    TCDLabel label;
+    TCDSide* side = label.GetSide(siFront);
+    auto* picture = new TCDImage(side);
+    picture->SetGraphic(Quadrants(k.pw, k.ph));
+    picture->FBounds = k.bounds;
+    picture->SetTile(k.tile);
+    side->FObjects->Add(picture);
+    QImage out;
+    label.RenderSide(side, out, 625);
+    ASSERT_FALSE(out.isNull());
+    for (const Probe& p : k.probes)
+      EXPECT_TRUE(Near(out.pixel(p.x, p.y) & 0xFFFFFF, p.colour, 10))
+          << k.what << " " << p.x << "," << p.y << " " << std::hex << out.pixel(p.x, p.y);
+  }
+}
+
 // ---- backgrounds ---------------------------------------------------------------------------------
 
 QImage Solid(int w, int h, QRgb rgb) {
