@@ -13,60 +13,6 @@ using namespace streamtest;
 
 namespace {
 
-double V(const QByteArray& version) { return ParseVersionText(version); }
-
-// An old text record after the tag: common part and text fields.
-QByteArray OldText(const QByteArray& version, TRect b, const QByteArray& text, int align,
-                   int angle = 0, bool locked = true) {
-  Bytes r;
-  r.i32(b.Left).i32(b.Top).i32(b.Right).i32(b.Bottom);
-  if (VersionAtLeast(V(version), 1.5)) r.u8(locked ? 1 : 0);
-  r.str(text).font("Courier New", 12, 0, 0x0000FF, canvas::fsBold).i32(0xFFFFFF).u8(1).u8(align)
-      .u8(1).u8(0x55).i32(angle);
-  if (VersionAtLeast(V(version), 2)) r.i32(0xFF0000).i32(3);
-  return r.data();
-}
-
-QByteArray OldPicture(const QByteArray& version, int kind, const QByteArray& bytes) {
-  Bytes r;
-  r.i32(10).i32(10).i32(60).i32(60);
-  if (VersionAtLeast(V(version), 1.5)) r.u8(0);
-  r.i32(0x1FFFFFFF).u8(kind).i64(bytes.size()).raw(bytes);
-  return r.data();
-}
-
-struct OldStream {
-  QByteArray magic = "Veltrane";
-  QByteArray version = "2.1";
-  QByteArray frontObjects = Bytes().i32(0).data();
-  QByteArray discObjects = Bytes().i32(0).data();
-  QByteArray frontBackground;  // after the has-picture byte; empty: none
-  int holeByte = 0;
-  double holeValue = 1.6;
-  QByteArray list = Bytes().i32(0).data();
-
-  QByteArray Build() const {
-    const double v = V(version);
-    Bytes b;
-    b.header(magic, version).u8(1).u8(4).u8(2).u8(1);
-    b.u8(0);                                // front draw list
-    if (VersionAtLeast(v, 2)) b.u8(0);      // inside draw list
-    b.u8(1);                                // back draw list
-    b.font("Verdana", 11).font("Tahoma", 9);
-    b.i32(0x0000FF);  // front
-    if (frontBackground.isEmpty()) b.u8(0); else b.u8(1).raw(frontBackground);
-    b.raw(frontObjects);
-    if (VersionAtLeast(v, 2)) b.i32(0x00FF00).u8(0).i32(0);  // inside
-    b.i32(0x808080).u8(0).i32(0);                             // back
-    if (VersionAtLeast(v, 1.4)) b.raw(OldText(version, {0, 0, 24, 444}, "Spine", 0));
-    b.i32(0xFFFFFF).u8(0).raw(discObjects);  // disc
-    if (VersionAtLeast(v, 2.1)) b.f64(holeValue);
-    else if (VersionAtLeast(v, 2)) b.u8(holeByte);
-    b.raw(list);
-    return b.data();
-  }
-};
-
 }  // namespace
 
 TEST(OldDocument, VersionsReadWhatTheyCarryAndKeepDefaultsForTheRest) {
