@@ -70,11 +70,14 @@ bool VersionAtMost(double v, double x);
 // ---- pictures --------------------------------------------------------------------------------
 // A picture as a stream carries it: its format code and its bytes in its own file format. The
 // picture kind decodes it (Image) and keeps the bytes so that an unchanged picture is written
-// back as it came. Held through shared pointers: a copy costs nothing.
+// back as it came. Held through shared pointers: a copy costs nothing. The picture kind may
+// derive from it to keep its own graphic object in the picture cache (the cache holds the very
+// entry the object holds, never a duplicate).
 struct TStoredPicture {
+  virtual ~TStoredPicture() = default;
   uint8_t Format = ifBitmap;  // TImageFormat
-  QByteArray Bytes;
-  QImage Image;  // the decoded picture when its kind has decoded it; may be null
+  QByteArray Bytes;           // what a file carries; the kind fills it before a file is saved
+  QImage Image;               // the decoded picture when its kind has decoded it; may be null
 };
 
 // The picture fields of a picture object's record (after the common part).
@@ -188,6 +191,18 @@ TRect ConvertOldCircledBounds(const TRect& sideRect, const TRect& stored, int32_
                               bool& insideOut, int32_t& angle);
 
 // ---- object kinds -------------------------------------------------------------------------
+// How an object kind takes part in the stream:
+//  1. TypeTag() gives its tag (otText, otCircledText, otImage, otShape).
+//  2. It overrides SaveToStream and LoadFromStream, calling TCDObject's first (the common part)
+//     and then writing / reading its own fields, for which TTextRecord, TShapeRecord and
+//     TPictureRecord hold the layouts; text, circled text and picture also override
+//     LoadFromOldStream (TOldTextRecord, ConvertOldCircledBounds, TPictureRecord::LoadOld).
+//     reader.Version is the stream's version, reader.Undo / writer.Undo tell a snapshot.
+//  3. A picture overrides InvalidateImageCache (Modified := true, CacheIndex := 0).
+//  4. It adds one line to RegisterStandardObjectKinds (core/object_stream.cpp):
+//     RegisterObjectKind(otText, MakeObjectFactory<TCDText>());
+// The same records, with their tags, are the clipboard's payload (WriteTaggedObject /
+// ReadTaggedObject with the reader's Version at 5.02).
 // Each object kind registers how an object of its type tag is made; the readers create the
 // objects of a stream through this table and then let each read its own record through the
 // virtual LoadFromStream / LoadFromOldStream. The table starts with the kinds of the core

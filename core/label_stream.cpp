@@ -191,7 +191,8 @@ class TLabelStreamer {
   static void ReadListSettings(TStreamReader& r, TCDLabel& n) {
     n.FOnlyFolders = r.ReadBool("only folders");
     n.FMaxLevels = r.ReadByte("list levels");
-    n.FColumns = std::clamp<uint8_t>(r.ReadByte("list columns"), 1, 5);
+    // The list is laid out in W div FColumns wide columns: at least one.
+    n.FColumns = std::max<uint8_t>(r.ReadByte("list columns"), 1);
     n.FColumnSeparators = r.ReadBool("column separators");
   }
 
