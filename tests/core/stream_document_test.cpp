@@ -430,3 +430,29 @@ TEST(DocumentStream, MergeFieldsAreWrittenOnlyWhenThereIsSomethingToMerge) {
   EXPECT_EQ(copy.FCustomFields->GetFieldName(0), QStringLiteral("FIELD_1"));
   EXPECT_EQ(copy.FCustomFields->GetRecord(0)->GetValue(0), QStringLiteral("x"));
 }
+
+TEST(DocumentStream, PartsAndSizesAVersionDoesNotCarryKeepTheOpenDesignsValues) {
+  FakeKinds kinds;
+  TCDLabel l;
+  l.FSleeveWidth = 6.0;
+  l.FCardWidth = 3.5;
+  l.FBusinessCard->FCardShape = 1;
+  l.FFront->FBackgroundSkipsSpines = true;
+  l.UpdateSideSizes();
+  AddShape(l.FSleeve, *l.FSleeve->FObjects, {1, 1, 5, 5}, 1);
+  AddShape(l.FBusinessCard, *l.FBusinessCard->FObjects, {1, 1, 5, 5}, 1);
+  TCDSide* sleeve = l.FSleeve;
+  CurrentStream s;
+  s.version = "3";
+  s.frontObjects = Bytes().i32(1).raw(ShapeObject(1, false)).data();
+  l.LoadFromStream(s.Build(), false);
+  EXPECT_EQ(l.FFront->FObjects->GetCount(), 1);
+  EXPECT_TRUE(l.FFront->FBackgroundSkipsSpines);  // no background byte: kept
+  EXPECT_DOUBLE_EQ(l.FSleeveWidth, 6.0);
+  EXPECT_DOUBLE_EQ(l.FCardWidth, 3.5);
+  EXPECT_EQ(l.FBusinessCard->FCardShape, 1);
+  EXPECT_EQ(l.FSleeve, sleeve);
+  EXPECT_EQ(l.FSleeve->FObjects->GetCount(), 1);
+  EXPECT_EQ(l.FBusinessCard->FObjects->GetCount(), 1);
+  EXPECT_EQ(l.FSleeve->FRect.Right, 2 * InchesToPixels(0, 6.0));
+}
