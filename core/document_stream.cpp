@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "core/cd_side.h"
@@ -381,10 +382,29 @@ void WriteTaggedObject(TStreamWriter& writer, TCDObject& object) {
   object.SaveToStream(writer);
 }
 
+namespace {
+
+// Reads the object's record; a kind's own failure (a picture that does not decode, say) becomes
+// a stream error that names the kind.
+template <class Read>
+void ReadRecord(TObjectTypeTag tag, Read read) {
+  try {
+    read();
+  } catch (const TStreamError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw TStreamError(TStreamError::ekBadValue, std::string(KindName(tag)) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<TCDObject> ReadTaggedObject(TStreamReader& reader, TCDSide* side) {
   const TObjectTypeTag tag = ObjectTypeFromTag(reader.ReadInt32("object type"));
   std::unique_ptr<TCDObject> obj = CreateObjectOfKind(tag, side);
-  obj->LoadFromStream(reader);
+  ReadRecord(tag, [&] { obj->LoadFromStream(reader); });
   return obj;
 }
 
@@ -394,7 +414,7 @@ std::unique_ptr<TCDObject> ReadOldTaggedObject(TStreamReader& reader, TCDSide* s
                              : stored == otCircledText ? otCircledText
                                                        : otText;
   std::unique_ptr<TCDObject> obj = CreateObjectOfKind(tag, side);
-  obj->LoadFromOldStream(reader);
+  ReadRecord(tag, [&] { obj->LoadFromOldStream(reader); });
   return obj;
 }
 

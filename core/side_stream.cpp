@@ -1,5 +1,7 @@
 // The part records of the document stream: the common side record, the booklet's pages, the
 // spine texts after the back inlay and the DVD box, and the old format's side record.
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "core/back_side.h"
@@ -32,6 +34,10 @@ void ReadBackground(TStreamReader& reader, TCDSide& side) {
     picture->LoadFromStream(reader);
   } catch (const TStreamError& e) {
     throw TStreamError(e.Kind(), std::string("background: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw TStreamError(TStreamError::ekBadValue, std::string("background: ") + e.what());
   }
   side.FBackground = std::move(picture);
 }
@@ -77,7 +83,15 @@ void TCDSide::LoadFromOldStream(TStreamReader& reader) {
     picture.Save(record);
     std::unique_ptr<TCDObject> object = CreateObjectOfKind(otImage, this);
     TStreamReader recordReader(record.Data());
-    object->LoadFromStream(recordReader);
+    try {
+      object->LoadFromStream(recordReader);
+    } catch (const TStreamError& e) {
+      throw TStreamError(e.Kind(), std::string("background: ") + e.what());
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw TStreamError(TStreamError::ekBadValue, std::string("background: ") + e.what());
+    }
     FBackground = std::move(object);
   }
   ReadOldObjectList(reader, this, *FObjects);

@@ -456,3 +456,27 @@ TEST(DocumentStream, PartsAndSizesAVersionDoesNotCarryKeepTheOpenDesignsValues) 
   EXPECT_EQ(l.FBusinessCard->FObjects->GetCount(), 1);
   EXPECT_EQ(l.FSleeve->FRect.Right, 2 * InchesToPixels(0, 6.0));
 }
+
+TEST(DocumentStream, AKindsOwnFailureBecomesAStreamErrorNamingIt) {
+  FakeKinds kinds;
+  class Failing : public FakeShape {
+   public:
+    using FakeShape::FakeShape;
+    void LoadFromStream(TStreamReader& r) override {
+      FakeShape::LoadFromStream(r);
+      throw std::runtime_error("does not decode");
+    }
+  };
+  TObjectFactory previous = RegisterObjectKind(otShape, MakeObjectFactory<Failing>());
+  CurrentStream s;
+  s.frontObjects = Bytes().i32(1).raw(ShapeObject(1, true)).data();
+  TCDLabel l;
+  try {
+    l.LoadFromStream(s.Build(), false);
+    ADD_FAILURE() << "read";
+  } catch (const TStreamError& e) {
+    EXPECT_EQ(e.Kind(), TStreamError::ekBadValue);
+    EXPECT_STREQ(e.what(), "front: object 1: shape: does not decode");
+  }
+  RegisterObjectKind(otShape, previous);
+}
