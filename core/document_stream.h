@@ -125,7 +125,7 @@ struct TTextRecord {
   int32_t FrameWidth = 0;  // 0..kMaxFrameWidth (larger stored values are taken as the cap)
 
   static constexpr int32_t kMaxFrameWidth = 1000;
-  static constexpr qsizetype kMaxRtfLength = 16 * 1024 * 1024;
+  static constexpr qsizetype kMaxRtfLength = 256 * 1024 * 1024;
 
   void Save(TStreamWriter& writer) const;
   void Load(TStreamReader& reader);

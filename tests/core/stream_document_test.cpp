@@ -480,3 +480,36 @@ TEST(DocumentStream, AKindsOwnFailureBecomesAStreamErrorNamingIt) {
   }
   RegisterObjectKind(otShape, previous);
 }
+
+TEST(DocumentStream, AViewedLabelKeepsItsViewAndGetsMasksOfTheNewShapes) {
+  FakeKinds kinds;
+  QImage image(1200, 1200, QImage::Format_RGB32);
+  canvas::Canvas c(&image);
+  TCDLabel viewed(&c);
+  viewed.SetZoom(50);
+  viewed.FCurrentSide = siDisc;
+  CurrentStream s;
+  s.frontWidth = 3.0;
+  viewed.LoadFromStream(s.Build(), false);
+  EXPECT_EQ(viewed.FZoom, 50);
+  EXPECT_EQ(viewed.FCurrentSide, siDisc);
+  EXPECT_EQ(viewed.FCanvas, &c);
+  for (int i = 0; i < kSideCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(viewed.GetSide(i)->FOrigin, (TPoint{20, 20}));
+    EXPECT_FALSE(viewed.GetSide(i)->FMask.isNull());
+  }
+  EXPECT_EQ(viewed.FFront->FRect.Right, 288);
+  // The same masks as a label given those sizes directly.
+  QImage image2(1200, 1200, QImage::Format_RGB32);
+  canvas::Canvas c2(&image2);
+  TCDLabel direct(&c2);
+  direct.SetZoom(50);
+  direct.FFrontWidth = 3.0;
+  direct.UpdateSideSizes();
+  EXPECT_EQ(viewed.FFront->FMask, direct.FFront->FMask);
+  TCDLabel defaults(&c2);
+  defaults.SetZoom(50);
+  defaults.UpdateSideSizes();
+  EXPECT_NE(viewed.FFront->FMask, defaults.FFront->FMask);
+}
