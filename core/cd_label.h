@@ -99,6 +99,9 @@ class TCDLabel {
   void UpdateSideCaptions();
 
   // ---- contents list ----
+  // Draw separator lines between the list's columns; when the value changes, a label with a
+  // canvas redraws.
+  void SetColumnSeparators(bool value);
   core::TFileList FFileList;  // the contents list, printed in columns on the parts
 
   // ---- document stream ----
