@@ -1,6 +1,6 @@
 #pragma once
 // The booklet: a stack of pages of one size, each with its own objects. FObjects always points
-// at the current page.
+// at the current page, so drawing, hit testing, selection and dragging work on that page only.
 #include <memory>
 #include <vector>
 
@@ -15,12 +15,21 @@ class TBooklet : public TFrontSide {
   QString GetCaption() const override;
 
   int PageCount() const { return static_cast<int>(FPages.size()); }
-  // A new empty page before index (at the end when index is at or beyond the count); returns
-  // its index.
+  // A new empty page before index (at the end when index is at or beyond the count, at the
+  // start when it is negative); returns its index. The current page stays the same page.
   int InsertPage(int index);
+  // Appends an empty page; returns its index.
   int AddPage();
+  // Frees a page with its objects; nothing for an index outside the pages. A booklet left
+  // without pages gets one new empty page. The current index stays where it can (clamped).
+  void DeletePage(int index);
+  // Takes a page out and inserts it at toIndex; nothing when either index is outside the
+  // pages. The current page stays the same page (its index follows it).
+  void MovePage(int fromIndex, int toIndex);
   // Selects a page; the index is clamped to the pages that exist.
   void SetPageIndex(int index);
+  // The objects of a page; nullptr outside the pages.
+  TCDObjectList* Page(int index) const;
 
   std::vector<std::unique_ptr<TCDObjectList>> FPages;  // never empty
   int FPageIndex = 0;

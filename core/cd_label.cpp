@@ -7,6 +7,7 @@
 #include "core/booklet.h"
 #include "core/business.h"
 #include "core/custom_fields.h"
+#include "core/contents_on_parts.h"
 #include "core/dvd_box.h"
 #include "core/front_side.h"
 #include "core/label_host.h"
@@ -129,7 +130,16 @@ void TCDLabel::Redraw() {
   DrawSpine(side, *FCanvas, FZoom);
 }
 
-void TCDLabel::DrawContentsList(TCDSide*, int) {}
+void TCDLabel::DrawContentsList(TCDSide* side, int index) {
+  if (FCanvas == nullptr || side == nullptr) return;
+  ::DrawFileList(*this, *FCanvas, index, index == siBooklet ? FBooklet->FPageIndex : 0);
+}
+
+void TCDLabel::SetColumnSeparators(bool value) {
+  if (FColumnSeparators == value) return;
+  FColumnSeparators = value;
+  if (FCanvas != nullptr) Redraw();
+}
 
 void TCDLabel::DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom) {
   if (side == FBack && FBack->FSpine) FBack->FSpine->Draw(canvas, zoom);

@@ -10,6 +10,7 @@
 
 #include "core/cd_object.h"
 #include "core/cd_side.h"
+#include "core/contents_list.h"
 #include "core/globals.h"
 #include "core/placed_size.h"
 
@@ -95,6 +96,12 @@ class TCDLabel {
   void ApplyPrintLayout(const QVector<TPlacedSize>& items);
   // Reloads the part captions from the shared strings in the current language.
   void UpdateSideCaptions();
+
+  // ---- contents list ----
+  // Draw separator lines between the list's columns; when the value changes, a label with a
+  // canvas redraws.
+  void SetColumnSeparators(bool value);
+  core::TFileList FFileList;  // the contents list, printed in columns on the parts
 
   bool FPrinting = false;
   QString FFileName;

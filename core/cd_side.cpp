@@ -452,23 +452,6 @@ void TCDSide::BuildMask() {
   mc.FillRect(area);
 }
 
-void TCDSide::GetSnapLines(QVector<int>& lefts, QVector<int>& rights, QVector<int>& tops,
-                           QVector<int>& bottoms) const {
-  const TRect r = GetZoomedRect();
-  lefts = {r.Left};
-  rights = {r.Right};
-  tops = {r.Top};
-  bottoms = {r.Bottom};
-  if (FLabel != nullptr && FLabel->IndexOfSide(this) == siSleeve) return;
-  const int b = BleedPixels(Zoom());
-  if (b > 0) {
-    lefts << r.Left - b;
-    rights << r.Right + b;
-    tops << r.Top - b;
-    bottoms << r.Bottom + b;
-  }
-}
-
 double TCDSide::GetWidthInches() const { return PixelsToInches(FRect.Width()); }
 double TCDSide::GetHeightInches() const { return PixelsToInches(FRect.Height()); }
 

@@ -64,11 +64,6 @@ class TCDSide {
                             TArrayOfInteger& tops, TArrayOfInteger& bottoms) const;
   // Rebuilds FMask for the label's zoom, canvas and output mode.
   virtual void BuildMask();
-  // The lines that dragged objects snap to, in side coordinates at the label's zoom: each list
-  // starts with the matching edge of the zoomed rectangle; with bleed (not on the sleeve) each
-  // gets the bleed's edge as a second line. Kinds add their spine edges and fold lines.
-  virtual void GetSnapLines(QVector<int>& lefts, QVector<int>& rights, QVector<int>& tops,
-                            QVector<int>& bottoms) const;
   virtual double GetWidthInches() const;
   virtual double GetHeightInches() const;
 

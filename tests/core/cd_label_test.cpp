@@ -175,8 +175,11 @@ TEST(CDLabel, CurrentSideOutOfRangeShowsTheDiscAndALabelWithoutViewDoesNotPaint)
   viewed.FCurrentSide = 200;
   viewed.SetZoom(100);
   viewed.Redraw();
-  // The disc (a square side without its kind's own painting) lies at (20, 20).
-  EXPECT_EQ(c.Pixel(25, 25), canvas::clWhite);
+  // The disc's ring lies inside its 466-pixel square at (20, 20); the square's corner and the
+  // hole show the design background.
+  EXPECT_EQ(c.Pixel(20 + 12 + 20, 20 + 233), canvas::clWhite);
+  EXPECT_EQ(c.Pixel(25, 25), 0xE8D4C5u);
+  EXPECT_EQ(c.Pixel(20 + 233, 20 + 233), 0xE8D4C5u);
 }
 
 TEST(CDLabel, ZoomStaysPositiveAndBounded) {

@@ -394,17 +394,17 @@ TEST(Side, SnapLinesAreTheEdgesAndTheBleed) {
   struct Case {
     int side;
     bool bleed;
-    QVector<int> lefts, rights, tops, bottoms;
+    TArrayOfInteger lefts, rights, tops, bottoms;
   };
   const Case cases[] = {
       {siFront, false, {0}, {912}, {0}, {902}},
       {siFront, true, {0, -24}, {912, 936}, {0, -24}, {902, 926}},
-      {siSleeve, true, {0}, {1888}, {0}, {944}},
+      {siSleeve, true, {0, 944}, {1888, 944}, {0}, {944}},  // and its fold
       {siBooklet, true, {0}, {912}, {0}, {902}},
   };
   for (const Case& k : cases) {
     label.FPrintOverEdge = k.bleed;
-    QVector<int> l, r, t, b;
+    TArrayOfInteger l, r, t, b;
     label.GetSide(k.side)->GetSnapLines(l, r, t, b);
     EXPECT_EQ(l, k.lefts) << k.side;
     EXPECT_EQ(r, k.rights) << k.side;

@@ -123,7 +123,7 @@ TEST(SideSnapLines, EdgesBleedAndSpineEdges) {
       {siFront, 100, true, {0, -12}, {456, 468}, {0, -12}, {451, 463}},
       {siFront, 50, true, {0, -6}, {228, 234}, {0, -6}, {226, 232}},
       {siBooklet, 100, true, {0}, {456}, {0}, {451}},  // no bleed on the booklet
-      {siSleeve, 100, true, {0}, {944}, {0}, {472}},   // nor on the sleeve
+      {siSleeve, 100, true, {0, 472}, {944, 472}, {0}, {472}},  // nor on the sleeve; its fold
       {siBack, 100, false, {0, 24, 547}, {571, 24, 547}, {0}, {444}},
       {siBack, 200, true, {0, -24, 48, 1094}, {1142, 1166, 48, 1094}, {0, -24}, {888, 912}},
       {siDVDBox, 100, false, {0, 486, 516}, {1002, 486, 516}, {0}, {692}},
