@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 namespace codepage {
 
@@ -82,12 +83,64 @@ bool IsSingleByte(int codePage) {
            codePage == 1361 || codePage == 65001);
 }
 
-// Single-byte code pages decode through a 256-entry table built once per page.
-struct ByteTable {
-  std::array<char16_t, 256> chars{};
+// Conversion descriptors of the multi-byte pages, opened once per thread and page. A
+// descriptor is reset before each use.
+class Converters {
+ public:
+  ~Converters() {
+    for (auto& e : entries_) {
+      if (e.cd != Invalid()) iconv_close(e.cd);
+    }
+  }
+  // toUnicode: page -> UTF-16LE, else UTF-16LE -> page. Invalid() when iconv lacks the page.
+  iconv_t Get(int codePage, bool toUnicode) {
+    for (auto& e : entries_)
+      if (e.codePage == codePage && e.toUnicode == toUnicode) {
+        if (e.cd != Invalid()) iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+        return e.cd;
+      }
+    const QByteArray name = IconvName(codePage);
+    iconv_t cd = toUnicode ? iconv_open("UTF-16LE", name.constData()) : iconv_open(name.constData(), "UTF-16LE");
+    entries_.push_back({codePage, toUnicode, cd});
+    return cd;
+  }
+  static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+ private:
+  struct Entry { int codePage; bool toUnicode; iconv_t cd; };
+  std::vector<Entry> entries_;
 };
 
+iconv_t Converter(int codePage, bool toUnicode) {
+  thread_local Converters converters;
+  return converters.Get(codePage, toUnicode);
+}
+
+// Single-byte code pages decode through a 256-entry table built once per page.
+// Encoding goes through the reverse table: one byte per UTF-16 code unit, with a bit that
+// tells whether the unit has a byte at all.
+struct ByteTable {
+  std::array<char16_t, 256> chars{};
+  std::vector<uint8_t> reverse;       // 65536 entries
+  std::vector<uint64_t> mapped;       // 65536 bits
+  bool Has(char16_t c) const { return (mapped[c >> 6] >> (c & 63)) & 1u; }
+};
+
+const ByteTable* LookupTable(int codePage);
+
+// Tables live for the whole run, so the last one used can be remembered per thread without
+// taking the lock again.
 const ByteTable* TableFor(int codePage) {
+  thread_local int lastPage = -1;
+  thread_local const ByteTable* lastTable = nullptr;
+  if (codePage == lastPage) return lastTable;
+  const ByteTable* t = LookupTable(codePage);
+  lastPage = codePage;
+  lastTable = t;
+  return t;
+}
+
+const ByteTable* LookupTable(int codePage) {
   static QMutex mutex;
   static QHash<int, std::shared_ptr<ByteTable>> tables;
   QMutexLocker lock(&mutex);
@@ -113,6 +166,15 @@ const ByteTable* TableFor(int codePage) {
       }
     }
     iconv_close(cd);
+    table->reverse.assign(65536, 0);
+    table->mapped.assign(65536 / 64, 0);
+    // Lower bytes win when two bytes decode to the same character.
+    for (int b = 255; b >= 0; --b) {
+      const char16_t c = table->chars[b];
+      if (c == 0xFFFD || QChar::isSurrogate(c)) continue;
+      table->reverse[c] = static_cast<uint8_t>(b);
+      table->mapped[c >> 6] |= uint64_t{1} << (c & 63);
+    }
   }
   tables.insert(codePage, table);
   return table.get();
@@ -123,10 +185,7 @@ const ByteTable* TableFor(int codePage) {
 bool IsSupported(int codePage) {
   if (codePage == 42) return true;
   if (IsSingleByte(codePage)) return TableFor(codePage) != nullptr;
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).constData());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv_close(cd);
-  return true;
+  return Converter(codePage, true) != Converters::Invalid();
 }
 
 QChar DecodeByte(uint8_t byte, int codePage) {
@@ -140,15 +199,18 @@ QChar DecodeByte(uint8_t byte, int codePage) {
 QString Decode(const QByteArray& bytes, int codePage) {
   if (bytes.isEmpty()) return {};
   if (codePage == 42 || IsSingleByte(codePage) || !IsSupported(codePage)) {
-    const int cp = (codePage == 42 || TableFor(codePage)) ? codePage : kDefaultCodePage;
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-      dst[i] = DecodeByte(static_cast<uint8_t>(bytes[i]), cp);
+    const ByteTable* t = codePage == 42 ? nullptr : TableFor(codePage);
+    if (!t && codePage != 42) t = TableFor(kDefaultCodePage);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const uint8_t b = static_cast<uint8_t>(bytes[i]);
+      dst[i] = t ? QChar(t->chars[b]) : QChar(static_cast<char16_t>(codePage == 42 ? (0xF000 | b) : b));
+    }
     return out;
   }
   // Multi-byte pages: convert in one call, skipping undecodable bytes as U+FFFD.
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).constData());
+  iconv_t cd = Converter(codePage, true);
   QString out;
   out.reserve(bytes.size());
   char* in = const_cast<char*>(bytes.constData());
@@ -170,7 +232,6 @@ QString Decode(const QByteArray& bytes, int codePage) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 
@@ -191,7 +252,26 @@ QByteArray Encode(const QString& text, int codePage, bool* exact) {
     return out;
   }
   if (!IsSupported(codePage)) codePage = kDefaultCodePage;
-  iconv_t cd = iconv_open(IconvName(codePage).constData(), "UTF-16LE");
+  if (IsSingleByte(codePage)) {
+    if (const ByteTable* t = TableFor(codePage)) {
+      QByteArray out;
+      out.reserve(text.size());
+      const qsizetype n = text.size();
+      for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (t->Has(c)) {
+          out.append(static_cast<char>(t->reverse[c]));
+          continue;
+        }
+        // A surrogate pair stays one character: one '?' for both halves.
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) ++i;
+        out.append('?');
+        if (exact) *exact = false;
+      }
+      return out;
+    }
+  }
+  iconv_t cd = Converter(codePage, false);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (exact) *exact = false;
     return text.toLatin1();
@@ -222,7 +302,6 @@ QByteArray Encode(const QString& text, int codePage, bool* exact) {
     }
     pos += len;
   }
-  iconv_close(cd);
   return out;
 }
 

@@ -1,0 +1,328 @@
+// Windows bitmaps and icons: our own reader (1, 4, 8, 16, 24 and 32 bits, RLE 4 and 8, bit
+// fields, bottom-up and top-down) and a 24-bit writer. Every count read from the file is
+// checked against the bytes that are there before it is used.
+#include "platform/imaging/codecs.h"
+
+#include <cstring>
+
+namespace imaging::codec {
+
+namespace {
+
+struct Mask {
+  uint32_t mask = 0;
+  int shift = 0, bits = 0;
+  void Set(uint32_t m) {
+    mask = m;
+    shift = 0;
+    bits = 0;
+    if (!m) return;
+    while (!(m & 1)) { m >>= 1; ++shift; }
+    while (m & 1) { m >>= 1; ++bits; }
+  }
+  uint8_t Get(uint32_t v) const {
+    if (!bits) return 0;
+    const uint32_t x = (v & mask) >> shift;
+    const uint32_t max = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
+    return uint8_t((uint64_t(x) * 255 + max / 2) / max);
+  }
+};
+
+void DecodeRle(const uint8_t* p, size_t n, bool rle4, int64_t w, int64_t h,
+               std::vector<uint8_t>& idx) {
+  // Rows bottom-up as stored; position (x, y) counts from the first stored row.
+  int64_t x = 0, y = 0;
+  size_t i = 0;
+  auto put = [&](uint8_t v) {
+    if (x < w && y < h) idx[size_t(y * w + x)] = v;
+    ++x;
+  };
+  while (i + 1 < n) {
+    const uint8_t a = p[i], b = p[i + 1];
+    i += 2;
+    if (a > 0) {
+      for (int k = 0; k < a; ++k) put(rle4 ? uint8_t((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
+      continue;
+    }
+    if (b == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (b == 1) {  // end of bitmap
+      return;
+    } else if (b == 2) {  // delta
+      if (i + 1 >= n) Fail("Damaged BMP file", "the file ends early");
+      x += p[i];
+      y += p[i + 1];
+      i += 2;
+    } else {  // absolute run of b pixels
+      const size_t bytes = rle4 ? (size_t(b) + 1) / 2 : size_t(b);
+      if (bytes > n - i) Fail("Damaged BMP file", "the file ends early");
+      for (int k = 0; k < b; ++k)
+        put(rle4 ? uint8_t((k & 1) ? (p[i + size_t(k / 2)] & 0x0F) : (p[i + size_t(k / 2)] >> 4))
+                 : p[i + size_t(k)]);
+      i += (bytes + 1) & ~size_t(1);  // runs are word aligned
+    }
+    if (y >= h) return;
+  }
+}
+
+}  // namespace
+
+Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset) {
+  if (size < 12) Fail("Damaged BMP file", "the header is missing");
+  const uint32_t hsize = Le32(data);
+  if (hsize < 12 || hsize > size || (hsize > 12 && hsize < 16) || hsize > 4096)
+    Fail("Damaged BMP file", "the header size is invalid");
+  int64_t w, h;
+  unsigned bpp, compression = 0;
+  uint32_t clrUsed = 0, xppm = 0, yppm = 0;
+  size_t entry = 4;
+  if (hsize == 12) {
+    w = Le16(data + 4);
+    h = int16_t(Le16(data + 6));
+    bpp = Le16(data + 10);
+    entry = 3;
+  } else {
+    w = int32_t(Le32(data + 4));
+    h = int32_t(Le32(data + 8));
+    bpp = Le16(data + 14);
+    if (hsize >= 20) compression = Le32(data + 16);
+    if (hsize >= 32) {
+      xppm = Le32(data + 24);
+      yppm = Le32(data + 28);
+    }
+    if (hsize >= 36) clrUsed = Le32(data + 32);
+    if (hsize == 64 && (compression == 3 || compression == 4))
+      Fail("Unsupported BMP file", "OS/2 compression");
+  }
+  const bool topDown = h < 0;
+  if (topDown) h = -h;
+  if (iconMask) h /= 2;
+  CheckSize(w, h);
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    Fail("Unsupported BMP file", "unknown bit depth");
+  const bool rle8 = compression == 1, rle4 = compression == 2;
+  const bool bitfields = compression == 3 || compression == 6;
+  if (compression > 3 && compression != 6) Fail("Unsupported BMP file", "unknown compression");
+  if ((rle8 && bpp != 8) || (rle4 && bpp != 4) || (bitfields && bpp != 16 && bpp != 32))
+    Fail("Damaged BMP file", "compression does not match the bit depth");
+  if ((rle8 || rle4) && topDown) Fail("Damaged BMP file", "compressed rows cannot be top-down");
+
+  size_t palOffset = hsize;
+  Mask mr, mg, mb, ma;
+  if (bitfields) {
+    size_t maskBytes = compression == 6 ? 16 : 12;
+    const uint8_t* m;
+    if (hsize >= 52) {
+      m = data + 40;
+      maskBytes = hsize >= 56 ? 16 : 12;  // the masks the header holds
+    } else {
+      if (size - hsize < maskBytes) Fail("Damaged BMP file", "the file ends early");
+      m = data + hsize;
+      palOffset += maskBytes;
+    }
+    mr.Set(Le32(m));
+    mg.Set(Le32(m + 4));
+    mb.Set(Le32(m + 8));
+    if (maskBytes == 16) ma.Set(Le32(m + 12));
+  } else if (bpp == 16) {
+    mr.Set(0x7C00); mg.Set(0x03E0); mb.Set(0x001F);
+  } else if (bpp == 32) {
+    mr.Set(0xFF0000); mg.Set(0xFF00); mb.Set(0xFF);
+    if (iconMask) ma.Set(0xFF000000u);
+  }
+  // Palette.
+  uint8_t pal[256][3] = {};
+  size_t palCount = 0;
+  if (bpp <= 8) {
+    palCount = clrUsed ? clrUsed : (size_t(1) << bpp);
+    if (palCount > 256) palCount = 256;
+    if (palOffset > size || (size - palOffset) / entry < palCount) {
+      palCount = palOffset > size ? 0 : (size - palOffset) / entry;
+    }
+    for (size_t i = 0; i < palCount; ++i) {
+      const uint8_t* e = data + palOffset + i * entry;
+      pal[i][0] = e[0];
+      pal[i][1] = e[1];
+      pal[i][2] = e[2];
+    }
+  } else if (clrUsed && clrUsed < 65536) {
+    palCount = clrUsed;  // optional table before true-colour bits
+  }
+  size_t bits = bitsOffset ? bitsOffset : palOffset + palCount * entry;
+  if (bits > size) Fail("Damaged BMP file", "the pixel data is missing");
+  const uint8_t* px = data + bits;
+  const size_t avail = size - bits;
+  const int64_t stride = ((w * bpp + 31) / 32) * 4;
+
+  Decoded d;
+  d.image = NewBgr(w, h);
+  if (xppm > 0 && yppm > 0 && xppm < 4000000 && yppm < 4000000) {
+    d.xdpi = xppm * 0.0254;
+    d.ydpi = yppm * 0.0254;
+  }
+  auto setPal = [&](uint8_t* o, int64_t x, unsigned i) {
+    if (i >= palCount && bpp <= 8) i = 0;
+    o[3 * x] = pal[i][0];
+    o[3 * x + 1] = pal[i][1];
+    o[3 * x + 2] = pal[i][2];
+  };
+  if (rle8 || rle4) {
+    std::vector<uint8_t> idx(size_t(w * h), 0);
+    DecodeRle(px, avail, rle4, w, h, idx);
+    for (int64_t r = 0; r < h; ++r) {
+      uint8_t* o = d.image.scanLine(int(h - 1 - r));
+      for (int64_t x = 0; x < w; ++x) setPal(o, x, idx[size_t(r * w + x)]);
+    }
+    return d;
+  }
+  if (uint64_t(stride) * uint64_t(h) > avail) Fail("Damaged BMP file", "the file ends early");
+  // Icons of 32 bits use their alpha channel unless it is empty (then the AND mask rules).
+  bool anyAlpha = false;
+  if (iconMask && ma.bits) {
+    for (int64_t r = 0; r < h && !anyAlpha; ++r) {
+      const uint8_t* s = px + size_t(r * stride);
+      for (int64_t x = 0; x < w; ++x)
+        if (ma.Get(bpp == 16 ? Le16(s + 2 * x) : Le32(s + 4 * x))) { anyAlpha = true; break; }
+    }
+  }
+  for (int64_t r = 0; r < h; ++r) {
+    const uint8_t* s = px + size_t(r * stride);
+    uint8_t* o = d.image.scanLine(int(topDown ? r : h - 1 - r));
+    switch (bpp) {
+      case 1:
+        for (int64_t x = 0; x < w; ++x) setPal(o, x, (s[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+      case 4:
+        for (int64_t x = 0; x < w; ++x) setPal(o, x, (x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4));
+        break;
+      case 8:
+        for (int64_t x = 0; x < w; ++x) setPal(o, x, s[x]);
+        break;
+      case 24:
+        std::memcpy(o, s, size_t(w * 3));
+        break;
+      case 16:
+      case 32:
+        for (int64_t x = 0; x < w; ++x) {
+          const uint32_t v = bpp == 16 ? Le16(s + 2 * x) : Le32(s + 4 * x);
+          uint8_t b = mb.Get(v), g = mg.Get(v), rr = mr.Get(v);
+          if (anyAlpha) {
+            const unsigned a = ma.Get(v);
+            if (a != 255) {
+              const unsigned inv = 255 - a;
+              b = uint8_t((b * a + 255 * inv + 127) / 255);
+              g = uint8_t((g * a + 255 * inv + 127) / 255);
+              rr = uint8_t((rr * a + 255 * inv + 127) / 255);
+            }
+          }
+          o[3 * x] = b;
+          o[3 * x + 1] = g;
+          o[3 * x + 2] = rr;
+        }
+        break;
+    }
+  }
+  if (iconMask && !(bpp == 32 && anyAlpha)) {
+    // The AND mask follows the colour rows: set bits are see-through, shown white.
+    const int64_t mstride = ((w + 31) / 32) * 4;
+    const size_t off = size_t(stride * h);
+    if (uint64_t(mstride) * uint64_t(h) <= avail - off) {
+      for (int64_t r = 0; r < h; ++r) {
+        const uint8_t* s = px + off + size_t(r * mstride);
+        uint8_t* o = d.image.scanLine(int(h - 1 - r));
+        for (int64_t x = 0; x < w; ++x)
+          if ((s[x >> 3] >> (7 - (x & 7))) & 1) std::memset(o + 3 * x, 255, 3);
+      }
+    }
+  }
+  return d;
+}
+
+Decoded DecodeBmp(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const size_t n = size_t(bytes.size());
+  if (n < 14 + 12 || p[0] != 'B' || p[1] != 'M') Fail("Damaged BMP file", "the header is missing");
+  const uint32_t off = Le32(p + 10);
+  size_t bitsOffset = 0;
+  if (off >= 14 + 12 && off < n) bitsOffset = off - 14;
+  return DecodeDib(p + 14, n - 14, false, bitsOffset);
+}
+
+QByteArray EncodeDib24(const QImage& image, double xdpi, double ydpi) {
+  const int w = image.width(), h = image.height();
+  const int stride = ((w * 3) + 3) & ~3;
+  QByteArray out;
+  out.reserve(40 + qsizetype(stride) * h);
+  auto ppm = [](double dpi) { return uint32_t((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
+  Put32(out, 40);
+  Put32(out, uint32_t(w));
+  Put32(out, uint32_t(h));
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, 0);
+  Put32(out, uint32_t(stride) * uint32_t(h));
+  Put32(out, ppm(xdpi));
+  Put32(out, ppm(ydpi));
+  Put32(out, 0);
+  Put32(out, 0);
+  const qsizetype start = out.size();
+  out.resize(start + qsizetype(stride) * h);
+  char* dst = out.data() + start;
+  for (int y = 0; y < h; ++y) {
+    char* row = dst + qsizetype(stride) * (h - 1 - y);
+    std::memcpy(row, image.constScanLine(y), size_t(w) * 3);
+    std::memset(row + size_t(w) * 3, 0, size_t(stride - w * 3));
+  }
+  return out;
+}
+
+QByteArray EncodeBmp(const QImage& image, double xdpi, double ydpi) {
+  if (image.isNull() || image.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to save");
+  const QByteArray dib = EncodeDib24(image, xdpi, ydpi);
+  if (dib.size() > 0x7FFFFFF0) throw EImageError("The picture is too large for a BMP file");
+  QByteArray out;
+  out.reserve(14 + dib.size());
+  out.append("BM");
+  Put32(out, uint32_t(14 + dib.size()));
+  Put32(out, 0);
+  Put32(out, 14 + 40);
+  out.append(dib);
+  return out;
+}
+
+Decoded DecodeIco(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const size_t n = size_t(bytes.size());
+  if (n < 6) Fail("Damaged icon file", "the header is missing");
+  const unsigned count = Le16(p + 4);
+  if (count == 0 || 6 + size_t(count) * 16 > n) Fail("Damaged icon file", "the directory is missing");
+  // The largest image, then the deepest colour.
+  int best = -1;
+  int64_t bestArea = -1;
+  unsigned bestBpp = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint8_t* e = p + 6 + i * 16;
+    const int64_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+    const unsigned bpp = Le16(e + 6);
+    const uint32_t size = Le32(e + 8), off = Le32(e + 12);
+    if (off >= n || size == 0) continue;
+    (void)size;
+    if (w * h > bestArea || (w * h == bestArea && bpp > bestBpp)) {
+      best = int(i);
+      bestArea = w * h;
+      bestBpp = bpp;
+    }
+  }
+  if (best < 0) Fail("Damaged icon file", "no image lies inside the file");
+  const uint8_t* e = p + 6 + best * 16;
+  const uint32_t off = Le32(e + 12);
+  size_t size = Le32(e + 8);
+  if (size > n - off) size = n - off;
+  if (size >= 8 && std::memcmp(p + off, "\x89PNG\r\n\x1A\n", 8) == 0)
+    return DecodePng(QByteArray(reinterpret_cast<const char*>(p + off), qsizetype(size)));
+  return DecodeDib(p + off, size, true);
+}
+
+}  // namespace imaging::codec

@@ -1,0 +1,238 @@
+// JPEG through libjpeg(-turbo). The library reports errors by calling an error handler that
+// must not return; it jumps back with longjmp into small C-style frames that hold no C++
+// objects, so nothing is skipped that would need destroying.
+#include "platform/imaging/codecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace imaging::codec {
+
+QImage NewBgr(int64_t width, int64_t height) {
+  CheckSize(width, height);
+  QImage img(int(width), int(height), QImage::Format_BGR888);
+  if (img.isNull()) throw EImageError("Out of memory for the picture");
+  return img;
+}
+
+void CheckSize(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) throw EImageError("The picture has no size");
+  if (!SizeAllowed(width, height))
+    throw EImageError("The picture is too large (" + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels)");
+}
+
+void Fail(const char* format, const char* detail) {
+  std::string msg = format;
+  if (detail && *detail) msg += std::string(": ") + detail;
+  throw EImageError(msg);
+}
+
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void OnJpegError(j_common_ptr c) {
+  auto* err = reinterpret_cast<JpegError*>(c->err);
+  (*c->err->format_message)(c, err->message);
+  longjmp(err->jump, 1);
+}
+
+// Warnings are ignored, except a file that ends early: that is a damaged picture.
+void OnJpegMessage(j_common_ptr c, int level) {
+  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) {
+    auto* err = reinterpret_cast<JpegError*>(c->err);
+    std::snprintf(err->message, sizeof err->message, "the file ends early");
+    longjmp(err->jump, 1);
+  }
+}
+
+void InitError(JpegError* err) {
+  std::memset(err, 0, sizeof *err);
+  jpeg_std_error(&err->pub);
+  err->pub.error_exit = OnJpegError;
+  err->pub.emit_message = OnJpegMessage;
+}
+
+int CreateDecompress(jpeg_decompress_struct* ci, JpegError* err) {
+  if (setjmp(err->jump)) return 1;
+  jpeg_create_decompress(ci);
+  return 0;
+}
+
+// A progressive file may hold any number of scans, each a full pass over the picture; real
+// files have a dozen, so hundreds mean a damaged or hostile file.
+void OnJpegProgress(j_common_ptr c) {
+  if (c->is_decompressor) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    if (d->input_scan_number > 500) {
+      auto* err = reinterpret_cast<JpegError*>(c->err);
+      std::snprintf(err->message, sizeof err->message, "too many scans");
+      longjmp(err->jump, 1);
+    }
+  }
+}
+
+int ReadJpegHeader(jpeg_decompress_struct* ci, JpegError* err, const uint8_t* data,
+                   unsigned long size, jpeg_progress_mgr* progress) {
+  if (setjmp(err->jump)) return 1;
+  progress->progress_monitor = OnJpegProgress;
+  ci->progress = progress;
+  // Working memory beyond the picture itself (a progressive file keeps every coefficient).
+  ci->mem->max_memory_to_use = 2000L * 1024 * 1024;
+  jpeg_mem_src(ci, data, size);
+  jpeg_read_header(ci, TRUE);
+  return 0;
+}
+
+int SetupOutput(jpeg_decompress_struct* ci, JpegError* err, unsigned denom) {
+  if (setjmp(err->jump)) return 1;
+  if (ci->jpeg_color_space == JCS_CMYK || ci->jpeg_color_space == JCS_YCCK)
+    ci->out_color_space = JCS_CMYK;
+  else
+    ci->out_color_space = JCS_EXT_BGR;
+  ci->scale_num = 1;
+  ci->scale_denom = denom;
+  ci->dct_method = JDCT_ISLOW;
+  jpeg_calc_output_dimensions(ci);
+  return 0;
+}
+
+// Rows go straight into the picture; CMYK rows go through Temp (4 bytes a pixel).
+int ReadJpegRows(jpeg_decompress_struct* ci, JpegError* err, uint8_t* bits, size_t stride,
+                 uint8_t* temp, int invertedCmyk) {
+  if (setjmp(err->jump)) return 1;
+  jpeg_start_decompress(ci);
+  while (ci->output_scanline < ci->output_height) {
+    uint8_t* dst = bits + size_t(ci->output_scanline) * stride;
+    JSAMPROW row = temp ? temp : dst;
+    if (jpeg_read_scanlines(ci, &row, 1) != 1) return 2;
+    if (temp) {
+      for (JDIMENSION x = 0; x < ci->output_width; ++x) {
+        unsigned c = temp[4 * x], m = temp[4 * x + 1], y = temp[4 * x + 2], k = temp[4 * x + 3];
+        if (!invertedCmyk) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
+        dst[3 * x + 2] = uint8_t((c * k + 127) / 255);
+        dst[3 * x + 1] = uint8_t((m * k + 127) / 255);
+        dst[3 * x] = uint8_t((y * k + 127) / 255);
+      }
+    }
+  }
+  jpeg_finish_decompress(ci);
+  return 0;
+}
+
+int WriteJpeg(jpeg_compress_struct* co, JpegError* err, const uint8_t* bits, size_t stride,
+              int width, int height, int quality, int xdpi, int ydpi, unsigned char** out,
+              unsigned long* outSize) {
+  if (setjmp(err->jump)) return 1;
+  jpeg_create_compress(co);
+  jpeg_mem_dest(co, out, outSize);
+  co->image_width = JDIMENSION(width);
+  co->image_height = JDIMENSION(height);
+  co->input_components = 3;
+  co->in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(co);
+  jpeg_set_quality(co, quality, TRUE);
+  co->dct_method = JDCT_ISLOW;
+  co->write_JFIF_header = TRUE;
+  co->density_unit = 1;
+  co->X_density = UINT16(xdpi);
+  co->Y_density = UINT16(ydpi);
+  jpeg_start_compress(co, TRUE);
+  while (co->next_scanline < co->image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(bits + size_t(co->next_scanline) * stride);
+    jpeg_write_scanlines(co, &row, 1);
+  }
+  jpeg_finish_compress(co);
+  return 0;
+}
+
+int ClampDpi(double dpi) {
+  if (!(dpi > 0)) return 96;
+  if (dpi > 65535) return 65535;
+  return int(dpi + 0.5);
+}
+
+}  // namespace
+
+Decoded DecodeJpeg(const QByteArray& bytes, int minWidth, int minHeight) {
+  JpegError err;
+  InitError(&err);
+  jpeg_decompress_struct ci;
+  std::memset(&ci, 0, sizeof ci);
+  ci.err = &err.pub;
+  if (CreateDecompress(&ci, &err)) Fail("Damaged JPEG file", err.message);
+  struct Guard {
+    jpeg_decompress_struct* c;
+    ~Guard() { jpeg_destroy_decompress(c); }
+  } guard{&ci};
+
+  jpeg_progress_mgr progress;
+  std::memset(&progress, 0, sizeof progress);
+  if (ReadJpegHeader(&ci, &err, reinterpret_cast<const uint8_t*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()), &progress))
+    Fail("Damaged JPEG file", err.message);
+  CheckSize(ci.image_width, ci.image_height);
+  unsigned denom = 1;
+  if (minWidth > 0 && minHeight > 0) {
+    for (unsigned d : {8u, 4u, 2u}) {
+      const int64_t w = (int64_t(ci.image_width) + d - 1) / d;
+      const int64_t h = (int64_t(ci.image_height) + d - 1) / d;
+      if (w >= minWidth && h >= minHeight) {
+        denom = d;
+        break;
+      }
+    }
+  }
+  if (SetupOutput(&ci, &err, denom)) Fail("Damaged JPEG file", err.message);
+  Decoded d;
+  d.image = NewBgr(ci.output_width, ci.output_height);
+  std::vector<uint8_t> temp;
+  if (ci.out_color_space == JCS_CMYK) temp.resize(size_t(ci.output_width) * 4);
+  const int rc = ReadJpegRows(&ci, &err, d.image.bits(), size_t(d.image.bytesPerLine()),
+                              temp.empty() ? nullptr : temp.data(), ci.saw_Adobe_marker);
+  if (rc == 1) Fail("Damaged JPEG file", err.message);
+  if (rc == 2) Fail("Damaged JPEG file", "rows are missing");
+  if (ci.saw_JFIF_marker && ci.X_density > 0 && ci.Y_density > 0) {
+    if (ci.density_unit == 1) {
+      d.xdpi = ci.X_density;
+      d.ydpi = ci.Y_density;
+    } else if (ci.density_unit == 2) {
+      d.xdpi = ci.X_density * 2.54;
+      d.ydpi = ci.Y_density * 2.54;
+    }
+  }
+  return d;
+}
+
+QByteArray EncodeJpeg(const QImage& image, int quality, double xdpi, double ydpi) {
+  if (image.isNull() || image.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to save");
+  JpegError err;
+  InitError(&err);
+  jpeg_compress_struct co;
+  std::memset(&co, 0, sizeof co);
+  co.err = &err.pub;
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  const int rc = WriteJpeg(&co, &err, image.constBits(), size_t(image.bytesPerLine()),
+                           image.width(), image.height(), quality, ClampDpi(xdpi),
+                           ClampDpi(ydpi), &out, &outSize);
+  jpeg_destroy_compress(&co);
+  QByteArray result;
+  if (rc == 0 && out) result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
+  std::free(out);
+  if (rc != 0) Fail("Cannot write the JPEG file", err.message);
+  return result;
+}
+
+}  // namespace imaging::codec

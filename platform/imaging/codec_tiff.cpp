@@ -1,0 +1,279 @@
+// TIFF through libtiff, on memory buffers. Errors are collected per handle; the pixels of any
+// photometric and compression are read through the library's RGBA reader in row bands.
+#include "platform/imaging/codecs.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <tiffio.h>
+
+namespace imaging::codec {
+
+namespace {
+
+struct MemFile {
+  QByteArray data;
+  toff_t pos = 0;
+  std::string error;
+};
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size) {
+  auto* m = static_cast<MemFile*>(h);
+  if (size <= 0 || m->pos >= toff_t(m->data.size())) return 0;
+  const toff_t left = toff_t(m->data.size()) - m->pos;
+  const toff_t n = toff_t(size) < left ? toff_t(size) : left;
+  std::memcpy(buf, m->data.constData() + m->pos, size_t(n));
+  m->pos += n;
+  return tmsize_t(n);
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size) {
+  auto* m = static_cast<MemFile*>(h);
+  if (size < 0) return -1;
+  const toff_t end = m->pos + toff_t(size);
+  if (end > toff_t(1) << 31) return -1;
+  if (end > toff_t(m->data.size())) m->data.resize(qsizetype(end));
+  std::memcpy(m->data.data() + m->pos, buf, size_t(size));
+  m->pos = end;
+  return size;
+}
+
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<MemFile*>(h);
+  int64_t base = 0;
+  if (whence == SEEK_CUR) base = int64_t(m->pos);
+  else if (whence == SEEK_END) base = m->data.size();
+  const int64_t target = base + int64_t(off);
+  if (target < 0 || target > (int64_t(1) << 31)) return toff_t(-1);
+  m->pos = toff_t(target);
+  return m->pos;
+}
+
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return toff_t(static_cast<MemFile*>(h)->data.size()); }
+int MemMap(thandle_t, void**, toff_t*) { return 0; }
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+int OnTiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* m = static_cast<MemFile*>(user);
+  if (m && m->error.empty()) {
+    char buf[300];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    m->error = buf;
+    (void)module;
+  }
+  return 1;
+}
+int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffHandle {
+  TIFF* tif = nullptr;
+  ~TiffHandle() {
+    if (tif) TIFFClose(tif);
+  }
+};
+
+TIFF* OpenMem(MemFile* m, const char* mode) {
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, OnTiffError, m);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts, OnTiffWarning, m);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(256) << 20);
+  TIFF* tif = TIFFClientOpenExt("memory", mode, m, MemRead, MemWrite, MemSeek, MemClose, MemSize,
+                                MemMap, MemUnmap, opts);
+  TIFFOpenOptionsFree(opts);
+  return tif;
+}
+
+}  // namespace
+
+int TiffPageCount(const QByteArray& bytes) {
+  MemFile m;
+  m.data = bytes;
+  TiffHandle h;
+  h.tif = OpenMem(&m, "rm");
+  if (!h.tif) return 0;
+  int n = 1;
+  while (n < 100000 && TIFFReadDirectory(h.tif)) ++n;
+  return n;
+}
+
+Decoded DecodeTiff(const QByteArray& bytes, int page) {
+  MemFile m;
+  m.data = bytes;
+  TiffHandle h;
+  h.tif = OpenMem(&m, "rm");
+  if (!h.tif) Fail("Damaged TIFF file", m.error.c_str());
+  if (page < 0 || page >= 100000) Fail("The TIFF file has no such page");
+  if (page > 0 && !TIFFSetDirectory(h.tif, tdir_t(page))) Fail("The TIFF file has no such page");
+  uint32_t w = 0, hgt = 0;
+  if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &hgt))
+    Fail("Damaged TIFF file", "the picture has no size");
+  CheckSize(w, hgt);
+  char emsg[1024] = "";
+  if (!TIFFRGBAImageOK(h.tif, emsg)) Fail("Unsupported TIFF file", emsg);
+  TIFFRGBAImage img;
+  std::memset(&img, 0, sizeof img);
+  if (!TIFFRGBAImageBegin(&img, h.tif, 0, emsg)) Fail("Damaged TIFF file", emsg);
+  struct ImgGuard {
+    TIFFRGBAImage* i;
+    ~ImgGuard() { TIFFRGBAImageEnd(i); }
+  } ig{&img};
+  img.req_orientation = ORIENTATION_TOPLEFT;
+  Decoded d;
+  d.image = NewBgr(w, hgt);
+  const uint32_t band = 64;
+  std::vector<uint32_t> buf(size_t(w) * band);
+  for (uint32_t y = 0; y < hgt; y += band) {
+    const uint32_t rows = hgt - y < band ? hgt - y : band;
+    img.row_offset = int(y);
+    img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&img, buf.data(), w, rows))
+      Fail("Damaged TIFF file", m.error.empty() ? "cannot read the pixels" : m.error.c_str());
+    for (uint32_t r = 0; r < rows; ++r) {
+      const uint32_t* s = buf.data() + size_t(r) * w;
+      uint8_t* o = d.image.scanLine(int(y + r));
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint32_t p = s[x];
+        const unsigned a = TIFFGetA(p);
+        unsigned rr = TIFFGetR(p), gg = TIFFGetG(p), bb = TIFFGetB(p);
+        if (a != 255) {
+          // Associated alpha is premultiplied; unassociated is not.
+          const unsigned inv = 255 - a;
+          if (img.alpha == EXTRASAMPLE_ASSOCALPHA) {
+            rr += inv; gg += inv; bb += inv;
+            if (rr > 255) rr = 255;
+            if (gg > 255) gg = 255;
+            if (bb > 255) bb = 255;
+          } else {
+            rr = (rr * a + 255 * inv + 127) / 255;
+            gg = (gg * a + 255 * inv + 127) / 255;
+            bb = (bb * a + 255 * inv + 127) / 255;
+          }
+        }
+        o[3 * x] = uint8_t(bb);
+        o[3 * x + 1] = uint8_t(gg);
+        o[3 * x + 2] = uint8_t(rr);
+      }
+    }
+  }
+  float xr = 0, yr = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(h.tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(h.tif, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(h.tif, TIFFTAG_YRESOLUTION, &yr) &&
+      xr > 0 && yr > 0 && xr < 1e6f && yr < 1e6f) {
+    const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    if (unit != RESUNIT_NONE) {
+      d.xdpi = xr * f;
+      d.ydpi = yr * f;
+    }
+  }
+  return d;
+}
+
+namespace {
+
+uint16_t CompressionTag(TiffCompression c) {
+  switch (c) {
+    case TiffCompression::None: return COMPRESSION_NONE;
+    case TiffCompression::Lzw: return COMPRESSION_LZW;
+    case TiffCompression::PackBits: return COMPRESSION_PACKBITS;
+    case TiffCompression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
+    case TiffCompression::Jpeg: return COMPRESSION_JPEG;
+    case TiffCompression::CcittG3: return COMPRESSION_CCITTFAX3;
+    case TiffCompression::CcittG4: return COMPRESSION_CCITTFAX4;
+  }
+  return COMPRESSION_LZW;
+}
+
+bool WritePage(TIFF* tif, const TiffPage& page, TiffCompression c, int index, int count) {
+  const QImage& img = *page.image;
+  const uint32_t w = uint32_t(img.width()), h = uint32_t(img.height());
+  const bool bilevel = c == TiffCompression::CcittG3 || c == TiffCompression::CcittG4;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, CompressionTag(c));
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  if (count > 1) {
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(index), uint16_t(count));
+  }
+  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(page.xdpi > 0 ? page.xdpi : 96.0));
+  TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(page.ydpi > 0 ? page.ydpi : 96.0));
+  if (bilevel) {
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    if (c == TiffCompression::CcittG3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<uint8_t> row((w + 7) / 8);
+    for (uint32_t y = 0; y < h; ++y) {
+      std::fill(row.begin(), row.end(), 0);
+      const uint8_t* s = img.constScanLine(int(y));
+      for (uint32_t x = 0; x < w; ++x) {
+        const unsigned luma = (s[3 * x] * 29u + s[3 * x + 1] * 150u + s[3 * x + 2] * 77u) >> 8;
+        if (luma < 128) row[x >> 3] |= uint8_t(0x80 >> (x & 7));  // black ink
+      }
+      if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) return false;
+    }
+  } else {
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    if (c == TiffCompression::Jpeg) {
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+      TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+      TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    } else {
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+      if (c == TiffCompression::Lzw || c == TiffCompression::Deflate)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    }
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (uint32_t y = 0; y < h; ++y) {
+      const uint8_t* s = img.constScanLine(int(y));
+      for (uint32_t x = 0; x < w; ++x) {
+        row[3 * x] = s[3 * x + 2];
+        row[3 * x + 1] = s[3 * x + 1];
+        row[3 * x + 2] = s[3 * x];
+      }
+      if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) return false;
+    }
+  }
+  return TIFFWriteDirectory(tif) != 0;
+}
+
+}  // namespace
+
+QByteArray EncodeTiff(const std::vector<TiffPage>& pages, TiffCompression compression,
+                      const QByteArray& appendTo) {
+  MemFile m;
+  m.data = appendTo;
+  const bool append = !appendTo.isEmpty();
+  int existing = 0;
+  if (append) {
+    existing = TiffPageCount(appendTo);
+    if (existing <= 0) Fail("The file to append to is not a readable TIFF file");
+  }
+  TiffHandle h;
+  h.tif = OpenMem(&m, append ? "a" : "w");
+  if (!h.tif) Fail("Cannot write the TIFF file", m.error.c_str());
+  const int count = int(pages.size());
+  for (int i = 0; i < count; ++i) {
+    const TiffPage& p = pages[size_t(i)];
+    if (!p.image || p.image->isNull() || p.image->format() != QImage::Format_BGR888)
+      Fail("Cannot write the TIFF file", "a page holds no 24-bit picture");
+    if (!WritePage(h.tif, p, compression, existing + i, append ? 0 : count))
+      Fail("Cannot write the TIFF file", m.error.c_str());
+  }
+  TIFFClose(h.tif);
+  h.tif = nullptr;
+  return m.data;
+}
+
+}  // namespace imaging::codec

@@ -1,0 +1,415 @@
+// PDF pages (poppler) and metafiles (libwmf, libemf2svg through SVG), rasterised at 96 dots per
+// inch; PDF and EMF writers that hold the picture.
+#include "platform/imaging/codecs.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgRenderer>
+#include <cmath>
+#include <cstring>
+
+#include <poppler-qt6.h>
+
+extern "C" {
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+}
+
+namespace imaging::codec {
+
+namespace {
+
+constexpr double kRasterDpi = 96.0;
+
+QImage RenderSvg(const QByteArray& svg, int64_t w, int64_t h, const char* what) {
+  CheckSize(w, h);
+  QSvgRenderer renderer;
+  if (!renderer.load(svg) || !renderer.isValid()) Fail(what, "the drawing cannot be read");
+  QImage canvas(int(w), int(h), QImage::Format_RGB32);
+  if (canvas.isNull()) Fail(what, "out of memory");
+  canvas.fill(Qt::white);
+  {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    renderer.render(&painter, QRectF(0, 0, double(w), double(h)));
+  }
+  QImage out = canvas.convertToFormat(QImage::Format_BGR888);
+  if (out.isNull()) Fail(what, "out of memory");
+  return out;
+}
+
+void QuietPoppler(const QString&, const QVariant&) {}
+
+}  // namespace
+
+// ---------------------------------------------------------------- PDF
+
+Decoded DecodePdf(const QByteArray& bytes) {
+  Poppler::setDebugErrorFunction(QuietPoppler, QVariant());
+  std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+  if (!doc) Fail("Damaged PDF file", "the document cannot be opened");
+  if (doc->isLocked()) Fail("Unsupported PDF file", "the document is protected by a password");
+  if (doc->numPages() < 1) Fail("Damaged PDF file", "the document has no page");
+  std::unique_ptr<Poppler::Page> page = doc->page(0);
+  if (!page) Fail("Damaged PDF file", "the first page cannot be read");
+  const QSizeF pts = page->pageSizeF();
+  if (!(pts.width() > 0) || !(pts.height() > 0) || !std::isfinite(pts.width()) ||
+      !std::isfinite(pts.height()))
+    Fail("Damaged PDF file", "the page has no size");
+  const double side = std::max(pts.width(), pts.height()) / 72.0 * kRasterDpi + 2;
+  CheckSize(int64_t(std::ceil(side)), int64_t(std::ceil(side)));
+  doc->setRenderHint(Poppler::Document::Antialiasing, true);
+  doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
+  doc->setPaperColor(Qt::white);
+  const QImage img = page->renderToImage(kRasterDpi, kRasterDpi);
+  if (img.isNull()) Fail("Damaged PDF file", "the page cannot be drawn");
+  Decoded d;
+  QImage flat(img.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  {
+    QPainter p(&flat);
+    p.drawImage(0, 0, img);
+  }
+  d.image = flat.convertToFormat(QImage::Format_BGR888);
+  if (d.image.isNull()) Fail("Cannot read the PDF file", "out of memory");
+  d.xdpi = d.ydpi = kRasterDpi;
+  return d;
+}
+
+QByteArray EncodePdf(const QImage& image, double xdpi, double ydpi) {
+  if (image.isNull() || image.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to save");
+  if (!(xdpi > 0)) xdpi = 96;
+  if (!(ydpi > 0)) ydpi = 96;
+  QByteArray out;
+  {
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator("Quillora");
+    const int res = int(std::lround(xdpi));
+    writer.setResolution(res);
+    writer.setPageSize(QPageSize(QSizeF(image.width() / xdpi, image.height() / ydpi),
+                                 QPageSize::Inch, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw EImageError("Cannot write the PDF file");
+    painter.drawImage(QRectF(0, 0, image.width() * res / xdpi, image.height() * res / ydpi), image);
+    painter.end();
+  }
+  if (out.isEmpty()) throw EImageError("Cannot write the PDF file");
+  return out;
+}
+
+// ---------------------------------------------------------------- EMF
+
+namespace {
+
+struct EmfHeader {
+  int32_t bounds[4];
+  int32_t frame[4];
+  uint32_t bytes;
+  double devDpiX = 0, devDpiY = 0;  // resolution of the reference device
+};
+
+EmfHeader ReadEmfHeader(const uint8_t* p, size_t n) {
+  if (n < 88 || Le32(p) != 1 || std::memcmp(p + 40, " EMF", 4) != 0)
+    Fail("Damaged EMF file", "the header is invalid");
+  EmfHeader h;
+  for (int i = 0; i < 4; ++i) {
+    h.bounds[i] = int32_t(Le32(p + 8 + 4 * i));
+    h.frame[i] = int32_t(Le32(p + 24 + 4 * i));
+  }
+  h.bytes = Le32(p + 48);
+  const uint32_t size = Le32(p + 4);
+  const double devW = Le32(p + 72), devH = Le32(p + 76);
+  if (size >= 108 && n >= 108 && Le32(p + 100) > 0 && Le32(p + 104) > 0) {
+    h.devDpiX = devW * 25400.0 / Le32(p + 100);
+    h.devDpiY = devH * 25400.0 / Le32(p + 104);
+  } else if (Le32(p + 80) > 0 && Le32(p + 84) > 0) {
+    h.devDpiX = devW * 25.4 / Le32(p + 80);
+    h.devDpiY = devH * 25.4 / Le32(p + 84);
+  }
+  return h;
+}
+
+// An EMF that holds exactly one 24-bit STRETCHDIBITS over its whole frame (as this layer and
+// many scanners write it) is read directly, pixel for pixel.
+bool DecodeSimpleEmf(const uint8_t* p, size_t n, const EmfHeader& h, Decoded* out) {
+  size_t pos = Le32(p + 4);
+  if (pos < 88 || pos > n) return false;
+  const uint8_t* dib = nullptr;
+  size_t dibSize = 0, bitsOff = 0;
+  int32_t destW = 0, destH = 0;
+  int records = 0;
+  while (pos + 8 <= n) {
+    const uint32_t type = Le32(p + pos), size = Le32(p + pos + 4);
+    if (size < 8 || size > n - pos || (size & 3)) return false;
+    if (type == 14) break;  // EOF
+    if (type != 81 || ++records > 1 || size < 80) return false;
+    const uint8_t* r = p + pos;
+    const uint32_t offBmi = Le32(r + 48), cbBmi = Le32(r + 52), offBits = Le32(r + 56),
+                   cbBits = Le32(r + 60), rop = Le32(r + 68);
+    destW = int32_t(Le32(r + 72));
+    destH = int32_t(Le32(r + 76));
+    if (rop != 0x00CC0020 || offBmi < 80 || cbBmi < 40 || offBmi > size || offBits < offBmi + cbBmi ||
+        offBits > size || cbBits > size - offBits)
+      return false;
+    dib = r + offBmi;
+    dibSize = size - offBmi;
+    bitsOff = offBits - offBmi;
+    pos += size;
+  }
+  if (records != 1 || !dib || Le32(dib) < 40 || Le16(dib + 14) != 24 || Le32(dib + 16) != 0)
+    return false;
+  *out = DecodeDib(dib, dibSize, false, bitsOff);
+  // The picture's resolution: its pixels over the size it is drawn at on the reference device.
+  if (h.devDpiX > 0 && h.devDpiY > 0 && destW > 0 && destH > 0) {
+    out->xdpi = h.devDpiX * out->image.width() / destW;
+    out->ydpi = h.devDpiY * out->image.height() / destH;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The converter trusts the offsets and sizes it reads, so the record structure is checked here
+// first: the header's own fields lie inside it, every record inside the file, and an end record
+// closes the file. Returns the length up to the end record.
+size_t CheckEmfRecords(const uint8_t* p, size_t n) {
+  const uint32_t headerSize = Le32(p + 4);
+  if (headerSize < 88 || headerSize > n || (headerSize & 3))
+    Fail("Damaged EMF file", "the header size is invalid");
+  const uint32_t nDesc = Le32(p + 64), offDesc = Le32(p + 68);
+  if (nDesc > 0 && (offDesc < 88 || offDesc > headerSize || (headerSize - offDesc) / 2 < nDesc))
+    Fail("Damaged EMF file", "the description lies outside the header");
+  if (headerSize >= 100) {
+    const uint32_t cbPix = Le32(p + 88), offPix = Le32(p + 92);
+    if (cbPix > 0 && (offPix < 88 || offPix > headerSize || headerSize - offPix < cbPix))
+      Fail("Damaged EMF file", "the pixel format lies outside the header");
+  }
+  size_t pos = headerSize;
+  while (n - pos >= 8) {
+    const uint32_t type = Le32(p + pos), size = Le32(p + pos + 4);
+    if (size < 8 || (size & 3) || size > n - pos) Fail("Damaged EMF file", "a record is damaged");
+    pos += size;
+    if (type == 14) return pos;  // end of the metafile
+  }
+  Fail("Damaged EMF file", "the file ends early");
+}
+
+Decoded DecodeEmf(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const size_t n = size_t(bytes.size());
+  const EmfHeader h = ReadEmfHeader(p, n);
+  const size_t used = CheckEmfRecords(p, n);
+  Decoded d;
+  if (DecodeSimpleEmf(p, used, h, &d)) return d;
+  const double fw = double(h.frame[2]) - h.frame[0] + 1, fh = double(h.frame[3]) - h.frame[1] + 1;
+  int64_t w, hh;
+  if (fw > 0 && fh > 0) {
+    w = int64_t(std::lround(fw / 2540.0 * kRasterDpi));
+    hh = int64_t(std::lround(fh / 2540.0 * kRasterDpi));
+  } else {
+    w = int64_t(h.bounds[2]) - h.bounds[0] + 1;
+    hh = int64_t(h.bounds[3]) - h.bounds[1] + 1;
+  }
+  CheckSize(w, hh);
+  generatorOptions opts;
+  std::memset(&opts, 0, sizeof opts);
+  char ns[] = "";
+  opts.nameSpace = ns;
+  opts.verbose = false;
+  opts.emfplus = true;
+  opts.svgDelimiter = true;
+  opts.imgWidth = double(w);
+  opts.imgHeight = double(hh);
+  char* svg = nullptr;
+  size_t svgLen = 0;
+  QByteArray copy = bytes.left(qsizetype(used));  // the converter takes a writable buffer
+  const int ok = emf2svg(copy.data(), size_t(copy.size()), &svg, &svgLen, &opts);
+  QByteArray svgBytes;
+  if (svg) {
+    svgBytes = QByteArray(svg, qsizetype(svgLen));
+    std::free(svg);
+  }
+  if (!ok || svgBytes.isEmpty()) Fail("Damaged EMF file", "the drawing cannot be read");
+  d.image = RenderSvg(svgBytes, w, hh, "Damaged EMF file");
+  d.xdpi = d.ydpi = kRasterDpi;
+  return d;
+}
+
+QByteArray EncodeEmf(const QImage& image, double xdpi, double ydpi) {
+  if (image.isNull() || image.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to save");
+  if (!(xdpi > 0)) xdpi = 96;
+  if (!(ydpi > 0)) ydpi = 96;
+  const int w = image.width(), h = image.height();
+  const QByteArray dib = EncodeDib24(image, xdpi, ydpi);
+  const uint32_t bmiSize = 40, bitsSize = uint32_t(dib.size()) - bmiSize;
+  const uint32_t sdbSize = 80 + uint32_t(dib.size());
+  const uint32_t headerSize = 108, eofSize = 20;
+  const uint64_t total = uint64_t(headerSize) + sdbSize + eofSize;
+  if (total > 0x7FFFFFF0) throw EImageError("The picture is too large for a metafile");
+  const int32_t frameW = int32_t(std::lround(w / xdpi * 2540.0));
+  const int32_t frameH = int32_t(std::lround(h / ydpi * 2540.0));
+  QByteArray out;
+  out.reserve(qsizetype(total));
+  // EMR_HEADER
+  Put32(out, 1);
+  Put32(out, headerSize);
+  Put32(out, 0); Put32(out, 0); Put32(out, uint32_t(w - 1)); Put32(out, uint32_t(h - 1));
+  Put32(out, 0); Put32(out, 0); Put32(out, uint32_t(frameW - 1)); Put32(out, uint32_t(frameH - 1));
+  Put32(out, 0x464D4520);  // " EMF"
+  Put32(out, 0x00010000);
+  Put32(out, uint32_t(total));
+  Put32(out, 3);            // records
+  Put16(out, 1);            // handles
+  Put16(out, 0);
+  Put32(out, 0); Put32(out, 0);  // no description
+  Put32(out, 0);            // palette entries
+  // Reference device: 100 inches square at the picture's resolution, so that the resolution
+  // reads back exactly.
+  Put32(out, uint32_t(std::lround(xdpi * 100))); Put32(out, uint32_t(std::lround(ydpi * 100)));
+  Put32(out, 2540); Put32(out, 2540);
+  Put32(out, 0); Put32(out, 0); Put32(out, 0);  // no pixel format, no OpenGL
+  Put32(out, 2540000); Put32(out, 2540000);
+  // EMR_STRETCHDIBITS
+  Put32(out, 81);
+  Put32(out, sdbSize);
+  Put32(out, 0); Put32(out, 0); Put32(out, uint32_t(w - 1)); Put32(out, uint32_t(h - 1));
+  Put32(out, 0); Put32(out, 0);                      // destination
+  Put32(out, 0); Put32(out, 0);                      // source origin
+  Put32(out, uint32_t(w)); Put32(out, uint32_t(h));  // source size
+  Put32(out, 80); Put32(out, bmiSize);
+  Put32(out, 80 + bmiSize); Put32(out, bitsSize);
+  Put32(out, 0);            // DIB_RGB_COLORS
+  Put32(out, 0x00CC0020);   // SRCCOPY
+  Put32(out, uint32_t(w)); Put32(out, uint32_t(h));
+  out.append(dib);
+  // EMR_EOF
+  Put32(out, 14);
+  Put32(out, eofSize);
+  Put32(out, 0);
+  Put32(out, 16);
+  Put32(out, eofSize);
+  return out;
+}
+
+// ---------------------------------------------------------------- WMF
+
+namespace {
+
+// The metafile player trusts the header's counts (it allocates the largest record's size and
+// reads every record into that buffer), so the records are walked here first: each must lie
+// inside the file and be no larger than the header says.
+void CheckWmfRecords(const uint8_t* p, size_t n) {
+  size_t pos = 0;
+  if (n >= 22 && Le32(p) == 0x9AC6CDD7u) pos = 22;
+  if (n - pos < 18) Fail("Damaged WMF file", "the header is missing");
+  const uint8_t* h = p + pos;
+  if (Le16(h + 2) != 9) Fail("Damaged WMF file", "the header size is invalid");
+  const uint32_t maxRecord = Le32(h + 12);
+  if (maxRecord < 3 || uint64_t(maxRecord) * 2 > n) Fail("Damaged WMF file", "the record size is invalid");
+  pos += 18;
+  while (n - pos >= 6) {
+    const uint32_t words = Le32(p + pos);
+    const uint16_t function = Le16(p + pos + 4);
+    if (words < 3 || words > maxRecord || uint64_t(words) * 2 > n - pos)
+      Fail("Damaged WMF file", "a record is damaged");
+    pos += size_t(words) * 2;
+    if (function == 0) return;  // end of the metafile
+  }
+  Fail("Damaged WMF file", "the file ends early");
+}
+
+}  // namespace
+
+Decoded DecodeWmf(const QByteArray& bytes) {
+  if (bytes.size() < 18) Fail("Damaged WMF file", "the header is missing");
+  CheckWmfRecords(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+  wmfAPI* api = nullptr;
+  wmfAPI_Options options;
+  std::memset(&options, 0, sizeof options);
+  options.function = wmf_svg_function;
+  // The player measures text with real fonts: the standard PostScript names it maps metafile
+  // fonts to are served by the metric-compatible free fonts.
+  static char dir1[] = "/usr/share/fonts/truetype/liberation2";
+  static char dir2[] = "/usr/share/fonts/truetype/liberation";
+  static char dir3[] = "/usr/share/fonts/truetype/dejavu";
+  static char* dirs[] = {dir1, dir2, dir3, nullptr};
+  static wmfMapping psFonts[] = {
+      {const_cast<char*>("Times-Roman"), const_cast<char*>("LiberationSerif-Regular.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Times-Italic"), const_cast<char*>("LiberationSerif-Italic.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Times-Bold"), const_cast<char*>("LiberationSerif-Bold.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Times-BoldItalic"), const_cast<char*>("LiberationSerif-BoldItalic.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Helvetica"), const_cast<char*>("LiberationSans-Regular.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Helvetica-Oblique"), const_cast<char*>("LiberationSans-Italic.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Helvetica-Bold"), const_cast<char*>("LiberationSans-Bold.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Helvetica-BoldOblique"), const_cast<char*>("LiberationSans-BoldItalic.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Courier"), const_cast<char*>("LiberationMono-Regular.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Courier-Oblique"), const_cast<char*>("LiberationMono-Italic.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Courier-Bold"), const_cast<char*>("LiberationMono-Bold.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Courier-BoldOblique"), const_cast<char*>("LiberationMono-BoldItalic.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Symbol"), const_cast<char*>("DejaVuSans.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("ZapfDingbats"), const_cast<char*>("DejaVuSans.ttf"), FT_ENCODING_NONE},
+      {nullptr, nullptr, FT_ENCODING_NONE}};
+  options.fontdirs = dirs;
+  options.font.ps = psFonts;
+  unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_FONTDIRS |
+                        WMF_OPT_FONTMAP | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+  if (wmf_api_create(&api, flags, &options) != wmf_E_None || !api) {
+    if (api) wmf_api_destroy(api);
+    Fail("Cannot read the WMF file", "the metafile player cannot start");
+  }
+  struct ApiGuard {
+    wmfAPI* a;
+    ~ApiGuard() { wmf_api_destroy(a); }
+  } guard{api};
+  QByteArray copy = bytes;
+  if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) !=
+      wmf_E_None)
+    Fail("Damaged WMF file", "the header is invalid");
+  wmfD_Rect bbox;
+  if (wmf_scan(api, 0, &bbox) != wmf_E_None) Fail("Damaged WMF file", "the records are invalid");
+  unsigned int w = 0, h = 0;
+  if (wmf_display_size(api, &w, &h, kRasterDpi, kRasterDpi) != wmf_E_None)
+    Fail("Damaged WMF file", "the picture has no size");
+  CheckSize(w, h);
+  // The scan measures what is drawn; a placeable metafile's own frame is the picture, so the
+  // drawing keeps its place in it (device units are points from the frame's corner).
+  if (Le32(reinterpret_cast<const uint8_t*>(bytes.constData())) == 0x9AC6CDD7u) {
+    bbox.TL.x = 0;
+    bbox.TL.y = 0;
+    bbox.BR.x = float(w * 72.0 / kRasterDpi);
+    bbox.BR.y = float(h * 72.0 / kRasterDpi);
+  }
+  wmf_svg_t* dev = WMF_SVG_GetData(api);
+  dev->out = wmf_stream_create(api, nullptr);
+  if (!dev->out) Fail("Cannot read the WMF file", "out of memory");
+  char description[] = "";
+  dev->Description = description;
+  dev->bbox = bbox;
+  dev->width = w;
+  dev->height = h;
+  dev->flags |= WMF_SVG_INLINE_IMAGES;
+  const wmf_error_t played = wmf_play(api, 0, &bbox);
+  char* svg = nullptr;
+  unsigned long svgLen = 0;
+  wmf_stream_destroy(api, dev->out, &svg, &svgLen);
+  dev->out = nullptr;
+  QByteArray svgBytes;
+  if (svg && svgLen > 0) svgBytes = QByteArray(svg, qsizetype(svgLen));
+  if (played != wmf_E_None || svgBytes.isEmpty())
+    Fail("Damaged WMF file", "the drawing cannot be read");
+  Decoded d;
+  d.image = RenderSvg(svgBytes, w, h, "Damaged WMF file");
+  d.xdpi = d.ydpi = kRasterDpi;
+  return d;
+}
+
+}  // namespace imaging::codec

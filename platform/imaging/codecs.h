@@ -1,0 +1,78 @@
+#pragma once
+// Readers and writers of the individual file formats (internal to the imaging layer).
+// Every reader works on untrusted bytes: it checks each read, refuses oversized pictures
+// before allocating and throws EImageError with a plain message.
+#include "platform/imaging/dib_graphic.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+namespace imaging::codec {
+
+struct Decoded {
+  QImage image;  // Format_BGR888
+  double xdpi = 0, ydpi = 0;  // 0: the file gives none
+  bool transparent = false;
+  uint32_t transparentRgb = 0;
+};
+
+// A new 24-bit picture; throws when the size is refused or memory is short.
+QImage NewBgr(int64_t width, int64_t height);
+void CheckSize(int64_t width, int64_t height);
+[[noreturn]] void Fail(const char* format, const char* detail = nullptr);
+
+Decoded DecodeJpeg(const QByteArray& bytes, int minWidth = 0, int minHeight = 0);
+QByteArray EncodeJpeg(const QImage& image, int quality, double xdpi, double ydpi);
+
+Decoded DecodePng(const QByteArray& bytes);
+QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi,
+                     bool transparent, uint32_t transparentRgb);
+
+int TiffPageCount(const QByteArray& bytes);
+Decoded DecodeTiff(const QByteArray& bytes, int page);
+struct TiffPage {
+  const QImage* image;
+  double xdpi, ydpi;
+};
+QByteArray EncodeTiff(const std::vector<TiffPage>& pages, TiffCompression compression,
+                      const QByteArray& appendTo = QByteArray());
+
+Decoded DecodeGif(const QByteArray& bytes);
+
+Decoded DecodeBmp(const QByteArray& bytes);
+// A DIB (info header, palette, bits) as found in icons and metafiles. IconMask: the height
+// counts the AND mask too, whose set bits are made white.
+Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset = 0);
+QByteArray EncodeBmp(const QImage& image, double xdpi, double ydpi);
+// The 40-byte info header and bottom-up 24-bit rows of a picture.
+QByteArray EncodeDib24(const QImage& image, double xdpi, double ydpi);
+Decoded DecodeIco(const QByteArray& bytes);
+
+Decoded DecodePcx(const QByteArray& bytes);
+QByteArray EncodePcx(const QImage& image, double xdpi, double ydpi);
+
+bool LooksLikeTga(const QByteArray& bytes);
+Decoded DecodeTga(const QByteArray& bytes);
+QByteArray EncodeTga(const QImage& image);
+
+Decoded DecodePdf(const QByteArray& bytes);
+QByteArray EncodePdf(const QImage& image, double xdpi, double ydpi);
+
+Decoded DecodeWmf(const QByteArray& bytes);
+Decoded DecodeEmf(const QByteArray& bytes);
+QByteArray EncodeEmf(const QImage& image, double xdpi, double ydpi);
+
+// Little-endian readers over a checked range.
+inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline void Put16(QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
+inline void Put32(QByteArray& b, uint32_t v) {
+  b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)).append(char((v >> 16) & 0xFF))
+      .append(char(v >> 24));
+}
+
+}  // namespace imaging::codec

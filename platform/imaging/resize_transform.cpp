@@ -1,0 +1,262 @@
+// Separable resampling with precomputed fixed-point weights, row bands spread over the cores.
+#include "platform/imaging/transforms.h"
+
+#include "platform/imaging/codecs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace imaging {
+
+void ParallelRows(int count, int threads, int64_t workPerRow,
+                  const std::function<void(int, int)>& body) {
+  if (count <= 0) return;
+  int n = threads > 0 ? threads : int(std::thread::hardware_concurrency());
+  if (n < 1) n = 1;
+  // Below about a million units of work a thread costs more than it saves.
+  const int64_t total = int64_t(count) * std::max<int64_t>(workPerRow, 1);
+  const int64_t byWork = total / (1 << 20);
+  if (byWork < n) n = int(std::max<int64_t>(byWork, 1));
+  if (n > count) n = count;
+  if (n <= 1) {
+    body(0, count);
+    return;
+  }
+  // Bands of a few rows handed out in turn balance uneven rows.
+  const int band = std::max(1, std::min(64, count / (n * 4)));
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    for (;;) {
+      const int first = next.fetch_add(band);
+      if (first >= count) return;
+      body(first, std::min(count, first + band));
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(size_t(n - 1));
+  for (int i = 1; i < n; ++i) pool.emplace_back(worker);
+  worker();
+  for (auto& t : pool) t.join();
+}
+
+namespace {
+
+constexpr int kShift = 14;
+constexpr int kOne = 1 << kShift;
+
+double Sinc(double x) {
+  if (x == 0) return 1.0;
+  x *= M_PI;
+  return std::sin(x) / x;
+}
+
+double FilterSupport(int f) {
+  switch (f) {
+    case kFilterTriangle: return 1.0;
+    case kFilterHermite: return 1.0;
+    case kFilterBell: return 1.5;
+    case kFilterBSpline: return 2.0;
+    case kFilterMitchell: return 2.0;
+    default: return 3.0;
+  }
+}
+
+double FilterValue(int f, double x) {
+  x = std::fabs(x);
+  switch (f) {
+    case kFilterTriangle: return x < 1 ? 1 - x : 0;
+    case kFilterHermite: return x < 1 ? (2 * x - 3) * x * x + 1 : 0;
+    case kFilterBell:
+      if (x < 0.5) return 0.75 - x * x;
+      if (x < 1.5) return 0.5 * (x - 1.5) * (x - 1.5);
+      return 0;
+    case kFilterBSpline:
+      if (x < 1) return (0.5 * x - 1) * x * x + 2.0 / 3.0;
+      if (x < 2) return (2 - x) * (2 - x) * (2 - x) / 6.0;
+      return 0;
+    case kFilterMitchell: {
+      const double B = 1.0 / 3.0, C = 1.0 / 3.0;
+      if (x < 1)
+        return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
+      if (x < 2)
+        return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x +
+                (8 * B + 24 * C)) / 6;
+      return 0;
+    }
+    default: return x < 3 ? Sinc(x) * Sinc(x / 3) : 0;
+  }
+}
+
+// Weights of every output position along one axis.
+struct Contributions {
+  int taps = 0;                 // weights per output position (padded with zeros)
+  std::vector<int> start;       // first source index
+  std::vector<int16_t> weight;  // taps per output position
+};
+
+Contributions MakeContributions(int src, int dst, int filter) {
+  Contributions c;
+  const double scale = double(dst) / src;
+  const double fscale = scale < 1 ? scale : 1.0;
+  const double support = FilterSupport(filter) / fscale;
+  c.taps = std::min(src, int(std::ceil(support * 2)) + 2);
+  c.start.resize(size_t(dst));
+  c.weight.assign(size_t(dst) * size_t(c.taps), 0);
+  std::vector<double> w;
+  for (int i = 0; i < dst; ++i) {
+    const double center = (i + 0.5) / scale;
+    int lo = int(std::floor(center - support));
+    int hi = int(std::ceil(center + support));
+    // The window is clipped to the source; weights beyond the edges fold onto the edge pixel.
+    const int first = std::clamp(lo, 0, src - 1);
+    int last = std::clamp(hi, 0, src - 1);
+    if (last - first + 1 > c.taps) last = first + c.taps - 1;
+    int s = first;
+    if (s + c.taps > src) s = src - c.taps;
+    if (s > first) s = first;
+    c.start[size_t(i)] = s;
+    w.assign(size_t(c.taps), 0.0);
+    double sum = 0;
+    for (int j = lo; j <= hi; ++j) {
+      const double v = FilterValue(filter, (j + 0.5 - center) * fscale);
+      if (v == 0) continue;
+      const int k = std::clamp(j, 0, src - 1) - s;
+      if (k < 0 || k >= c.taps) continue;
+      w[size_t(k)] += v;
+      sum += v;
+    }
+    int16_t* out = &c.weight[size_t(i) * size_t(c.taps)];
+    if (sum == 0) {
+      const int k = std::clamp(int(center), 0, src - 1) - s;
+      out[std::clamp(k, 0, c.taps - 1)] = kOne;
+      continue;
+    }
+    int total = 0, biggest = 0;
+    for (int k = 0; k < c.taps; ++k) {
+      out[k] = int16_t(std::lround(w[size_t(k)] / sum * kOne));
+      total += out[k];
+      if (std::abs(out[k]) > std::abs(out[biggest])) biggest = k;
+    }
+    out[biggest] = int16_t(out[biggest] + (kOne - total));  // sums are exactly one
+  }
+  return c;
+}
+
+inline uint8_t Clamp8(int v) {
+  v = (v + (kOne / 2)) >> kShift;
+  return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// Width: source width -> contributions' output width; same height.
+QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, int threads) {
+  QImage dst = codec::NewBgr(dstW, src.height());
+  const int taps = c.taps;
+  ParallelRows(src.height(), threads, int64_t(dstW) * taps * 3, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* in = src.constScanLine(y);
+      uint8_t* out = dst.scanLine(y);
+      for (int x = 0; x < dstW; ++x) {
+        const int16_t* w = &c.weight[size_t(x) * size_t(taps)];
+        const uint8_t* p = in + 3 * c.start[size_t(x)];
+        int b = 0, g = 0, r = 0;
+        for (int k = 0; k < taps; ++k) {
+          b += w[k] * p[3 * k];
+          g += w[k] * p[3 * k + 1];
+          r += w[k] * p[3 * k + 2];
+        }
+        out[3 * x] = Clamp8(b);
+        out[3 * x + 1] = Clamp8(g);
+        out[3 * x + 2] = Clamp8(r);
+      }
+    }
+  });
+  return dst;
+}
+
+QImage ResampleVertical(const QImage& src, const Contributions& c, int dstH, int threads) {
+  QImage dst = codec::NewBgr(src.width(), dstH);
+  const int taps = c.taps;
+  const int rowBytes = src.width() * 3;
+  constexpr int kChunk = 4096;
+  ParallelRows(dstH, threads, int64_t(rowBytes) * taps, [&](int y0, int y1) {
+    std::vector<int32_t> acc(size_t(std::min(rowBytes, kChunk)));
+    for (int y = y0; y < y1; ++y) {
+      const int16_t* w = &c.weight[size_t(y) * size_t(taps)];
+      const int s = c.start[size_t(y)];
+      uint8_t* out = dst.scanLine(y);
+      for (int x0 = 0; x0 < rowBytes; x0 += kChunk) {
+        const int n = std::min(kChunk, rowBytes - x0);
+        int32_t* a = acc.data();
+        std::fill(a, a + n, kOne / 2);
+        for (int k = 0; k < taps; ++k) {
+          const int32_t wk = w[k];
+          if (wk == 0) continue;
+          const uint8_t* in = src.constScanLine(s + k) + x0;
+          for (int i = 0; i < n; ++i) a[i] += wk * in[i];
+        }
+        for (int i = 0; i < n; ++i) {
+          const int v = a[i] >> kShift;
+          out[x0 + i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+      }
+    }
+  });
+  return dst;
+}
+
+QImage Nearest(const QImage& src, int w, int h, int threads) {
+  QImage dst = codec::NewBgr(w, h);
+  std::vector<int> xs(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x)
+    xs[size_t(x)] = std::min(src.width() - 1, int((int64_t(2 * x + 1) * src.width()) / (2 * int64_t(w))));
+  ParallelRows(h, threads, int64_t(w), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const int sy = std::min(src.height() - 1, int((int64_t(2 * y + 1) * src.height()) / (2 * int64_t(h))));
+      const uint8_t* in = src.constScanLine(sy);
+      uint8_t* out = dst.scanLine(y);
+      for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 3 * xs[size_t(x)], 3);
+    }
+  });
+  return dst;
+}
+
+}  // namespace
+
+QImage TResizeTransform::Resize(const QImage& source) const {
+  if (source.isNull() || source.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to resize");
+  codec::CheckSize(Width, Height);
+  const int sw = source.width(), sh = source.height();
+  if (sw == Width && sh == Height) return source;
+  if (!Interpolate) return Nearest(source, Width, Height, Threads);
+  const int filter = (Filter >= 0 && Filter < kFilterCount) ? Filter : kFilterLanczos3;
+  if (sw == Width) {
+    return ResampleVertical(source, MakeContributions(sh, Height, filter), Height, Threads);
+  }
+  if (sh == Height) {
+    return ResampleHorizontal(source, MakeContributions(sw, Width, filter), Width, Threads);
+  }
+  const Contributions cx = MakeContributions(sw, Width, filter);
+  const Contributions cy = MakeContributions(sh, Height, filter);
+  // The order that does less work.
+  const double horizontalFirst = double(sh) * Width * cx.taps + double(Height) * Width * cy.taps;
+  const double verticalFirst = double(Height) * sw * cy.taps + double(Height) * Width * cx.taps;
+  if (horizontalFirst <= verticalFirst) {
+    const QImage mid = ResampleHorizontal(source, cx, Width, Threads);
+    return ResampleVertical(mid, cy, Height, Threads);
+  }
+  const QImage mid = ResampleVertical(source, cy, Height, Threads);
+  return ResampleHorizontal(mid, cx, Width, Threads);
+}
+
+void TResizeTransform::Apply(TDibGraphic& graphic) const {
+  if (graphic.Empty()) throw EImageError("There is no picture to resize");
+  QImage out = Resize(graphic.Image());
+  graphic.MutableImage() = out;
+}
+
+}  // namespace imaging

@@ -1,0 +1,25 @@
+#pragma once
+// The layout of the last rendering of a rich text, kept until the text or the zoom changes.
+#include <QTextLayout>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/richtext/rich_text.h"
+
+namespace richtext {
+
+struct TRichText::RenderCache {
+  QByteArray key;   // the RTF of the text laid out
+  uint64_t lastUse = 0;
+  int width = -1;
+  int percent = -1;
+  struct Line { int layout; int index; int top; int height; };
+  std::vector<std::unique_ptr<QTextLayout>> layouts;
+  std::vector<Line> lines;
+  int height = 0;        // of the lines laid out so far
+  int nextBlock = 0;     // the first paragraph not laid out yet
+  bool complete = false;
+};
+
+}  // namespace richtext

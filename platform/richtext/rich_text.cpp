@@ -1,0 +1,323 @@
+#include "platform/richtext/rich_text.h"
+#include "platform/richtext/render_cache.h"
+
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/delphi_math.h"
+#include "platform/codepage/codepage.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
+
+namespace richtext {
+
+TextAttributes AttributesOf(const RunFormat& f) {
+  TextAttributes a;
+  a.name = f.family;
+  a.size = f.halfPoints / 2.0;
+  a.charset = f.charset;
+  a.color = f.hasColor ? ToTColor(f.color) : 0;
+  a.style = f.style;
+  a.backColor = f.hasBack ? ToTColor(f.back) : 0xFFFFFF;
+  return a;
+}
+
+static int HalfPointsOf(double points) {
+  if (!std::isfinite(points)) return kDefaultHalfPoints;
+  const double hp = std::clamp(points * 2.0, double{kMinHalfPoints}, double{kMaxHalfPoints});
+  return static_cast<int>(qmath::RoundHalfEven(hp));
+}
+
+RunFormat FormatOf(const TextAttributes& a) {
+  RunFormat f;
+  if (!a.name.isEmpty()) f.family = a.name;
+  f.halfPoints = HalfPointsOf(a.size);
+  f.charset = std::clamp(a.charset, 0, 255);
+  f.hasColor = true;
+  f.color = FromTColor(a.color);
+  f.style = a.style & (kBold | kItalic | kUnderline | kStrikeOut);
+  f.hasBack = true;
+  f.back = FromTColor(a.backColor);
+  return f;
+}
+
+int ScaleHalfPoints(int halfPoints, int percent) {
+  const long long prod = static_cast<long long>(halfPoints) * percent;
+  long long q = prod / 100;
+  const long long r = prod % 100;
+  if (r > 50 || (r == 50 && (q & 1))) ++q;
+  return static_cast<int>(std::clamp<long long>(q, 0, 1 << 24));
+}
+
+TRichText::TRichText() : doc_(std::make_unique<QTextDocument>()) {
+  doc_->setUndoRedoEnabled(false);
+  cursor_ = QTextCursor(doc_.get());
+  QObject::connect(doc_.get(), &QTextDocument::contentsChange, doc_.get(),
+                   [this](int, int, int) { Changed(); });
+  RtfContent c = PlainTextContent(QString(), default_, ParaAlignment::Left);
+  Fill(c);
+}
+
+TRichText::~TRichText() = default;
+
+void TRichText::SetDefaultAttributes(const TextAttributes& a) {
+  default_ = FormatOf(a);
+  default_.hasBack = false;
+  if (a.color == 0) default_.hasColor = false;
+  Changed();
+  // An empty text takes the new format at once.
+  if (Length() == 0) Fill(PlainTextContent(QString(), default_, Alignment()));
+}
+
+TextAttributes TRichText::DefaultAttributes() const { return AttributesOf(default_); }
+
+void TRichText::Fill(const RtfContent& content) {
+  FillDocument(*doc_, content);
+  cursor_ = QTextCursor(doc_.get());
+  Changed();
+}
+
+bool TRichText::LoadRtf(const QByteArray& rtf) {
+  if (savedGeneration_ == generation_ && rtf == savedRtf_) {
+    cursor_ = QTextCursor(doc_.get());
+    return true;
+  }
+  const RtfContent c = ReadRtf(rtf, default_);
+  loadedCodePage_ = c.codePage;
+  Fill(c);
+  // Our own output reads back to a text that saves as the same bytes.
+  if (rtf == savedRtf_) savedGeneration_ = generation_;
+  return c.isRtf;
+}
+
+QByteArray TRichText::SaveRtf() const {
+  if (savedGeneration_ != generation_) {
+    savedRtf_ = WriteRtf(*doc_, default_);
+    savedGeneration_ = generation_;
+  }
+  return savedRtf_;
+}
+
+void TRichText::Assign(const TRichText& source) {
+  if (&source == this) return;
+  Fill(ContentOfDocument(*source.doc_, source.default_));
+}
+
+void TRichText::AssignDocument(const QTextDocument& source) {
+  if (&source == doc_.get()) return;
+  Fill(ContentOfDocument(source, default_));
+}
+
+void TRichText::SetText(const QString& text) {
+  const RunFormat f = FormatAt(0);
+  const ParaAlignment a = FromQtAlignment(doc_->begin().blockFormat().alignment());
+  Fill(PlainTextContent(text, f, a));
+}
+
+QString TRichText::Text() const {
+  QString out;
+  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    if (b != doc_->begin()) out += QStringLiteral("\r\n");
+    QString t = b.text();
+    t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    out += t;
+  }
+  return out;
+}
+
+void TRichText::BuildFlat() const {
+  if (flatGeneration_ == generation_) return;
+  flatText_.clear();
+  flatPositions_.clear();
+  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+    const QString t = b.text();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      const QChar c = t[i];
+      if (c == QChar::LineSeparator || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) continue;
+      flatText_.append(c);
+      flatPositions_.push_back(b.position() + static_cast<int>(i));
+    }
+  }
+  flatGeneration_ = generation_;
+}
+
+QString TRichText::TextWithoutBreaks() const {
+  BuildFlat();
+  return flatText_;
+}
+
+TextAttributes TRichText::CharAttributes(int index) const {
+  BuildFlat();
+  if (flatPositions_.empty()) return AttributesOf(FormatAt(0));
+  index = std::clamp(index, 0, static_cast<int>(flatPositions_.size()) - 1);
+  return AttributesOf(FormatAt(flatPositions_[static_cast<size_t>(index)]));
+}
+
+int TRichText::Length() const { return std::max(0, doc_->characterCount() - 1); }
+
+RunFormat TRichText::FormatAt(int position) const {
+  const QTextBlock b = doc_->findBlock(position);
+  if (!b.isValid()) return FromCharFormat(doc_->lastBlock().charFormat(), default_);
+  for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (position >= f.position() && position < f.position() + f.length())
+      return FromCharFormat(f.charFormat(), default_);
+  }
+  return FromCharFormat(b.charFormat(), default_);
+}
+
+void TRichText::SelectAll() {
+  cursor_.setPosition(0);
+  cursor_.setPosition(Length(), QTextCursor::KeepAnchor);
+}
+
+void TRichText::SetSelection(int start, int length) {
+  const int n = Length();
+  start = std::clamp(start, 0, n);
+  const int end = length < 0 ? n : static_cast<int>(std::clamp<long long>(static_cast<long long>(start) + length, start, n));
+  cursor_.setPosition(start);
+  cursor_.setPosition(end, QTextCursor::KeepAnchor);
+}
+
+int TRichText::SelStart() const { return cursor_.selectionStart(); }
+int TRichText::SelLength() const { return cursor_.selectionEnd() - cursor_.selectionStart(); }
+
+void TRichText::InsertText(const QString& text) {
+  const QTextCharFormat f = cursor_.hasSelection()
+                                ? ToCharFormat(FormatAt(cursor_.selectionStart()))
+                                : cursor_.charFormat();
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  cursor_.insertText(t, f);
+  Changed();
+}
+
+TextAttributes TRichText::SelAttributes() const {
+  if (!cursor_.hasSelection()) return AttributesOf(FromCharFormat(cursor_.charFormat(), default_));
+  return AttributesOf(FormatAt(cursor_.selectionStart()));
+}
+
+void TRichText::MergeSelection(const QTextCharFormat& f) {
+  cursor_.mergeCharFormat(f);
+  if (!cursor_.hasSelection()) return;
+  Changed();
+  // A paragraph whose text is wholly selected takes the format for its mark too, so that
+  // an empty paragraph keeps the size it was given.
+  const int s = cursor_.selectionStart(), e = cursor_.selectionEnd();
+  for (QTextBlock b = doc_->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
+    if (b.position() >= s && b.position() + b.length() - 1 <= e) {
+      QTextCursor c(b);
+      c.mergeBlockCharFormat(f);
+    }
+  }
+}
+
+void TRichText::SetSelAttributes(const TextAttributes& a) { MergeSelection(ToCharFormat(FormatOf(a))); }
+
+void TRichText::SetSelName(const QString& name) {
+  QTextCharFormat f;
+  f.setFontFamilies(QStringList{name});
+  MergeSelection(f);
+}
+
+void TRichText::SetSelSize(double points) {
+  QTextCharFormat f;
+  f.setFontPointSize(HalfPointsOf(points) / 2.0);
+  MergeSelection(f);
+}
+
+void TRichText::SetSelCharset(int charset) {
+  QTextCharFormat f;
+  f.setProperty(kCharsetProperty, std::clamp(charset, 0, 255));
+  MergeSelection(f);
+}
+
+void TRichText::SetSelColor(TColor color) {
+  QTextCharFormat f;
+  f.setForeground(QColor::fromRgb(FromTColor(color)));
+  MergeSelection(f);
+}
+
+void TRichText::SetSelStyle(int style) {
+  QTextCharFormat f;
+  f.setFontWeight((style & kBold) ? QFont::Bold : QFont::Normal);
+  f.setFontItalic((style & kItalic) != 0);
+  f.setFontUnderline((style & kUnderline) != 0);
+  f.setFontStrikeOut((style & kStrikeOut) != 0);
+  MergeSelection(f);
+}
+
+void TRichText::SetSelBackColor(TColor color) {
+  QTextCharFormat f;
+  f.setBackground(QColor::fromRgb(FromTColor(color)));
+  MergeSelection(f);
+}
+
+void TRichText::ChangeSelSizeEach(int deltaPoints) {
+  auto resize = [&](const RunFormat& rf) {
+    QTextCharFormat f;
+    f.setFontPointSize(std::clamp(rf.halfPoints + 2 * deltaPoints, kMinHalfPoints, kMaxHalfPoints) / 2.0);
+    return f;
+  };
+  if (!cursor_.hasSelection()) {
+    cursor_.mergeCharFormat(resize(FromCharFormat(cursor_.charFormat(), default_)));
+    return;
+  }
+  const int s = cursor_.selectionStart(), e = cursor_.selectionEnd();
+  // Collect the pieces first: changing formats splits and merges fragments.
+  struct Piece { int from, to; RunFormat format; bool mark; QTextBlock block; };
+  std::vector<Piece> pieces;
+  for (QTextBlock b = doc_->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
+    bool any = false;
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const int from = std::max(s, f.position()), to = std::min(e, f.position() + f.length());
+      if (from < to) {
+        pieces.push_back({from, to, FromCharFormat(f.charFormat(), default_), false, b});
+        any = true;
+      }
+    }
+    if (!any && b.position() >= s && b.position() <= e)
+      pieces.push_back({0, 0, FromCharFormat(b.charFormat(), default_), true, b});
+  }
+  for (const Piece& p : pieces) {
+    if (p.mark) {
+      QTextCursor c(p.block);
+      c.mergeBlockCharFormat(resize(p.format));
+      continue;
+    }
+    QTextCursor c(doc_.get());
+    c.setPosition(p.from);
+    c.setPosition(p.to, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(resize(p.format));
+  }
+  Changed();
+}
+
+ParaAlignment TRichText::Alignment() const {
+  return FromQtAlignment(doc_->findBlock(cursor_.selectionStart()).blockFormat().alignment());
+}
+
+void TRichText::SetAlignment(ParaAlignment a) {
+  QTextBlockFormat f;
+  f.setAlignment(ToQtAlignment(a));
+  cursor_.mergeBlockFormat(f);
+  Changed();
+}
+
+void TRichText::SetAllAlignment(ParaAlignment a) {
+  QTextCursor c(doc_.get());
+  c.select(QTextCursor::Document);
+  QTextBlockFormat f;
+  f.setAlignment(ToQtAlignment(a));
+  c.mergeBlockFormat(f);
+  Changed();
+}
+
+}  // namespace richtext

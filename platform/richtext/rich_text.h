@@ -1,0 +1,150 @@
+#pragma once
+// The rich text behind every text object: paragraphs with an alignment, runs of characters
+// with face name, size, character set, colour, style and background colour. It loads and saves
+// RTF, gives and takes plain text, edits the formats of a selection and renders the whole text
+// into a rectangle of a picture at a zoom. The parsed text is kept, and the layout of the last
+// rendering is cached, so drawing the same text again costs only the painting.
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QTextCursor>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/richtext/rich_format.h"
+
+class QTextDocument;
+
+namespace richtext {
+
+struct RtfContent;
+
+// What a selection reports and takes: the attributes of one character.
+struct TextAttributes {
+  QString name = QStringLiteral("Arial");
+  double size = 12.0;          // points, in steps of half a point
+  int charset = 0;             // Windows character set
+  TColor color = 0;            // 0x00BBGGRR; the automatic colour reads as black
+  int style = 0;               // StyleBits: 1 bold, 2 italic, 4 underline, 8 strike-out
+  TColor backColor = 0xFFFFFF; // background colour attribute; none reads as white
+  bool operator==(const TextAttributes&) const = default;
+};
+
+TextAttributes AttributesOf(const RunFormat& f);
+RunFormat FormatOf(const TextAttributes& a);
+
+// Half points scaled by a percentage, rounded half to even (as \fs values are scaled).
+int ScaleHalfPoints(int halfPoints, int percent);
+
+class TRichText {
+ public:
+  TRichText();
+  ~TRichText();
+  TRichText(const TRichText&) = delete;
+  TRichText& operator=(const TRichText&) = delete;
+
+  // The format of new text and of plain-text loads.
+  void SetDefaultAttributes(const TextAttributes& a);
+  TextAttributes DefaultAttributes() const;
+
+  // --- RTF ---------------------------------------------------------------------------------
+  // Replaces the whole text. Input that is not RTF is taken as plain text (code page 1252) in
+  // the default format; the result says whether it was RTF. Never fails on bad input.
+  // Loading back what SaveRtf gave for the current text changes nothing and costs nothing;
+  // the selection goes to the start either way.
+  bool LoadRtf(const QByteArray& rtf);
+  QByteArray SaveRtf() const;
+  // The ANSI code page the last loaded RTF declared (\ansicpg), 1252 otherwise.
+  int LoadedCodePage() const { return loadedCodePage_; }
+  // Copies the whole text of another rich text (formats and paragraphs).
+  void Assign(const TRichText& source);
+  // Takes the whole text of a document, such as an editor's copy (Document()->clone()) after
+  // the user edited it. Formats the document lacks come from the default format.
+  void AssignDocument(const QTextDocument& source);
+
+  // --- plain text ----------------------------------------------------------------------------
+  // Replaces the whole text; line ends (CR LF, CR, LF) end paragraphs. The text takes the format
+  // of the first character and the alignment of the first paragraph.
+  void SetText(const QString& text);
+  // Paragraphs joined with CR LF; a line break inside a paragraph gives CR LF too.
+  QString Text() const;
+  // The characters without paragraph and line breaks, as circled text draws them.
+  QString TextWithoutBreaks() const;
+  // The attributes of character `index` of TextWithoutBreaks() (the last one's when beyond).
+  TextAttributes CharAttributes(int index) const;
+  // Number of character positions, paragraph breaks included (as selections count them).
+  int Length() const;
+
+  // --- selection -----------------------------------------------------------------------------
+  void SelectAll();
+  void SetSelection(int start, int length);
+  int SelStart() const;
+  int SelLength() const;
+  // Replaces the selection by text in the typing format; the caret ends behind it.
+  void InsertText(const QString& text);
+
+  // The selection's attributes: the first character's when they are mixed; the typing format
+  // when nothing is selected.
+  TextAttributes SelAttributes() const;
+  void SetSelAttributes(const TextAttributes& a);
+  void SetSelName(const QString& name);
+  void SetSelSize(double points);
+  void SetSelCharset(int charset);
+  void SetSelColor(TColor color);
+  void SetSelStyle(int style);
+  void SetSelBackColor(TColor color);
+  // Every selected character grows (or shrinks) by deltaPoints on its own, so mixed sizes keep
+  // their differences. Sizes stay between 1 and 1638 points.
+  void ChangeSelSizeEach(int deltaPoints);
+
+  // The alignment of the first selected paragraph; setting changes every selected paragraph.
+  ParaAlignment Alignment() const;
+  void SetAlignment(ParaAlignment a);
+  // Every paragraph at once.
+  void SetAllAlignment(ParaAlignment a);
+
+  // --- rendering -----------------------------------------------------------------------------
+  // Draws the whole text into rect of target at the design resolution (96 pixels per inch),
+  // every font size scaled by percent: lines wrapped to the rectangle's width with each
+  // paragraph's alignment, only the lines that fit wholly in the rectangle, no antialiasing.
+  // A background colour attribute is painted unless it is white. Nothing outside rect changes.
+  void Render(QImage& target, const QRect& rect, int percent) const;
+  // Height in pixels of the whole text laid out at width and percent.
+  int LayoutHeight(int width, int percent) const;
+
+  // The underlying document (an editor may work on it; changes are noticed).
+  QTextDocument* Document() { return doc_.get(); }
+  const QTextDocument* Document() const { return doc_.get(); }
+  // Grows with every change of the text or its formats.
+  uint64_t Generation() const { return generation_; }
+
+ private:
+  struct RenderCache;
+  void Changed() { ++generation_; }
+  void MergeSelection(const QTextCharFormat& f);
+  void Fill(const RtfContent& content);
+  RunFormat FormatAt(int position) const;
+  const RenderCache& Layout(int width, int percent, int neededHeight) const;
+  void ExtendLayout(RenderCache& c, int neededHeight) const;
+  void BuildFlat() const;
+
+  std::unique_ptr<QTextDocument> doc_;
+  QTextCursor cursor_;
+  RunFormat default_;
+  int loadedCodePage_ = 1252;
+  uint64_t generation_ = 0;
+  // Layouts of the last few renderings, found by the RTF of the text they show: a text that
+  // goes through edits and back (a merge round, a background colour set for the drawing and
+  // set back) finds its layout again.
+  mutable std::vector<std::unique_ptr<RenderCache>> caches_;
+  mutable uint64_t cacheClock_ = 0;
+  mutable QByteArray savedRtf_;                // the last save, valid at savedGeneration_
+  mutable uint64_t savedGeneration_ = ~uint64_t{0};
+  mutable uint64_t flatGeneration_ = ~uint64_t{0};
+  mutable QString flatText_;
+  mutable std::vector<int> flatPositions_;   // document position of each flat character
+};
+
+}  // namespace richtext

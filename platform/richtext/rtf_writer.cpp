@@ -1,0 +1,294 @@
+#include "platform/richtext/rtf_writer.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <utility>
+
+#include "platform/codepage/codepage.h"
+
+namespace richtext {
+
+namespace {
+
+// Whether the writer puts out anything for the character.
+bool Writable(char16_t c) { return (c >= 0x20 || c == '\t') && c != 0xFFFC; }
+
+bool HasWritable(const QString& s) {
+  for (QChar c : s)
+    if (Writable(c.unicode())) return true;
+  return false;
+}
+
+// The bytes of text in a code page when they decode back to the same text; empty otherwise
+// (some pages map a character one way only, such as the yen sign onto the backslash of 932).
+QByteArray FaithfulBytes(const QString& text, int cp) {
+  bool exact = false;
+  const QByteArray b = codepage::Encode(text, cp, &exact);
+  if (!exact || codepage::Decode(b, cp) != text) return {};
+  return b;
+}
+
+struct FontKey {
+  QString family;
+  int charset;
+  bool operator==(const FontKey&) const = default;
+};
+
+class Writer {
+ public:
+  explicit Writer(const RtfContent& c) : c_(c) {}
+
+  QByteArray Run() {
+    Collect();
+    out_.reserve(256);
+    const int docCp = fonts_.empty() ? codepage::kDefaultCodePage
+                                     : codepage::CodePageOfCharset(fonts_.front().charset);
+    out_ += "{\\rtf1\\ansi\\ansicpg";
+    out_ += QByteArray::number(docCp == 42 ? codepage::kDefaultCodePage : docCp);
+    out_ += "\\deff0{\\fonttbl";
+    for (size_t i = 0; i < fonts_.size(); ++i) {
+      out_ += "{\\f" + QByteArray::number(static_cast<qlonglong>(i)) + "\\fnil\\fcharset" +
+              QByteArray::number(fonts_[i].charset) + ' ';
+      FontName(fonts_[i]);
+      out_ += ";}";
+    }
+    out_ += "}\r\n";
+    if (!colors_.empty()) {
+      out_ += "{\\colortbl ;";
+      for (QRgb c : colors_) {
+        out_ += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+                "\\blue" + QByteArray::number(qBlue(c)) + ';';
+      }
+      out_ += "}\r\n";
+    }
+    out_ += "\\viewkind4\\uc1";
+    needSpace_ = true;
+    bool firstPara = true;
+    ParaAlignment lastAlign = ParaAlignment::Left;
+    for (const RtfParagraph& p : c_.paragraphs) {
+      if (firstPara || p.alignment != lastAlign) {
+        out_ += "\\pard";
+        switch (p.alignment) {
+          case ParaAlignment::Left: break;
+          case ParaAlignment::Right: out_ += "\\qr"; break;
+          case ParaAlignment::Center: out_ += "\\qc"; break;
+          case ParaAlignment::Justify: out_ += "\\qj"; break;
+        }
+        needSpace_ = true;
+        lastAlign = p.alignment;
+      }
+      firstPara = false;
+      bool wroteText = false;
+      for (const RtfRun& r : p.runs) {
+        if (!HasWritable(r.text)) continue;
+        Format(r.format);
+        Text(r.text, r.format);
+        wroteText = true;
+      }
+      if (!wroteText) Format(p.markFormat);
+      out_ += "\\par\r\n";
+      needSpace_ = false;
+    }
+    out_ += "}";
+    return out_;
+  }
+
+ private:
+  void Collect() {
+    auto addFont = [&](const RunFormat& f) {
+      const FontKey k{f.family, f.charset};
+      for (const FontKey& e : fonts_)
+        if (e == k) return;
+      fonts_.push_back(k);
+    };
+    auto addColor = [&](QRgb c) {
+      c |= 0xFF000000u;
+      for (QRgb e : colors_)
+        if (e == c) return;
+      colors_.push_back(c);
+    };
+    auto add = [&](const RunFormat& f) {
+      addFont(f);
+      if (f.hasColor) addColor(f.color);
+      if (f.hasBack) addColor(f.back);
+    };
+    for (const RtfParagraph& p : c_.paragraphs) {
+      bool any = false;
+      for (const RtfRun& r : p.runs) {
+        if (!HasWritable(r.text)) continue;
+        add(r.format);
+        any = true;
+      }
+      if (!any) add(p.markFormat);
+    }
+  }
+
+  int FontIndex(const RunFormat& f) const {
+    for (size_t i = 0; i < fonts_.size(); ++i)
+      if (fonts_[i].family == f.family && fonts_[i].charset == f.charset) return static_cast<int>(i);
+    return 0;
+  }
+
+  int ColorIndex(QRgb c) const {
+    c |= 0xFF000000u;
+    for (size_t i = 0; i < colors_.size(); ++i)
+      if (colors_[i] == c) return static_cast<int>(i) + 1;
+    return 0;
+  }
+
+  void Format(const RunFormat& f) {
+    if (haveLast_ && f == last_) return;
+    out_ += "\\plain\\f" + QByteArray::number(FontIndex(f)) + "\\fs" + QByteArray::number(f.halfPoints);
+    if (f.hasColor) out_ += "\\cf" + QByteArray::number(ColorIndex(f.color));
+    if (f.hasBack) out_ += "\\highlight" + QByteArray::number(ColorIndex(f.back));
+    if (f.style & kBold) out_ += "\\b";
+    if (f.style & kItalic) out_ += "\\i";
+    if (f.style & kUnderline) out_ += "\\ul";
+    if (f.style & kStrikeOut) out_ += "\\strike";
+    needSpace_ = true;
+    last_ = f;
+    haveLast_ = true;
+  }
+
+  void Word(const char* w) {
+    out_ += w;
+    needSpace_ = true;
+  }
+
+  void Literal(char c) {
+    if (needSpace_) out_ += ' ';
+    needSpace_ = false;
+    out_ += c;
+  }
+
+  void Symbol(const char* s) {
+    out_ += s;
+    needSpace_ = false;
+  }
+
+  // \uN (signed 16-bit, as rich edits write it) and its one fallback byte.
+  void UnicodeUnit(char16_t unit, const QByteArray& fallback) {
+    out_ += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(unit)));
+    needSpace_ = true;
+    if (fallback.size() == 1 && static_cast<uint8_t>(fallback[0]) >= 0x80) {
+      static const char hex[] = "0123456789abcdef";
+      const uint8_t b = static_cast<uint8_t>(fallback[0]);
+      out_ += "\\'";
+      out_ += hex[b >> 4];
+      out_ += hex[b & 15];
+      needSpace_ = false;
+    } else if (fallback.size() == 1 && fallback[0] > 0x20 && fallback[0] != '\\' &&
+               fallback[0] != '{' && fallback[0] != '}' && !(fallback[0] >= '0' && fallback[0] <= '9')) {
+      out_ += fallback[0];
+      needSpace_ = false;
+    } else {
+      out_ += '?';
+      needSpace_ = false;
+    }
+  }
+
+  void Text(const QString& s, const RunFormat& f) {
+    const int cp = codepage::CodePageOfCharset(f.charset);
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = s[i].unicode();
+      switch (c) {
+        case '\\': Symbol("\\\\"); continue;
+        case '{': Symbol("\\{"); continue;
+        case '}': Symbol("\\}"); continue;
+        case '\t': Word("\\tab"); continue;
+        case 0x2028: Word("\\line"); continue;
+        case 0x00A0: Symbol("\\~"); continue;
+        case 0x2011: Symbol("\\_"); continue;
+        case 0x00AD: Symbol("\\-"); continue;
+        default: break;
+      }
+      if (!Writable(c)) continue;
+      if (c < 0x80) {
+        Literal(static_cast<char>(c));
+        continue;
+      }
+      if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+        UnicodeUnit(c, "?");
+        UnicodeUnit(s[i + 1].unicode(), "?");
+        ++i;
+        continue;
+      }
+      const QByteArray fb = FaithfulBytes(QString(QChar(c)), cp);
+      UnicodeUnit(c, fb.isEmpty() ? QByteArray("?") : fb);
+    }
+  }
+
+  void FontName(const FontKey& k) {
+    const int cp = codepage::CodePageOfCharset(k.charset);
+    for (QChar ch : k.family) {
+      const char16_t c = ch.unicode();
+      if (c == ';' || c < 0x20) continue;
+      if (c == '\\' || c == '{' || c == '}') {
+        out_ += '\\';
+        out_ += static_cast<char>(c);
+      } else if (c < 0x80) {
+        out_ += static_cast<char>(c);
+      } else {
+        const QByteArray b = FaithfulBytes(QString(ch), cp);
+        if (!b.isEmpty()) {
+          static const char hex[] = "0123456789abcdef";
+          for (char x : b) {
+            const uint8_t u = static_cast<uint8_t>(x);
+            out_ += "\\'";
+            out_ += hex[u >> 4];
+            out_ += hex[u & 15];
+          }
+        } else {
+          out_ += "\\u" + QByteArray::number(static_cast<int>(static_cast<int16_t>(c))) + '?';
+        }
+      }
+    }
+  }
+
+  const RtfContent& c_;
+  QByteArray out_;
+  std::vector<FontKey> fonts_;
+  std::vector<QRgb> colors_;
+  RunFormat last_;
+  bool haveLast_ = false;
+  bool needSpace_ = false;
+};
+
+}  // namespace
+
+QByteArray WriteRtf(const RtfContent& content) { return Writer(content).Run(); }
+
+RtfContent ContentOfDocument(const QTextDocument& doc, const RunFormat& defaultFormat) {
+  RtfContent c;
+  c.isRtf = true;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    RtfParagraph p;
+    p.alignment = FromQtAlignment(b.blockFormat().alignment());
+    p.markFormat = FromCharFormat(b.charFormat(), defaultFormat);
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.isValid()) continue;
+      QString text = f.text();
+      text.remove(QChar::ParagraphSeparator);
+      if (text.isEmpty()) continue;
+      RunFormat rf = FromCharFormat(f.charFormat(), defaultFormat);
+      if (!p.runs.empty() && p.runs.back().format == rf) p.runs.back().text += text;
+      else p.runs.push_back(RtfRun{text, rf});
+    }
+    c.paragraphs.push_back(std::move(p));
+  }
+  if (c.paragraphs.empty()) {
+    RtfParagraph p;
+    p.markFormat = defaultFormat;
+    c.paragraphs.push_back(p);
+  }
+  return c;
+}
+
+QByteArray WriteRtf(const QTextDocument& doc, const RunFormat& defaultFormat) {
+  return WriteRtf(ContentOfDocument(doc, defaultFormat));
+}
+
+}  // namespace richtext

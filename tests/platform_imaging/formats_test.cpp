@@ -1,0 +1,394 @@
+// Reading and writing every picture format: round trips, resolution, transparency, the kept
+// bytes of unmodified pictures, and the format codes of classes and extensions.
+#include "imaging_test_util.h"
+#include "platform/imaging/dib_graphic.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+
+using namespace imaging;
+using namespace imgtest;
+
+namespace {
+
+struct RoundTrip {
+  const char* name;
+  std::unique_ptr<TDibGraphic> (*make)();
+  FileKind kind;
+  int tolerance;    // largest channel difference allowed
+  bool keepsDpi;    // the format records the resolution
+};
+
+template <class T>
+std::unique_ptr<TDibGraphic> Make() { return std::make_unique<T>(); }
+
+const RoundTrip kRoundTrips[] = {
+    {"bmp", Make<TBitmapGraphic>, FileKind::Bmp, 0, true},
+    {"png", Make<TPngGraphic>, FileKind::Png, 0, true},
+    {"tiff", Make<TTiffGraphic>, FileKind::Tiff, 0, true},
+    {"pcx", Make<TPcxGraphic>, FileKind::Pcx, 0, true},
+    {"tga", Make<TTgaGraphic>, FileKind::Tga, 0, false},
+    {"emf", Make<TMetaFileGraphic>, FileKind::Emf, 0, true},
+    {"jpeg", Make<TJpegGraphic>, FileKind::Jpeg, 12, true},
+};
+
+}  // namespace
+
+TEST(ImagingFormats, EachWriterReadsBackItsPictureAndResolution) {
+  for (const RoundTrip& rt : kRoundTrips) {
+    SCOPED_TRACE(rt.name);
+    for (const QSize size : {QSize(37, 23), QSize(1, 1), QSize(64, 5), QSize(301, 1000)}) {
+      std::unique_ptr<TDibGraphic> out = rt.make();
+      const QImage pic = rt.kind == FileKind::Jpeg ? Smooth(size.width(), size.height())
+                                                   : Pattern(size.width(), size.height());
+      out->SetImage(pic);
+      out->SetDotsPerInch(300, 150);
+      const QByteArray bytes = out->SaveToBytes();
+      EXPECT_EQ(DetectFileKind(bytes), rt.kind);
+
+      TBitmapGraphic in;  // any class reads any format
+      in.LoadFromBytes(bytes);
+      EXPECT_EQ(in.Width(), size.width());
+      EXPECT_EQ(in.Height(), size.height());
+      EXPECT_LE(MaxDiff(in.Image(), pic), rt.tolerance) << size.width() << "x" << size.height();
+      if (rt.keepsDpi) {
+        EXPECT_EQ(in.XDotsPerInch(), 300);
+        EXPECT_EQ(in.YDotsPerInch(), 150);
+      }
+    }
+  }
+}
+
+TEST(ImagingFormats, PdfPageHoldsThePictureAtItsResolution) {
+  TPdfGraphic out;
+  out.SetImage(Smooth(192, 96));
+  out.SetDotsPerInch(192, 192);  // one inch by half an inch
+  const QByteArray bytes = out.SaveToBytes();
+  ASSERT_EQ(DetectFileKind(bytes), FileKind::Pdf);
+  TPdfGraphic in;
+  in.LoadFromBytes(bytes);
+  // Pages are read at 96 dots per inch.
+  EXPECT_NEAR(in.Width(), 96, 1);
+  EXPECT_NEAR(in.Height(), 48, 1);
+  TPdfGraphic same;
+  same.SetImage(Smooth(120, 80));
+  TPdfGraphic back;
+  back.LoadFromBytes(same.SaveToBytes());
+  ASSERT_EQ(back.Width(), 120);
+  ASSERT_EQ(back.Height(), 80);
+  EXPECT_LT(MeanDiff(back.Image(), same.Image()), 4.0);
+}
+
+TEST(ImagingFormats, JpegScaledLoadUsesTheSmallestSufficientReduction) {
+  TJpegGraphic big;
+  big.SetImage(Smooth(800, 600));
+  const QByteArray bytes = big.SaveToBytes();
+  struct Case { int minW, minH, w, h; } cases[] = {
+      {100, 75, 100, 75}, {101, 10, 200, 150}, {400, 300, 400, 300}, {401, 1, 800, 600}};
+  for (const Case& c : cases) {
+    TJpegGraphic t;
+    t.LoadScaledFromBytes(bytes, c.minW, c.minH);
+    EXPECT_EQ(t.Width(), c.w) << c.minW;
+    EXPECT_EQ(t.Height(), c.h) << c.minW;
+    EXPECT_TRUE(t.Modified());  // a reduced picture never writes back the full file
+  }
+}
+
+TEST(ImagingFormats, TiffEveryCompressionReadsBack) {
+  struct Case { TiffCompression c; int tolerance; bool bilevel; } cases[] = {
+      {TiffCompression::None, 0, false},   {TiffCompression::Lzw, 0, false},
+      {TiffCompression::PackBits, 0, false}, {TiffCompression::Deflate, 0, false},
+      {TiffCompression::Jpeg, 12, false},  {TiffCompression::CcittG3, 0, true},
+      {TiffCompression::CcittG4, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.c));
+    QImage pic = c.bilevel ? Solid(45, 19, 0xFFFFFF) : Smooth(45, 19);
+    if (c.bilevel) {
+      for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 45; ++x)
+          if ((x * 7 + y * 3) % 5 < 2) std::memset(pic.scanLine(y) + 3 * x, 0, 3);
+    }
+    TTiffGraphic out;
+    out.SetCompression(c.c);
+    out.SetImage(pic);
+    out.SetDotsPerInch(200, 200);
+    const QByteArray bytes = out.SaveToBytes();
+    TTiffGraphic in;
+    in.LoadFromBytes(bytes);
+    EXPECT_LE(MaxDiff(in.Image(), pic), c.tolerance);
+    EXPECT_NEAR(in.XDotsPerInch(), 200, 0.01);
+  }
+}
+
+TEST(ImagingFormats, TiffKeepsSeveralPagesWrittenAtOnceOrAppended) {
+  const QImage pages[3] = {Pattern(20, 10), Solid(7, 30, 0x123456), Pattern(33, 33)};
+  TTiffGraphic g[3];
+  for (int i = 0; i < 3; ++i) g[i].SetImage(pages[i]);
+  const QByteArray multi = TTiffGraphic::EncodePages({&g[0], &g[1], &g[2]}, TiffCompression::Lzw);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("pages.tif");
+  for (int i = 0; i < 3; ++i) g[i].AppendToFile(path);
+  const QByteArray appended = ReadFileCapped(path);
+
+  for (const QByteArray& bytes : {multi, appended}) {
+    ASSERT_EQ(TTiffGraphic::PageCount(bytes), 3);
+    for (int i = 0; i < 3; ++i) {
+      TTiffGraphic t;
+      t.LoadPageFromBytes(bytes, i);
+      EXPECT_EQ(MaxDiff(t.Image(), pages[i]), 0) << i;
+    }
+    TTiffGraphic t;
+    EXPECT_THROW(t.LoadPageFromBytes(bytes, 3), EImageError);
+  }
+}
+
+TEST(ImagingFormats, PngTransparentColourIsReported) {
+  // Written by our writer (a true-colour tRNS key).
+  TPngGraphic out;
+  out.SetImage(Pattern(10, 10));
+  out.SetTransparentColor(0x14FF00);
+  TPngGraphic in;
+  in.LoadFromBytes(out.SaveToBytes());
+  EXPECT_TRUE(in.Transparent());
+  EXPECT_EQ(in.TransparentColor(), 0x14FF00u);
+
+  // Written by Qt's PNG writer: a palette with one fully transparent entry.
+  QImage indexed(8, 8, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgba(0, 0, 0, 255), qRgba(10, 200, 30, 0), qRgba(255, 255, 255, 255)});
+  indexed.fill(1);
+  indexed.setPixel(3, 3, 0);
+  QByteArray qtPng;
+  QBuffer buf(&qtPng);
+  buf.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buf, "png").write(indexed));
+  TPngGraphic fromQt;
+  fromQt.LoadFromBytes(qtPng);
+  EXPECT_TRUE(fromQt.Transparent());
+  EXPECT_EQ(fromQt.TransparentColor(), 0x0AC81Eu);
+  EXPECT_EQ(fromQt.PixelRgb(0, 0), 0x0AC81Eu);  // the key colour stays in the pixels
+  EXPECT_EQ(fromQt.PixelRgb(3, 3), 0u);
+
+  // Without tRNS nothing is transparent.
+  TPngGraphic plain;
+  plain.SetImage(Pattern(4, 4));
+  TPngGraphic plainIn;
+  plainIn.LoadFromBytes(plain.SaveToBytes());
+  EXPECT_FALSE(plainIn.Transparent());
+}
+
+TEST(ImagingFormats, GifTransparencyIsTheColourOfTheTransparentIndex) {
+  QTemporaryDir dir;
+  const QByteArray gif = WriteGif(dir.filePath("t.gif"), 1, 2);
+  ASSERT_FALSE(gif.isEmpty());
+  TPngGraphic g;
+  g.LoadFromBytes(gif);
+  EXPECT_EQ(g.Width(), 4);
+  EXPECT_EQ(g.Height(), 3);
+  EXPECT_TRUE(g.Transparent());
+  EXPECT_EQ(g.TransparentColor(), 0xC80A14u);  // index 1, not the background's 0x1E28FA
+  EXPECT_EQ(g.PixelRgb(1, 0), 0xC80A14u);       // see-through pixels carry the key colour
+  EXPECT_EQ(g.PixelRgb(0, 2), 0x1E28FAu);
+  EXPECT_EQ(g.PixelRgb(3, 0), 0xFFFFFFu);
+  // A GIF loaded into a PNG picture is written as a PNG that keeps the key.
+  TPngGraphic again;
+  again.LoadFromBytes(g.SaveToBytes());
+  EXPECT_EQ(DetectFileKind(g.SaveToBytes()), FileKind::Png);
+  EXPECT_EQ(again.TransparentColor(), 0xC80A14u);
+
+  const QByteArray opaque = WriteGif(dir.filePath("o.gif"), -1, 2);
+  TBitmapGraphic o;
+  o.LoadFromBytes(opaque);
+  EXPECT_FALSE(o.Transparent());
+}
+
+TEST(ImagingFormats, UnmodifiedPictureWritesBackItsOwnBytes) {
+  TJpegGraphic src;
+  src.SetImage(Smooth(50, 40));
+  const QByteArray original = src.SaveToBytes();
+
+  TJpegGraphic loaded;
+  loaded.LoadFromBytes(original);
+  EXPECT_FALSE(loaded.Modified());
+  EXPECT_EQ(loaded.SaveToBytes(), original);
+  std::unique_ptr<TDibGraphic> copy = loaded.Clone();  // cheap copies keep them too
+  EXPECT_EQ(copy->SaveToBytes(), original);
+  TJpegGraphic assigned;
+  assigned.Assign(loaded);
+  EXPECT_EQ(assigned.SaveToBytes(), original);
+
+  // A picture of another class writes its own format.
+  TPngGraphic png;
+  png.Assign(loaded);
+  EXPECT_EQ(DetectFileKind(png.SaveToBytes()), FileKind::Png);
+
+  // Changing the pixels drops the bytes; reading a row does not.
+  (void)static_cast<const TJpegGraphic&>(loaded).ScanLine(0);
+  EXPECT_EQ(loaded.SaveToBytes(), original);
+  loaded.ScanLine(0)[0] ^= 0xFF;
+  EXPECT_TRUE(loaded.Modified());
+  EXPECT_NE(loaded.SaveToBytes(), original);
+  EXPECT_EQ(copy->SaveToBytes(), original);  // the copy is not touched by the change
+}
+
+TEST(ImagingFormats, ContentDecidesTheFormatWhateverTheClass) {
+  TPngGraphic png;
+  png.SetImage(Pattern(9, 9));
+  const QByteArray pngBytes = png.SaveToBytes();
+  for (int code = 0; code <= 9; ++code) {
+    std::unique_ptr<TDibGraphic> g = GraphicClassOfFormat(code);
+    g->LoadFromBytes(pngBytes);
+    EXPECT_EQ(MaxDiff(g->Image(), png.Image()), 0) << code;
+  }
+  // A JPEG picture holding PNG bytes writes a JPEG once saved (its own format).
+  TJpegGraphic j;
+  j.LoadFromBytes(pngBytes);
+  EXPECT_EQ(DetectFileKind(j.SaveToBytes()), FileKind::Jpeg);
+}
+
+TEST(ImagingFormats, FormatCodesOfClassesAndExtensions) {
+  struct Ext { const char* ext; int code; } exts[] = {
+      {".bmp", 0}, {".JPEG", 1}, {".jpg", 1}, {".jpe", 1}, {".emf", 2}, {".WMF", 2},
+      {".ico", 3}, {".pcx", 4}, {".pcc", 4}, {".pdf", 5}, {".png", 6}, {".tga", 7},
+      {".vst", 7}, {".afi", 7}, {".tif", 8}, {".tiff", 8}, {".gif", 9}, {".xyz", 0}, {"", 0}};
+  for (const Ext& e : exts) EXPECT_EQ(ExtToImageFormat(e.ext), e.code) << e.ext;
+
+  struct Cls { int code; const char* name; int back; } classes[] = {
+      {0, "TBitmapGraphic", 0}, {1, "TJpegGraphic", 1}, {2, "TMetaFileGraphic", 2},
+      {3, "TBitmapGraphic", 0}, {4, "TPcxGraphic", 4}, {5, "TPdfGraphic", 5},
+      {6, "TPngGraphic", 6}, {7, "TTgaGraphic", 7}, {8, "TTiffGraphic", 8},
+      {9, "TBitmapGraphic", 0}, {10, "TBitmapGraphic", 0}, {255, "TBitmapGraphic", 0},
+      {-1, "TBitmapGraphic", 0}};
+  for (const Cls& c : classes) {
+    std::unique_ptr<TDibGraphic> g = GraphicClassOfFormat(c.code);
+    EXPECT_STREQ(g->ClassName(), c.name) << c.code;
+    EXPECT_EQ(GraphicToImageFormat(*g), c.back) << c.code;
+    EXPECT_STREQ(g->Clone()->ClassName(), c.name);
+  }
+}
+
+TEST(ImagingFormats, LoadFailureLeavesThePictureAsItWas) {
+  TPngGraphic g;
+  g.SetImage(Pattern(5, 6));
+  g.SetTransparentColor(0x010203);
+  const QImage before = g.Image();
+  EXPECT_THROW(g.LoadFromBytes(QByteArray("\x89PNG\r\n\x1A\nbroken", 14)), EImageError);
+  EXPECT_THROW(g.LoadFromBytes(QByteArray()), EImageError);
+  EXPECT_THROW(g.LoadFromBytes(QByteArray("plain text, not a picture")), EImageError);
+  EXPECT_EQ(MaxDiff(g.Image(), before), 0);
+  EXPECT_EQ(g.TransparentColor(), 0x010203u);
+  EXPECT_THROW(g.LoadFromFile("/nonexistent/picture.png"), EImageError);
+}
+
+TEST(ImagingFormats, FilesAreWrittenAndRead) {
+  QTemporaryDir dir;
+  TBitmapGraphic out;
+  out.SetImage(Pattern(12, 7));
+  out.SaveToFile(dir.filePath("a.bmp"));
+  TBitmapGraphic in;
+  in.LoadFromFile(dir.filePath("a.bmp"));
+  EXPECT_EQ(MaxDiff(in.Image(), out.Image()), 0);
+  EXPECT_THROW(out.SaveToFile(dir.filePath("missing/folder/a.bmp")), EImageError);
+  TBitmapGraphic empty;
+  EXPECT_THROW(empty.SaveToBytes(), EImageError);
+}
+
+TEST(ImagingFormats, NewImageAndFillUseTheBrushColour) {
+  TBitmapGraphic g;
+  g.SetBrushColor(0x336699);
+  g.NewImage(3, 2);
+  EXPECT_EQ(g.PixelRgb(2, 1), 0x336699u);
+  g.Fill(0xFF0000);
+  EXPECT_EQ(g.BrushColor(), 0xFF0000u);
+  EXPECT_EQ(g.ScanLine(0)[2], 0xFF);  // rows are blue, green, red
+  EXPECT_EQ(g.ScanLine(0)[0], 0x00);
+  EXPECT_EQ(g.ScanLine(2), nullptr);
+  EXPECT_THROW(g.NewImage(30001, 1), EImageError);
+  EXPECT_THROW(g.NewImage(20000, 20000), EImageError);
+  EXPECT_THROW(g.NewImage(0, 5), EImageError);
+  EXPECT_EQ(g.Width(), 3);
+}
+
+TEST(ImagingFormats, PngAlphaAndDepthsBecomeOpaque24Bit) {
+  // Written by Qt's PNG writer: alpha is composed onto white; grey and 16-bit pictures become
+  // ordinary 24-bit colours.
+  struct Case { QImage image; uint32_t want; } cases[] = {
+      {QImage(3, 2, QImage::Format_ARGB32), 0xFF7F7F},  // red at half alpha on white
+      {QImage(3, 2, QImage::Format_Grayscale8), 0x404040},
+      {QImage(3, 2, QImage::Format_Grayscale16), 0x808080},
+      {QImage(3, 2, QImage::Format_RGBA64), 0x102030},
+      {QImage(3, 2, QImage::Format_Mono), 0x000000},
+  };
+  cases[0].image.fill(QColor(255, 0, 0, 128));
+  cases[1].image.fill(QColor(0x40, 0x40, 0x40));
+  cases[2].image.fill(QColor(0x80, 0x80, 0x80));
+  cases[3].image.fill(QColor(0x10, 0x20, 0x30));
+  cases[4].image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  cases[4].image.fill(0);
+  for (const Case& c : cases) {
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buf, "png").write(c.image));
+    TPngGraphic g;
+    g.LoadFromBytes(png);
+    EXPECT_FALSE(g.Transparent());
+    EXPECT_NEAR(int(g.PixelRgb(2, 1) >> 16), int(c.want >> 16), 1) << c.image.format();
+    EXPECT_NEAR(int((g.PixelRgb(2, 1) >> 8) & 0xFF), int((c.want >> 8) & 0xFF), 1);
+    EXPECT_NEAR(int(g.PixelRgb(2, 1) & 0xFF), int(c.want & 0xFF), 1);
+  }
+}
+
+namespace {
+
+// A 4 x 4 CMYK JPEG in the inverted form print software writes (with an Adobe marker).
+QByteArray CmykJpeg(const uint8_t cmyk[4]) {
+  jpeg_compress_struct co;
+  jpeg_error_mgr err;
+  co.err = jpeg_std_error(&err);
+  jpeg_create_compress(&co);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&co, &out, &size);
+  co.image_width = 4;
+  co.image_height = 4;
+  co.input_components = 4;
+  co.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&co);
+  jpeg_set_quality(&co, 95, TRUE);
+  jpeg_start_compress(&co, TRUE);
+  uint8_t row[16];
+  for (int x = 0; x < 4; ++x)
+    for (int c = 0; c < 4; ++c) row[4 * x + c] = uint8_t(255 - cmyk[c]);
+  while (co.next_scanline < 4) {
+    JSAMPROW r = row;
+    jpeg_write_scanlines(&co, &r, 1);
+  }
+  jpeg_finish_compress(&co);
+  jpeg_destroy_compress(&co);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  free(out);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(ImagingFormats, CmykJpegBecomesRgb) {
+  struct Case { uint8_t cmyk[4]; uint32_t rgb; } cases[] = {
+      {{0, 255, 255, 0}, 0xFF0000}, {{255, 0, 255, 0}, 0x00FF00}, {{0, 0, 0, 255}, 0x000000},
+      {{0, 0, 0, 0}, 0xFFFFFF},     {{0, 0, 0, 128}, 0x7F7F7F}};
+  for (const Case& c : cases) {
+    TJpegGraphic g;
+    g.LoadFromBytes(CmykJpeg(c.cmyk));
+    const uint32_t got = g.PixelRgb(1, 1);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.rgb >> shift) & 0xFF), 6) << std::hex << c.rgb;
+  }
+}

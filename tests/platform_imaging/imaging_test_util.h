@@ -1,0 +1,120 @@
+#pragma once
+// Small pictures and byte builders shared by the imaging tests.
+#include "platform/imaging/dib_graphic.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <gif_lib.h>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace imgtest {
+
+// A picture with gradients in each channel and a few hard edges: every row and column differ.
+inline QImage Pattern(int w, int h) {
+  QImage img(w, h, QImage::Format_BGR888);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* p = img.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      p[3 * x] = uint8_t((x * 255) / (w > 1 ? w - 1 : 1));       // blue
+      p[3 * x + 1] = uint8_t((y * 255) / (h > 1 ? h - 1 : 1));   // green
+      p[3 * x + 2] = uint8_t(((x / 4 + y / 4) & 1) ? 230 : 20);  // red checks
+    }
+  }
+  return img;
+}
+
+// A smooth picture (no hard edges) for lossy codecs.
+inline QImage Smooth(int w, int h) {
+  QImage img(w, h, QImage::Format_BGR888);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* p = img.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      p[3 * x] = uint8_t(40 + (x * 150) / w);
+      p[3 * x + 1] = uint8_t(60 + (y * 120) / h);
+      p[3 * x + 2] = uint8_t(100 + ((x + y) * 100) / (w + h));
+    }
+  }
+  return img;
+}
+
+inline QImage Solid(int w, int h, uint32_t rgb) {
+  QImage img(w, h, QImage::Format_BGR888);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* p = img.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      p[3 * x] = rgb & 0xFF;
+      p[3 * x + 1] = (rgb >> 8) & 0xFF;
+      p[3 * x + 2] = (rgb >> 16) & 0xFF;
+    }
+  }
+  return img;
+}
+
+// Largest difference of any channel; -1 when the sizes differ.
+inline int MaxDiff(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const uint8_t* p = a.constScanLine(y);
+    const uint8_t* q = b.constScanLine(y);
+    for (int i = 0; i < a.width() * 3; ++i) worst = std::max(worst, std::abs(p[i] - q[i]));
+  }
+  return worst;
+}
+
+inline double MeanDiff(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const uint8_t* p = a.constScanLine(y);
+    const uint8_t* q = b.constScanLine(y);
+    for (int i = 0; i < a.width() * 3; ++i) sum += std::abs(p[i] - q[i]);
+  }
+  return sum / (double(a.width()) * a.height() * 3);
+}
+
+inline uint32_t Rgb(const QImage& img, int x, int y) {
+  const uint8_t* p = img.constScanLine(y) + 3 * x;
+  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// Little-endian byte builder.
+struct Bytes {
+  QByteArray b;
+  Bytes& u8(unsigned v) { b.append(char(v & 0xFF)); return *this; }
+  Bytes& u16(unsigned v) { return u8(v).u8(v >> 8); }
+  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  Bytes& i32(int32_t v) { return u32(uint32_t(v)); }
+  Bytes& raw(const char* s, int n) { b.append(s, n); return *this; }
+  Bytes& raw(const QByteArray& s) { b.append(s); return *this; }
+  Bytes& fill(int n, unsigned v = 0) { b.append(QByteArray(n, char(v))); return *this; }
+};
+
+// A GIF written by giflib: 4 x 3 pixels, background index 2, transparent index 1.
+inline QByteArray WriteGif(const QString& path, int transparentIndex, int backgroundIndex) {
+  GifColorType colours[4] = {{0, 0, 0}, {200, 10, 20}, {30, 40, 250}, {255, 255, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  int err = 0;
+  GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &err);
+  if (!gif) return {};
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, 4, 3, 2, backgroundIndex, map);
+  if (transparentIndex >= 0) {
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.DelayTime = 0;
+    gcb.TransparentColor = transparentIndex;
+    GifByteType ext[4];
+    const size_t len = EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
+  }
+  EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr);
+  GifPixelType rows[3][4] = {{0, 1, 1, 3}, {1, 0, 3, 3}, {2, 2, 1, 0}};
+  for (auto& row : rows) EGifPutLine(gif, row, 4);
+  EGifCloseFile(gif, &err);
+  GifFreeMapObject(map);
+  return imaging::ReadFileCapped(path);
+}
+
+}  // namespace imgtest
