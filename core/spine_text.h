@@ -4,10 +4,20 @@
 // values. Only the base is here: the text they carry is drawn by the text kind.
 #include "core/cd_object.h"
 #include "core/cd_side.h"
+#include "core/document_stream.h"
 
 class TCDSpine : public TCDObject {
  public:
   explicit TCDSpine(TCDSide* side) : TCDObject(side) {}
+
+  // The spine's record: the common part and the text fields, untagged.
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  // The old format's text record, turned into the current text fields.
+  void LoadFromOldStream(TStreamReader& reader) override;
+
+  // The text fields as stored, kept whole so that nothing read is lost.
+  TTextRecord FTextRecord;
 };
 
 class TDVDSpine : public TCDSpine {
