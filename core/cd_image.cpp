@@ -10,6 +10,7 @@
 
 #include "core/cd_label.h"
 #include "core/cd_side.h"
+#include "core/document_stream.h"
 #include "core/label_host.h"
 #include "core/object_compositing.h"
 #include "platform/base/delphi_math.h"
@@ -136,6 +137,7 @@ void TCDImage::Assign(const TCDObject& source) {
     copy->Assign(*picture->FGraphic);
   }
   FGraphic = std::move(copy);
+  FUnreadable = picture->FUnreadable;
   FModified = true;
   InvalidateScaledCache();
 }
@@ -169,6 +171,7 @@ void TCDImage::LoadFromFile(const QString& fileName) {
     FTransparentColor = RGBValueToColor(fresh->TransparentColor());
   const int w = fresh->Width(), h = fresh->Height();
   FGraphic = std::move(fresh);
+  FUnreadable.reset();
   FModified = true;
   InvalidateScaledCache();
   SetBounds({0, 0, w, h});
@@ -191,6 +194,7 @@ std::unique_ptr<imaging::TDibGraphic> TCDImage::SetGraphic(
     std::unique_ptr<imaging::TDibGraphic> graphic) {
   std::unique_ptr<imaging::TDibGraphic> previous = std::move(FGraphic);
   FGraphic = std::move(graphic);
+  FUnreadable.reset();
   FModified = true;
   InvalidateScaledCache();
   return previous;
@@ -371,4 +375,93 @@ void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
       std::memcpy(mask.scanLine(maskPart.top() + y) + maskPart.left(), saved.constScanLine(y),
                   static_cast<size_t>(saved.width()));
   }
+}
+
+// ---- document stream -----------------------------------------------------------------------------
+
+namespace {
+
+// The picture a record carries, as a picture of the class of its format code; nullptr when the
+// record holds none. Throws imaging::EImageError when its bytes cannot be read.
+std::unique_ptr<imaging::TDibGraphic> GraphicOfRecord(const TPictureRecord& record) {
+  if (!record.Picture) return nullptr;
+  const TStoredPicture& stored = *record.Picture;
+  if (stored.Image.isNull() && stored.Bytes.isEmpty()) return nullptr;
+  std::unique_ptr<imaging::TDibGraphic> graphic = imaging::GraphicClassOfFormat(record.Format);
+  if (!stored.Image.isNull())
+    graphic->SetImage(stored.Image);  // a snapshot's copy: nothing to decode
+  else
+    graphic->LoadFromBytes(stored.Bytes);
+  return graphic;
+}
+
+}  // namespace
+
+void TCDImage::SaveToStream(TStreamWriter& writer) {
+  TCDObject::SaveToStream(writer);
+  TPictureRecord record;
+  record.TransparentColor = FTransparentColor;
+  record.Tile = FTile;
+  record.Format = static_cast<uint8_t>(ImageFormat());
+  record.Modified = FModified;
+  record.CacheIndex = FCacheIndex;
+  const bool cached = writer.Undo && writer.Cache != nullptr && !FModified && FCacheIndex >= 0 &&
+                      FCacheIndex < static_cast<int32_t>(writer.Cache->size());
+  if (!HasPicture() && FUnreadable) {
+    record.Format = FUnreadable->Format;
+    record.Picture = FUnreadable;
+  } else if (!cached && HasPicture()) {
+    auto stored = std::make_shared<TStoredPicture>();
+    stored->Format = record.Format;
+    if (writer.Undo) {
+      // A snapshot keeps the picture itself (shared, not encoded).
+      stored->Image = FGraphic->Image();
+      stored->Bytes = FGraphic->KeptBytes();
+    } else {
+      stored->Bytes = FGraphic->SaveToBytes();  // the file's own bytes while unchanged
+    }
+    record.Picture = std::move(stored);
+  }
+  record.Save(writer);
+  FModified = record.Modified;
+  FCacheIndex = record.CacheIndex;
+}
+
+void TCDImage::LoadFromStream(TStreamReader& reader) {
+  TCDObject::LoadFromStream(reader);
+  TPictureRecord record;
+  record.Load(reader);
+  TakeRecord(record);
+}
+
+void TCDImage::LoadFromOldStream(TStreamReader& reader) {
+  TCDObject::LoadFromOldStream(reader);
+  TPictureRecord record;
+  record.LoadOld(reader);
+  TakeRecord(record);
+}
+
+void TCDImage::TakeRecord(const TPictureRecord& record) {
+  std::unique_ptr<imaging::TDibGraphic> graphic;
+  TStoredPicturePtr unreadable;
+  try {
+    graphic = GraphicOfRecord(record);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const imaging::EImageError&) {
+    // The design opens with an empty picture box; its bytes are kept, nothing is lost.
+    unreadable = record.Picture;
+  }
+  FTransparentColor = record.TransparentColor;
+  FTile = record.Tile;
+  FGraphic = std::move(graphic);
+  FUnreadable = std::move(unreadable);
+  FModified = record.Modified;
+  FCacheIndex = record.CacheIndex;
+  InvalidateScaledCache();
+}
+
+void TCDImage::InvalidateImageCache() {
+  FModified = true;
+  FCacheIndex = 0;
 }

@@ -17,6 +17,9 @@
 
 #include "core/cd_object.h"
 #include "core/globals.h"
+#include "core/stream_io.h"
+
+struct TPictureRecord;
 
 namespace imaging {
 class TDibGraphic;
@@ -53,6 +56,18 @@ class TCDImage : public TCDObject {
   // nothing without a picture.
   void Draw(canvas::Canvas& canvas, int zoom) override;
   TObjectTypeTag TypeTag() const override { return otImage; }
+
+  // The picture record of the document stream after the common part: transparent colour,
+  // tile flag, format code, then the picture's bytes in its own file format (the bytes it was
+  // loaded from while it is unchanged), or in an undo snapshot its index in the label's
+  // picture cache (a changed picture is added to the cache first, not encoded). Reading a
+  // picture whose bytes cannot be decoded leaves the object without a picture but keeps the
+  // bytes, which are written back unchanged.
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  void LoadFromOldStream(TStreamReader& reader) override;
+  // The picture counts as changed since the last snapshot.
+  void InvalidateImageCache() override;
 
   // Loads a picture file into a new picture and takes it only when that succeeded: the
   // bounds become (0, 0, width, height) and a PNG marked transparent gives its transparent
@@ -96,6 +111,8 @@ class TCDImage : public TCDObject {
   bool FTile = false;
   bool FModified = true;   // changed since last copied into the label's picture cache
   int32_t FCacheIndex = 0;  // index of that copy
+  // A stored picture that could not be decoded, kept to be written back; nullptr otherwise.
+  TStoredPicturePtr FUnreadable;
 
  private:
   // A scaled picture kept between redraws (Format_RGB32).
@@ -107,6 +124,8 @@ class TCDImage : public TCDObject {
     const void* Source = nullptr;
   };
   bool HasKey() const;
+  // Takes the picture fields of a record read from a stream.
+  void TakeRecord(const TPictureRecord& record);
   // The picture scaled to w x h (Lanczos 3 when interpolating, else the nearest pixel).
   const QImage& Scaled(TScaled& slot, int w, int h, bool interpolate);
   struct TRect64 {
