@@ -70,8 +70,8 @@ QImage NearestPart(const QImage& source, int64_t fullW, int64_t fullH, int64_t x
 // The part (x0, y0, w, h) of a BGR888 source stretched to fullW x fullH (Format_RGB32); only
 // that part is computed. Smooth interpolates bilinearly (a fallback for pictures too large to
 // resample whole), else the nearest pixel is taken.
-QImage ScaledPart(const QImage& source, int64_t fullW, int64_t fullH, int64_t x0, int64_t y0,
-                  int w, int h, bool smooth) {
+QImage ScaledPart(const QImage& source, int64_t fullW, int64_t fullH, int64_t x0, int64_t y0, int w,
+                  int h, bool smooth) {
   const double fx = static_cast<double>(source.width()) / static_cast<double>(fullW);
   const double fy = static_cast<double>(source.height()) / static_cast<double>(fullH);
   // Enlargements beyond this are drawn with the nearest pixel (painter coordinates stay small).
@@ -217,15 +217,16 @@ void TCDImage::ResetSize(int kind) {
   switch (kind) {
     case 0:
       b.Right = static_cast<int>(std::min<int64_t>(int64_t{b.Left} + FGraphic->Width(), INT32_MAX));
-      b.Bottom = static_cast<int>(std::min<int64_t>(int64_t{b.Top} + FGraphic->Height(), INT32_MAX));
+      b.Bottom =
+          static_cast<int>(std::min<int64_t>(int64_t{b.Top} + FGraphic->Height(), INT32_MAX));
       break;
     case 1:
-      b.Bottom = qmath::RoundHalfEven(static_cast<double>(b.Right - int64_t{b.Left}) / (pw / ph) +
-                                      b.Top);
+      b.Bottom =
+          qmath::RoundHalfEven(static_cast<double>(b.Right - int64_t{b.Left}) / (pw / ph) + b.Top);
       break;
     case 2:
-      b.Right = qmath::RoundHalfEven(pw / ph * static_cast<double>(b.Bottom - int64_t{b.Top}) +
-                                     b.Left);
+      b.Right =
+          qmath::RoundHalfEven(pw / ph * static_cast<double>(b.Bottom - int64_t{b.Top}) + b.Left);
       break;
     default:
       return;
@@ -248,7 +249,8 @@ bool TCDImage::SetAsBackground(bool notOnSpines) {
   return true;
 }
 
-// ---- drawing -------------------------------------------------------------------------------------
+// ---- drawing
+// -------------------------------------------------------------------------------------
 
 const QImage& TCDImage::Scaled(TScaled& slot, int w, int h, bool interpolate) {
   const QImage& source = FGraphic->Image();
@@ -304,9 +306,9 @@ QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, boo
       const int64_t b0 = std::max(ty * th, oy), b1 = std::min((ty + 1) * th, oy + h);
       for (int64_t tx = ox / tw; tx * tw < ox + w; ++tx) {
         const int64_t a0 = std::max(tx * tw, ox), a1 = std::min((tx + 1) * tw, ox + w);
-        const QImage part = ScaledPart(source, tw, th, a0 - tx * tw, b0 - ty * th,
-                                       static_cast<int>(a1 - a0), static_cast<int>(b1 - b0),
-                                       interpolate);
+        const QImage part =
+            ScaledPart(source, tw, th, a0 - tx * tw, b0 - ty * th, static_cast<int>(a1 - a0),
+                       static_cast<int>(b1 - b0), interpolate);
         p.drawImage(QPoint(static_cast<int>(a0 - ox), static_cast<int>(b0 - oy)), part);
       }
     }
@@ -322,8 +324,8 @@ QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, boo
   }
   // Output resamples with Lanczos 3 (a transparent colour forbids interpolation); the design
   // view stretches with the nearest pixel.
-  const QImage& scaled = Scaled(slot, static_cast<int>(fullW), static_cast<int>(fullH),
-                                printing && interpolate);
+  const QImage& scaled =
+      Scaled(slot, static_cast<int>(fullW), static_cast<int>(fullH), printing && interpolate);
   if (ox == 0 && oy == 0 && w == fullW && h == fullH) return scaled;
   return scaled.copy(static_cast<int>(ox), static_cast<int>(oy), w, h);
 }
@@ -337,8 +339,7 @@ void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
   const int z = Zoom();
   const TPoint origin = FSide->GetZoomedOrigin();
   const TRect64 rect{Zoomed64(FBounds.Left, z) + origin.X, Zoomed64(FBounds.Top, z) + origin.Y,
-                     Zoomed64(FBounds.Right, z) + origin.X,
-                     Zoomed64(FBounds.Bottom, z) + origin.Y};
+                     Zoomed64(FBounds.Right, z) + origin.X, Zoomed64(FBounds.Bottom, z) + origin.Y};
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
   // Only what can land is rendered: the canvas, and with a shadow the area whose shadow
   // falls on it.
@@ -377,7 +378,8 @@ void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
   }
 }
 
-// ---- document stream -----------------------------------------------------------------------------
+// ---- document stream
+// -----------------------------------------------------------------------------
 
 namespace {
 

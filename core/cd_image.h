@@ -109,7 +109,7 @@ class TCDImage : public TCDObject {
   std::unique_ptr<imaging::TDibGraphic> FGraphic;  // owned; nullptr: no picture
   TColor FTransparentColor = kNoTransparentColor;
   bool FTile = false;
-  bool FModified = true;   // changed since last copied into the label's picture cache
+  bool FModified = true;    // changed since last copied into the label's picture cache
   int32_t FCacheIndex = 0;  // index of that copy
   // A stored picture that could not be decoded, kept to be written back; nullptr otherwise.
   TStoredPicturePtr FUnreadable;

@@ -17,7 +17,7 @@ namespace {
 std::unique_ptr<TCDImage> NewBackgroundPicture(TCDSide& side) {
   std::unique_ptr<TCDObject> object = CreateObjectOfKind(otImage, &side);
   if (dynamic_cast<TCDImage*>(object.get()) == nullptr)
-    throw TStreamError(TStreamError::ekUnknownKind, "background: the picture kind makes no pictures");
+    throw TStreamError(TStreamError::ekUnknownKind, "background: not a picture kind");
   return std::unique_ptr<TCDImage>(static_cast<TCDImage*>(object.release()));
 }
 

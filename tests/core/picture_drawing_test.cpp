@@ -11,15 +11,15 @@
 #include "core/cd_image.h"
 #include "core/cd_label.h"
 #include "core/cd_side.h"
-#include "platform/imaging/dib_graphic.h"
 #include "fake_host.h"
+#include "platform/imaging/dib_graphic.h"
 
 namespace {
 
 constexpr QRgb kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00;
-constexpr QRgb kKeyRgb = 0xFA0078;               // the see-through colour of the tests (RGB)
-constexpr TColor kKey = 0x007800FA;              // the same as a TColor
-constexpr TColor kSideGreen = 0x0000FF00;        // green (symmetric)
+constexpr QRgb kKeyRgb = 0xFA0078;         // the see-through colour of the tests (RGB)
+constexpr TColor kKey = 0x007800FA;        // the same as a TColor
+constexpr TColor kSideGreen = 0x0000FF00;  // green (symmetric)
 
 // A picture of w x h in four quadrants: red, blue / green, yellow.
 std::unique_ptr<imaging::TDibGraphic> Quadrants(int w, int h) {
@@ -90,12 +90,22 @@ TEST(PictureDrawing, StretchedAndTiledPicturesAtZoom100) {
   };
   const Probe probes[] = {
       // Stretched 50 x 40 over 100 x 80: each quadrant doubled (nearest pixel).
-      {false, 0, 0, kRed},    {false, 49, 39, kRed},     {false, 50, 0, kBlue},
-      {false, 99, 39, kBlue}, {false, 0, 40, kGreen},    {false, 99, 79, kYellow},
+      {false, 0, 0, kRed},
+      {false, 49, 39, kRed},
+      {false, 50, 0, kBlue},
+      {false, 99, 39, kBlue},
+      {false, 0, 40, kGreen},
+      {false, 99, 79, kYellow},
       // Tiled: the picture repeats at its natural size from the box's top-left corner.
-      {true, 24, 19, kRed},   {true, 25, 0, kBlue},      {true, 49, 0, kBlue},
-      {true, 50, 0, kRed},    {true, 75, 0, kBlue},      {true, 0, 20, kGreen},
-      {true, 0, 40, kRed},    {true, 60, 60, kGreen},    {true, 99, 79, kYellow},
+      {true, 24, 19, kRed},
+      {true, 25, 0, kBlue},
+      {true, 49, 0, kBlue},
+      {true, 50, 0, kRed},
+      {true, 75, 0, kBlue},
+      {true, 0, 20, kGreen},
+      {true, 0, 40, kRed},
+      {true, 60, 60, kGreen},
+      {true, 99, 79, kYellow},
   };
   for (bool tile : {false, true}) {
     View v(100);
@@ -121,10 +131,9 @@ TEST(PictureDrawing, ABoxReachingOffTheCanvasKeepsItsPlacement) {
     QRgb colour;
   };
   const Probe probes[] = {
-      {false, 20, 20, kRed},  {false, 25, 20, kBlue},  {false, 20, 25, kGreen},
-      {false, 25, 25, kYellow},
-      {true, 20, 25, kBlue},  {true, 25, 25, kRed},    {true, 25, 20, kGreen},
-      {true, 50, 20, kYellow}, {true, 74, 64, kYellow},
+      {false, 20, 20, kRed},    {false, 25, 20, kBlue},  {false, 20, 25, kGreen},
+      {false, 25, 25, kYellow}, {true, 20, 25, kBlue},   {true, 25, 25, kRed},
+      {true, 25, 20, kGreen},   {true, 50, 20, kYellow}, {true, 74, 64, kYellow},
   };
   for (bool tile : {false, true}) {
     View v(100);
@@ -182,7 +191,8 @@ TEST(PictureDrawing, TilesAtZoom50AreHalfTheNaturalSize) {
   tiny->SetTile(true);
   one.label.Redraw();
   for (int y = 10; y < 25; ++y)
-    for (int x = 10; x < 30; ++x) ASSERT_EQ(one.At(x, y), qRgb(10, 120, 230) & 0xFFFFFFu) << x << "," << y;
+    for (int x = 10; x < 30; ++x)
+      ASSERT_EQ(one.At(x, y), qRgb(10, 120, 230) & 0xFFFFFFu) << x << "," << y;
 }
 
 TEST(PictureDrawing, ScaledPicturesFollowChangesOfThePictureAndTheBox) {
@@ -302,10 +312,18 @@ TEST(PictureDrawing, OutputOfPicturesTooLargeToKeepScalesOnlyTheVisiblePart) {
   };
   const Case cases[] = {
       // Tiles of 5000 x 3750 at 625 %: the first one ends at x 1250 and y 938 of the output.
-      {"tiles", true, 800, 600, {-600, -450, 456, 451},
+      {"tiles",
+       true,
+       800,
+       600,
+       {-600, -450, 456, 451},
        {{1200, 900, kYellow}, {1300, 900, kGreen}, {1200, 1000, kBlue}, {1300, 1000, kRed}}},
       // A box of 15350 x 15319 output pixels whose quadrants meet at (1425, 1410).
-      {"stretched", false, 200, 160, {-1000, -1000, 1456, 1451},
+      {"stretched",
+       false,
+       200,
+       160,
+       {-1000, -1000, 1456, 1451},
        {{1300, 1300, kRed}, {1550, 1300, kBlue}, {1300, 1550, kGreen}, {1550, 1550, kYellow}}},
   };
   for (const Case& k : cases) {
@@ -325,7 +343,8 @@ TEST(PictureDrawing, OutputOfPicturesTooLargeToKeepScalesOnlyTheVisiblePart) {
   }
 }
 
-// ---- backgrounds ---------------------------------------------------------------------------------
+// ---- backgrounds
+// ---------------------------------------------------------------------------------
 
 QImage Solid(int w, int h, QRgb rgb) {
   QImage image(w, h, QImage::Format_RGB32);

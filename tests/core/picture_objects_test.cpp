@@ -7,12 +7,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "core/cd_image.h"
 #include "core/booklet.h"
+#include "core/cd_image.h"
 #include "core/cd_label.h"
 #include "core/cd_side.h"
-#include "platform/imaging/dib_graphic.h"
 #include "fake_host.h"
+#include "platform/imaging/dib_graphic.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ QByteArray TinyGif() {
   put16(2);
   put16(2);
   b.append(char(0));
-  b.append(char(2));  // minimum code size
+  b.append(char(2));                          // minimum code size
   const int codes[] = {4, 0, 1, 4, 3, 1, 5};  // clear, 0, 1, clear, 3, 1, end
   uint32_t acc = 0;
   int bits = 0;
@@ -107,7 +107,7 @@ QByteArray TinyIcon() {
   // Rows bottom-up, blue first.
   for (int i = 0; i < 2; ++i) put32(0xFF0000FF);  // blue
   for (int i = 0; i < 2; ++i) put32(0xFFFF0000);  // red
-  for (int i = 0; i < 2; ++i) put32(0);            // mask rows, 4 bytes each
+  for (int i = 0; i < 2; ++i) put32(0);           // mask rows, 4 bytes each
   return b;
 }
 
@@ -288,9 +288,9 @@ TEST_F(PictureFiles, AFailedLoadKeepsThePictureAndReportsTheFile) {
   wrongSize[16] = char(0x7F);  // width far beyond any cap
   WriteBytes(Path("huge.png"), wrongSize);
 
-  for (const QString& name : {QStringLiteral("cut.png"), QStringLiteral("text.xyz"),
-                              QStringLiteral("empty.jpg"), QStringLiteral("huge.png"),
-                              QStringLiteral("missing.tif"), QStringLiteral("missing.gif")}) {
+  for (const QString& name :
+       {QStringLiteral("cut.png"), QStringLiteral("text.xyz"), QStringLiteral("empty.jpg"),
+        QStringLiteral("huge.png"), QStringLiteral("missing.tif"), QStringLiteral("missing.gif")}) {
     TCDImage picture(nullptr);
     picture.LoadFromFile(Path("good.png"));
     picture.FBounds = {7, 8, 50, 60};
@@ -305,14 +305,16 @@ TEST_F(PictureFiles, AFailedLoadKeepsThePictureAndReportsTheFile) {
       EXPECT_FALSE(e.Detail().isEmpty());
     }
     EXPECT_EQ(picture.Graphic(), before) << name.toStdString();
-    EXPECT_EQ(picture.Graphic()->Image(), image.convertToFormat(picture.Graphic()->Image().format()));
+    EXPECT_EQ(picture.Graphic()->Image(),
+              image.convertToFormat(picture.Graphic()->Image().format()));
     EXPECT_EQ(picture.FBounds, (TRect{7, 8, 50, 60}));
     EXPECT_EQ(picture.FTransparentColor, 0x00ABCDEFu);
     EXPECT_FALSE(picture.FModified);
   }
 }
 
-// ---- backgrounds -----------------------------------------------------------------------------------
+// ---- backgrounds
+// -----------------------------------------------------------------------------------
 
 // A picture that tells when it is freed.
 class WatchedPicture : public TCDImage {

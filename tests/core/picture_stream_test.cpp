@@ -43,17 +43,17 @@ TCDImage* AddPicture(TCDSide* side, TRect bounds, std::unique_ptr<imaging::TDibG
 TEST(PictureStream, DesignsKeepTheirPicturesAndTheBytesTheyCameFrom) {
   TCDLabel label;
   TCDSide* front = label.GetSide(siFront);
-  TCDImage* photo =
-      AddPicture(front, {5, 6, 65, 46}, Loaded(imaging::kFormatJpeg, Painted(60, 40, 0x3070B0, 0xE0C020)));
-  TCDImage* logo =
-      AddPicture(front, {70, 8, 90, 28}, Loaded(imaging::kFormatPng, Painted(20, 20, 0xFF00FF, 0x102030)));
+  TCDImage* photo = AddPicture(front, {5, 6, 65, 46},
+                               Loaded(imaging::kFormatJpeg, Painted(60, 40, 0x3070B0, 0xE0C020)));
+  TCDImage* logo = AddPicture(front, {70, 8, 90, 28},
+                              Loaded(imaging::kFormatPng, Painted(20, 20, 0xFF00FF, 0x102030)));
   logo->FTransparentColor = 0x00FF00FF;
   logo->FTile = true;
   TCDImage* empty = AddPicture(front, {1, 1, 9, 9}, nullptr);
   (void)empty;
   TCDSide* back = label.GetSide(siBack);
-  TCDImage* background =
-      AddPicture(back, {0, 0, 10, 10}, Loaded(imaging::kFormatTiff, Painted(30, 20, 0x40A040, 0x000080)));
+  TCDImage* background = AddPicture(
+      back, {0, 0, 10, 10}, Loaded(imaging::kFormatTiff, Painted(30, 20, 0x40A040, 0x000080)));
   ASSERT_TRUE(background->SetAsBackground(true));
   const QByteArray jpegBytes = photo->Graphic()->KeptBytes();
   ASSERT_FALSE(jpegBytes.isEmpty());
@@ -96,7 +96,8 @@ TEST(PictureStream, SnapshotsStoreChangedPicturesOnceAndUndoRestoresThem) {
   TCDSide* front = label.GetSide(siFront);
   const QImage original = Painted(40, 20, 0xA0A0A0, 0x0000FF);
   TCDImage* picture = AddPicture(front, {10, 10, 50, 30}, Loaded(imaging::kFormatPng, original));
-  AddPicture(front, {0, 0, 5, 5}, Loaded(imaging::kFormatBitmap, Painted(5, 5, 0x112233, 0x445566)));
+  AddPicture(front, {0, 0, 5, 5},
+             Loaded(imaging::kFormatBitmap, Painted(5, 5, 0x112233, 0x445566)));
 
   const QByteArray first = label.SaveToBytes(true);
   EXPECT_EQ(label.FImageCache.size(), 2u);
@@ -114,7 +115,8 @@ TEST(PictureStream, SnapshotsStoreChangedPicturesOnceAndUndoRestoresThem) {
   auto* restored = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(restored->FBounds, (TRect{10, 10, 50, 30}));
-  EXPECT_EQ(restored->Graphic()->Image(), original.convertToFormat(restored->Graphic()->Image().format()));
+  EXPECT_EQ(restored->Graphic()->Image(),
+            original.convertToFormat(restored->Graphic()->Image().format()));
   // Redo.
   label.LoadFromStream(turned, true);
   restored = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
