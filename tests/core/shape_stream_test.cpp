@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <climits>
 #include <memory>
 
+#include "core/cd_group.h"
 #include "core/cd_label.h"
 #include "core/cd_shape.h"
 #include "core/document_stream.h"
 #include "core/stream_io.h"
+#include "tests/core/stream_test_support.h"
 
 namespace {
 
@@ -201,6 +206,45 @@ TEST(ShapeStream, TruncatedRecordsAreReportedAsSuch) {
     } catch (const TStreamError& e) {
       EXPECT_EQ(e.Kind(), TStreamError::ekTruncated) << n;
     }
+  }
+}
+
+// Design files of every version of the current format, with shapes on the front (one of them
+// in a group) and on the disc: the shapes are read with the figure numbers of today, and a
+// design written again reads back to the same bytes.
+TEST(ShapeStream, DesignFilesOfEveryVersion) {
+  streamtest::FakeKinds otherKinds(true, true, false);  // the real shapes, stand-ins for the rest
+  const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(
+      QStringLiteral("../fixtures/document-corpus")));
+  const struct {
+    const char* file;
+    int firstType, groupedType, sides;
+  } cases[] = {{"v3.qmx", 14, 2, 5},  {"v3.3.qmx", 14, 2, 5}, {"v4.qmx", 7, 2, 8},
+               {"v5.qmx", 7, 2, 8}, {"v5.01.qmx", 7, 2, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    QFile f(corpus.absoluteFilePath(QString::fromLatin1(c.file)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TCDLabel label;
+    label.LoadFromStream(f.readAll(), false);
+    const TCDObjectList& front = *label.GetSide(siFront)->FObjects;
+    ASSERT_EQ(front.GetCount(), 3);
+    const auto* first = dynamic_cast<const TCDShape*>(front.GetItem(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FShapeType, c.firstType);
+    EXPECT_EQ(first->FSides, c.sides);
+    EXPECT_EQ(first->FBrushColor, 0xFFFFFFu);
+    const auto* group = dynamic_cast<const TCDObjectGroup*>(front.GetItem(1));
+    ASSERT_NE(group, nullptr);
+    const auto* grouped = dynamic_cast<const TCDShape*>(group->FObjects.GetItem(0));
+    ASSERT_NE(grouped, nullptr);
+    EXPECT_EQ(grouped->FShapeType, c.groupedType);
+    ASSERT_NE(dynamic_cast<const TCDShape*>(label.GetSide(siDisc)->FObjects->GetItem(0)), nullptr);
+
+    const QByteArray saved = label.SaveToBytes(false);
+    TCDLabel again;
+    again.LoadFromStream(saved, false);
+    EXPECT_EQ(again.SaveToBytes(false), saved);
   }
 }
 
