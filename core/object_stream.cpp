@@ -4,6 +4,7 @@
 
 #include "core/cd_group.h"
 #include "core/cd_object.h"
+#include "core/cd_shape.h"
 #include "core/document_stream.h"
 
 namespace {
@@ -32,6 +33,7 @@ void WriteBounds(TStreamWriter& writer, const TRect& r) {
 
 void RegisterStandardObjectKinds() {
   RegisterObjectKind(otGroup, MakeObjectFactory<TCDObjectGroup>());
+  RegisterObjectKind(otShape, MakeObjectFactory<TCDShape>());
 }
 
 void TCDObject::SaveToStream(TStreamWriter& writer) {
