@@ -5,6 +5,7 @@
 #include "core/cd_group.h"
 #include "core/cd_image.h"
 #include "core/cd_object.h"
+#include "core/cd_shape.h"
 #include "core/document_stream.h"
 
 namespace {
@@ -34,6 +35,7 @@ void WriteBounds(TStreamWriter& writer, const TRect& r) {
 void RegisterStandardObjectKinds() {
   RegisterObjectKind(otImage, MakeObjectFactory<TCDImage>());
   RegisterObjectKind(otGroup, MakeObjectFactory<TCDObjectGroup>());
+  RegisterObjectKind(otShape, MakeObjectFactory<TCDShape>());
 }
 
 void TCDObject::SaveToStream(TStreamWriter& writer) {
