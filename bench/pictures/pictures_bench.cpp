@@ -1,5 +1,5 @@
 // A front part holding a 24-megapixel photo and a tiled background picture: redrawn in the
-// design view at 100 % (as every mouse move does; the scaled pictures are kept between
+// design view at 100 % and 50 % (as every mouse move does; the scaled pictures are kept between
 // redraws), drawn once with nothing kept (the first redraw after a change), and rendered for
 // output at 600 dots per inch (625 %), warm and cold.
 #include <benchmark/benchmark.h>
@@ -77,7 +77,7 @@ Scene& TheScene() {
 void BM_DesignViewRedraw(benchmark::State& state) {
   Scene& s = TheScene();
   const bool cold = state.range(0) != 0;
-  s.label.SetZoom(100);
+  s.label.SetZoom(static_cast<int>(state.range(1)));
   s.label.Redraw();
   for (auto _ : state) {
     if (cold) {
@@ -88,6 +88,7 @@ void BM_DesignViewRedraw(benchmark::State& state) {
     benchmark::DoNotOptimize(s.image.constBits());
   }
   state.SetLabel(cold ? "nothing kept" : "scaled pictures kept");
+  s.label.SetZoom(100);
 }
 
 void BM_Output600dpi(benchmark::State& state) {
@@ -107,7 +108,13 @@ void BM_Output600dpi(benchmark::State& state) {
   state.SetLabel(cold ? "Lanczos 3 each time" : "resampled pictures kept");
 }
 
-BENCHMARK(BM_DesignViewRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Args: nothing kept (1) or the scaled pictures kept (0); zoom.
+BENCHMARK(BM_DesignViewRedraw)
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({0, 50})
+    ->Args({1, 50})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Output600dpi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
