@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cd_group.h"
+#include "core/cd_image.h"
 #include "core/cd_object.h"
 #include "core/cd_shape.h"
 #include "core/document_stream.h"
@@ -32,6 +33,7 @@ void WriteBounds(TStreamWriter& writer, const TRect& r) {
 }  // namespace
 
 void RegisterStandardObjectKinds() {
+  RegisterObjectKind(otImage, MakeObjectFactory<TCDImage>());
   RegisterObjectKind(otGroup, MakeObjectFactory<TCDObjectGroup>());
   RegisterObjectKind(otShape, MakeObjectFactory<TCDShape>());
 }
