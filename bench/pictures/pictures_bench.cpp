@@ -13,37 +13,9 @@
 #include "core/cd_label.h"
 #include "core/cd_side.h"
 #include "platform/imaging/dib_graphic.h"
+#include "bench/support/bench_scenes.h"
 
 namespace {
-
-// A 6000 x 4000 photo-like picture: smooth gradients with a little noise.
-std::unique_ptr<imaging::TDibGraphic> Photo() {
-  QImage image(6000, 4000, QImage::Format_BGR888);
-  uint32_t seed = 12345;
-  for (int y = 0; y < image.height(); ++y) {
-    uchar* line = image.scanLine(y);
-    for (int x = 0; x < image.width(); ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(seed >> 28) - 8;
-      line[3 * x] = static_cast<uchar>(std::clamp(((x + y) >> 5) + noise, 0, 255));
-      line[3 * x + 1] = static_cast<uchar>(std::clamp((y >> 4) + noise, 0, 255));
-      line[3 * x + 2] = static_cast<uchar>(std::clamp((x >> 5) + noise, 0, 255));
-    }
-  }
-  auto g = std::make_unique<imaging::TJpegGraphic>();
-  g->SetImage(image);
-  return g;
-}
-
-std::unique_ptr<imaging::TDibGraphic> TilePattern() {
-  QImage image(64, 48, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      image.setPixel(x, y, qRgb(200 + (x & 31), 180 + (y & 31), ((x ^ y) & 1) ? 240 : 210));
-  auto g = std::make_unique<imaging::TPngGraphic>();
-  g->SetImage(image);
-  return g;
-}
 
 struct Scene {
   QImage image;
@@ -55,12 +27,12 @@ struct Scene {
   Scene() : image(560, 560, QImage::Format_RGB32), canvas(&image), label(&canvas) {
     TCDSide* side = label.GetSide(siFront);
     background = new TCDImage(side);
-    background->SetGraphic(TilePattern());
+    background->SetGraphic(benchscenes::TilePattern());
     background->SetTile(true);
     side->FObjects->Add(background);
     background->SetAsBackground(false);
     photo = new TCDImage(side);
-    photo->SetGraphic(Photo());
+    photo->SetGraphic(benchscenes::Photo());
     photo->FBounds = {20, 40, 420, 307};  // 400 x 267, the photo's proportions
     side->FObjects->Add(photo);
     label.FCurrentSide = siFront;
@@ -108,6 +80,29 @@ void BM_Output600dpi(benchmark::State& state) {
   state.SetLabel(cold ? "Lanczos 3 each time" : "resampled pictures kept");
 }
 
+// The whole scene of a busy part: the photo and the tiled background with ten gradient shapes
+// over them, redrawn in the design view at 100 % and rendered at 600 dots per inch.
+void BM_PhotoBackgroundAndShapes(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  Scene& s = TheScene();
+  static const bool shapesAdded = [&s] {
+    benchscenes::AddTenGradientShapes(s.label.GetSide(siFront), 1);
+    return true;
+  }();
+  (void)shapesAdded;
+  QImage out;
+  for (auto _ : state) {
+    if (zoom == 100) {
+      s.label.Redraw();
+      benchmark::DoNotOptimize(s.image.constBits());
+    } else {
+      s.label.RenderSide(s.label.GetSide(siFront), out, zoom);
+      benchmark::DoNotOptimize(out.constBits());
+    }
+  }
+  state.SetLabel(zoom == 100 ? "design view" : "600 dpi output");
+}
+
 // Args: nothing kept (1) or the scaled pictures kept (0); zoom.
 BENCHMARK(BM_DesignViewRedraw)
     ->Args({0, 100})
@@ -116,6 +111,8 @@ BENCHMARK(BM_DesignViewRedraw)
     ->Args({1, 50})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Output600dpi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Registered last: it adds the shapes to the shared scene.
+BENCHMARK(BM_PhotoBackgroundAndShapes)->Arg(100)->Arg(625)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

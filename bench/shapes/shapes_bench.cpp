@@ -8,36 +8,9 @@
 #include "core/cd_label.h"
 #include "core/cd_shape.h"
 #include "core/cd_side.h"
+#include "bench/support/bench_scenes.h"
 
 namespace {
-
-// Ten shapes of different figures and gradient styles spread over the front part; with
-// `effects` every other one has a drop shadow and every third one is 30 % transparent.
-// Mode 0 adds none (the cost of the empty part), 1 plain shapes, 2 shapes with effects.
-void AddTenGradientShapes(TCDSide* side, int mode) {
-  if (mode == 0) return;
-  const bool effects = mode == 2;
-  const uint8_t figures[] = {stRectangle, stRoundRect, stCircle, stEllipse, stDiamond,
-                             stStar,      stPolygon,   stEllipse, stRoundRect, stStar};
-  for (int i = 0; i < 10; ++i) {
-    auto* shape = new TCDShape(side);
-    const int col = i % 4, row = i / 4;
-    shape->FBounds = {10 + col * 110, 10 + row * 140, 10 + col * 110 + 100, 10 + row * 140 + 120};
-    shape->FShapeType = figures[i];
-    shape->FBrushStyle = kGradientBrushStyle;
-    shape->FGradType = static_cast<uint8_t>(1 + (i * 2) % 23);
-    shape->FBrushColor = 0x2080F0;
-    shape->FSecondColor = 0x602010;
-    shape->FSides = 5 + i;
-    if (effects) {
-      TObjectShadow shadow;
-      shadow.Active = i % 2 == 0;
-      shape->SetShadow(shadow);
-      shape->SetTransparency(i % 3 == 0 ? 30 : 0);
-    }
-    side->FObjects->Add(shape);
-  }
-}
 
 const char* const kModeNames[] = {"empty part", "plain", "shadow and transparency"};
 
@@ -46,7 +19,7 @@ void BM_RedrawPartWithTenGradientShapes(benchmark::State& state) {
   canvas::Canvas canvas;
   TCDLabel label(&canvas);
   label.FCurrentSide = siFront;
-  AddTenGradientShapes(label.CurrentSide(), mode);
+  benchscenes::AddTenGradientShapes(label.CurrentSide(), mode);
   int right = 0, bottom = 0;
   label.CurrentSide()->GetExtent(right, bottom);
   QImage image(right + 40, bottom + 60, QImage::Format_RGB32);
@@ -65,7 +38,7 @@ void BM_RenderPartWithTenGradientShapesAt600Dpi(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   TCDLabel label;
   TCDSide* side = label.GetSide(siFront);
-  AddTenGradientShapes(side, mode);
+  benchscenes::AddTenGradientShapes(side, mode);
   QImage bitmap;
   for (auto _ : state) {
     label.RenderSide(side, bitmap, 625);
