@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/cd_label.h"
-#include "core/round_side.h"
 #include "platform/base/delphi_math.h"
 
 TSleeve::TSleeve(TCDLabel* label) : TCDSide(label) {
