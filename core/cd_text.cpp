@@ -12,7 +12,6 @@
 #include "core/registry_center.h"
 #include "core/rich_text_helpers.h"
 #include "platform/base/delphi_math.h"
-#include "platform/imaging/transforms.h"
 #include "platform/richtext/rtf_strings.h"
 
 namespace {
@@ -44,15 +43,6 @@ QImage NewFilled(int width, int height, QRgb rgb) {
   QImage img(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   if (!img.isNull()) img.fill(rgb | 0xFF000000);
   return img;
-}
-
-// Turns a rendered text counter-clockwise by a degrees (0 < a < 360); the uncovered corners take
-// the key colour. Nearest-pixel sampling, so that no pixel mixes the key colour into a glyph.
-QImage RotateCounterClockwise(const QImage& picture, int a) {
-  imaging::TRotateTransform rotate(360.0 - a, kKeyRgb);
-  rotate.Smooth = false;
-  return rotate.Rotate(picture.convertToFormat(QImage::Format_BGR888))
-      .convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -236,14 +226,9 @@ void TCDText::Draw(canvas::Canvas& canvas, int zoom) {
   const TRect drawRect = CanvasRectOf(bounds, zoom);
 
   if (a != 0) {
-    P = RotateCounterClockwise(P, a);
-    const int dx = (P.width() - R.Width()) / 2;
-    const int dy = (P.height() - R.Height()) / 2;
-    if (dx > 0 || dy > 0) {
-      const int cx = std::max(dx, 0), cy = std::max(dy, 0);
-      const QRect kept(cx, cy, P.width() - 2 * cx, P.height() - 2 * cy);
-      if (kept.width() > 0 && kept.height() > 0) P = P.copy(kept);
-    }
+    // Turned counter-clockwise, what overshoots the box on both sides cut away.
+    P = core::RotateCentre(P, a, kKeyRgb, R.Width(), R.Height());
+    if (P.isNull()) P = NewFilled(1, 1, kKeyRgb);
   }
 
   // Where P's top-left lands on the canvas.

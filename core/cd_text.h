@@ -21,7 +21,7 @@ class TCDText : public TCDObject {
   // A stretched text is laid out this many times larger and scaled down into its box...
   static constexpr int kStretchFactor = 7;
   // ...but the layout picture never holds more pixels than this (the factor is lowered).
-  static constexpr int64_t kMaxStretchPixels = 16'000'000;
+  static constexpr int64_t kMaxStretchPixels = 8'000'000;
   // The rendered picture of any text never holds more pixels than this; a larger box renders
   // nothing.
   static constexpr int64_t kMaxTextPixels = 120'000'000;

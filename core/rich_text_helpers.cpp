@@ -1,6 +1,9 @@
 #include "core/rich_text_helpers.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/imaging/transforms.h"
 
 namespace core {
 
@@ -99,6 +102,60 @@ void DrawWithoutKey(QImage& target, int x, int y, const QImage& source, QRgb key
     for (int sx = x0; sx < x1; ++sx)
       if ((s[sx] & 0xFFFFFF) != key) d[sx] = s[sx] | 0xFF000000;
   }
+}
+
+QImage RotateCentre(const QImage& source, int angleCcw, QRgb fill, int keepWidth, int keepHeight) {
+  const QImage src = As32(source);
+  const int w = src.width(), h = src.height();
+  if (w <= 0 || h <= 0) return {};
+  // The clockwise turn of the imaging layer, with exact sines at right angles.
+  int clockwise = (360 - angleCcw % 360) % 360;
+  double cs, sn;
+  switch (clockwise) {
+    case 0: cs = 1, sn = 0; break;
+    case 90: cs = 0, sn = 1; break;
+    case 180: cs = -1, sn = 0; break;
+    case 270: cs = 0, sn = -1; break;
+    default: {
+      const double rad = clockwise * M_PI / 180.0;
+      cs = std::cos(rad);
+      sn = std::sin(rad);
+    }
+  }
+  const int64_t nw = std::max<int64_t>(
+      1, int64_t(std::ceil(std::fabs(w * cs) + std::fabs(h * sn) - 1e-6)));
+  const int64_t nh = std::max<int64_t>(
+      1, int64_t(std::ceil(std::fabs(w * sn) + std::fabs(h * cs) - 1e-6)));
+  const int64_t cropX = std::max<int64_t>(0, (nw - keepWidth) / 2);
+  const int64_t cropY = std::max<int64_t>(0, (nh - keepHeight) / 2);
+  const int64_t outW = nw - 2 * cropX, outH = nh - 2 * cropY;
+  if (outW <= 0 || outH <= 0 || outW > 30000 || outH > 30000) return {};
+  QImage dst(int(outW), int(outH), QImage::Format_RGB32);
+  if (dst.isNull()) return {};
+  fill |= 0xFF000000;
+  const double cx = w / 2.0, cy = h / 2.0, ncx = nw / 2.0, ncy = nh / 2.0;
+  // Source positions in 32.32 fixed point: the nearest pixel is a shift, and stepping along a row
+  // is an addition.
+  constexpr double kOne = 4294967296.0;
+  const int64_t stepX = std::llround(cs * kOne), stepY = std::llround(-sn * kOne);
+  imaging::ParallelRows(int(outH), 0, outW * 2, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
+      const double dy = double(y + cropY) + 0.5 - ncy;
+      const double dx = double(cropX) + 0.5 - ncx;
+      // The source position of output pixel 0, half a pixel added so that the shift rounds to
+      // the nearest pixel.
+      int64_t fx = std::llround((dx * cs + dy * sn + cx) * kOne);
+      int64_t fy = std::llround((-dx * sn + dy * cs + cy) * kOne);
+      for (int x = 0; x < outW; ++x, fx += stepX, fy += stepY) {
+        const int64_t ix = fx >> 32, iy = fy >> 32;
+        out[x] = (uint64_t(ix) >= uint64_t(w) || uint64_t(iy) >= uint64_t(h))
+                     ? fill
+                     : (reinterpret_cast<const QRgb*>(src.constScanLine(int(iy)))[ix] | 0xFF000000);
+      }
+    }
+  });
+  return dst;
 }
 
 }  // namespace core

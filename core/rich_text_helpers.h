@@ -19,4 +19,12 @@ QRect AutoCropRect(const QImage& picture, QRgb background, bool cropLeft, bool c
 // colour `key` (0x00RRGGBB); parts outside the target are skipped.
 void DrawWithoutKey(QImage& target, int x, int y, const QImage& source, QRgb key);
 
+// The picture turned counter-clockwise by angleCcw degrees, nearest pixel (so that no pixel mixes
+// the key colour into a glyph), cut to its centre: the turned picture's bounding box loses
+// (box width - keepWidth) div 2 columns on the left and on the right when that is positive, and
+// likewise rows at the top and the bottom. Pixels the source does not cover take `fill`. The
+// result is what turning clockwise by 360 - angleCcw into the bounding box and cropping the
+// margins gives, without computing the cut-off parts. Right angles are exact pixel moves.
+QImage RotateCentre(const QImage& source, int angleCcw, QRgb fill, int keepWidth, int keepHeight);
+
 }  // namespace core
