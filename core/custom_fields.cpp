@@ -1,5 +1,7 @@
 #include "core/custom_fields.h"
 
+#include "platform/richtext/rtf_strings.h"
+
 #include "platform/codepage/codepage.h"
 
 #include <QIODevice>
@@ -386,48 +388,20 @@ void TCustomFields::LoadFromStream(QDataStream& stream) {
 // ---------------------------------------------------------------------------------------------
 // Rich text
 
-QString EscapeRtfText(const QString& text) {
-  QString out;
-  out.reserve(text.size() + 8);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    switch (c) {
-      case '\\': out += QLatin1String("\\\\"); continue;
-      case '{': out += QLatin1String("\\{"); continue;
-      case '}': out += QLatin1String("\\}"); continue;
-      case '\t': out += QLatin1String("\\tab "); continue;
-      case '\r':
-        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-        out += QLatin1String("\\line ");
-        continue;
-      case '\n': out += QLatin1String("\\line "); continue;
-      default: break;
-    }
-    if (c < 0x20) continue;  // other control characters have no place in text
-    if (c < 0x80) {
-      out += QChar(c);
-      continue;
-    }
-    // \uN takes a signed 16-bit number; the '?' is what readers without Unicode show.
-    out += QLatin1String("\\u") + QString::number(static_cast<int16_t>(c)) + QLatin1Char('?');
-  }
-  return out;
-}
-
 QString ReplaceCustomFields(const QString& rtfSource, const TCustomRecord* record) {
   if (!record) return rtfSource;
   return WalkPlaceholders(rtfSource, [record](const QString& token, bool) -> std::optional<QString> {
     const std::optional<QString> plain = PlainTextOfSource(token);
     // A placeholder that names no field (or carries formatting inside) is removed.
     if (!plain) return QString();
-    return EscapeRtfText(record->GetValueByName(*plain));
+    return richtext::RtfEscapeText(record->GetValueByName(*plain));
   });
 }
 
 QString ReplaceFieldNameInRtf(const QString& rtfSource, const QString& oldName,
                               const QString& newName) {
   const QString oldUpper = oldName.toUpper();
-  const QString replacement = kMarker + EscapeRtfText(newName) + kMarker;
+  const QString replacement = kMarker + richtext::RtfEscapeText(newName) + kMarker;
   return WalkPlaceholders(rtfSource,
                           [&](const QString& token, bool closed) -> std::optional<QString> {
                             if (!closed) return std::nullopt;

@@ -126,5 +126,3 @@ QString ReplaceCustomFields(const QString& rtfSource, const TCustomRecord* recor
 QString ReplaceFieldNameInRtf(const QString& rtfSource, const QString& oldName,
                               const QString& newName);
 
-// Plain text as rich-text source (see ReplaceCustomFields).
-QString EscapeRtfText(const QString& text);

@@ -24,7 +24,8 @@ RunFormat FromCharFormat(const QTextCharFormat& c, const RunFormat& fallback) {
   const QVariant fam = c.property(QTextFormat::FontFamilies);
   if (fam.isValid()) {
     const QStringList l = fam.toStringList();
-    if (!l.isEmpty() && !l.front().isEmpty()) f.family = l.front();
+    const QString name = l.isEmpty() ? QString() : l.front().trimmed();
+    if (!name.isEmpty()) f.family = name;
   }
   if (c.hasProperty(QTextFormat::FontPointSize)) {
     const double pt = c.fontPointSize();

@@ -108,6 +108,11 @@ void TRichText::Assign(const TRichText& source) {
   Fill(ContentOfDocument(*source.doc_, source.default_));
 }
 
+void TRichText::AssignDocument(const QTextDocument& source) {
+  if (&source == doc_.get()) return;
+  Fill(ContentOfDocument(source, default_));
+}
+
 void TRichText::SetText(const QString& text) {
   const RunFormat f = FormatAt(0);
   const ParaAlignment a = FromQtAlignment(doc_->begin().blockFormat().alignment());

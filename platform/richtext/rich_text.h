@@ -60,6 +60,9 @@ class TRichText {
   int LoadedCodePage() const { return loadedCodePage_; }
   // Copies the whole text of another rich text (formats and paragraphs).
   void Assign(const TRichText& source);
+  // Takes the whole text of a document, such as an editor's copy (Document()->clone()) after
+  // the user edited it. Formats the document lacks come from the default format.
+  void AssignDocument(const QTextDocument& source);
 
   // --- plain text ----------------------------------------------------------------------------
   // Replaces the whole text; line ends (CR LF, CR, LF) end paragraphs. The text takes the format

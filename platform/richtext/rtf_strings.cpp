@@ -41,18 +41,27 @@ QString RtfEscapeText(const QString& value) {
   QString out;
   out.reserve(value.size() + 8);
   for (qsizetype i = 0; i < value.size(); ++i) {
-    const QChar c = value[i];
-    if (c == u'\\' || c == u'{' || c == u'}') {
-      out += u'\\';
-      out += c;
-    } else if (c == u'\t') {
-      out += QStringLiteral("\\tab ");
-    } else if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') ++i;
-      out += QStringLiteral("\\line ");
-    } else if (c.unicode() >= 0x20) {
-      out += c;
+    const char16_t c = value[i].unicode();
+    switch (c) {
+      case u'\\': out += QLatin1String("\\\\"); continue;
+      case u'{': out += QLatin1String("\\{"); continue;
+      case u'}': out += QLatin1String("\\}"); continue;
+      case u'\t': out += QLatin1String("\\tab "); continue;
+      case u'\r':
+        if (i + 1 < value.size() && value[i + 1] == u'\n') ++i;
+        out += QLatin1String("\\line ");
+        continue;
+      case u'\n': out += QLatin1String("\\line "); continue;
+      default: break;
     }
+    if (c < 0x20) continue;  // other control characters have no place in text
+    if (c < 0x80) {
+      out += QChar(c);
+      continue;
+    }
+    // Beyond ASCII: \uN with a signed 16-bit number, so the source stays pure ASCII whatever
+    // code page it is later stored in; '?' is what readers without Unicode show.
+    out += QLatin1String("\\u") + QString::number(static_cast<int16_t>(c)) + QLatin1Char('?');
   }
   return out;
 }

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 
 using namespace imaging;
 using namespace imgtest;
@@ -340,5 +343,52 @@ TEST(ImagingFormats, PngAlphaAndDepthsBecomeOpaque24Bit) {
     EXPECT_NEAR(int(g.PixelRgb(2, 1) >> 16), int(c.want >> 16), 1) << c.image.format();
     EXPECT_NEAR(int((g.PixelRgb(2, 1) >> 8) & 0xFF), int((c.want >> 8) & 0xFF), 1);
     EXPECT_NEAR(int(g.PixelRgb(2, 1) & 0xFF), int(c.want & 0xFF), 1);
+  }
+}
+
+namespace {
+
+// A 4 x 4 CMYK JPEG in the inverted form print software writes (with an Adobe marker).
+QByteArray CmykJpeg(const uint8_t cmyk[4]) {
+  jpeg_compress_struct co;
+  jpeg_error_mgr err;
+  co.err = jpeg_std_error(&err);
+  jpeg_create_compress(&co);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&co, &out, &size);
+  co.image_width = 4;
+  co.image_height = 4;
+  co.input_components = 4;
+  co.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&co);
+  jpeg_set_quality(&co, 95, TRUE);
+  jpeg_start_compress(&co, TRUE);
+  uint8_t row[16];
+  for (int x = 0; x < 4; ++x)
+    for (int c = 0; c < 4; ++c) row[4 * x + c] = uint8_t(255 - cmyk[c]);
+  while (co.next_scanline < 4) {
+    JSAMPROW r = row;
+    jpeg_write_scanlines(&co, &r, 1);
+  }
+  jpeg_finish_compress(&co);
+  jpeg_destroy_compress(&co);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  free(out);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(ImagingFormats, CmykJpegBecomesRgb) {
+  struct Case { uint8_t cmyk[4]; uint32_t rgb; } cases[] = {
+      {{0, 255, 255, 0}, 0xFF0000}, {{255, 0, 255, 0}, 0x00FF00}, {{0, 0, 0, 255}, 0x000000},
+      {{0, 0, 0, 0}, 0xFFFFFF},     {{0, 0, 0, 128}, 0x7F7F7F}};
+  for (const Case& c : cases) {
+    TJpegGraphic g;
+    g.LoadFromBytes(CmykJpeg(c.cmyk));
+    const uint32_t got = g.PixelRgb(1, 1);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.rgb >> shift) & 0xFF), 6) << std::hex << c.rgb;
   }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/richtext/rich_text.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
 #include "rtf_test_util.h"
 
 using richtext::ParaAlignment;
@@ -137,6 +141,23 @@ TEST(RichText, AssignCopiesTextAndFormats) {
   src->SelectAll();
   src->SetSelStyle(0);
   EXPECT_EQ(dst.CharAttributes(9).style, richtext::kBold);   // a copy, not a share
+}
+
+TEST(RichText, EditorCopyComesBack) {
+  auto t = Load(kMixed);
+  std::unique_ptr<QTextDocument> copy(t->Document()->clone());
+  QTextCursor c(copy.get());
+  c.setPosition(5);
+  c.insertText("ZZ");   // typed in the format of the character before the caret
+  c.movePosition(QTextCursor::End);
+  c.insertBlock();
+  c.insertText(QString::fromUtf8("Ђ"));
+  t->AssignDocument(*copy);
+  EXPECT_EQ(t->Text(), QString::fromUtf8("smallZZbig\r\nsecond\r\nЂ"));
+  EXPECT_DOUBLE_EQ(t->CharAttributes(4).size, 10.0);
+  EXPECT_DOUBLE_EQ(t->CharAttributes(5).size, 10.0);   // took the format before the caret
+  EXPECT_EQ(t->CharAttributes(16).charset, 238);
+  EXPECT_EQ(Load(t->SaveRtf())->Text(), t->Text());
 }
 
 }  // namespace
