@@ -412,3 +412,36 @@ TEST(TextObject, FieldRenamesReachTheText) {
   label.FCustomFields->RenameField(0, QStringLiteral("NAME"));
   EXPECT_EQ(t->GetText(), QStringLiteral("Dear %%NAME%%"));
 }
+
+TEST(TextObject, TextScalesWithTheZoomAtTheDesignResolution) {
+  // 12 points are 16 pixels at 96 pixels per inch: a capital H is about 11.5 pixels tall.
+  const struct {
+    int zoom;
+    int low, high;
+  } cases[] = {{100, 10, 13}, {200, 21, 25}, {50, 5, 7}};
+  for (const auto& k : cases) {
+    TCDLabel label;
+    AddText(label.FFront, {20, 20, 420, 220}, QStringLiteral("H"), 12);
+    const auto ink = BoxOf(RenderPart(label, label.FFront, k.zoom), IsInk);
+    ASSERT_TRUE(ink) << k.zoom;
+    EXPECT_GE(ink->Height(), k.low) << k.zoom;
+    EXPECT_LE(ink->Height(), k.high) << k.zoom;
+  }
+}
+
+TEST(TextObject, AutomaticSizeGivesTheSameBoxAtEveryZoom) {
+  TRect fitted[2];
+  for (int i = 0; i < 2; ++i) {
+    View v;
+    v.label.SetZoom(i == 0 ? 100 : 200);
+    TCDText* t = AddText(v.label.FFront, {10, 10, 400, 300}, QStringLiteral("Hello"));
+    t->SetAutoSize(true);
+    v.label.Redraw();
+    fitted[i] = t->FBounds;
+  }
+  // The text measures the same at both zooms; only the fixed margins (four pixels and the
+  // crop's three rows, canvas pixels at either zoom) weigh half as much at 200 %.
+  EXPECT_NEAR(fitted[0].Width(), fitted[1].Width(), 4);
+  EXPECT_NEAR(fitted[0].Height(), fitted[1].Height(), 4);
+  EXPECT_GT(fitted[1].Width(), 40);
+}
