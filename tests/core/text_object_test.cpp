@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "core/custom_fields.h"
+#include "core/registry_center.h"
+
+#include <QTemporaryDir>
 #include "fake_host.h"
 #include "text_support.h"
 
@@ -53,6 +56,32 @@ TEST(TextObject, NewTextHasItsDefaults) {
   EXPECT_TRUE(text.FTransparent);
   EXPECT_EQ(text.FVertAlign, 1);
   EXPECT_EQ(text.TypeTag(), otText);
+}
+
+TEST(TextObject, NewTextTakesTheDefaultTextFontSetting) {
+  QTemporaryDir dir;
+  TRegistryCenter settings(dir.filePath(QStringLiteral("registry.json")));
+  TRegistryCenter* previous = SetSettings(&settings);
+  TFont font;
+  font.Name = QStringLiteral("Times New Roman");
+  font.Size = 20;
+  font.Color = 0x0000FF;
+  font.Style = canvas::fsBold | canvas::fsItalic;
+  TFontRecord rec;
+  FontToRecord(font, rec);
+  settings.WriteBinary(QString(), QStringLiteral("DefaultTextFont"), rec.ToBytes());
+  TCDLabel label;
+  TCDText text(label.FFront);
+  const richtext::TextAttributes a = text.GetRichEdit().CharAttributes(0);
+  EXPECT_EQ(a.name, QStringLiteral("Times New Roman"));
+  EXPECT_EQ(a.size, 20.0);
+  EXPECT_EQ(a.color, 0x0000FFu);
+  EXPECT_EQ(a.style, canvas::fsBold | canvas::fsItalic);
+  // A record of the wrong size is no font: the built-in default stays.
+  settings.WriteBinary(QString(), QStringLiteral("DefaultTextFont"), QByteArray(10, 'x'));
+  TCDText plain(label.FFront);
+  EXPECT_EQ(plain.GetRichEdit().CharAttributes(0).name, richtext::TextAttributes().name);
+  SetSettings(previous);
 }
 
 TEST(TextObject, ParagraphAlignmentPlacesTheText) {
