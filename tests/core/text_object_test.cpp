@@ -474,3 +474,39 @@ TEST(TextObject, AutomaticSizeGivesTheSameBoxAtEveryZoom) {
   EXPECT_NEAR(fitted[0].Height(), fitted[1].Height(), 4);
   EXPECT_GT(fitted[1].Width(), 40);
 }
+
+TEST(TextObject, DamagedValuesDrawWithoutHarm) {
+  // Values a damaged design could hold: each draws (or draws nothing) and returns, and output
+  // leaves every stored value as it was.
+  const struct {
+    const char* what;
+    TRect bounds;
+    int32_t angle, frame;
+    uint8_t valign;
+    bool stretch, autoSize;
+    int zoom;
+  } cases[] = {
+      {"inverted box", {300, 200, 100, 50}, 0, 0, 1, false, false, 100},
+      {"empty box", {50, 50, 50, 50}, 45, 2, 1, true, false, 100},
+      {"huge box", {0, 0, INT32_MAX, INT32_MAX}, 0, 0, 1, false, false, 100},
+      {"huge box stretched", {-INT32_MAX, 0, INT32_MAX, 1000}, 30, 5, 1, true, false, 625},
+      {"lowest angle", {20, 20, 200, 100}, INT32_MIN, 0, 2, false, false, 100},
+      {"odd alignment", {20, 20, 200, 100}, 90, 0, 200, false, false, 100},
+      {"frame wider than the box", {20, 20, 60, 40}, 0, 1'000'000, 1, true, true, 300},
+      {"auto size tiny zoom", {20, 20, 200, 100}, 180, 3, 0, false, true, 1},
+  };
+  for (const auto& k : cases) {
+    TCDLabel label;
+    TCDText* t = AddText(label.FFront, k.bounds, QStringLiteral("Damaged"));
+    t->FAngle = k.angle;
+    t->FFrameWidth = k.frame;
+    t->FVertAlign = k.valign;
+    t->FStretch = k.stretch;
+    t->FAutoSize = k.autoSize;
+    const QImage img = RenderPart(label, label.FFront, k.zoom);
+    EXPECT_FALSE(img.isNull()) << k.what;
+    EXPECT_EQ(t->FBounds, k.bounds) << k.what;
+    EXPECT_EQ(t->FAngle, k.angle) << k.what;
+    EXPECT_EQ(t->FFrameWidth, k.frame) << k.what;
+  }
+}
