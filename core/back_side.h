@@ -23,4 +23,10 @@ class TBackSide : public TCDSide {
   // The spine text, drawn in both strips; it lies in no object list. Its bounds are
   // (0, 0, spine width, back height).
   std::unique_ptr<TCDSpine> FSpine;
+
+  // The side record, then the spine's text record (untagged).
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  // The old side record, then from version 1.4 the spine's old text record.
+  void LoadFromOldStream(TStreamReader& reader) override;
 };

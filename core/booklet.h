@@ -33,4 +33,10 @@ class TBooklet : public TFrontSide {
 
   std::vector<std::unique_ptr<TCDObjectList>> FPages;  // never empty
   int FPageIndex = 0;
+
+  // The booklet's record: the side record's head and background, then Int32 page count and
+  // per page the object list. Reading replaces every page and keeps the page index (clamped).
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  void InvalidateImageCache() override;
 };

@@ -19,6 +19,11 @@ class TCDObjectGroup : public TCDObject {
   TObjectTypeTag TypeTag() const override { return otGroup; }
   // Reaches the texts of every child.
   void RewriteRichText(const TRichTextRewrite& rewrite) override;
+  // Byte lock, Int32 child count, the tagged children; no common part. Reading makes the
+  // children for the group's side and then takes their union as the bounds.
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  void InvalidateImageCache() override;
 
   // Moves every selected object of the side's current list into the group, in list order,
   // deselecting each, then updates the bounds. The caller then adds the group to the side's

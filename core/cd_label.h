@@ -13,6 +13,7 @@
 #include "core/contents_list.h"
 #include "core/globals.h"
 #include "core/placed_size.h"
+#include "core/stream_io.h"
 
 class TCustomFields;
 class TFrontSide;
@@ -103,6 +104,27 @@ class TCDLabel {
   void SetColumnSeparators(bool value);
   core::TFileList FFileList;  // the contents list, printed in columns on the parts
 
+  // ---- document stream ----
+  // Writes the header and the whole design at the writer's end. An undo snapshot (undo) stores
+  // pictures as indexes into FImageCache, adding a copy of each picture changed since the
+  // previous snapshot.
+  void SaveToStream(TStreamWriter& writer, bool undo);
+  QByteArray SaveToBytes(bool undo);
+  // Reads a whole stream (from its first byte) into the label: a current design of version 3
+  // to 5.02, or an old design (LoadFromOldStream). The stream is read into a new label first;
+  // only when all of it was read does this label take the design over, keeping its canvas,
+  // zoom, current part, file name and picture cache. Throws TStreamError (kind ekRefused with
+  // the message "File format invalid!" for a newer or foreign stream) and then leaves the
+  // label as it was.
+  void LoadFromStream(const QByteArray& data, bool undo);
+  // Reads an old design (magic "Veltrane", up to version 2.1), in the same way.
+  void LoadFromOldStream(const QByteArray& data);
+  // Empties the picture cache and takes every picture of the design as not cached, so that the
+  // next snapshot stores fresh copies.
+  void ResetImageCache();
+  // Copies of pictures that undo snapshots refer to by index; shared, never duplicated.
+  TImageCache FImageCache;
+
   bool FPrinting = false;
   QString FFileName;
   int FZoom = 100;
@@ -155,6 +177,7 @@ class TCDLabel {
   bool FPrintOverEdge = false;
 
  private:
+  friend class TLabelStreamer;
   // The rectangles, spine bounds and margins from the size values (no masks).
   void ComputeSideRects();
   // Fills the canvas's clip rectangle with white (output) or the design background.

@@ -15,6 +15,8 @@
 #include "core/globals.h"
 
 class TCDSide;
+class TStreamReader;
+class TStreamWriter;
 
 // The drop shadow as stored (16 bytes, little-endian: active flag, 3 reserved bytes written as
 // zero, x offset, y offset, transparency in percent).
@@ -98,6 +100,17 @@ class TCDObject {
   virtual TRect GetZoomedRect() const;
   // GetZoomedRect shifted by the side's zoomed origin.
   virtual TRect GetCanvasRect() const;
+
+  // ---- document stream ----
+  // The object's record without its type tag: the common part (bounds, lock, transparency,
+  // shadow), then the kind's fields. A kind overrides these and calls the base first (a group
+  // writes no common part). Snapshots and the version read are in the writer and the reader.
+  virtual void SaveToStream(TStreamWriter& writer);
+  virtual void LoadFromStream(TStreamReader& reader);
+  // The old format's record: bounds and, from version 1.5, the lock.
+  virtual void LoadFromOldStream(TStreamReader& reader);
+  // Pictures take this as "changed since the last snapshot" (the picture cache was emptied).
+  virtual void InvalidateImageCache() {}
 
   void SetSelected(bool value) { FSelected = value; }
   int GetScreenWidth() const { return GetZoomedRect().Width(); }

@@ -12,6 +12,8 @@
 #include "core/globals.h"
 
 class TCDLabel;
+class TStreamReader;
+class TStreamWriter;
 
 using TArrayOfInteger = std::vector<int>;
 
@@ -66,6 +68,15 @@ class TCDSide {
   virtual void BuildMask();
   virtual double GetWidthInches() const;
   virtual double GetHeightInches() const;
+  // The part's record of the document stream: Byte visible, Byte draw list, Int32 background
+  // colour, the background picture, the objects. Reading replaces the objects and the
+  // background.
+  virtual void SaveToStream(TStreamWriter& writer);
+  virtual void LoadFromStream(TStreamReader& reader);
+  // The old format's record: colour, background picture, objects.
+  virtual void LoadFromOldStream(TStreamReader& reader);
+  // Every picture of the part is taken as not cached (the picture cache was emptied).
+  virtual void InvalidateImageCache();
 
   // ---- geometry ----
   // The bleed at a zoom: 12 design pixels (0.125 in) x zoom / 100, rounded half to even; 0 when

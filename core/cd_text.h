@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/cd_object.h"
+#include "core/document_stream.h"
 #include "core/globals.h"
 #include "platform/richtext/rich_text.h"
 
@@ -39,6 +40,16 @@ class TCDText : public TCDObject {
   bool HitTest(TPoint p, TGrabHandle& handle) const override;
   TObjectTypeTag TypeTag() const override { return otText; }
   void RewriteRichText(const TRichTextRewrite& rewrite) override;
+
+  // The record after the common part: the text fields (TTextRecord). Reading keeps the values
+  // within what the setters allow (the angle within -180..180, the frame width bounded).
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  // The old format's text: plain text, font and alignment become the rich text.
+  void LoadFromOldStream(TStreamReader& reader) override;
+  // The text fields as stored, and back.
+  TTextRecord ToTextRecord() const;
+  void ApplyTextRecord(const TTextRecord& record);
 
   // Keeps the angle within -180..180 (270 becomes -90, -190 becomes 170, 180 stays).
   void SetAngle(int value);

@@ -23,6 +23,11 @@ class TCDCircledText : public TCDText {
   void DragTo(TGrabHandle handle, int x, int y, TPoint press, bool keepAspect,
               bool refresh) override;
   TObjectTypeTag TypeTag() const override { return otCircledText; }
+  // The text's record, then FInsideOut.
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  // The old format's circled text: its bounds and angle turned into today's geometry.
+  void LoadFromOldStream(TStreamReader& reader) override;
 
   // Outer radius in canvas pixels: the smaller of the box's half width and half height at the
   // label's zoom.

@@ -22,4 +22,8 @@ class TDVDBox : public TCDSide {
 
   // The spine text; its bounds are the spine strip. It lies in no object list.
   std::unique_ptr<TDVDSpine> FSpine;
+
+  // The side record, then the spine's text record (untagged).
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
 };

@@ -7,7 +7,7 @@
 
 class TCDSpine : public TCDText {
  public:
-  // An empty, vertically centred, transparent text.
+  // An empty, vertically centred, transparent text. Its record is the text's, untagged.
   explicit TCDSpine(TCDSide* side);
 
   // Draws the text in the left strip (its bounds, shrunk by one pixel) and in the right strip
