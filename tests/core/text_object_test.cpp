@@ -6,7 +6,10 @@
 #include <climits>
 #include <cmath>
 
+#include "core/circled_text.h"
 #include "core/custom_fields.h"
+#include "core/dvd_box.h"
+#include "core/back_side.h"
 #include "core/registry_center.h"
 
 #include <QTemporaryDir>
@@ -435,11 +438,20 @@ TEST(TextObject, AssignCopiesTextAndSettings) {
 }
 
 TEST(TextObject, FieldRenamesReachTheText) {
+  // Texts on a part, circled texts and both spine texts.
   TCDLabel label;
   label.FCustomFields->SetFieldCount(1);
   TCDText* t = AddText(label.FFront, {20, 20, 420, 120}, QStringLiteral("Dear %%FIELD_1%%"));
+  auto* circled = new TCDCircledText(label.FFront);
+  circled->SetText(QStringLiteral("%%field_1%% around"));
+  label.FFront->FObjects->Add(circled);
+  label.FBack->FSpine->SetText(QStringLiteral("%%FIELD_1%%"));
+  label.FDVDBox->FSpine->SetText(QStringLiteral("DVD %%FIELD_1%%"));
   label.FCustomFields->RenameField(0, QStringLiteral("NAME"));
   EXPECT_EQ(t->GetText(), QStringLiteral("Dear %%NAME%%"));
+  EXPECT_EQ(circled->GetText(), QStringLiteral("%%NAME%% around"));
+  EXPECT_EQ(label.FBack->FSpine->GetText(), QStringLiteral("%%NAME%%"));
+  EXPECT_EQ(label.FDVDBox->FSpine->GetText(), QStringLiteral("DVD %%NAME%%"));
 }
 
 TEST(TextObject, TextScalesWithTheZoomAtTheDesignResolution) {
