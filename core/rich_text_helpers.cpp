@@ -138,6 +138,8 @@ QImage RotateCentre(const QImage& source, int angleCcw, QRgb fill, int keepWidth
   // is an addition.
   constexpr double kOne = 4294967296.0;
   const int64_t stepX = std::llround(cs * kOne), stepY = std::llround(-sn * kOne);
+  const uchar* const bits = src.constBits();
+  const qsizetype bpl = src.bytesPerLine();
   imaging::ParallelRows(int(outH), 0, outW * 2, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
@@ -151,7 +153,7 @@ QImage RotateCentre(const QImage& source, int angleCcw, QRgb fill, int keepWidth
         const int64_t ix = fx >> 32, iy = fy >> 32;
         out[x] = (uint64_t(ix) >= uint64_t(w) || uint64_t(iy) >= uint64_t(h))
                      ? fill
-                     : (reinterpret_cast<const QRgb*>(src.constScanLine(int(iy)))[ix] | 0xFF000000);
+                     : (reinterpret_cast<const QRgb*>(bits + iy * bpl)[ix] | 0xFF000000);
       }
     }
   });
