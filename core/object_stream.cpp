@@ -4,6 +4,8 @@
 
 #include "core/cd_group.h"
 #include "core/cd_image.h"
+#include "core/cd_text.h"
+#include "core/circled_text.h"
 #include "core/cd_object.h"
 #include "core/cd_shape.h"
 #include "core/document_stream.h"
@@ -36,6 +38,8 @@ void RegisterStandardObjectKinds() {
   RegisterObjectKind(otImage, MakeObjectFactory<TCDImage>());
   RegisterObjectKind(otGroup, MakeObjectFactory<TCDObjectGroup>());
   RegisterObjectKind(otShape, MakeObjectFactory<TCDShape>());
+  RegisterObjectKind(otText, MakeObjectFactory<TCDText>());
+  RegisterObjectKind(otCircledText, MakeObjectFactory<TCDCircledText>());
 }
 
 void TCDObject::SaveToStream(TStreamWriter& writer) {

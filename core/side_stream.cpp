@@ -151,22 +151,7 @@ void TBooklet::InvalidateImageCache() {
 
 // ---- spine texts ------------------------------------------------------------------------------
 
-void TCDSpine::SaveToStream(TStreamWriter& writer) {
-  TCDObject::SaveToStream(writer);
-  FTextRecord.Save(writer);
-}
-
-void TCDSpine::LoadFromStream(TStreamReader& reader) {
-  TCDObject::LoadFromStream(reader);
-  FTextRecord.Load(reader);
-}
-
-void TCDSpine::LoadFromOldStream(TStreamReader& reader) {
-  TCDObject::LoadFromOldStream(reader);
-  TOldTextRecord old;
-  old.Load(reader);
-  FTextRecord = old.ToTextRecord();
-}
+// The spine texts read and write the text record (TCDText).
 
 namespace {
 

@@ -1,28 +1,41 @@
 #pragma once
 // The spine texts of the back inlay and the DVD box. They belong to their side, lie in no
 // object list and are never selected, moved or resized; their bounds follow the side's size
-// values. Only the base is here: the text they carry is drawn by the text kind.
-#include "core/cd_object.h"
+// values. The back inlay's spine text draws in both spine strips, each with its own direction.
 #include "core/cd_side.h"
-#include "core/document_stream.h"
+#include "core/cd_text.h"
 
-class TCDSpine : public TCDObject {
+class TCDSpine : public TCDText {
  public:
-  explicit TCDSpine(TCDSide* side) : TCDObject(side) {}
+  // An empty, vertically centred, transparent text. Its record is the text's, untagged.
+  explicit TCDSpine(TCDSide* side);
 
-  // The spine's record: the common part and the text fields, untagged.
-  void SaveToStream(TStreamWriter& writer) override;
-  void LoadFromStream(TStreamReader& reader) override;
-  // The old format's text record, turned into the current text fields.
-  void LoadFromOldStream(TStreamReader& reader) override;
+  // Draws the text in the left strip (its bounds, shrunk by one pixel) and in the right strip
+  // of the side, turned 90 degrees (reads bottom to top) when the strip's direction is
+  // non-zero, else -90; in the design view the two fold lines follow. The directions are read
+  // from the settings "SpineDirLeft" and "SpineDirRight" first. Bounds and angle stay as they
+  // were.
+  void Draw(canvas::Canvas& canvas, int zoom) override;
 
-  // The text fields as stored, kept whole so that nothing read is lost.
-  TTextRecord FTextRecord;
+  // Reads the directions from the settings.
+  virtual void ReadDirections();
+
+  int FDirLeft = 1;   // non-zero: 90 degrees, else -90 (not stored)
+  int FDirRight = 0;
+
+ protected:
+  // Draws the text once in the shrunk bounds at the direction's angle.
+  void DrawStrip(canvas::Canvas& canvas, int zoom, const TRect& bounds, int direction);
 };
 
 class TDVDSpine : public TCDSpine {
  public:
   using TCDSpine::TCDSpine;
+
+  // The text once in the spine strip (its direction from "SpineDirDVD"), and in the design view
+  // two fold lines one pixel inside the strip's edges.
+  void Draw(canvas::Canvas& canvas, int zoom) override;
+  void ReadDirections() override;
 };
 
 // What a click inside a spine strip reaches, given what the side's common hit test found

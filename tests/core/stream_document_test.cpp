@@ -39,15 +39,21 @@ TEST(DocumentStream, NewDesignSavesToTheFixedSizePlusTheSpineTexts) {
   FakeKinds kinds;
   TCDLabel empty;
   const QByteArray bytes = empty.SaveToBytes(false);
-  EXPECT_EQ(bytes.size(), 570);
+  // The spine texts are stored as their rich-text source, which an empty text has too.
+  const auto spineLengths = [](const TCDLabel& l) {
+    return l.FBack->FSpine->GetRichEdit().SaveRtf().size() +
+           l.FDVDBox->FSpine->GetRichEdit().SaveRtf().size();
+  };
+  EXPECT_EQ(bytes.size(), 570 + spineLengths(empty));
   EXPECT_EQ(bytes.left(9), QByteArray("\x08Quillora"));
   EXPECT_EQ(bytes.mid(51, 5), QByteArray("\x04" "5.02"));
   EXPECT_EQ(bytes.mid(56, 8), QByteArray(8, '\0'));
 
   TCDLabel withSpines;
-  withSpines.FBack->FSpine->FTextRecord.Rtf = QByteArray(37, 'a');
-  withSpines.FDVDBox->FSpine->FTextRecord.Rtf = QByteArray(101, 'b');
-  EXPECT_EQ(withSpines.SaveToBytes(false).size(), 570 + 37 + 101);
+  withSpines.FBack->FSpine->SetText(QString(37, 'a'));
+  withSpines.FDVDBox->FSpine->SetText(QString(101, 'b'));
+  EXPECT_EQ(withSpines.SaveToBytes(false).size(), 570 + spineLengths(withSpines));
+  EXPECT_GE(spineLengths(withSpines), spineLengths(empty) + 37 + 101);
 }
 
 TEST(DocumentStream, EveryRecordRoundTripsByteForByte) {
@@ -81,7 +87,8 @@ TEST(DocumentStream, EveryRecordRoundTripsByteForByte) {
     EXPECT_EQ(copy.FBusinessCard->FCardShape, 1);
     EXPECT_DOUBLE_EQ(copy.FSleeveHeight, 5.0);
     EXPECT_EQ(copy.FGroupFont.Name, QStringLiteral("Times New Roman"));
-    EXPECT_EQ(copy.FDVDBox->FSpine->FTextRecord.Angle, 270);
+    EXPECT_EQ(copy.FDVDBox->FSpine->FAngle, -90);
+    EXPECT_EQ(copy.FBack->FSpine->GetText(), QStringLiteral("Spine"));
     for (int i = 0; i < kSideCount; ++i) EXPECT_EQ(copy.GetSide(i)->FLabel, &copy);
   }
 }

@@ -45,7 +45,7 @@ TEST(OldDocument, VersionsReadWhatTheyCarryAndKeepDefaultsForTheRest) {
     EXPECT_FALSE(l.FFront->FDrawList);
     EXPECT_EQ(l.FInside->FDrawList, !VersionAtLeast(v, 2));
     EXPECT_TRUE(l.FFront->FVisible);
-    EXPECT_EQ(l.FBack->FSpine->FTextRecord.Rtf.contains("Spine"), VersionAtLeast(v, 1.4));
+    EXPECT_EQ(l.FBack->FSpine->GetText().contains(QStringLiteral("Spine")), VersionAtLeast(v, 1.4));
     auto* text = dynamic_cast<FakeText*>(l.FFront->FObjects->GetItem(0));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->FLocked, VersionAtLeast(v, 1.5));

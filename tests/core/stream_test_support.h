@@ -264,9 +264,9 @@ inline void BuildRichDesign(TCDLabel& l) {
   bg->Picture.Format = ifJpeg;
   bg->Picture.Tile = true;
   l.FBack->FBackground = std::move(bg);
-  l.FBack->FSpine->FTextRecord.Rtf = "{\\rtf1 Spine}";
-  l.FDVDBox->FSpine->FTextRecord.Rtf = "{\\rtf1 DVD spine}";
-  l.FDVDBox->FSpine->FTextRecord.Angle = 270;
+  l.FBack->FSpine->GetRichEdit().LoadRtf("{\\rtf1 Spine}");
+  l.FDVDBox->FSpine->GetRichEdit().LoadRtf("{\\rtf1 DVD spine}");
+  l.FDVDBox->FSpine->SetAngle(270);
 
   auto* pic = AddTo<FakePicture>(l.FDisc, *l.FDisc->FObjects, {20, 20, 80, 80});
   pic->Picture.Picture = Picture(ifPng, 1000, 'p');

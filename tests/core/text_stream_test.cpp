@@ -1,0 +1,144 @@
+// The records of text objects, circled texts and spine texts in the document stream.
+#include <gtest/gtest.h>
+
+#include "core/circled_text.h"
+#include "core/spine_text.h"
+#include "stream_test_support.h"
+#include "text_support.h"
+
+using streamtest::Bytes;
+using streamtest::OldText;
+
+namespace {
+
+// A text with every field away from its default.
+void Fill(TCDText& t) {
+  t.FBounds = {11, 12, 213, 114};
+  t.FLocked = true;
+  t.FTransparency = 30;
+  t.SetText(QString::fromUtf8("Fields {all} \\ set – ünïcode"));
+  t.GetRichEdit().SelectAll();
+  t.GetRichEdit().SetSelSize(17);
+  t.SetBackColor(0x00C0FF);
+  t.SetTransparent(false);
+  t.SetVertAlign(2);
+  t.SetAutoSize(true);
+  t.SetStretch(true);
+  t.SetAngle(-135);
+  t.SetFrameColor(0x123456);
+  t.SetFrameWidth(7);
+}
+
+void ExpectSameText(const TCDText& a, const TCDText& b) {
+  EXPECT_EQ(a.FBounds, b.FBounds);
+  EXPECT_EQ(a.FLocked, b.FLocked);
+  EXPECT_EQ(a.FTransparency, b.FTransparency);
+  EXPECT_EQ(a.GetText(), b.GetText());
+  EXPECT_EQ(a.GetRichEdit().SaveRtf(), b.GetRichEdit().SaveRtf());
+  EXPECT_EQ(a.FBackColor, b.FBackColor);
+  EXPECT_EQ(a.FTransparent, b.FTransparent);
+  EXPECT_EQ(a.FVertAlign, b.FVertAlign);
+  EXPECT_EQ(a.FAutoSize, b.FAutoSize);
+  EXPECT_EQ(a.FStretch, b.FStretch);
+  EXPECT_EQ(a.FAngle, b.FAngle);
+  EXPECT_EQ(a.FFrameColor, b.FFrameColor);
+  EXPECT_EQ(a.FFrameWidth, b.FFrameWidth);
+}
+
+}  // namespace
+
+TEST(TextStream, TextAndCircledTextRoundTrip) {
+  for (bool circled : {false, true}) {
+    TCDLabel label;
+    std::unique_ptr<TCDText> original;
+    if (circled) {
+      auto c = std::make_unique<TCDCircledText>(label.FDisc);
+      c->FInsideOut = true;
+      original = std::move(c);
+    } else {
+      original = std::make_unique<TCDText>(label.FFront);
+    }
+    Fill(*original);
+    TStreamWriter w;
+    WriteTaggedObject(w, *original);
+    const QByteArray bytes = w.Data();
+    // Tag, common part (bounds, lock, transparency, shadow), then the text fields.
+    const qsizetype rtf = original->GetRichEdit().SaveRtf().size();
+    EXPECT_EQ(bytes.size(), 4 + 37 + 4 + rtf + 20 + (circled ? 1 : 0));
+
+    TStreamReader r(bytes);
+    std::unique_ptr<TCDObject> read = ReadTaggedObject(r, original->FSide);
+    EXPECT_TRUE(r.AtEnd());
+    auto* text = dynamic_cast<TCDText*>(read.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->TypeTag(), circled ? otCircledText : otText);
+    ExpectSameText(*original, *text);
+    if (circled) {
+      EXPECT_TRUE(dynamic_cast<TCDCircledText*>(text)->FInsideOut);
+    }
+    TStreamWriter again;
+    WriteTaggedObject(again, *text);
+    EXPECT_EQ(again.Data(), bytes);
+  }
+}
+
+TEST(TextStream, StoredValuesAreBoundedOnReading) {
+  const struct {
+    int32_t angle, frame;
+    int valign;
+    int32_t wantAngle, wantFrame;
+    int wantValign;
+  } cases[] = {
+      {270, 3, 2, -90, 3, 2},
+      {INT32_MIN, 2'000'000'000, 9, -128, TCDText::kMaxFrameWidth, 0},
+      {-190, -5, 0, 170, 0, 0},
+  };
+  for (const auto& k : cases) {
+    Bytes b;
+    b.i32(otText).common(1, 2, 50, 60, true).str("{\\rtf1 Hi}").i32(0xFFFFFF).u8(1).u8(k.valign)
+        .u8(0).u8(0).i32(k.angle).i32(0).i32(k.frame);
+    TCDLabel label;
+    TStreamReader r(b.data());
+    auto obj = ReadTaggedObject(r, label.FFront);
+    auto* t = dynamic_cast<TCDText*>(obj.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->FAngle, k.wantAngle) << k.angle;
+    EXPECT_EQ(t->FFrameWidth, k.wantFrame) << k.frame;
+    EXPECT_EQ(t->FVertAlign, k.wantValign) << k.valign;
+    EXPECT_EQ(t->GetText(), QStringLiteral("Hi"));
+    // It draws.
+    label.FFront->FObjects->Add(obj.release());
+    EXPECT_TRUE(texttest::BoxOf(texttest::RenderPart(label, label.FFront, 100), texttest::IsInk));
+  }
+}
+
+TEST(TextStream, OldCircledTextTakesTodaysGeometry) {
+  // Stored angle 180 means inside-out; the stored left edge less 90 is the angle.
+  TCDLabel label;
+  Bytes b;
+  b.i32(2).raw(OldText("2.1", {120, 40, 0, 0}, "Round", 2, 180));
+  TStreamReader r(b.data());
+  r.Version = 2.1;
+  auto obj = ReadOldTaggedObject(r, label.FDisc);
+  auto* c = dynamic_cast<TCDCircledText*>(obj.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->FInsideOut);
+  EXPECT_EQ(c->FAngle, 30);
+  EXPECT_EQ(c->GetText(), QStringLiteral("Round"));
+  EXPECT_LT(c->FBounds.Left, c->FBounds.Right);
+  EXPECT_LT(c->FBounds.Top, c->FBounds.Bottom);
+}
+
+TEST(TextStream, SpineTextsTravelWithTheDesign) {
+  TCDLabel original;
+  original.FBack->FSpine->SetText(QStringLiteral("Back spine"));
+  original.FBack->FSpine->SetBackColor(0x00FFFF);
+  original.FDVDBox->FSpine->SetText(QStringLiteral("DVD spine"));
+  original.FDVDBox->FSpine->SetFrameWidth(2);
+  const QByteArray bytes = original.SaveToBytes(false);
+  TCDLabel copy;
+  copy.LoadFromStream(bytes, false);
+  ExpectSameText(*original.FBack->FSpine, *copy.FBack->FSpine);
+  ExpectSameText(*original.FDVDBox->FSpine, *copy.FDVDBox->FSpine);
+  EXPECT_EQ(copy.SaveToBytes(false), bytes);
+}
