@@ -61,6 +61,15 @@ class TCDShape : public TCDObject {
   // nothing.
   void Draw(canvas::Canvas& canvas, int zoom) override;
   TObjectTypeTag TypeTag() const override { return otShape; }
+  // The record: the common part, then Byte figure, Byte pen style, Int32 pen colour, Int32
+  // pen width, Byte brush style, Int32 brush colour, Int32 rounding, Byte gradient style,
+  // Int32 second colour, Int32 sides. Records before version 4 have no sides (the shape keeps
+  // its own) and the figure numbers of the time. A pen width read is kept within
+  // 0..kMaxShapePenWidth and a side count within kMinShapeSides..kMaxShapeSides; the other
+  // values are kept as stored and brought into range where they are drawn. A record that ends
+  // early throws TStreamError.
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
 
   void SetShapeType(uint8_t value) { FShapeType = value; }
   // Stores the value kept within kMinShapeSides..kMaxShapeSides.

@@ -91,8 +91,8 @@ void TCDSide::GetExtent(int& right, int& bottom) const {
   bottom = static_cast<int>(ClampExtent(b));
 }
 
-std::unique_ptr<TCDObject> TCDSide::SetBackground(std::unique_ptr<TCDObject> picture) {
-  std::unique_ptr<TCDObject> previous = std::move(FBackground);
+std::unique_ptr<TCDImage> TCDSide::SetBackground(std::unique_ptr<TCDImage> picture) {
+  std::unique_ptr<TCDImage> previous = std::move(FBackground);
   FBackground = std::move(picture);
   return previous;
 }

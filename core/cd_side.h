@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/cd_image.h"
 #include "core/cd_object.h"
 #include "core/globals.h"
 
@@ -118,8 +119,8 @@ class TCDSide {
   // Ends the drag of the selection.
   void EndDrag();
 
-  // Sets the background picture; returns the previous one to the caller.
-  std::unique_ptr<TCDObject> SetBackground(std::unique_ptr<TCDObject> picture);
+  // Sets the background picture (nullptr: none); returns the previous one to the caller.
+  std::unique_ptr<TCDImage> SetBackground(std::unique_ptr<TCDImage> picture);
   // Sets the background colour and redraws the label.
   void SetBackgroundColor(TColor color);
 
@@ -132,7 +133,7 @@ class TCDSide {
   // ---- fields ----
   TCDObjectList* FObjects = nullptr;  // the objects drawn (the booklet points it at its page)
   TColor FBackgroundColor = canvas::clWhite;
-  std::unique_ptr<TCDObject> FBackground;  // background picture, or none
+  std::unique_ptr<TCDImage> FBackground;  // background picture, or none
   bool FVisible = true;
   bool FDrawList = true;
   QImage FMask;  // canvas::NewMask format: black = label area, white = outside

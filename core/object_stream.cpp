@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "core/cd_group.h"
+#include "core/cd_image.h"
+#include "core/cd_object.h"
+#include "core/cd_shape.h"
 #include "core/cd_text.h"
 #include "core/circled_text.h"
-#include "core/cd_object.h"
 #include "core/document_stream.h"
 
 namespace {
@@ -33,7 +35,9 @@ void WriteBounds(TStreamWriter& writer, const TRect& r) {
 }  // namespace
 
 void RegisterStandardObjectKinds() {
+  RegisterObjectKind(otImage, MakeObjectFactory<TCDImage>());
   RegisterObjectKind(otGroup, MakeObjectFactory<TCDObjectGroup>());
+  RegisterObjectKind(otShape, MakeObjectFactory<TCDShape>());
   RegisterObjectKind(otText, MakeObjectFactory<TCDText>());
   RegisterObjectKind(otCircledText, MakeObjectFactory<TCDCircledText>());
 }

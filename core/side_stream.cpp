@@ -13,6 +13,14 @@
 
 namespace {
 
+// A new picture object of the side from the kind table: backgrounds are pictures.
+std::unique_ptr<TCDImage> NewBackgroundPicture(TCDSide& side) {
+  std::unique_ptr<TCDObject> object = CreateObjectOfKind(otImage, &side);
+  if (dynamic_cast<TCDImage*>(object.get()) == nullptr)
+    throw TStreamError(TStreamError::ekUnknownKind, "background: not a picture kind");
+  return std::unique_ptr<TCDImage>(static_cast<TCDImage*>(object.release()));
+}
+
 // A background picture of the old format is at most this large.
 constexpr int32_t kMaxOldBackgroundSize = 0x7FFFFFFF;
 
@@ -29,7 +37,7 @@ void ReadBackground(TStreamReader& reader, TCDSide& side) {
   if (!reader.ReadBool("background")) return;
   side.FBackgroundSkipsSpines = reader.ReadBool("background skips spines");
   if (!reader.ReadBool("background picture")) return;
-  std::unique_ptr<TCDObject> picture = CreateObjectOfKind(otImage, &side);
+  std::unique_ptr<TCDImage> picture = NewBackgroundPicture(side);
   try {
     picture->LoadFromStream(reader);
   } catch (const TStreamError& e) {
@@ -81,7 +89,7 @@ void TCDSide::LoadFromOldStream(TStreamReader& reader) {
     picture.Format = format;
     picture.Picture = std::move(stored);
     picture.Save(record);
-    std::unique_ptr<TCDObject> object = CreateObjectOfKind(otImage, this);
+    std::unique_ptr<TCDImage> object = NewBackgroundPicture(*this);
     TStreamReader recordReader(record.Data());
     try {
       object->LoadFromStream(recordReader);

@@ -28,9 +28,9 @@ struct View {
 };
 
 // Records the bounds a background picture is given.
-class RecordingPicture : public TCDObject {
+class RecordingPicture : public TCDImage {
  public:
-  using TCDObject::TCDObject;
+  using TCDImage::TCDImage;
   void Draw(canvas::Canvas&, int) override { drawn = FBounds; }
   TRect drawn;
 };
@@ -231,7 +231,7 @@ TEST(KindsGeometry, BackgroundBoundsAndSnapLines) {
     label.FZoom = k.zoom;
     TCDSide* side = label.GetSide(k.side);
     auto* picture = new RecordingPicture(side);
-    side->SetBackground(std::unique_ptr<TCDObject>(picture));
+    side->SetBackground(std::unique_ptr<TCDImage>(picture));
     QImage image(10, 10, QImage::Format_RGB32);
     canvas::Canvas c(&image);
     side->DrawBackground(c, k.zoom);

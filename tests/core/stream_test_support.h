@@ -66,9 +66,9 @@ class FakeCircled : public FakeText {
   bool InsideOut = false;
 };
 
-class FakePicture : public TCDObject {
+class FakePicture : public TCDImage {
  public:
-  using TCDObject::TCDObject;
+  using TCDImage::TCDImage;
   TObjectTypeTag TypeTag() const override { return otImage; }
   void SaveToStream(TStreamWriter& w) override {
     TCDObject::SaveToStream(w);

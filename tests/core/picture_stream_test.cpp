@@ -1,0 +1,177 @@
+// Picture objects in the document stream: designs with pictures and background pictures
+// written and read again, the bytes a picture was loaded from written back unchanged, undo
+// snapshots through the picture cache, and pictures whose stored bytes cannot be decoded.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "core/cd_image.h"
+#include "core/cd_label.h"
+#include "core/cd_side.h"
+#include "core/document_stream.h"
+#include "platform/imaging/dib_graphic.h"
+
+namespace {
+
+QImage Painted(int w, int h, QRgb a, QRgb b) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor::fromRgb(a));
+  QPainter p(&image);
+  p.fillRect(0, 0, w / 3, h / 2, QColor::fromRgb(b));
+  return image;
+}
+
+// A picture of the class of the format, loaded from the bytes that class writes, so that it
+// keeps them as a loaded file does.
+std::unique_ptr<imaging::TDibGraphic> Loaded(int format, const QImage& image) {
+  auto writer = imaging::GraphicClassOfFormat(format);
+  writer->SetImage(image);
+  auto g = imaging::GraphicClassOfFormat(format);
+  g->LoadFromBytes(writer->SaveToBytes());
+  return g;
+}
+
+TCDImage* AddPicture(TCDSide* side, TRect bounds, std::unique_ptr<imaging::TDibGraphic> g) {
+  auto* picture = new TCDImage(side);
+  picture->SetGraphic(std::move(g));
+  picture->FBounds = bounds;
+  side->FObjects->Add(picture);
+  return picture;
+}
+
+TEST(PictureStream, DesignsKeepTheirPicturesAndTheBytesTheyCameFrom) {
+  TCDLabel label;
+  TCDSide* front = label.GetSide(siFront);
+  TCDImage* photo = AddPicture(front, {5, 6, 65, 46},
+                               Loaded(imaging::kFormatJpeg, Painted(60, 40, 0x3070B0, 0xE0C020)));
+  TCDImage* logo = AddPicture(front, {70, 8, 90, 28},
+                              Loaded(imaging::kFormatPng, Painted(20, 20, 0xFF00FF, 0x102030)));
+  logo->FTransparentColor = 0x00FF00FF;
+  logo->FTile = true;
+  TCDImage* empty = AddPicture(front, {1, 1, 9, 9}, nullptr);
+  (void)empty;
+  TCDSide* back = label.GetSide(siBack);
+  TCDImage* background = AddPicture(
+      back, {0, 0, 10, 10}, Loaded(imaging::kFormatTiff, Painted(30, 20, 0x40A040, 0x000080)));
+  ASSERT_TRUE(background->SetAsBackground(true));
+  const QByteArray jpegBytes = photo->Graphic()->KeptBytes();
+  ASSERT_FALSE(jpegBytes.isEmpty());
+
+  const QByteArray data = label.SaveToBytes(false);
+  EXPECT_TRUE(data.contains(jpegBytes));  // written as loaded, not encoded again
+
+  TCDLabel copy;
+  copy.LoadFromStream(data, false);
+  TCDSide* front2 = copy.GetSide(siFront);
+  ASSERT_EQ(front2->FObjects->GetCount(), 3);
+  struct Expect {
+    TCDImage* original;
+    TImageFormat format;
+  };
+  const Expect expects[] = {{photo, ifJpeg}, {logo, ifPng}, {empty, ifBitmap}};
+  for (int i = 0; i < 3; ++i) {
+    auto* read = dynamic_cast<TCDImage*>(front2->FObjects->GetItem(i));
+    ASSERT_NE(read, nullptr) << i;
+    const TCDImage* original = expects[i].original;
+    EXPECT_EQ(read->FBounds, original->FBounds) << i;
+    EXPECT_EQ(read->FTransparentColor, original->FTransparentColor) << i;
+    EXPECT_EQ(read->FTile, original->FTile) << i;
+    EXPECT_EQ(read->HasPicture(), original->HasPicture()) << i;
+    if (!original->HasPicture()) continue;
+    EXPECT_EQ(read->ImageFormat(), expects[i].format) << i;
+    EXPECT_EQ(read->Graphic()->Image(), original->Graphic()->Image()) << i;
+  }
+  auto* bg = copy.GetSide(siBack)->FBackground.get();
+  ASSERT_NE(bg, nullptr);
+  EXPECT_TRUE(copy.GetSide(siBack)->FBackgroundSkipsSpines);
+  EXPECT_EQ(bg->ImageFormat(), ifTiff);
+  EXPECT_EQ(bg->Graphic()->Image(), background->Graphic()->Image());
+  // Written again unchanged: the same bytes.
+  EXPECT_EQ(copy.SaveToBytes(false), data);
+}
+
+TEST(PictureStream, SnapshotsStoreChangedPicturesOnceAndUndoRestoresThem) {
+  TCDLabel label;
+  TCDSide* front = label.GetSide(siFront);
+  const QImage original = Painted(40, 20, 0xA0A0A0, 0x0000FF);
+  TCDImage* picture = AddPicture(front, {10, 10, 50, 30}, Loaded(imaging::kFormatPng, original));
+  AddPicture(front, {0, 0, 5, 5},
+             Loaded(imaging::kFormatBitmap, Painted(5, 5, 0x112233, 0x445566)));
+
+  const QByteArray first = label.SaveToBytes(true);
+  EXPECT_EQ(label.FImageCache.size(), 2u);
+  EXPECT_FALSE(picture->FModified);
+  const QByteArray unchanged = label.SaveToBytes(true);
+  EXPECT_EQ(label.FImageCache.size(), 2u);  // nothing changed: nothing copied
+  EXPECT_EQ(unchanged, first);
+
+  picture->Rotate(0);
+  const QByteArray turned = label.SaveToBytes(true);
+  EXPECT_EQ(label.FImageCache.size(), 3u);  // only the turned picture
+
+  // Undo: the first snapshot brings the picture back as it was.
+  label.LoadFromStream(first, true);
+  auto* restored = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->FBounds, (TRect{10, 10, 50, 30}));
+  EXPECT_EQ(restored->Graphic()->Image(),
+            original.convertToFormat(restored->Graphic()->Image().format()));
+  // Redo.
+  label.LoadFromStream(turned, true);
+  restored = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->FBounds, (TRect{10, 10, 30, 50}));
+  EXPECT_EQ(restored->Graphic()->Width(), 20);
+
+  // An emptied cache makes every picture count as changed again.
+  label.ResetImageCache();
+  label.SaveToBytes(true);
+  EXPECT_EQ(label.FImageCache.size(), 2u);
+}
+
+TEST(PictureStream, UndecodablePictureBytesAreKeptAndWrittenBack) {
+  // A picture record whose bytes no reader understands, as a damaged design may hold.
+  TStreamWriter record;
+  TCDObject common(nullptr);
+  common.FBounds = {3, 4, 53, 44};
+  common.TCDObject::SaveToStream(record);
+  TPictureRecord fields;
+  fields.TransparentColor = 0x00010203;
+  fields.Format = ifJpeg;
+  auto stored = std::make_shared<TStoredPicture>();
+  stored->Format = ifJpeg;
+  stored->Bytes = QByteArray("\xFF\xD8\xFF garbage that is no picture", 32);
+  fields.Picture = stored;
+  fields.Save(record);
+
+  TCDLabel label;
+  TCDImage picture(label.GetSide(siFront));
+  TStreamReader reader(record.Data());
+  ASSERT_NO_THROW(picture.LoadFromStream(reader));
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_FALSE(picture.HasPicture());
+  EXPECT_EQ(picture.FBounds, (TRect{3, 4, 53, 44}));
+  EXPECT_EQ(picture.FTransparentColor, 0x00010203u);
+
+  // Drawing and the other operations see an object without a picture.
+  QImage image(200, 200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  canvas::Canvas c(&image);
+  picture.Draw(c, 100);
+  picture.Rotate(0);
+  picture.ResetSize(0);
+  EXPECT_EQ(picture.FBounds, (TRect{3, 4, 53, 44}));
+
+  TStreamWriter again;
+  picture.SaveToStream(again);
+  EXPECT_EQ(again.Data(), record.Data());
+
+  // A new picture replaces the kept bytes.
+  picture.SetGraphic(Loaded(imaging::kFormatPng, Painted(4, 4, 0xFF0000, 0x00FF00)));
+  TStreamWriter replaced;
+  picture.SaveToStream(replaced);
+  EXPECT_FALSE(replaced.Data().contains(stored->Bytes));
+}
+
+}  // namespace
