@@ -4,10 +4,10 @@
 
 #include "core/cd_group.h"
 #include "core/cd_image.h"
-#include "core/cd_text.h"
-#include "core/circled_text.h"
 #include "core/cd_object.h"
 #include "core/cd_shape.h"
+#include "core/cd_text.h"
+#include "core/circled_text.h"
 #include "core/document_stream.h"
 
 namespace {

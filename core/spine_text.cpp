@@ -25,7 +25,8 @@ class TKeepPlacement {
 
 canvas::PenStyle FoldLineStyle(const TCDSide* side) {
   const int style = side->FLabel != nullptr ? side->FLabel->FFoldLineStyle : 1;
-  return style >= 0 && style <= 4 ? static_cast<canvas::PenStyle>(style) : canvas::PenStyle::Solid;
+  // The stored codes are the pen styles (5: no line); unknown codes draw solid.
+  return style >= 0 && style <= 6 ? static_cast<canvas::PenStyle>(style) : canvas::PenStyle::Solid;
 }
 
 void VerticalLine(canvas::Canvas& canvas, int x, int top, int bottom) {

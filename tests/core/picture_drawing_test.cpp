@@ -364,7 +364,7 @@ TEST(PictureDrawing, BackgroundCoversThePartOrOnlyTheAreaBetweenTheSpines) {
   const Case cases[] = {
       {siBack, false, 5, kRed},
       {siBack, true, 5, kGreen},
-      {siBack, true, spine - 2, kGreen},  // spine - 1 carries the fold line
+      {siBack, true, spine - 2, kGreen},  // the strip's last column holds the fold line
       {siBack, true, spine, kRed},
       {siBack, true, back - spine - 1, kRed},
       {siBack, true, back - spine, kGreen},

@@ -99,4 +99,9 @@ TEST(SpineText, FoldLinesShowOnlyInTheDesignView) {
   const QImage out = RenderPart(label, label.FBack, 100);
   EXPECT_EQ(darkInColumn(out, 24 - 1, 10, 120), 0);
   EXPECT_EQ(darkInColumn(out, 571 - 24 + 1, 10, 120), 0);
+
+  // The fold-line style "no line".
+  label.FFoldLineStyle = 5;
+  label.Redraw();
+  EXPECT_EQ(darkInColumn(image, 20 + 24 - 1, 30, 120), 0);
 }
