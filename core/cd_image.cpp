@@ -383,11 +383,20 @@ void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
 
 namespace {
 
+// A snapshot's picture: the picture object itself (a shared copy, with the bytes it was loaded
+// from while it is unchanged), so that undo and redo give back exactly what was there and a
+// later save still writes the original bytes instead of encoding the picture again.
+struct TStoredGraphic : TStoredPicture {
+  std::unique_ptr<const imaging::TDibGraphic> Graphic;
+};
+
 // The picture a record carries, as a picture of the class of its format code; nullptr when the
 // record holds none. Throws imaging::EImageError when its bytes cannot be read.
 std::unique_ptr<imaging::TDibGraphic> GraphicOfRecord(const TPictureRecord& record) {
   if (!record.Picture) return nullptr;
   const TStoredPicture& stored = *record.Picture;
+  if (const auto* kept = dynamic_cast<const TStoredGraphic*>(&stored); kept && kept->Graphic)
+    return kept->Graphic->Clone();
   if (stored.Image.isNull() && stored.Bytes.isEmpty()) return nullptr;
   std::unique_ptr<imaging::TDibGraphic> graphic = imaging::GraphicClassOfFormat(record.Format);
   if (!stored.Image.isNull())
@@ -413,16 +422,20 @@ void TCDImage::SaveToStream(TStreamWriter& writer) {
     record.Format = FUnreadable->Format;
     record.Picture = FUnreadable;
   } else if (!cached && HasPicture()) {
-    auto stored = std::make_shared<TStoredPicture>();
-    stored->Format = record.Format;
     if (writer.Undo) {
       // A snapshot keeps the picture itself (shared, not encoded).
+      auto stored = std::make_shared<TStoredGraphic>();
+      stored->Format = record.Format;
       stored->Image = FGraphic->Image();
       stored->Bytes = FGraphic->KeptBytes();
+      stored->Graphic = FGraphic->Clone();
+      record.Picture = std::move(stored);
     } else {
+      auto stored = std::make_shared<TStoredPicture>();
+      stored->Format = record.Format;
       stored->Bytes = FGraphic->SaveToBytes();  // the file's own bytes while unchanged
+      record.Picture = std::move(stored);
     }
-    record.Picture = std::move(stored);
   }
   record.Save(writer);
   FModified = record.Modified;

@@ -124,6 +124,15 @@ TEST(PictureStream, SnapshotsStoreChangedPicturesOnceAndUndoRestoresThem) {
   EXPECT_EQ(restored->FBounds, (TRect{10, 10, 30, 50}));
   EXPECT_EQ(restored->Graphic()->Width(), 20);
 
+  // Undo gives back the picture as it was loaded: a save writes its original bytes again.
+  label.LoadFromStream(first, true);
+  restored = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
+  ASSERT_NE(restored, nullptr);
+  const QByteArray loadedBytes = Loaded(imaging::kFormatPng, original)->KeptBytes();
+  ASSERT_FALSE(loadedBytes.isEmpty());
+  EXPECT_EQ(restored->Graphic()->KeptBytes(), loadedBytes);
+  EXPECT_TRUE(label.SaveToBytes(false).contains(loadedBytes));
+
   // An emptied cache makes every picture count as changed again.
   label.ResetImageCache();
   label.SaveToBytes(true);
