@@ -11,6 +11,10 @@
 
 #include "core/cd_side.h"
 #include "platform/base/delphi_math.h"
+#include "platform/codepage/codepage.h"
+#include "platform/richtext/rich_format.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 
 // ---- header and versions --------------------------------------------------------------------
 
@@ -187,59 +191,21 @@ void TOldTextRecord::Load(TStreamReader& reader) {
   }
 }
 
-namespace {
-
-// Text as RTF characters: control characters of RTF escaped, bytes above 127 as \'hh, line
-// breaks as paragraphs.
-void AppendRtfText(QByteArray& out, const QByteArray& text) {
-  static const char kHex[] = "0123456789abcdef";
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\\par ";
-    } else if (c == '\t') {
-      out += "\\tab ";
-    } else if (c == '\\' || c == '{' || c == '}') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x80) {
-      out += "\\'";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-}
-
-}  // namespace
-
 QByteArray TOldTextRecord::ToRtf() const {
-  const int size = std::clamp<int32_t>(Font.Size, 1, 1638);
-  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset";
-  rtf += QByteArray::number(Font.Charset);
-  rtf += ' ';
-  AppendRtfText(rtf, Font.Name);
-  rtf += ";}}{\\colortbl;\\red";
-  rtf += QByteArray::number(Font.Color & 0xFF);
-  rtf += "\\green";
-  rtf += QByteArray::number((Font.Color >> 8) & 0xFF);
-  rtf += "\\blue";
-  rtf += QByteArray::number((Font.Color >> 16) & 0xFF);
-  rtf += ";}\\pard";
-  if (Alignment == 1) rtf += "\\qr";
-  if (Alignment == 2) rtf += "\\qc";
-  rtf += "\\plain\\f0\\cf1\\fs";
-  rtf += QByteArray::number(size * 2);
-  if (Font.Style & canvas::fsBold) rtf += "\\b";
-  if (Font.Style & canvas::fsItalic) rtf += "\\i";
-  if (Font.Style & canvas::fsUnderline) rtf += "\\ul";
-  if (Font.Style & canvas::fsStrikeOut) rtf += "\\strike";
-  rtf += ' ';
-  AppendRtfText(rtf, Text);
-  rtf += "\\par}";
-  return rtf;
+  richtext::RunFormat format;
+  format.family = codepage::Decode(Font.Name, codepage::CodePageOfCharset(Font.Charset));
+  format.charset = Font.Charset;
+  format.halfPoints = std::clamp(int64_t{Font.Size} * 2, int64_t{richtext::kMinHalfPoints},
+                                 int64_t{richtext::kMaxHalfPoints});
+  format.style = Font.Style & (richtext::kBold | richtext::kItalic | richtext::kUnderline |
+                               richtext::kStrikeOut);
+  format.hasColor = true;
+  format.color = richtext::FromTColor(Font.Color);
+  const richtext::ParaAlignment alignment = Alignment == 1   ? richtext::ParaAlignment::Right
+                                            : Alignment == 2 ? richtext::ParaAlignment::Center
+                                                             : richtext::ParaAlignment::Left;
+  const QString text = codepage::Decode(Text, codepage::CodePageOfCharset(Font.Charset));
+  return richtext::WriteRtf(richtext::PlainTextContent(text, format, alignment));
 }
 
 TTextRecord TOldTextRecord::ToTextRecord() const {

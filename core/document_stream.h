@@ -147,8 +147,9 @@ struct TOldTextRecord {
   int32_t FrameWidth = 0;
 
   void Load(TStreamReader& reader);
-  // The text as rich-text source: the font's face, size, colour and style over all of it,
-  // the alignment on every paragraph (other alignment values leave the paragraphs left).
+  // The text as rich-text source: decoded in the code page of the font's character set, the
+  // font's face, size, colour and style over all of it, the alignment on every paragraph
+  // (other alignment values leave the paragraphs left).
   QByteArray ToRtf() const;
   // The text fields of the current format (RTF from ToRtf, no auto size, no stretch).
   TTextRecord ToTextRecord() const;

@@ -520,3 +520,27 @@ TEST(DocumentStream, AViewedLabelKeepsItsViewAndGetsMasksOfTheNewShapes) {
   defaults.UpdateSideSizes();
   EXPECT_NE(viewed.FFront->FMask, defaults.FFront->FMask);
 }
+
+TEST(DocumentStream, TaggedObjectRecordsStandAloneAsTheClipboardUsesThem) {
+  FakeKinds kinds;
+  TCDLabel l;
+  TCDObjectList objects;
+  AddShape(l.FFront, objects, {1, 2, 3, 4}, 5);
+  auto* group = new TCDObjectGroup(l.FFront);
+  AddTo<FakeText>(l.FFront, group->FObjects, {10, 10, 20, 20})->Text.Rtf = "t";
+  group->UpdateBounds();
+  objects.Add(group);
+  TStreamWriter w;
+  for (TCDObject* obj : objects.FList) WriteTaggedObject(w, *obj);
+
+  TStreamReader r(w.Data());
+  auto shape = ReadTaggedObject(r, l.FInside);
+  auto copy = ReadTaggedObject(r, l.FInside);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(shape->FBounds, (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(shape->FSide, l.FInside);
+  auto* g = dynamic_cast<TCDObjectGroup*>(copy.get());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->FBounds, (TRect{10, 10, 20, 20}));
+  EXPECT_EQ(g->FObjects.GetItem(0)->FSide, l.FInside);
+}

@@ -7,6 +7,7 @@
 #include "core/document_stream.h"
 #include "core/front_side.h"
 #include "core/round_side.h"
+#include "platform/richtext/rtf_reader.h"
 #include "tests/core/stream_test_support.h"
 
 using namespace streamtest;
@@ -60,15 +61,26 @@ TEST(OldDocument, VersionsReadWhatTheyCarryAndKeepDefaultsForTheRest) {
   }
 }
 
+namespace {
+
+QString TextOf(const richtext::RtfParagraph& p) {
+  QString t;
+  for (const auto& run : p.runs) t += run.text;
+  return t;
+}
+
+}  // namespace
+
 TEST(OldDocument, TextsBecomeRichTextWithTheirFontAndAlignment) {
   FakeKinds kinds;
   const QByteArray body = QByteArray(300, 'x');
+  using A = richtext::ParaAlignment;
   struct Case {
     int tag, align;
-    const char* rtfPart;
+    A alignment;
   };
   // Any tag but 0 and 2 is a text in the old format (3 and 4 included).
-  const Case cases[] = {{1, 2, "\\qc"}, {3, 1, "\\qr"}, {4, 0, "\\pard\\plain"}, {9, 7, "\\pard\\plain"}};
+  const Case cases[] = {{1, 2, A::Center}, {3, 1, A::Right}, {4, 0, A::Left}, {9, 7, A::Left}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     OldStream s;
@@ -78,26 +90,45 @@ TEST(OldDocument, TextsBecomeRichTextWithTheirFontAndAlignment) {
     auto* text = dynamic_cast<FakeText*>(l.FFront->FObjects->GetItem(0));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->TypeTag(), otText);
-    const QByteArray& rtf = text->Text.Rtf;
-    EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.constData();
-    EXPECT_TRUE(rtf.contains(c.rtfPart)) << rtf.constData();
-    EXPECT_TRUE(rtf.contains(body));
-    EXPECT_TRUE(rtf.contains("Courier New"));
-    EXPECT_TRUE(rtf.contains("\\fs24\\b "));
-    EXPECT_TRUE(rtf.contains("\\red255\\green0\\blue0"));
+    const richtext::RtfContent content = richtext::ReadRtf(text->Text.Rtf);
+    ASSERT_TRUE(content.isRtf);
+    ASSERT_EQ(content.paragraphs.size(), 1u);
+    EXPECT_EQ(content.paragraphs[0].alignment, c.alignment);
+    EXPECT_EQ(TextOf(content.paragraphs[0]), QString::fromLatin1(body));
+    const richtext::RunFormat& f = content.paragraphs[0].runs.at(0).format;
+    EXPECT_EQ(f.family, QStringLiteral("Courier New"));
+    EXPECT_EQ(f.halfPoints, 24);
+    EXPECT_EQ(f.style, richtext::kBold);
+    EXPECT_EQ(f.color, qRgb(255, 0, 0));
     EXPECT_FALSE(text->Text.AutoSize);
     EXPECT_FALSE(text->Text.Stretch);
   }
 }
 
-TEST(OldDocument, TextCharactersAreEscapedForRichText) {
-  TOldTextRecord t;
-  t.Text = QByteArray("a{b}c\\d\xE9\r\nz");
-  t.Font.Name = "Arial";
-  t.Font.Size = 10;
-  const QByteArray rtf = t.ToRtf();
-  EXPECT_TRUE(rtf.contains("a\\{b\\}c\\\\d\\'e9\\par z\\par}")) << rtf.constData();
-  for (char ch : rtf) EXPECT_GT(static_cast<signed char>(ch), 0);  // ASCII only
+TEST(OldDocument, TextIsReadInTheCodePageOfItsFont) {
+  struct Case {
+    int charset;
+    QString expected;
+  };
+  const Case cases[] = {
+      {0, QStringLiteral("a{b}\\\u00e9")},    // Western
+      {204, QStringLiteral("a{b}\\\u0439")},  // Cyrillic
+      {238, QStringLiteral("a{b}\\\u00e9")},  // Central European
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    TOldTextRecord t;
+    t.Text = QByteArray("a{b}\\\xE9\r\nz");
+    t.Font.Name = "Arial";
+    t.Font.Size = 10;
+    t.Font.Charset = static_cast<uint8_t>(c.charset);
+    const QByteArray rtf = t.ToRtf();
+    for (char ch : rtf) EXPECT_GT(static_cast<signed char>(ch), 0);  // ASCII only
+    const richtext::RtfContent content = richtext::ReadRtf(rtf);
+    ASSERT_EQ(content.paragraphs.size(), 2u);
+    EXPECT_EQ(TextOf(content.paragraphs[0]), c.expected);
+    EXPECT_EQ(TextOf(content.paragraphs[1]), QStringLiteral("z"));
+  }
 }
 
 TEST(OldDocument, CircledTextsTakeTheCurrentGeometry) {
