@@ -104,7 +104,7 @@ function(quillora_benchmark)
     return()
   endif()
   add_executable(${QB_NAME} ${srcs})
-  target_link_libraries(${QB_NAME} PRIVATE ${QB_LIBS} benchmark::benchmark)
+  target_link_libraries(${QB_NAME} PRIVATE ${QB_LIBS} quillora_benchmain)
 endfunction()
 
 # quillora_existing_targets(out name...): the listed targets that exist, in order.

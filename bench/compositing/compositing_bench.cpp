@@ -99,4 +99,3 @@ BENCHMARK(BM_OneCanvasCopy)->ArgName("output")->Arg(0)->Arg(1)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();

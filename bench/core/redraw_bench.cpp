@@ -1,7 +1,6 @@
 // Redrawing one part of a new design in the design view, as every mouse move does.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "core/cd_label.h"
@@ -38,12 +37,3 @@ void PartsAndZooms(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Redraw)->Apply(PartsAndZooms)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -97,4 +97,3 @@ BENCHMARK(BM_StyleListPreviews)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -162,4 +162,3 @@ BENCHMARK(WholeJobStages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -1,7 +1,6 @@
 // Parsing and rendering of a page of rich text, at the design zoom and at output resolution.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "platform/codepage/codepage.h"
@@ -108,12 +107,3 @@ void BM_EncodeCyrillic(benchmark::State& state) {
 BENCHMARK(BM_EncodeCyrillic);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,7 +2,6 @@
 // move does) and rendered for output at 600 dots per inch (zoom 625).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "core/cd_label.h"
@@ -54,12 +53,3 @@ BENCHMARK(BM_RenderPartWithTenGradientShapesAt600Dpi)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,7 +2,6 @@
 // (shapes, texts, groups) and two 1 MB pictures.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include "tests/core/stream_test_support.h"
 
@@ -82,11 +81,3 @@ void BM_RestoreSnapshot(benchmark::State& state) {
 BENCHMARK(BM_RestoreSnapshot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -1,7 +1,6 @@
 // Drawing text objects: a front side holding 20 texts (rotated, shadowed, half transparent,
 // some framed or stretched), redrawn in the design view at 100 % and rendered for output at
 // 600 dots per inch (625 %), plus the circled text of a disc.
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -97,12 +96,3 @@ void BM_CircledTextOnTheDisc(benchmark::State& state) {
 BENCHMARK(BM_CircledTextOnTheDisc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
