@@ -1,44 +1,77 @@
-// Saving, loading and undo snapshots of a design of eight parts with thirty objects each
-// (shapes, texts, groups) and two 1 MB pictures.
+// Saving, loading and undo snapshots of a busy design: eight parts with thirty objects each
+// (shapes, texts, groups of shapes) and five 12-megapixel JPEG photos on the front.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <algorithm>
+#include <string>
 
-#include "tests/core/stream_test_support.h"
-
-using namespace streamtest;
+#include "core/cd_group.h"
+#include "core/cd_image.h"
+#include "core/cd_label.h"
+#include "core/cd_shape.h"
+#include "core/cd_side.h"
+#include "core/cd_text.h"
+#include "platform/imaging/dib_graphic.h"
 
 namespace {
 
-void Fill(TCDSide* side, TCDObjectList& list) {
+TCDShape* NewShape(TCDSide* side, const TRect& r, int figure) {
+  auto* s = new TCDShape(side);
+  s->FBounds = r;
+  s->FShapeType = static_cast<uint8_t>(figure % 15);
+  return s;
+}
+
+void Fill(TCDSide* side) {
+  TCDObjectList& list = *side->FObjects;
   for (int i = 0; i < 30; ++i) {
     const TRect r{i, i, i + 40, i + 30};
     if (i % 6 == 5) {
       auto* g = new TCDObjectGroup(side);
-      AddShape(side, g->FObjects, r, 1);
-      AddShape(side, g->FObjects, r.Offset(5, 5), 2);
+      g->FObjects.Add(NewShape(side, r, 1));
+      g->FObjects.Add(NewShape(side, r.Offset(5, 5), 2));
       g->UpdateBounds();
       list.Add(g);
     } else if (i % 6 == 4) {
-      AddTo<FakeText>(side, list, r)->Text.Rtf =
-          "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 A line of text on the label "
-          "with a few more words to make it realistic\\par}";
+      auto* t = new TCDText(side);
+      t->FBounds = r;
+      t->SetText("A line of text on the label with a few more words to make it realistic");
+      list.Add(t);
     } else {
-      AddShape(side, list, r, i % 14);
+      list.Add(NewShape(side, r, i));
     }
   }
 }
 
+// A 4240 x 2830 (12 Mpx) photo-like picture, loaded from its JPEG bytes as a file would be.
+std::unique_ptr<imaging::TDibGraphic> Photo(int seed) {
+  QImage image(4240, 2830, QImage::Format_BGR888);
+  for (int y = 0; y < image.height(); ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < image.width(); ++x) {
+      line[3 * x] = static_cast<uchar>((x + y + seed * 40) >> 5);
+      line[3 * x + 1] = static_cast<uchar>((y >> 4) + seed);
+      line[3 * x + 2] = static_cast<uchar>(x >> 5);
+    }
+  }
+  imaging::TJpegGraphic encoder;
+  encoder.SetImage(image);
+  auto g = std::make_unique<imaging::TJpegGraphic>();
+  g->LoadFromBytes(encoder.SaveToBytes());
+  return g;
+}
+
 struct Design {
-  FakeKinds kinds;
   TCDLabel label;
   Design() {
-    for (int i = 0; i < kSideCount; ++i) {
-      TCDSide* side = label.GetSide(i);
-      Fill(side, *side->FObjects);
-    }
-    for (int p = 0; p < 2; ++p) {
-      auto* pic = AddTo<FakePicture>(label.FFront, *label.FFront->FObjects, {0, 0, 100, 100});
-      pic->Picture.Picture = Picture(ifJpeg, 1 << 20, static_cast<char>('a' + p));
+    for (int i = 0; i < kSideCount; ++i) Fill(label.GetSide(i));
+    TCDSide* front = label.GetSide(siFront);
+    for (int p = 0; p < 5; ++p) {
+      auto* pic = new TCDImage(front);
+      pic->SetGraphic(Photo(p));
+      pic->FBounds = {10 * p, 10 * p, 10 * p + 212, 10 * p + 142};
+      front->FObjects->Add(pic);
     }
   }
 };
@@ -53,24 +86,25 @@ void BM_SaveFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(d.label.SaveToBytes(false));
   state.SetLabel(std::to_string(d.label.SaveToBytes(false).size()) + " bytes");
 }
-BENCHMARK(BM_SaveFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFile(benchmark::State& state) {
   Design& d = TheDesign();
   const QByteArray data = d.label.SaveToBytes(false);
   TCDLabel target;
   for (auto _ : state) target.LoadFromStream(data, false);
+  state.SetLabel("decodes the five photos");
 }
-BENCHMARK(BM_LoadFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
 
 void BM_Snapshot(benchmark::State& state) {
   Design& d = TheDesign();
-  d.label.SaveToBytes(true);  // the pictures are cached once
+  d.label.SaveToBytes(true);  // the pictures enter the cache once
   for (auto _ : state) benchmark::DoNotOptimize(d.label.SaveToBytes(true));
   state.SetLabel(std::to_string(d.label.SaveToBytes(true).size()) + " bytes, cache " +
                  std::to_string(d.label.FImageCache.size()));
 }
-BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreSnapshot(benchmark::State& state) {
   Design& d = TheDesign();
@@ -78,6 +112,6 @@ void BM_RestoreSnapshot(benchmark::State& state) {
   for (auto _ : state) d.label.LoadFromStream(snapshot, true);
   state.SetLabel("cache " + std::to_string(d.label.FImageCache.size()));
 }
-BENCHMARK(BM_RestoreSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestoreSnapshot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
