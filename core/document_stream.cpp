@@ -102,6 +102,22 @@ void TPictureRecord::Save(TStreamWriter& writer) {
   writer.WriteBytes(bytes);
 }
 
+namespace {
+
+// A picture's Int64 size and its bytes, as a stored picture of the format; the whole size must
+// fit the data that remains.
+TStoredPicturePtr ReadPictureBytes(TStreamReader& reader, uint8_t format) {
+  const int64_t size = reader.ReadInt64("picture size");
+  if (size < 0 || size > reader.Remaining())
+    throw TStreamError(TStreamError::ekBadValue, "picture size: larger than the data");
+  auto picture = std::make_shared<TStoredPicture>();
+  picture->Format = format;
+  picture->Bytes = reader.ReadBytes(static_cast<qsizetype>(size), "picture data");
+  return picture;
+}
+
+}  // namespace
+
 void TPictureRecord::Load(TStreamReader& reader) {
   TransparentColor = static_cast<TColor>(reader.ReadInt32("picture transparent colour"));
   Tile = reader.ReadBool("picture tile");
@@ -116,13 +132,7 @@ void TPictureRecord::Load(TStreamReader& reader) {
     Modified = false;
     return;
   }
-  const int64_t size = reader.ReadInt64("picture size");
-  if (size < 0 || size > reader.Remaining())
-    throw TStreamError(TStreamError::ekBadValue, "picture size: larger than the data");
-  auto picture = std::make_shared<TStoredPicture>();
-  picture->Format = Format;
-  picture->Bytes = reader.ReadBytes(static_cast<qsizetype>(size), "picture data");
-  Picture = std::move(picture);
+  Picture = ReadPictureBytes(reader, Format);
   Modified = true;
   CacheIndex = 0;
 }
@@ -131,13 +141,7 @@ void TPictureRecord::LoadOld(TStreamReader& reader) {
   TransparentColor = static_cast<TColor>(reader.ReadInt32("picture transparent colour"));
   Tile = false;
   Format = OldPictureFormat(reader.ReadByte("picture kind"), reader.Version);
-  const int64_t size = reader.ReadInt64("picture size");
-  if (size < 0 || size > reader.Remaining())
-    throw TStreamError(TStreamError::ekBadValue, "picture size: larger than the data");
-  auto picture = std::make_shared<TStoredPicture>();
-  picture->Format = Format;
-  picture->Bytes = reader.ReadBytes(static_cast<qsizetype>(size), "picture data");
-  Picture = std::move(picture);
+  Picture = ReadPictureBytes(reader, Format);
   Modified = true;
   CacheIndex = 0;
 }

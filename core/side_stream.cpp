@@ -21,6 +21,21 @@ std::unique_ptr<TCDImage> NewBackgroundPicture(TCDSide& side) {
   return std::unique_ptr<TCDImage>(static_cast<TCDImage*>(object.release()));
 }
 
+// A background picture read from its picture record; a failure names the background.
+std::unique_ptr<TCDImage> ReadBackgroundPicture(TStreamReader& reader, TCDSide& side) {
+  std::unique_ptr<TCDImage> picture = NewBackgroundPicture(side);
+  try {
+    picture->LoadFromStream(reader);
+  } catch (const TStreamError& e) {
+    throw TStreamError(e.Kind(), std::string("background: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw TStreamError(TStreamError::ekBadValue, std::string("background: ") + e.what());
+  }
+  return picture;
+}
+
 // A background picture of the old format is at most this large.
 constexpr int32_t kMaxOldBackgroundSize = 0x7FFFFFFF;
 
@@ -37,17 +52,7 @@ void ReadBackground(TStreamReader& reader, TCDSide& side) {
   if (!reader.ReadBool("background")) return;
   side.FBackgroundSkipsSpines = reader.ReadBool("background skips spines");
   if (!reader.ReadBool("background picture")) return;
-  std::unique_ptr<TCDImage> picture = NewBackgroundPicture(side);
-  try {
-    picture->LoadFromStream(reader);
-  } catch (const TStreamError& e) {
-    throw TStreamError(e.Kind(), std::string("background: ") + e.what());
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw TStreamError(TStreamError::ekBadValue, std::string("background: ") + e.what());
-  }
-  side.FBackground = std::move(picture);
+  side.FBackground = ReadBackgroundPicture(reader, side);
 }
 
 }  // namespace
@@ -89,18 +94,8 @@ void TCDSide::LoadFromOldStream(TStreamReader& reader) {
     picture.Format = format;
     picture.Picture = std::move(stored);
     picture.Save(record);
-    std::unique_ptr<TCDImage> object = NewBackgroundPicture(*this);
     TStreamReader recordReader(record.Data());
-    try {
-      object->LoadFromStream(recordReader);
-    } catch (const TStreamError& e) {
-      throw TStreamError(e.Kind(), std::string("background: ") + e.what());
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw TStreamError(TStreamError::ekBadValue, std::string("background: ") + e.what());
-    }
-    FBackground = std::move(object);
+    FBackground = ReadBackgroundPicture(recordReader, *this);
   }
   ReadOldObjectList(reader, this, *FObjects);
 }
