@@ -38,6 +38,16 @@ QImage HatchTexture(BrushStyle style, TColor color) {
 constexpr int kCoordLimit = 1 << 24;
 int C(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
+// A shape's bounding box with its coordinates kept to that range and its corners in order.
+void NormalizeBox(int& l, int& t, int& r, int& b) {
+  l = C(l);
+  t = C(t);
+  r = C(r);
+  b = C(b);
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+}
+
 bool Is32Bit(const QImage& im) {
   return im.format() == QImage::Format_RGB32 || im.format() == QImage::Format_ARGB32 ||
          im.format() == QImage::Format_ARGB32_Premultiplied;
@@ -199,12 +209,7 @@ static void DrawBoxShape(QPainter& p, Shape shape, const QRectF& r, double rw, d
 }
 
 void Canvas::Rectangle(int l, int t, int r, int b) {
-  l = C(l);
-  t = C(t);
-  r = C(r);
-  b = C(b);
-  if (r < l) std::swap(l, r);
-  if (b < t) std::swap(t, b);
+  NormalizeBox(l, t, r, b);
   QPainter& p = P();
   if (!p.isActive()) return;
   if (!PenVisible()) {
@@ -224,12 +229,7 @@ void Canvas::Rectangle(int l, int t, int r, int b) {
 }
 
 void Canvas::Ellipse(int l, int t, int r, int b) {
-  l = C(l);
-  t = C(t);
-  r = C(r);
-  b = C(b);
-  if (r < l) std::swap(l, r);
-  if (b < t) std::swap(t, b);
+  NormalizeBox(l, t, r, b);
   QPainter& p = P();
   if (!p.isActive()) return;
   if (!PenVisible()) {
@@ -250,12 +250,7 @@ void Canvas::Ellipse(int l, int t, int r, int b) {
 }
 
 void Canvas::RoundRect(int l, int t, int r, int b, int cw, int ch) {
-  l = C(l);
-  t = C(t);
-  r = C(r);
-  b = C(b);
-  if (r < l) std::swap(l, r);
-  if (b < t) std::swap(t, b);
+  NormalizeBox(l, t, r, b);
   QPainter& p = P();
   if (!p.isActive()) return;
   cw = std::min(std::abs(C(cw)), r - l);
@@ -290,12 +285,7 @@ void Canvas::Polygon(const QVector<TPoint>& points) {
 }
 
 void Canvas::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
-  l = C(l);
-  t = C(t);
-  r = C(r);
-  b = C(b);
-  if (r < l) std::swap(l, r);
-  if (b < t) std::swap(t, b);
+  NormalizeBox(l, t, r, b);
   QPainter& p = P();
   if (!p.isActive() || !PenVisible()) return;
   const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
