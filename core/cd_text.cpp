@@ -278,8 +278,8 @@ void TCDText::Draw(canvas::Canvas& canvas, int zoom) {
 
   // Where P's top-left lands on the canvas.
   const int m = static_cast<int>(fw * z / 100);
-  const int cx = R.Left + (R.Width() - P.width()) / 2;
-  const int cy = R.Top + (R.Height() - P.height()) / 2;
+  const int cx = TRect::Sat(R.Left + (int64_t{R.Width()} - P.width()) / 2);
+  const int cy = TRect::Sat(R.Top + (int64_t{R.Height()} - P.height()) / 2);
   int x = cx, y = cy;
   const int va = FVertAlign <= 2 ? FVertAlign : 1;
   if (!fitBounds) {

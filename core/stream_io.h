@@ -64,8 +64,11 @@ class TStreamReader {
  public:
   // Reads size bytes at data; the bytes must outlive the reader.
   TStreamReader(const char* data, qsizetype size);
+  // Reads a byte array; the reader holds a shared copy, so a temporary may be passed.
   explicit TStreamReader(const QByteArray& data)
-      : TStreamReader(data.constData(), data.size()) {}
+      : TStreamReader(data.constData(), data.size()) {
+    FHold = data;
+  }
 
   qsizetype Position() const { return FPos; }
   qsizetype Size() const { return FSize; }
@@ -112,6 +115,7 @@ class TStreamReader {
   const char* FData;
   qsizetype FSize;
   qsizetype FPos = 0;
+  QByteArray FHold;  // keeps the bytes of a byte array alive (shared, not copied)
 };
 
 // Counts one level of nesting for the duration of a scope; throws ekTooDeep beyond maxDepth.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Rectangles and points as the drawing calls take them: a rectangle is given by its four
 // edges, and its right and bottom edges lie just outside it (a rectangle (0, 0, 10, 5) covers
 // the pixels 0..9 by 0..4).
@@ -22,11 +23,21 @@ struct TRect {
   int Bottom = 0;
 
   friend bool operator==(const TRect&, const TRect&) = default;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
+  // Sizes and moved edges saturate at the 32-bit range, so damaged values never overflow.
+  int Width() const { return Sat(int64_t{Right} - Left); }
+  int Height() const { return Sat(int64_t{Bottom} - Top); }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  TRect Offset(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
-  TRect Inflate(int dx, int dy) const { return {Left - dx, Top - dy, Right + dx, Bottom + dy}; }
+  TRect Offset(int dx, int dy) const {
+    return {Sat(int64_t{Left} + dx), Sat(int64_t{Top} + dy), Sat(int64_t{Right} + dx),
+            Sat(int64_t{Bottom} + dy)};
+  }
+  TRect Inflate(int dx, int dy) const {
+    return {Sat(int64_t{Left} - dx), Sat(int64_t{Top} - dy), Sat(int64_t{Right} + dx),
+            Sat(int64_t{Bottom} + dy)};
+  }
+  static int Sat(int64_t v) {
+    return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  }
   // The covered pixels as a QRect (empty rectangles give an empty QRect).
   QRect ToQRect() const {
     return IsEmpty() ? QRect() : QRect(Left, Top, Right - Left, Bottom - Top);

@@ -150,7 +150,7 @@ TEST(PictureStream, UndecodablePictureBytesAreKeptAndWrittenBack) {
   fields.Format = ifJpeg;
   auto stored = std::make_shared<TStoredPicture>();
   stored->Format = ifJpeg;
-  stored->Bytes = QByteArray("\xFF\xD8\xFF garbage that is no picture", 32);
+  stored->Bytes = QByteArray("\xFF\xD8\xFF garbage that is no picture");
   fields.Picture = stored;
   fields.Save(record);
 

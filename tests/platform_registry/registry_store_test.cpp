@@ -115,7 +115,7 @@ TEST(RegistryStore, DamagedFileIsRefusedAndBackedUpBeforeTheNextSave) {
          {"name":"X","type":"binary","data":"@@@"}]}]})";
   const Case cases[] = {
       {"empty file", QByteArray()},
-      {"binary garbage", QByteArray("\x00\xFF\x13\x37 not json", 15)},
+      {"binary garbage", QByteArray("\x00\xFF\x13\x37 not json", 13)},
       {"truncated", truncated},
       {"foreign JSON", QByteArray(R"({"keys": []})")},
       {"JSON array", QByteArray("[1,2,3]")},
