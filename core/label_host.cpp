@@ -16,6 +16,10 @@ QFont TLabelHost::MainFont() const { return QFont(QStringLiteral("Tahoma"), 8); 
 
 QString TLabelHost::CommonString(int id) const { return lang::CommonText(id); }
 
+canvas::TColor TLabelHost::DesignBackgroundColor() const {
+  return static_cast<canvas::TColor>(IntSetting(QStringLiteral("BackColor"), 0xE8D4C5));
+}
+
 int TLabelHost::IntSetting(const QString& name, int fallback) const {
   if (const TRegistryCenter* settings = GetSettings(); settings && settings->ValueExists(name))
     return settings->Values().GetInt(name);

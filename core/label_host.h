@@ -20,7 +20,8 @@ class TLabelHost {
   // A text of the main window's shared string container in the current language.
   virtual QString CommonString(int id) const;
   // Colour of the area around the design in the document window.
-  virtual canvas::TColor DesignBackgroundColor() const { return 0xE8D4C5; }
+  // (The default host answers the setting "BackColor".)
+  virtual canvas::TColor DesignBackgroundColor() const;
   // Settings by exact name, with the value to use when the setting is unknown.
   virtual int IntSetting(const QString& name, int fallback) const;
   virtual bool BoolSetting(const QString& name, bool fallback) const;

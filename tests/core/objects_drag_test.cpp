@@ -296,3 +296,15 @@ TEST(ObjectSettings, CheckBoxSettingsAreOnWhenNonZero) {
   }
   SetSettings(previous);
 }
+
+TEST(ObjectSettings, DesignBackgroundFollowsTheStoredColour) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EXPECT_EQ(LabelHost().DesignBackgroundColor(), 0xE8D4C5u);  // no store: the default
+  TRegistryCenter center(dir.filePath(QStringLiteral("settings.dat")));
+  settings::SetupProgramSettings(center);
+  center.Values().SetValue(QStringLiteral("BackColor"), 0x203040);
+  TRegistryCenter* previous = SetSettings(&center);
+  EXPECT_EQ(LabelHost().DesignBackgroundColor(), 0x203040u);
+  SetSettings(previous);
+}
