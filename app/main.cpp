@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 
-#include "core/cd_label.h"
-#include "core/cd_side.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
 
 namespace {
 

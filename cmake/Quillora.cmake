@@ -26,12 +26,18 @@ function(quillora_add_all_subdirs)
   endforeach()
 endfunction()
 
-# quillora_library(NAME name [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [EXCLUDE pattern...])
-# A static library from every .cpp/.h in the current folder. The include root is the
-# source tree's top, so headers are named as "core/cd_label.h".
+# quillora_library(NAME name [RECURSE] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [EXCLUDE pattern...])
+# A static library from every .cpp/.h in the current folder (with RECURSE, also in its
+# sub-folders). The include root is the source tree's top, so headers are named as
+# "core/document/cd_label.h".
 function(quillora_library)
-  cmake_parse_arguments(QL "" "NAME" "PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
+  cmake_parse_arguments(QL "RECURSE" "NAME" "PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
+  if(QL_RECURSE)
+    set(glob_mode GLOB_RECURSE)
+  else()
+    set(glob_mode GLOB)
+  endif()
+  file(${glob_mode} srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   foreach(pat IN LISTS QL_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${pat}")

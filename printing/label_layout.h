@@ -1,7 +1,7 @@
 #pragma once
 // Taking the sizes of a print layout's placed labels into a label document.
-#include "core/cd_label.h"
-#include "core/placed_size.h"
+#include "core/document/cd_label.h"
+#include "core/document/placed_size.h"
 #include "printing/print_layout.h"
 
 // The size of one placed label as the label document takes it: its kind, its own width and

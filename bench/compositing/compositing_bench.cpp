@@ -1,7 +1,7 @@
 // Composing one object onto a label canvas: a 600 x 400 object on a 1000 x 1000 canvas at the
 // design view's zoom, and a 3000 x 2000 object at the zoom of 600 dpi output (625 %), with and
 // without shadow and transparency, on 32-bit and 24-bit canvases.
-#include "core/object_compositing.h"
+#include "core/drawing/object_compositing.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // Laying out a contents list of 5,000 entries (100 folders of 49 files) over the parts of a
 // label, at the design view's zoom and at the zoom of 600 dpi output.
-#include "core/contents_layout.h"
+#include "core/contents/contents_layout.h"
 
 #include <QImage>
 #include <QPainter>

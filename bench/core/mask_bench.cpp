@@ -4,9 +4,9 @@
 
 #include <QImage>
 
-#include "core/cd_label.h"
-#include "core/cd_side.h"
-#include "core/front_side.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/document/front_side.h"
 
 namespace {
 

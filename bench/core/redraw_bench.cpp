@@ -3,8 +3,8 @@
 
 #include <QImage>
 
-#include "core/cd_label.h"
-#include "core/cd_side.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
-#include "core/gradient.h"
+#include "core/drawing/gradient.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/cd_image.h"
-#include "core/cd_label.h"
-#include "core/cd_side.h"
+#include "core/objects/cd_image.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
 #include "platform/imaging/dib_graphic.h"
 #include "bench/support/bench_scenes.h"
 

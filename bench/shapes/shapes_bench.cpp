@@ -4,9 +4,9 @@
 
 #include <QImage>
 
-#include "core/cd_label.h"
-#include "core/cd_shape.h"
-#include "core/cd_side.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_shape.h"
+#include "core/document/cd_side.h"
 #include "bench/support/bench_scenes.h"
 
 namespace {

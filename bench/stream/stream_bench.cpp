@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <string>
 
-#include "core/cd_group.h"
-#include "core/cd_image.h"
-#include "core/cd_label.h"
-#include "core/cd_shape.h"
-#include "core/cd_side.h"
-#include "core/cd_text.h"
+#include "core/objects/cd_group.h"
+#include "core/objects/cd_image.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_shape.h"
+#include "core/document/cd_side.h"
+#include "core/objects/cd_text.h"
 #include "platform/imaging/dib_graphic.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/cd_shape.h"
-#include "core/cd_side.h"
+#include "core/objects/cd_shape.h"
+#include "core/document/cd_side.h"
 #include "platform/imaging/dib_graphic.h"
 
 namespace benchscenes {

@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-#include "core/cd_label.h"
-#include "core/cd_text.h"
-#include "core/circled_text.h"
-#include "core/front_side.h"
-#include "core/round_side.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_text.h"
+#include "core/objects/circled_text.h"
+#include "core/document/front_side.h"
+#include "core/document/round_side.h"
 
 namespace {
 

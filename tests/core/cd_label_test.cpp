@@ -1,16 +1,16 @@
-#include "core/cd_label.h"
+#include "core/document/cd_label.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "core/back_side.h"
-#include "core/booklet.h"
-#include "core/business.h"
-#include "core/dvd_box.h"
-#include "core/front_side.h"
-#include "core/round_side.h"
-#include "core/sleeve.h"
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/business.h"
+#include "core/document/dvd_box.h"
+#include "core/document/front_side.h"
+#include "core/document/round_side.h"
+#include "core/document/sleeve.h"
 #include "fake_host.h"
 #include "platform/lang/lang.h"
 

@@ -1,12 +1,12 @@
-#include "core/cd_side.h"
+#include "core/document/cd_side.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "core/back_side.h"
-#include "core/booklet.h"
-#include "core/cd_label.h"
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/cd_label.h"
 #include "fake_host.h"
 #include "platform/canvas/mask.h"
 

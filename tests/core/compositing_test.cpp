@@ -1,4 +1,4 @@
-#include "core/object_compositing.h"
+#include "core/drawing/object_compositing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The contents list laid out in columns over the parts that take it.
-#include "core/contents_layout.h"
+#include "core/contents/contents_layout.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
 // The contents list as a tree of strings, and reading a folder tree into it.
-#include "core/contents_list.h"
+#include "core/contents/contents_list.h"
 #include "tests/core/tag_files.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/custom_fields.h"
+#include "core/document/custom_fields.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -2,7 +2,7 @@
 // A host with settable answers, installed for the lifetime of a test.
 #include <QHash>
 
-#include "core/label_host.h"
+#include "core/document/label_host.h"
 
 class FakeHost : public TLabelHost {
  public:

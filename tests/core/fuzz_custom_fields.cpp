@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the merge-block reader; what it accepts must write back to the
 // same table.
-#include "core/custom_fields.h"
+#include "core/document/custom_fields.h"
 
 #include <QBuffer>
 #include <cstdint>

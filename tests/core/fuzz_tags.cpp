@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the title-tag readers: the ASF header reader and the ID3
 // version 1 trailer. Neither may crash, hang or read outside the bytes.
-#include "core/id3_tag.h"
-#include "core/wma_file.h"
+#include "core/contents/id3_tag.h"
+#include "core/contents/wma_file.h"
 
 #include <QByteArray>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/common/globals.h"
 
 #include <QDir>
 #include <QFile>

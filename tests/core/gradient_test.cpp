@@ -1,4 +1,4 @@
-#include "core/gradient.h"
+#include "core/drawing/gradient.h"
 
 #include <gtest/gtest.h>
 

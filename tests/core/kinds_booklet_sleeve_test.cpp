@@ -4,9 +4,9 @@
 
 #include <limits>
 
-#include "core/booklet.h"
-#include "core/cd_label.h"
-#include "core/sleeve.h"
+#include "core/document/booklet.h"
+#include "core/document/cd_label.h"
+#include "core/document/sleeve.h"
 #include "fake_host.h"
 
 namespace {

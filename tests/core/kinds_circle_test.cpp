@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/circle_geometry.h"
+#include "core/document/circle_geometry.h"
 
 TEST(KindsCircle, PointToPolar) {
   const TPoint c{100, 100};

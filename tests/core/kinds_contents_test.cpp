@@ -4,12 +4,12 @@
 
 #include <map>
 
-#include "core/back_side.h"
-#include "core/booklet.h"
-#include "core/cd_label.h"
-#include "core/contents_on_parts.h"
-#include "core/dvd_box.h"
-#include "core/sleeve.h"
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/cd_label.h"
+#include "core/contents/contents_on_parts.h"
+#include "core/document/dvd_box.h"
+#include "core/document/sleeve.h"
 #include "fake_host.h"
 
 namespace {

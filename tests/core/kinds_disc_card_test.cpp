@@ -2,9 +2,9 @@
 // bounds and snap lines.
 #include <gtest/gtest.h>
 
-#include "core/business.h"
-#include "core/cd_label.h"
-#include "core/round_side.h"
+#include "core/document/business.h"
+#include "core/document/cd_label.h"
+#include "core/document/round_side.h"
 #include "fake_host.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QTemporaryDir>
 
-#include "core/registry_center.h"
+#include "core/settings/registry_center.h"
 #include "fake_host.h"
 #include "objects_support.h"
 

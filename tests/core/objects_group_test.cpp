@@ -1,9 +1,9 @@
 // Drawing order, groups, type tags and the stored shadow record.
 #include <gtest/gtest.h>
 
-#include "core/booklet.h"
-#include "core/cd_group.h"
-#include "core/custom_fields.h"
+#include "core/document/booklet.h"
+#include "core/objects/cd_group.h"
+#include "core/document/custom_fields.h"
 #include "fake_host.h"
 #include "objects_support.h"
 

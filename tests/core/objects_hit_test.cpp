@@ -1,7 +1,7 @@
 // Which grab handle a point hits, and what a side returns for a click.
 #include <gtest/gtest.h>
 
-#include "core/cd_group.h"
+#include "core/objects/cd_group.h"
 #include "fake_host.h"
 #include "objects_support.h"
 

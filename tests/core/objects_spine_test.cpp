@@ -1,8 +1,8 @@
 // Clicks in the spine strips of the back inlay and the DVD box, and the parts' snap lines.
 #include <gtest/gtest.h>
 
-#include "core/back_side.h"
-#include "core/dvd_box.h"
+#include "core/document/back_side.h"
+#include "core/document/dvd_box.h"
 #include "fake_host.h"
 #include "objects_support.h"
 

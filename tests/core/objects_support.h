@@ -2,14 +2,14 @@
 // A plain object for the object tests, and a label without a view whose parts sit at (0, 0).
 #include <QString>
 
-#include "core/cd_label.h"
-#include "core/cd_object.h"
-#include "core/back_side.h"
-#include "core/booklet.h"
-#include "core/cd_side.h"
-#include "core/dvd_box.h"
-#include "core/front_side.h"
-#include "core/sleeve.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_object.h"
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/cd_side.h"
+#include "core/document/dvd_box.h"
+#include "core/document/front_side.h"
+#include "core/document/sleeve.h"
 
 // An object with bounds and a name; with text it takes part in merge-field renames.
 class Box : public TCDObject {

@@ -7,10 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "core/booklet.h"
-#include "core/cd_image.h"
-#include "core/cd_label.h"
-#include "core/cd_side.h"
+#include "core/document/booklet.h"
+#include "core/objects/cd_image.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
 #include "fake_host.h"
 #include "platform/imaging/dib_graphic.h"
 

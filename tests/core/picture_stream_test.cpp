@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/cd_image.h"
-#include "core/cd_label.h"
-#include "core/cd_side.h"
-#include "core/document_stream.h"
+#include "core/objects/cd_image.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/stream/document_stream.h"
 #include "platform/imaging/dib_graphic.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/registry_center.h"
+#include "core/settings/registry_center.h"
 
 #include <QFile>
 #include <QGuiApplication>

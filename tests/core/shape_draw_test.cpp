@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "core/cd_label.h"
-#include "core/cd_shape.h"
-#include "core/cd_side.h"
-#include "core/front_side.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_shape.h"
+#include "core/document/cd_side.h"
+#include "core/document/front_side.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/mask.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "core/cd_shape.h"
+#include "core/objects/cd_shape.h"
 
 namespace {
 

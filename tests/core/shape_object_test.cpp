@@ -1,9 +1,9 @@
 // A shape as a label object: its defaults, copying, type tag and hit testing.
 #include <gtest/gtest.h>
 
-#include "core/cd_label.h"
-#include "core/cd_shape.h"
-#include "core/front_side.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_shape.h"
+#include "core/document/front_side.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include <climits>
 #include <memory>
 
-#include "core/cd_group.h"
-#include "core/cd_label.h"
-#include "core/cd_shape.h"
-#include "core/document_stream.h"
-#include "core/stream_io.h"
+#include "core/objects/cd_group.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_shape.h"
+#include "core/stream/document_stream.h"
+#include "core/stream/stream_io.h"
 #include "tests/core/stream_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -214,8 +215,8 @@ TEST(ShapeStream, TruncatedRecordsAreReportedAsSuch) {
 // design written again reads back to the same bytes.
 TEST(ShapeStream, DesignFilesOfEveryVersion) {
   streamtest::FakeKinds otherKinds(true, true, false);  // the real shapes, stand-ins for the rest
-  const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(
-      QStringLiteral("../fixtures/document-corpus")));
+  const QDir corpus(QDir(testsupport::ProjectFixturesDir()).absoluteFilePath(
+      QStringLiteral("document-corpus")));
   const struct {
     const char* file;
     int firstType, groupedType, sides;

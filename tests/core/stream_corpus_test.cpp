@@ -9,14 +9,14 @@
 #include <QFileInfo>
 
 #include "tests/core/stream_test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace streamtest;
 
 namespace {
 
 QString CorpusDir() {
-  return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(
-      QStringLiteral("../fixtures/document-corpus"));
+  return QDir(testsupport::ProjectFixturesDir()).absoluteFilePath(QStringLiteral("document-corpus"));
 }
 
 void WriteSeed(const QString& name, const QByteArray& data) {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/document_stream.h"
-#include "core/stream_io.h"
+#include "core/stream/document_stream.h"
+#include "core/stream/stream_io.h"
 #include "tests/core/stream_test_support.h"
 
 using streamtest::Bytes;

@@ -2,11 +2,11 @@
 // disc hole, refusals and damaged streams.
 #include <gtest/gtest.h>
 
-#include "core/back_side.h"
-#include "core/cd_label.h"
-#include "core/document_stream.h"
-#include "core/front_side.h"
-#include "core/round_side.h"
+#include "core/document/back_side.h"
+#include "core/document/cd_label.h"
+#include "core/stream/document_stream.h"
+#include "core/document/front_side.h"
+#include "core/document/round_side.h"
 #include "platform/richtext/rtf_reader.h"
 #include "tests/core/stream_test_support.h"
 

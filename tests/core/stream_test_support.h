@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "core/back_side.h"
-#include "core/booklet.h"
-#include "core/business.h"
-#include "core/cd_group.h"
-#include "core/cd_label.h"
-#include "core/cd_object.h"
-#include "core/custom_fields.h"
-#include "core/document_stream.h"
-#include "core/dvd_box.h"
-#include "core/front_side.h"
-#include "core/round_side.h"
-#include "core/sleeve.h"
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/business.h"
+#include "core/objects/cd_group.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_object.h"
+#include "core/document/custom_fields.h"
+#include "core/stream/document_stream.h"
+#include "core/document/dvd_box.h"
+#include "core/document/front_side.h"
+#include "core/document/round_side.h"
+#include "core/document/sleeve.h"
 
 namespace streamtest {
 

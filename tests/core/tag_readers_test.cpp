@@ -1,8 +1,8 @@
 // The title-tag readers: the ASF header reader of WMA files and the ID3 version 1 trailer of
 // MP3 files, on files the tests build, on damaged files, and on things that are no files.
-#include "core/contents_list.h"
-#include "core/id3_tag.h"
-#include "core/wma_file.h"
+#include "core/contents/contents_list.h"
+#include "core/contents/id3_tag.h"
+#include "core/contents/wma_file.h"
 #include "tests/core/tag_files.h"
 
 #include <QDir>

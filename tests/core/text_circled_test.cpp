@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/circled_text.h"
+#include "core/objects/circled_text.h"
 #include "text_support.h"
 
 using namespace texttest;

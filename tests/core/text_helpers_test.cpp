@@ -1,7 +1,7 @@
 // The picture helpers of the text objects: cropping to the content and the turn cut to the box.
 #include <gtest/gtest.h>
 
-#include "core/rich_text_helpers.h"
+#include "core/objects/rich_text_helpers.h"
 #include "platform/imaging/transforms.h"
 
 namespace {

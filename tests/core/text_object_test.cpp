@@ -6,11 +6,11 @@
 #include <climits>
 #include <cmath>
 
-#include "core/circled_text.h"
-#include "core/custom_fields.h"
-#include "core/dvd_box.h"
-#include "core/back_side.h"
-#include "core/registry_center.h"
+#include "core/objects/circled_text.h"
+#include "core/document/custom_fields.h"
+#include "core/document/dvd_box.h"
+#include "core/document/back_side.h"
+#include "core/settings/registry_center.h"
 
 #include <QTemporaryDir>
 #include "fake_host.h"

@@ -2,8 +2,8 @@
 // settings, never selected, fold lines only in the design view.
 #include <gtest/gtest.h>
 
-#include "core/back_side.h"
-#include "core/dvd_box.h"
+#include "core/document/back_side.h"
+#include "core/document/dvd_box.h"
 #include "fake_host.h"
 #include "text_support.h"
 

@@ -1,8 +1,8 @@
 // The records of text objects, circled texts and spine texts in the document stream.
 #include <gtest/gtest.h>
 
-#include "core/circled_text.h"
-#include "core/spine_text.h"
+#include "core/objects/circled_text.h"
+#include "core/objects/spine_text.h"
 #include "stream_test_support.h"
 #include "text_support.h"
 

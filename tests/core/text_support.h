@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "core/cd_label.h"
-#include "core/cd_text.h"
-#include "core/front_side.h"
+#include "core/document/cd_label.h"
+#include "core/objects/cd_text.h"
+#include "core/document/front_side.h"
 
 namespace texttest {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/round_side.h"
+#include "core/document/round_side.h"
 #include "tests/printing/layout_test_util.h"
 
 namespace {

@@ -1,0 +1,193 @@
+#pragma once
+// The label document: one design made of eight parts, the eighteen size values in inches that
+// shape them, the zoom of the design view and the canvas it paints on.
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/objects/cd_object.h"
+#include "core/document/cd_side.h"
+#include "core/contents/contents_list.h"
+#include "core/common/globals.h"
+#include "core/document/placed_size.h"
+#include "core/stream/stream_io.h"
+
+class TCustomFields;
+class TFrontSide;
+class TBackSide;
+class TRoundSide;
+class TDVDBox;
+class TBooklet;
+class TBusiness;
+class TSleeve;
+
+// Part indexes; the label kind of print layouts is the index + 1.
+enum TSideIndex : int {
+  siFront = 0, siInside = 1, siBack = 2, siDisc = 3, siDVDBox = 4, siBooklet = 5,
+  siBusinessCard = 6, siSleeve = 7,
+};
+constexpr int kSideCount = 8;
+
+// The default size values in inches, in their stored order.
+namespace label_defaults {
+constexpr double FrontWidth = 4.75, FrontHeight = 4.7;
+constexpr double BackWidth = 5.95, BackHeight = 4.625, BackSpineWidth = 0.25;
+constexpr double DiscDiameter = 4.6, DiscHoleDiameter = 1.6;
+constexpr double DVDHeight = 7.205, DVDWidth = 10.433, DVDSpineWidth = 0.315;
+constexpr double BookletWidth = 4.75, BookletHeight = 4.7;
+constexpr double CardWidth = 3.15, CardHeight = 2.4, CardHoleDiameter = 0.59,
+                 CardCornerDiameter = 0.2;
+constexpr double SleeveWidth = 4.92, SleeveHeight = 4.92;
+}  // namespace label_defaults
+
+// Largest part size in inches that any design or layout may set.
+constexpr double kMaxSideInches = 100.0;
+// The sleeve's glue flap, in inches: a placed sleeve's height is two faces and the flap.
+constexpr double kSleeveFlapInches = 0.8;
+// Zoom limits in percent (output at 4800 dots per inch needs 5000).
+constexpr int kMinZoom = 1;
+constexpr int kMaxZoom = 5000;
+
+// A size value a design may hold: finite, above 0 and at most kMaxSideInches.
+bool IsValidSideInches(double inches);
+
+class TCDLabel {
+ public:
+  // A label for a view that paints on canvas (not owned), or without a view (canvas nullptr):
+  // such a label is loaded, read and freed, and its redraws do nothing.
+  explicit TCDLabel(canvas::Canvas* canvas = nullptr);
+  ~TCDLabel();
+  TCDLabel(const TCDLabel&) = delete;
+  TCDLabel& operator=(const TCDLabel&) = delete;
+
+  // Paints the current part onto the canvas; nothing without a canvas.
+  void Redraw();
+  // Sets the zoom (kept within kMinZoom..kMaxZoom); with a canvas, clears it and rebuilds every
+  // mask. The caller redraws.
+  void SetZoom(int percent);
+  // What lies under the canvas point on the current part (see TCDSide::ObjectAt): an object,
+  // the spine text of the back inlay or the DVD box, the part itself, or nothing.
+  TSideHit ObjectAt(TPoint p, TGrabHandle& handle);
+  // Number of selected objects in the current part's list (the booklet's current page);
+  // children of groups are not counted.
+  int SelectedCount() const;
+  // The part of an index; nullptr outside 0..7.
+  TCDSide* GetSide(int index) const;
+  // The part shown in the design view; an FCurrentSide outside 0..7 shows the disc.
+  TCDSide* CurrentSide() const;
+  // The part's index; anything that is not front, inside, back, DVD box, booklet, business
+  // card or sleeve of this label gives 3.
+  int IndexOfSide(const TCDSide* side) const;
+  // Renders one part for output into bitmap (replaced by a new RGB32 picture at the zoom): the
+  // disc's and the card's bounding box, the booklet's first two pages side by side, the
+  // sleeve's printed sheet. Every state it changes is restored, also when drawing throws.
+  void RenderSide(TCDSide* side, QImage& bitmap, int zoom);
+  // Recomputes every part's rectangle, the spine bounds and the margins from the size values,
+  // then rebuilds the eight masks.
+  void UpdateSideSizes();
+  // Takes the size of one placed label into the size values. Nothing changes (false) when its
+  // width or height is 0, not finite, negative or absurd, or when a sleeve is not taller than
+  // its flap, or a disc's hole not smaller than the disc.
+  bool ApplyPlacedItemSize(const TPlacedSize& item);
+  // Takes every valid placed label size into the size values and makes the parts of the
+  // placed kinds visible.
+  void ApplyPrintLayout(const QVector<TPlacedSize>& items);
+  // Reloads the part captions from the shared strings in the current language.
+  void UpdateSideCaptions();
+
+  // ---- contents list ----
+  // Draw separator lines between the list's columns; when the value changes, a label with a
+  // canvas redraws.
+  void SetColumnSeparators(bool value);
+  core::TFileList FFileList;  // the contents list, printed in columns on the parts
+
+  // ---- document stream ----
+  // Writes the header and the whole design at the writer's end. An undo snapshot (undo) stores
+  // pictures as indexes into FImageCache, adding a copy of each picture changed since the
+  // previous snapshot.
+  void SaveToStream(TStreamWriter& writer, bool undo);
+  QByteArray SaveToBytes(bool undo);
+  // Reads a whole stream (from its first byte) into the label: a current design of version 3
+  // to 5.02, or an old design (LoadFromOldStream). The stream is read into a new label first;
+  // only when all of it was read does this label take the design over, keeping its canvas,
+  // zoom, current part, file name and picture cache. Throws TStreamError (kind ekRefused with
+  // the message "File format invalid!" for a newer or foreign stream) and then leaves the
+  // label as it was.
+  void LoadFromStream(const QByteArray& data, bool undo);
+  // Reads an old design (magic "Veltrane", up to version 2.1), in the same way.
+  void LoadFromOldStream(const QByteArray& data);
+  // Empties the picture cache and takes every picture of the design as not cached, so that the
+  // next snapshot stores fresh copies.
+  void ResetImageCache();
+  // Copies of pictures that undo snapshots refer to by index; shared, never duplicated.
+  TImageCache FImageCache;
+
+  bool FPrinting = false;
+  QString FFileName;
+  int FZoom = 100;
+  // The merge fields and records; renaming a field rewrites the placeholders in every text
+  // of the design (every part, every booklet page, texts in groups and the spine texts).
+  std::unique_ptr<TCustomFields> FCustomFields;
+  bool FColumnSeparators = false;
+  std::array<QString, kSideCount> FSideCaptions;
+
+  double FFrontWidth = label_defaults::FrontWidth;
+  double FFrontHeight = label_defaults::FrontHeight;
+  double FBackWidth = label_defaults::BackWidth;
+  double FBackHeight = label_defaults::BackHeight;
+  double FBackSpineWidth = label_defaults::BackSpineWidth;
+  double FDiscDiameter = label_defaults::DiscDiameter;
+  double FDiscHoleDiameter = label_defaults::DiscHoleDiameter;
+  double FDVDHeight = label_defaults::DVDHeight;
+  double FDVDWidth = label_defaults::DVDWidth;
+  double FDVDSpineWidth = label_defaults::DVDSpineWidth;
+  double FBookletWidth = label_defaults::BookletWidth;
+  double FBookletHeight = label_defaults::BookletHeight;
+  double FCardWidth = label_defaults::CardWidth;
+  double FCardHeight = label_defaults::CardHeight;
+  double FCardHoleDiameter = label_defaults::CardHoleDiameter;
+  double FCardCornerDiameter = label_defaults::CardCornerDiameter;
+  double FSleeveWidth = label_defaults::SleeveWidth;
+  double FSleeveHeight = label_defaults::SleeveHeight;
+
+  uint8_t FCurrentSide = 0;
+  canvas::Canvas* FCanvas = nullptr;  // not owned
+
+  TBackSide* FBack = nullptr;  // the eight parts, owned
+  TFrontSide* FFront = nullptr;
+  TFrontSide* FInside = nullptr;
+  TRoundSide* FDisc = nullptr;
+  TDVDBox* FDVDBox = nullptr;
+  TBooklet* FBooklet = nullptr;
+  TBusiness* FBusinessCard = nullptr;
+  TSleeve* FSleeve = nullptr;
+
+  QString FDrive;
+  uint8_t FMaxLevels = 3;
+  uint8_t FColumns = 3;
+  bool FOnlyFolders = false;
+  TFont FGroupFont;
+  TFont FItemFont;
+  int FListIndent = 10;
+  uint8_t FCutLineStyle = 0;
+  uint8_t FFoldLineStyle = 1;
+  bool FPrintOverEdge = false;
+
+ private:
+  friend class TLabelStreamer;
+  // The rectangles, spine bounds and margins from the size values (no masks).
+  void ComputeSideRects();
+  // Fills the canvas's clip rectangle with white (output) or the design background.
+  void ClearCanvas();
+  // Stores a valid placed size by kind; false when refused.
+  bool StorePlacedSize(int kind, double widthInches, double heightInches);
+  // The contents list flows onto the parts here (not on the disc and the business card).
+  void DrawContentsList(TCDSide* side, int index);
+  // Hands every text of the design to the rewrite (merge-field renames).
+  void RewriteTexts(const TCDObject::TRichTextRewrite& rewrite);
+  // The spine text of the back inlay and the DVD box.
+  void DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom);
+};

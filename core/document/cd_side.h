@@ -1,0 +1,167 @@
+#pragma once
+// The common behaviour of the eight parts of a label: rectangle and origin, background colour
+// and picture, bleed, painting in the design view and for output, the clip mask that keeps the
+// objects inside the label's shape, the extent of the drawing and the grid dots.
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+#include "core/objects/cd_image.h"
+#include "core/objects/cd_object.h"
+#include "core/common/globals.h"
+
+class TCDLabel;
+class TStreamReader;
+class TStreamWriter;
+
+using TArrayOfInteger = std::vector<int>;
+
+// What lies under a canvas point of a side: an object of its list, the side's spine text (back
+// inlay and DVD box), the side itself (empty space) or nothing (outside the side).
+struct TSideHit {
+  enum TKind { hkNone, hkSide, hkObject, hkSpine };
+  TKind Kind = hkNone;
+  TCDObject* Object = nullptr;  // the object or the spine text; nullptr otherwise
+  TCDSide* Side = nullptr;      // the side that answered; nullptr for nothing
+
+  explicit operator bool() const { return Kind != hkNone; }
+};
+
+// Largest canvas extent (pixels a side) and mask area that any value of a design can ask for.
+constexpr int kMaxCanvasSide = 30000;
+constexpr int64_t kMaxMaskPixels = 250'000'000;
+
+class TCDSide {
+ public:
+  explicit TCDSide(TCDLabel* label);
+  virtual ~TCDSide();
+  TCDSide(const TCDSide&) = delete;
+  TCDSide& operator=(const TCDSide&) = delete;
+
+  // ---- virtual operations (the kinds override these) ----
+  // The label's caption for this part.
+  virtual QString GetCaption() const;
+  // The caption under the part in the design view.
+  virtual void DrawCaption(canvas::Canvas& canvas, int zoom);
+  // The dotted grey frame of the bleed in the design view.
+  virtual void DrawBleedFrame(canvas::Canvas& canvas, int zoom);
+  // The part's shadow, surface and frame (design view) or its surface (output).
+  virtual void Paint(canvas::Canvas& canvas, int zoom);
+  // The background picture, stretched over the part (and its bleed).
+  virtual void DrawBackground(canvas::Canvas& canvas, int zoom);
+  // Grid dots, the objects back to front, and the selection marks.
+  virtual void DrawObjects(canvas::Canvas& canvas, int zoom);
+  // What lies under the canvas point p: the frontmost object hit, except that a selected
+  // object that is hit wins over unselected ones above it; else the side when p lies on it
+  // (edges included); else nothing. Handle is the grab handle the object reported (ghBody for
+  // anything else).
+  virtual TSideHit ObjectAt(TPoint p, TGrabHandle& handle);
+  // Selects or deselects every object of the current list (not the children of groups).
+  virtual void SelectAll();
+  virtual void DeselectAll();
+  // The lines an edge snaps to, in side coordinates at the label's zoom: the part's edges and,
+  // with bleed, the bleed's edges; kinds add their spine edges and fold lines.
+  virtual void GetSnapLines(TArrayOfInteger& lefts, TArrayOfInteger& rights,
+                            TArrayOfInteger& tops, TArrayOfInteger& bottoms) const;
+  // Rebuilds FMask for the label's zoom, canvas and output mode.
+  virtual void BuildMask();
+  virtual double GetWidthInches() const;
+  virtual double GetHeightInches() const;
+  // The part's record of the document stream: Byte visible, Byte draw list, Int32 background
+  // colour, the background picture, the objects. Reading replaces the objects and the
+  // background.
+  virtual void SaveToStream(TStreamWriter& writer);
+  virtual void LoadFromStream(TStreamReader& reader);
+  // The old format's record: colour, background picture, objects.
+  virtual void LoadFromOldStream(TStreamReader& reader);
+  // Every picture of the part is taken as not cached (the picture cache was emptied).
+  virtual void InvalidateImageCache();
+
+  // ---- geometry ----
+  // The bleed at a zoom: 12 design pixels (0.125 in) x zoom / 100, rounded half to even; 0 when
+  // the label prints without bleed, and always 0 on the booklet and the sleeve.
+  int BleedPixels(double zoom) const;
+  bool HasBleed() const { return BleedPixels(100) > 0; }
+  // The zoom the part is drawn at: the label's; for a part without a label the active
+  // document's, or 100.
+  int Zoom() const;
+  TPoint GetZoomedOrigin() const;
+  TRect GetZoomedRect() const;
+  // Lower-right corner of the canvas area the part and its objects need at the label's zoom
+  // (shadowed objects include their shadow). Computed in 64 bits and kept within
+  // -kMaxCanvasSide..kMaxCanvasSide.
+  void GetExtent(int& right, int& bottom) const;
+
+  // ---- selection ----
+  // Selects exactly the objects whose canvas rectangle lies inside r (edges included), then
+  // the label redraws.
+  void SelectInRect(const TRect& r);
+  // The first selected object, back to front; nullptr when none.
+  TCDObject* FirstSelected() const;
+  // Number of selected objects of the current list (children of groups not counted).
+  int SelectedCount() const;
+  // Locks or unlocks every selected object.
+  void LockSelected(bool value);
+  // Frees every selected object (from the front to the back), then the label redraws.
+  void DeleteSelected();
+
+  // ---- dragging ----
+  // Starts a drag of the selection: every selected object remembers its canvas rectangle, and
+  // FDragChanged is cleared.
+  void BeginDrag();
+  // Drags the selection's handle (0: the selection itself) to the canvas point (x, y), with
+  // press the point where the drag began. Snaps to the edges and the grid as the settings
+  // "SnapToEdges", "SnapToGrid" and "GridSize" ask, alt turning edge snapping on or every
+  // snapping off; then every selected object is dragged and the label redraws.
+  void MoveSelection(TGrabHandle handle, int x, int y, TPoint press, bool keepAspect, bool alt);
+  // Ends the drag of the selection.
+  void EndDrag();
+
+  // Sets the background picture (nullptr: none); returns the previous one to the caller.
+  std::unique_ptr<TCDImage> SetBackground(std::unique_ptr<TCDImage> picture);
+  // Sets the background colour and redraws the label.
+  void SetBackgroundColor(TColor color);
+
+  // The grid step in canvas pixels for a grid size at a zoom; 0 when there is no usable grid
+  // (size or zoom not positive, or a step below one pixel).
+  static int GridStep(int gridSize, int zoom);
+  // How far an edge moves to land on the nearest grid line (half to even); 0 without a grid.
+  static int GridSnapOffset(int edge, int step);
+
+  // ---- fields ----
+  TCDObjectList* FObjects = nullptr;  // the objects drawn (the booklet points it at its page)
+  TColor FBackgroundColor = canvas::clWhite;
+  std::unique_ptr<TCDImage> FBackground;  // background picture, or none
+  bool FVisible = true;
+  bool FDrawList = true;
+  QImage FMask;  // canvas::NewMask format: black = label area, white = outside
+  bool FBackgroundSkipsSpines = false;
+  TRect FRect;    // (0, 0, width, height) in design pixels
+  TPoint FOrigin;  // position on the canvas in design pixels
+  TCDLabel* FLabel = nullptr;  // not owned
+  bool FDragChanged = false;
+
+ protected:
+  bool Printing() const;
+  // Fills a mask with the outside pattern: the faint 4 x 4 pattern in the design view (black
+  // at (0, 0) and (2, 2) of each tile), all white for output.
+  void FillMaskOutside(canvas::Canvas& maskCanvas) const;
+  // The mask's size for the part (the canvas's clip rectangle or the part, and the extent),
+  // capped.
+  QSize MaskSize(int extraWidth, int extraHeight) const;
+
+  std::unique_ptr<TCDObjectList> FOwnObjects;
+};
+
+// Each channel times factor, rounded half to even (system colours resolved); black gives
+// $303030.
+TColor DarkenColor(TColor color, double factor);
+// The offset of a part's drop shadow in the design view: zoom x 3 div 100.
+int ShadowOffset(int zoom);
+// Black on light colours, white on dark ones: black when 2 x red + 5 x green + blue >= 1024.
+TColor GridDotColor(TColor color);
+// The grid dots of a part (design view with the setting "GridDots" only), each pixel turned to
+// GridDotColor of itself.
+void DrawGridDots(const TCDSide& side, canvas::Canvas& canvas, int zoom);

@@ -1,0 +1,362 @@
+#include "core/drawing/object_compositing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/canvas/mask.h"
+
+namespace core {
+namespace {
+
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+int SaturateInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
+// A rectangle in 64 bits, so that far-off rectangles and large offsets cannot overflow.
+struct Rect64 {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  Rect64 Moved(int64_t dx, int64_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  Rect64 Intersected(const Rect64& o) const {
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+            std::min(bottom, o.bottom)};
+  }
+  TRect ToTRect() const {
+    return {SaturateInt(left), SaturateInt(top), SaturateInt(right), SaturateInt(bottom)};
+  }
+};
+
+// The union of r and r moved by (dx, dy): starting from the moved rectangle, its left edge goes
+// back by dx when dx >= 0, else its right edge forward by -dx; the same for top and bottom.
+Rect64 UnionWithShadow(const Rect64& r, int64_t dx, int64_t dy) {
+  Rect64 u = r.Moved(dx, dy);
+  if (dx >= 0) u.left -= dx; else u.right -= dx;
+  if (dy >= 0) u.top -= dy; else u.bottom -= dy;
+  return u;
+}
+
+// round(strength x v / 100), half to even, in integers.
+int ScaledHalfEven(int strength, int v) {
+  const int n = strength * v;
+  int q = n / 100;
+  const int r = n % 100;
+  if (r > 50 || (r == 50 && (q & 1))) ++q;
+  return q;
+}
+
+uchar Clamp255(int v) { return static_cast<uchar>(std::clamp(v, 0, 255)); }
+
+// Per-channel tables of one blend at a fixed strength: overlay part and target part.
+struct BlendTables {
+  std::array<uint16_t, 256> over{};
+  std::array<uint16_t, 256> target{};
+  explicit BlendTables(int strength) {
+    for (int v = 0; v < 256; ++v) {
+      over[v] = static_cast<uint16_t>(ScaledHalfEven(strength, v));
+      target[v] = static_cast<uint16_t>(ScaledHalfEven(100 - strength, v));
+    }
+  }
+};
+
+// A per-channel table applied to a packed 0x00RRGGBB value.
+inline uint32_t MapChannels(const std::array<uchar, 256>& t, uint32_t c) {
+  return (uint32_t(t[(c >> 16) & 0xFF]) << 16) | (uint32_t(t[(c >> 8) & 0xFF]) << 8) | t[c & 0xFF];
+}
+
+// The blend of one strength on packed pixels: each channel's two parts are looked up already
+// shifted into a 10-bit lane (blue at bit 0, green at 10, red at 20), so one sum adds all three
+// channels without carries between them (a lane holds at most 255 + 1).
+struct PackedBlend {
+  std::array<std::array<uint32_t, 256>, 3> over{}, target{};
+  explicit PackedBlend(int strength) {
+    const BlendTables t(strength);
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) {
+        over[c][v] = uint32_t(t.over[v]) << (10 * c);
+        target[c][v] = uint32_t(t.target[v]) << (10 * c);
+      }
+  }
+  // Overlay o onto target b, both 0x00RRGGBB.
+  uint32_t operator()(uint32_t o, uint32_t b) const {
+    uint32_t sum = over[2][(o >> 16) & 0xFF] + over[1][(o >> 8) & 0xFF] + over[0][o & 0xFF] +
+                   target[2][(b >> 16) & 0xFF] + target[1][(b >> 8) & 0xFF] + target[0][b & 0xFF];
+    sum -= (sum & 0x10040100u) >> 8;  // a lane of 256 is clamped to 255
+    return ((sum >> 4) & 0xFF0000u) | ((sum >> 2) & 0x00FF00u) | (sum & 0xFFu);
+  }
+};
+
+bool Is32Bit(QImage::Format f) {
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+         f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Gives rows of a 32-bit or RGB888 picture as 0x??RRGGBB words; RGB888 rows are unpacked into a
+// buffer of the reader's own.
+class RowReader {
+ public:
+  explicit RowReader(const QImage& im) : im_(im), direct_(Is32Bit(im.format())) {
+    if (!direct_) buffer_.resize(static_cast<size_t>(im.width()));
+  }
+  const uint32_t* Row(int y) {
+    if (direct_) return reinterpret_cast<const uint32_t*>(im_.constScanLine(y));
+    const uchar* s = im_.constScanLine(y);
+    for (int x = 0, n = im_.width(); x < n; ++x, s += 3)
+      buffer_[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+    return buffer_.data();
+  }
+
+ private:
+  const QImage& im_;
+  bool direct_;
+  std::vector<uint32_t> buffer_;
+};
+
+// The resolved key: its 0x00RRGGBB value, or none.
+struct Key {
+  bool none = true;
+  uint32_t rgb = 0;
+  explicit Key(TColor k) : none(k == kNoKeyColor), rgb(none ? 0 : ColorToRGBValue(k)) {}
+  bool IsObject(uint32_t px) const { return none || (px & kRgbMask) != rgb; }
+};
+
+// The lookup tables of one composition (the strengths are fixed per call).
+struct Tables {
+  // The shadow layer blended onto the union picture: inside the silhouette the black shadow
+  // pixel, elsewhere the background itself, each blended onto the background.
+  std::array<uchar, 256> shadowed{}, unshadowed{};
+  PackedBlend object;  // the object's transparency blend
+  Tables(const TObjectShadow& shadow, int objectStrength) : object(objectStrength) {
+    if (!shadow.Active) return;
+    const BlendTables t(std::clamp(100 - shadow.Transparency, 0, 100));
+    for (int v = 0; v < 256; ++v) {
+      shadowed[v] = Clamp255(t.over[0] + t.target[v]);
+      unshadowed[v] = Clamp255(t.over[v] + t.target[v]);
+    }
+  }
+};
+
+// A run of landing columns [a, b) of one row in which the object and the shadow layer each
+// cover every pixel or none.
+struct Run {
+  uint32_t* px;           // canvas row, indexed by canvas column
+  const uchar* mask;      // side mask row, indexed by canvas column
+  int a, b;
+  const uint32_t* obj;    // picture row under the run, indexed by column - objX
+  int64_t objX;
+  const uint32_t* sh;     // picture row casting the shadow here, indexed by column - shX
+  int64_t shX;
+};
+
+// Shadow: the composition uses the union picture; InObject / InShadow: the run lies under the
+// object / the shadow layer; BlendOn: the object transparency blend; ShowBg: key pixels are put
+// over the background before that blend.
+template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg>
+void ComposeRun(const Run& run, const Tables& t, const Key& key) {
+  for (int x = run.a; x < run.b; ++x) {
+    if (run.mask[x] >= 128) continue;  // the canvas stays here
+    const uint32_t base = run.px[x] & kRgbMask;
+    uint32_t g = base;
+    if constexpr (!Shadow) {
+      g = run.obj[x - run.objX] & kRgbMask;
+    } else {
+      if constexpr (InShadow)
+        g = key.IsObject(run.sh[x - run.shX]) ? MapChannels(t.shadowed, base)
+                                               : MapChannels(t.unshadowed, base);
+      if constexpr (InObject) {
+        const uint32_t o = run.obj[x - run.objX];
+        if (key.IsObject(o)) g = o & kRgbMask;
+      }
+    }
+    if constexpr (BlendOn) {
+      if constexpr (ShowBg) {
+        if (g == key.rgb) g = base;
+      }
+      g = t.object(g, base);
+    }
+    run.px[x] = kOpaque | g;
+  }
+}
+
+template <bool Shadow, bool InObject, bool InShadow>
+void ComposeRunBlend(const Run& run, const Tables& t, const Key& key, bool blendOn,
+                     bool showBackground) {
+  if (!blendOn)
+    ComposeRun<Shadow, InObject, InShadow, false, false>(run, t, key);
+  else if (showBackground)
+    ComposeRun<Shadow, InObject, InShadow, true, true>(run, t, key);
+  else
+    ComposeRun<Shadow, InObject, InShadow, true, false>(run, t, key);
+}
+
+void DispatchRun(const Run& run, const Tables& t, const Key& key, bool shadowOn, bool inObj,
+                 bool inSh, bool blendOn, bool showBackground) {
+  if (!shadowOn) return ComposeRunBlend<false, true, false>(run, t, key, blendOn, showBackground);
+  if (inObj && inSh) return ComposeRunBlend<true, true, true>(run, t, key, blendOn, showBackground);
+  if (inObj) return ComposeRunBlend<true, true, false>(run, t, key, blendOn, showBackground);
+  if (inSh) return ComposeRunBlend<true, false, true>(run, t, key, blendOn, showBackground);
+  // Neither object nor shadow: the union picture holds the canvas itself, which only the
+  // transparency blend can change.
+  if (blendOn) ComposeRunBlend<true, false, false>(run, t, key, true, showBackground);
+}
+
+void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
+                      int64_t dx, int64_t dy, const Rect64& land, const Key& key,
+                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
+  const bool shadowOn = shadow.Active;
+  const bool blendOn = transparency > 0;
+  const bool showBackground = blendOn && keyPixels == KeyPixels::ShowBackground && !key.none;
+  const Tables tables(shadow, blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
+
+  const Rect64 sh = r.Moved(dx, dy);  // where the shadow layer lies
+  const int x0 = static_cast<int>(land.left), x1 = static_cast<int>(land.right);
+  // Column ranges (within the landing columns) of the object and of the shadow layer.
+  const int ox0 = static_cast<int>(std::clamp(r.left, land.left, land.right));
+  const int ox1 = static_cast<int>(std::clamp(r.right, land.left, land.right));
+  const int sx0 = static_cast<int>(std::clamp(sh.left, land.left, land.right));
+  const int sx1 = static_cast<int>(std::clamp(sh.right, land.left, land.right));
+
+  RowReader objReader(picture), shadowReader(picture);
+  const bool canvas32 = Is32Bit(canvas.format());
+  // A 24-bit canvas row is worked on as 32-bit words, indexed by canvas column.
+  std::vector<uint32_t> rowBuffer(canvas32 ? 0 : static_cast<size_t>(x1));
+
+  for (int y = static_cast<int>(land.top); y < land.bottom; ++y) {
+    const uchar* m = mask.constScanLine(y);
+    // Rows whose landing columns are all white in the side mask change nothing.
+    {
+      int x = x0;
+      while (x < x1 && m[x] >= 128) ++x;
+      if (x == x1) continue;
+    }
+    const uint32_t* objRow =
+        (y >= r.top && y < r.bottom) ? objReader.Row(static_cast<int>(y - r.top)) : nullptr;
+    const uint32_t* shRow = (shadowOn && y >= sh.top && y < sh.bottom)
+                                ? shadowReader.Row(static_cast<int>(y - sh.top))
+                                : nullptr;
+    uchar* line = canvas.scanLine(y);
+    uint32_t* px;
+    if (canvas32) {
+      px = reinterpret_cast<uint32_t*>(line);
+    } else {
+      const uchar* s = line + x0 * 3;
+      for (int x = x0; x < x1; ++x, s += 3)
+        rowBuffer[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+      px = rowBuffer.data();
+    }
+
+    // The row falls into at most five runs, cut where the object and the shadow layer begin
+    // and end.
+    int cuts[6] = {x0, x1, x1, x1, x1, x1};
+    int n = 1;
+    if (shadowOn) {
+      if (objRow) { cuts[n++] = ox0; cuts[n++] = ox1; }
+      if (shRow) { cuts[n++] = sx0; cuts[n++] = sx1; }
+    }
+    cuts[n++] = x1;
+    for (int i = 1; i < n; ++i)  // insertion sort of at most six cuts
+      for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    for (int i = 0; i + 1 < n; ++i) {
+      const int a = cuts[i], b = cuts[i + 1];
+      if (a >= b) continue;
+      const bool inObj = !shadowOn || (objRow && a >= ox0 && a < ox1);
+      const bool inSh = shRow && a >= sx0 && a < sx1;
+      const Run run{px, m, a, b, objRow, r.left, shRow, sh.left};
+      DispatchRun(run, tables, key, shadowOn, inObj, inSh, blendOn, showBackground);
+    }
+
+    if (!canvas32) {
+      uchar* d = line + x0 * 3;
+      for (int x = x0; x < x1; ++x, d += 3) {
+        const uint32_t c = rowBuffer[x];
+        d[0] = uchar(c >> 16);
+        d[1] = uchar(c >> 8);
+        d[2] = uchar(c);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int ZoomedShadowOffset(int offset, int zoom) {
+  return SaturateInt(int64_t(offset) * zoom / 100);
+}
+
+TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow) {
+  const Rect64 r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  if (!shadow.Active) return rect;
+  return UnionWithShadow(r, ZoomedShadowOffset(shadow.OffsetX, zoom),
+                         ZoomedShadowOffset(shadow.OffsetY, zoom))
+      .ToTRect();
+}
+
+TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& picture,
+                    const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+                    int transparency, KeyPixels keyPixels) {
+  // The object takes the picture's size at R's top-left corner.
+  const Rect64 r{rect.Left, rect.Top, int64_t(rect.Left) + picture.width(),
+                 int64_t(rect.Top) + picture.height()};
+  const int64_t dx = shadow.Active ? ZoomedShadowOffset(shadow.OffsetX, zoom) : 0;
+  const int64_t dy = shadow.Active ? ZoomedShadowOffset(shadow.OffsetY, zoom) : 0;
+  const Rect64 c = shadow.Active ? UnionWithShadow(r, dx, dy) : r;
+  if (canvas.isNull() || sideMask.isNull() || picture.isNull()) return c.ToTRect();
+
+  // Only pixels inside the canvas and the side mask can land.
+  const Rect64 land = c.Intersected({0, 0, std::min(canvas.width(), sideMask.width()),
+                                     std::min(canvas.height(), sideMask.height())});
+  if (land.Empty()) return c.ToTRect();
+
+  QImage grayMask;
+  const QImage* mask = &sideMask;
+  if (sideMask.format() != QImage::Format_Grayscale8) {
+    grayMask = sideMask.convertToFormat(QImage::Format_Grayscale8);
+    mask = &grayMask;
+  }
+  QImage convertedPicture;
+  const QImage* pic = &picture;
+  if (!Is32Bit(picture.format()) && picture.format() != QImage::Format_RGB888) {
+    convertedPicture = picture.convertToFormat(QImage::Format_RGB32);
+    pic = &convertedPicture;
+  }
+  const Key k(key);
+  if (Is32Bit(canvas.format()) || canvas.format() == QImage::Format_RGB888) {
+    ComposeSupported(canvas, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels);
+  } else {
+    const QImage::Format original = canvas.format();
+    QImage work = canvas.convertToFormat(QImage::Format_RGB32);
+    ComposeSupported(work, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels);
+    canvas = work.convertToFormat(original);
+  }
+  return c.ToTRect();
+}
+
+void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key) {
+  const Key k(key);
+  if (k.none || sideMask.isNull() || picture.isNull()) return;
+  if (sideMask.format() != QImage::Format_Grayscale8) return;
+  QImage converted;
+  const QImage* pic = &picture;
+  if (!Is32Bit(picture.format()) && picture.format() != QImage::Format_RGB888) {
+    converted = picture.convertToFormat(QImage::Format_RGB32);
+    pic = &converted;
+  }
+  const Rect64 place{x, y, int64_t(x) + pic->width(), int64_t(y) + pic->height()};
+  const Rect64 area = place.Intersected({0, 0, sideMask.width(), sideMask.height()});
+  if (area.Empty()) return;
+  RowReader reader(*pic);
+  for (int64_t my = area.top; my < area.bottom; ++my) {
+    const uint32_t* s = reader.Row(static_cast<int>(my - place.top));
+    uchar* d = sideMask.scanLine(static_cast<int>(my));
+    for (int64_t mx = area.left; mx < area.right; ++mx)
+      if ((s[mx - place.left] & kRgbMask) == k.rgb) d[mx] = canvas::kMaskKeep;
+  }
+}
+
+}  // namespace core

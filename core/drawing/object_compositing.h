@@ -1,0 +1,94 @@
+#pragma once
+// The one step that puts a text, picture or shape object onto the label canvas.
+//
+// Each of those objects renders itself into an off-screen picture P the size of its canvas
+// rectangle R and hands it here. The composition, in this order:
+//   1. object mask M: every pixel of P that has the key colour K is see-through (white), every
+//      other pixel is object (black); with K = none the whole rectangle is object;
+//   2. shadow layer S (shadow active): the canvas under R moved by the zoomed shadow offsets
+//      (dx, dy), turned black wherever M is black;
+//   3. union picture G (shadow active): the canvas under U, the smallest rectangle holding R and
+//      R moved by (dx, dy); S is blended onto G with strength 100 - shadow transparency, then
+//      P's object pixels are copied over it; P := G and the composition rectangle becomes U;
+//   4. transparency (object transparency > 0): P is blended onto the canvas under the
+//      composition rectangle with strength 100 - transparency;
+//   5. P is copied to the canvas through the side mask, sampled where each pixel lands (black:
+//      the pixel lands, white: the canvas stays); a rectangle starting left of or above the
+//      canvas is copied from its first visible column and row.
+//
+// The blend (the imaging library's watermark) works per channel:
+//   out = round(strength x overlay / 100) + round((100 - strength) x target / 100),
+// each round half to even, clamped to 0..255. Note that blending a pixel onto itself is not
+// always the identity (253 at strength 50 gives 252): the shadow rectangle's background takes
+// part in the blend just as the shadow layer holds it.
+//
+// None of the temporary pictures is built: every pixel of the result depends only on the canvas
+// pixel under it, on the picture's pixels at that place and at that place less (dx, dy), and
+// on the side mask there, so one pass over the canvas rows that can change computes it, with
+// the blends as lookup tables. Only pixels that land (inside the canvas and the side mask, and
+// black in the side mask) are computed at all.
+#include <QImage>
+#include <cstdint>
+
+#include "core/objects/cd_object.h"
+#include "core/common/globals.h"
+
+namespace core {
+
+// The key colour of texts and shapes: the colour their pictures are filled with before they
+// draw, standing for "no object here".
+inline constexpr TColor kObjectKeyColor = 0x00FEFEFE;
+// No key colour: every pixel of the picture is object (a picture without a transparent colour,
+// an opaque text).
+inline constexpr TColor kNoKeyColor = canvas::clNone;  // $1FFFFFFF
+
+// What the transparency blend does with pixels of the key colour that remain in the picture.
+enum class KeyPixels : uint8_t {
+  // Texts and pictures: they are blended as they are (a text fills its background first; a
+  // picture has made the side mask white under them).
+  Blended,
+  // Shapes: the shape is first put over the background, so that before the blend every pixel
+  // of the key colour is replaced by the canvas pixel under it.
+  ShowBackground,
+};
+
+// Composes `picture` (P, the object's rendering) onto `canvas` at `rect` (R, the object's
+// canvas rectangle as GetCanvasRect gives it, side origin included) through `sideMask` (the
+// side's clip mask in canvas coordinates, canvas::NewMask format). `zoom` is the zoom in
+// percent the object is drawn at; the shadow's offsets are design pixels and are zoomed as
+// offset x zoom / 100 truncated towards zero. `key` is the key colour (kObjectKeyColor for
+// texts and shapes, the picture's transparent colour for pictures, kNoKeyColor for none); it
+// matters only when the shadow is active or with KeyPixels::ShowBackground. `transparency` is
+// the object's transparency in percent (0 skips the blend, 100 makes the object vanish).
+// Strengths outside 0..100 (shadow or object transparency read from a damaged design) are
+// clamped to that range.
+//
+// The canvas may be Format_RGB32, ARGB32 (written opaque) or RGB888; other formats are
+// converted and back. The picture may be 32-bit (its alpha is ignored) or RGB888, read row by
+// row whatever the canvas's format; other formats are converted first. The picture should have
+// R's size; whatever its size, the object occupies the picture's size at R's top-left corner.
+// Pixels outside the canvas or outside the side mask never land, so the composition never
+// reads the canvas outside itself and allocates nothing of the rectangles' size.
+//
+// Returns the composition rectangle: R, or with an active shadow the union of R and its
+// shadow (a text's frame follows it).
+TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& picture,
+                    const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+                    int transparency, KeyPixels keyPixels = KeyPixels::Blended);
+
+// The rectangle the composition covers: `rect` itself, or with an active shadow the union of
+// `rect` and `rect` moved by the zoomed offsets (saturated to the int range).
+TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow);
+
+// The shadow offset `offset` (design pixels) at `zoom` percent: offset x zoom / 100, truncated
+// towards zero, so that -5 at 150 % gives -7 as 5 gives 7.
+int ZoomedShadowOffset(int offset, int zoom);
+
+// Makes the side mask white (the canvas stays) wherever `picture`, placed with its top-left
+// corner at (x, y) in canvas coordinates, has the colour `key`: a picture with a transparent
+// colour lets the canvas show through those pixels when it is composed without a shadow. The
+// side mask's own white stays white (an OR). Parts outside the mask are skipped; kNoKeyColor
+// changes nothing.
+void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key);
+
+}  // namespace core

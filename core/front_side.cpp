@@ -1,7 +1,0 @@
-#include "core/front_side.h"
-
-#include "core/cd_label.h"
-
-TFrontSide::TFrontSide(TCDLabel* label) : TCDSide(label) {
-  FRect = {0, 0, InchesToPixels(0, label->FFrontWidth), InchesToPixels(0, label->FFrontHeight)};
-}

@@ -1,0 +1,358 @@
+#include "core/objects/cd_shape.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+
+#include "core/document/cd_side.h"
+#include "core/stream/document_stream.h"
+#include "core/drawing/gradient.h"
+#include "core/drawing/object_compositing.h"
+#include "platform/base/delphi_math.h"
+
+namespace {
+
+using qmath::RoundHalfEven;
+
+int ClampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
+// Cosine and sine of an angle in degrees, exact where they are 0 (multiples of 90 degrees
+// would otherwise leave a remainder of about 1e-16 that tips a corner over a rounding edge).
+void CosSin(double degrees, double& c, double& s) {
+  const double rad = degrees * std::numbers::pi / 180.0;
+  c = std::cos(rad);
+  s = std::sin(rad);
+  constexpr double kZero = 1e-12;
+  if (std::fabs(c) < kZero) {
+    c = 0.0;
+    s = s < 0 ? -1.0 : 1.0;
+  } else if (std::fabs(s) < kZero) {
+    s = 0.0;
+    c = c < 0 ? -1.0 : 1.0;
+  }
+}
+
+QVector<TPoint> Shifted(const QVector<TPoint>& points, TPoint by) {
+  QVector<TPoint> out;
+  out.reserve(points.size());
+  for (const TPoint& p : points)
+    out.push_back({ClampToInt(int64_t{p.X} - by.X), ClampToInt(int64_t{p.Y} - by.Y)});
+  return out;
+}
+
+TRect Shifted(const TRect& r, TPoint by) {
+  return {ClampToInt(int64_t{r.Left} - by.X), ClampToInt(int64_t{r.Top} - by.Y),
+          ClampToInt(int64_t{r.Right} - by.X), ClampToInt(int64_t{r.Bottom} - by.Y)};
+}
+
+QRectF ToQRectF(const TRect& r) {
+  return QRectF(r.Left, r.Top, static_cast<double>(r.Right) - r.Left,
+                static_cast<double>(r.Bottom) - r.Top);
+}
+
+// The largest square centred in the box.
+TRect CentredSquare(const TRect& b) {
+  const int side = std::min(b.Width(), b.Height());
+  const int left = b.Left + (b.Width() - side) / 2;
+  const int top = b.Top + (b.Height() - side) / 2;
+  return {left, top, left + side, top + side};
+}
+
+}  // namespace
+
+TCDShape::TCDShape(TCDSide* side) : TCDObject(side) { FBounds = {0, 0, 100, 50}; }
+
+void TCDShape::Assign(const TCDObject& source) {
+  const auto* shape = dynamic_cast<const TCDShape*>(&source);
+  if (shape == nullptr) return;
+  TCDObject::Assign(source);
+  FShapeType = shape->FShapeType;
+  FPenStyle = shape->FPenStyle;
+  FPenColor = shape->FPenColor;
+  FPenWidth = shape->FPenWidth;
+  FBrushStyle = shape->FBrushStyle;
+  FBrushColor = shape->FBrushColor;
+  FRounded = shape->FRounded;
+  FGradType = shape->FGradType;
+  FSecondColor = shape->FSecondColor;
+  FSides = shape->FSides;
+}
+
+void TCDShape::SaveToStream(TStreamWriter& writer) {
+  TCDObject::SaveToStream(writer);
+  TShapeRecord record;
+  record.ShapeType = FShapeType;
+  record.PenStyle = FPenStyle;
+  record.PenColor = FPenColor;
+  record.PenWidth = FPenWidth;
+  record.BrushStyle = FBrushStyle;
+  record.BrushColor = FBrushColor;
+  record.Rounded = FRounded;
+  record.GradType = FGradType;
+  record.SecondColor = FSecondColor;
+  record.Sides = FSides;
+  record.Save(writer);
+}
+
+void TCDShape::LoadFromStream(TStreamReader& reader) {
+  TCDObject::LoadFromStream(reader);
+  TShapeRecord record;
+  record.Sides = FSides;  // older records do not store it
+  record.Load(reader);
+  FShapeType = record.ShapeType;
+  FPenStyle = record.PenStyle;
+  FPenColor = record.PenColor;
+  FPenWidth = BoundedPenWidth(record.PenWidth);
+  FBrushStyle = record.BrushStyle;
+  FBrushColor = record.BrushColor;
+  FRounded = record.Rounded;
+  FGradType = record.GradType;
+  FSecondColor = record.SecondColor;
+  FSides = BoundedSides(record.Sides);
+}
+
+int TCDShape::BoundedSides(int value) { return std::clamp(value, kMinShapeSides, kMaxShapeSides); }
+
+int TCDShape::BoundedPenWidth(int value) { return std::clamp(value, 0, kMaxShapePenWidth); }
+
+canvas::PenStyle TCDShape::DrawnPenStyle() const {
+  if (FPenStyle <= static_cast<uint8_t>(canvas::PenStyle::InsideFrame))
+    return static_cast<canvas::PenStyle>(FPenStyle);
+  return canvas::PenStyle::InsideFrame;
+}
+
+uint8_t TCDShape::DrawnBrushStyle() const {
+  return FBrushStyle <= kGradientBrushStyle ? FBrushStyle : uint8_t{0};
+}
+
+int TCDShape::DrawnRounded() const { return std::clamp(FRounded, 0, kMaxShapeRounded); }
+
+int TCDShape::DrawnGradType() const {
+  return (FGradType >= kMinShapeGradType && FGradType <= kMaxShapeGradType) ? FGradType
+                                                                             : kMinShapeGradType;
+}
+
+void TCDShape::MakePolygonPoints(QVector<TPoint>& points, int n, const TRect& rect,
+                                 bool halfStep) {
+  n = BoundedSides(n);
+  points.clear();
+  points.reserve(n);
+  const double c = (static_cast<double>(rect.Right) - rect.Left) / 2.0;
+  const double d = (static_cast<double>(rect.Bottom) - rect.Top) / 2.0;
+  const double step = 360.0 / n;
+  double t = halfStep ? 90.0 + step / 2.0 : 90.0;
+  for (int i = 0; i < n; ++i) {
+    double cosT = 0.0, sinT = 0.0;
+    CosSin(t, cosT, sinT);
+    // Where the ray at angle t from the centre meets the ellipse with half axes c and d.
+    const double denom = std::sqrt(d * d * cosT * cosT + c * c * sinT * sinT);
+    const double radius = denom > 0.0 ? std::fabs(c * d) / denom : 0.0;
+    const double x = radius * cosT;
+    const double y = radius * sinT;
+    points.push_back({RoundHalfEven(rect.Left + c + x), RoundHalfEven(rect.Top + d - y)});
+    t += step;
+    if (t > 360.0) t -= 360.0;
+  }
+}
+
+void TCDShape::MakeStarPoints(QVector<TPoint>& points, int n, const TRect& rect) {
+  n = BoundedSides(n);
+  QVector<TPoint> outer, inner;
+  MakePolygonPoints(outer, n, rect, false);
+  const int sx = RoundHalfEven((static_cast<double>(rect.Right) - rect.Left) / (n - 1));
+  const int sy = RoundHalfEven((static_cast<double>(rect.Bottom) - rect.Top) / (n - 1));
+  const TRect innerRect{ClampToInt(int64_t{rect.Left} + sx), ClampToInt(int64_t{rect.Top} + sy),
+                        ClampToInt(int64_t{rect.Right} - sx),
+                        ClampToInt(int64_t{rect.Bottom} - sy)};
+  MakePolygonPoints(inner, n, innerRect, true);
+  points.clear();
+  points.reserve(2 * n);
+  for (int i = 0; i < n; ++i) {
+    points.push_back(outer[i]);
+    points.push_back(inner[i]);
+  }
+}
+
+void TCDShape::FitPointsToRect(QVector<TPoint>& points, const TRect& rect) {
+  const int64_t w = int64_t{rect.Right} - rect.Left;
+  const int64_t h = int64_t{rect.Bottom} - rect.Top;
+  const int64_t half = w / 2;
+  const int64_t cx = rect.Left + half;
+  int64_t mx = 0, my = 0;
+  for (const TPoint& p : points) {
+    mx = std::max<int64_t>(mx, p.X);
+    my = std::max<int64_t>(my, p.Y);
+  }
+  // Without a point right of the centre (or below 0) there is nothing to stretch by.
+  const int64_t spanX = mx - rect.Left - half;
+  const double sx = spanX > 0 ? static_cast<double>(w - half) / static_cast<double>(spanX) : 1.0;
+  const double sy = my > 0 ? static_cast<double>(h) / static_cast<double>(my) : 1.0;
+  for (TPoint& p : points) {
+    p.X = ClampToInt(cx + qmath::RoundHalfEven64(static_cast<double>(p.X - cx) * sx));
+    p.Y = ClampToInt(qmath::RoundHalfEven64(static_cast<double>(p.Y) * sy) + rect.Top);
+  }
+}
+
+void TCDShape::RenderFigure(QImage& picture, TPoint offset, int width, int height,
+                            int zoom) const {
+  if (FShapeType >= kShapeTypeCount || picture.isNull() || width <= 0 || height <= 0) return;
+  const canvas::PenStyle penStyle = DrawnPenStyle();
+  const bool penVisible = penStyle != canvas::PenStyle::Clear;
+  const int penWidth = DrawnPenWidth();
+  const int w = RoundHalfEven(penWidth * static_cast<double>(zoom) / 100.0);  // drawn width
+  const int p = RoundHalfEven(penWidth * static_cast<double>(zoom) / 200.0);  // half of it
+  const uint8_t brushStyle = DrawnBrushStyle();
+  const bool closed = FShapeType < kFirstLineShape;
+  const bool gradient = closed && brushStyle == kGradientBrushStyle;
+
+  TRect box{0, 0, width, height};
+  if (FShapeType == stCircle) box = CentredSquare(box);
+  const int rounding =
+      RoundHalfEven(DrawnRounded() * static_cast<double>(std::min(width, height)) / 100.0);
+
+  // The corners of the diamond, star and polygon, fitted to the box less half the pen.
+  QVector<TPoint> corners;
+  if (FShapeType == stDiamond || FShapeType == stStar || FShapeType == stPolygon) {
+    if (FShapeType == stDiamond)
+      MakePolygonPoints(corners, 4, box, false);
+    else if (FShapeType == stStar)
+      MakeStarPoints(corners, DrawnSides(), box);
+    else
+      MakePolygonPoints(corners, DrawnSides(), box, false);
+    FitPointsToRect(corners, penVisible ? box.Inflate(-p, -p) : box);
+    corners = Shifted(corners, offset);
+  }
+
+  if (gradient) {
+    QPainterPath region;
+    bool clipped = true;
+    switch (FShapeType) {
+      case stRoundRect: {
+        TRect inner = box;
+        int corner = rounding;
+        if (penVisible) {
+          inner = box.Inflate(-p, -p);
+          corner = std::max(0, rounding - w);
+        }
+        if (!inner.IsEmpty())
+          region.addRoundedRect(ToQRectF(Shifted(inner, offset)), corner / 2.0, corner / 2.0,
+                                Qt::AbsoluteSize);
+        break;
+      }
+      case stCircle:
+      case stEllipse:
+        region.addEllipse(ToQRectF(Shifted(box, offset)));
+        break;
+      case stDiamond:
+      case stStar:
+      case stPolygon: {
+        QPolygonF poly;
+        for (const TPoint& c : corners) poly << QPointF(c.X, c.Y);
+        region.setFillRule(Qt::WindingFill);
+        region.addPolygon(poly);
+        region.closeSubpath();
+        break;
+      }
+      default: clipped = false; break;
+    }
+    const TRect at = Shifted(box, offset);
+    const QRect rect(at.Left, at.Top, std::max(0, at.Width()), std::max(0, at.Height()));
+    DrawGradientInRegion(picture, rect, DrawnGradType(), FBrushColor, FSecondColor,
+                         clipped ? &region : nullptr);
+  }
+
+  canvas::Canvas cv(&picture);
+  cv.pen.Color = FPenColor;
+  cv.pen.Style = penStyle;
+  cv.pen.Width = w;
+  cv.brush.Color = FBrushColor;
+  cv.brush.Style = (gradient || !closed) ? canvas::BrushStyle::Clear
+                                         : static_cast<canvas::BrushStyle>(brushStyle);
+
+  const TRect at = Shifted(box, offset);
+  const auto hLine = [&](int y) {
+    cv.MoveTo(at.Left, ClampToInt(int64_t{y} - offset.Y));
+    cv.LineTo(at.Right, ClampToInt(int64_t{y} - offset.Y));
+  };
+  const auto vLine = [&](int x) {
+    cv.MoveTo(ClampToInt(int64_t{x} - offset.X), at.Top);
+    cv.LineTo(ClampToInt(int64_t{x} - offset.X), at.Bottom);
+  };
+  const int halfPen = RoundHalfEven(w / 2.0);
+  switch (FShapeType) {
+    case stRectangle: cv.Rectangle(at); break;
+    case stRoundRect:
+      cv.RoundRect(at.Left, at.Top, at.Right, at.Bottom, rounding, rounding);
+      break;
+    case stCircle:
+    case stEllipse: cv.Ellipse(at); break;
+    case stDiamond:
+    case stStar:
+    case stPolygon: cv.Polygon(corners); break;
+    case stLineTop: hLine(halfPen); break;
+    case stLineCenterHoriz: hLine(RoundHalfEven((height - w / 2.0) / 2.0)); break;
+    case stLineBottom: hLine(height - halfPen); break;
+    case stLineLeft: vLine(halfPen); break;
+    case stLineCenterVert: vLine(RoundHalfEven((width - w / 2.0) / 2.0)); break;
+    case stLineRight: vLine(width - halfPen); break;
+    case stLineForwardDiagonal:
+      cv.MoveTo(at.Right, at.Top);
+      cv.LineTo(at.Left, at.Bottom);
+      break;
+    case stLineBackwardDiagonal:
+      cv.MoveTo(at.Left, at.Top);
+      cv.LineTo(at.Right, at.Bottom);
+      break;
+    default: break;
+  }
+  cv.Release();
+}
+
+void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
+  if (FShapeType >= kShapeTypeCount || FSide == nullptr) return;
+  QImage* target = canvas.Target();
+  if (target == nullptr || target->isNull()) return;
+  const TRect r = GetCanvasRect();
+  const int64_t width = int64_t{r.Right} - r.Left;
+  const int64_t height = int64_t{r.Bottom} - r.Top;
+  if (width <= 0 || height <= 0) return;
+
+  // Only the part of the box that can reach the canvas is rendered: the canvas itself and,
+  // with a shadow, the places whose shadow falls on it.
+  int64_t dx = 0, dy = 0;
+  if (FShadow.Active) {
+    dx = std::llabs(core::ZoomedShadowOffset(FShadow.OffsetX, zoom));
+    dy = std::llabs(core::ZoomedShadowOffset(FShadow.OffsetY, zoom));
+  }
+  const TRect reach{ClampToInt(-dx), ClampToInt(-dy), ClampToInt(target->width() + dx),
+                    ClampToInt(target->height() + dy)};
+  TRect part = r.Intersected(reach);
+  if (part.IsEmpty()) return;
+  // Hatches are aligned to the picture's origin: keep it on the box's 8-pixel grid.
+  part.Left = ClampToInt(int64_t{r.Left} + (int64_t{part.Left} - r.Left) / 8 * 8);
+  part.Top = ClampToInt(int64_t{r.Top} + (int64_t{part.Top} - r.Top) / 8 * 8);
+
+  // A shape with a shadow or transparency starts from the key colour (its empty pixels);
+  // otherwise it is drawn straight over the canvas under it.
+  QImage picture;
+  if (FTransparency > 0 || FShadow.Active) {
+    picture = QImage(part.Width(), part.Height(), QImage::Format_RGB32);
+    picture.fill(canvas::ToQRgb(core::kObjectKeyColor));
+  } else {
+    picture = target->copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
+  }
+  RenderFigure(picture,
+               {ClampToInt(int64_t{part.Left} - r.Left), ClampToInt(int64_t{part.Top} - r.Top)},
+               static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max())),
+               static_cast<int>(std::min<int64_t>(height, std::numeric_limits<int>::max())),
+               zoom);
+  core::ComposeObject(*target, FSide->FMask, picture, part, zoom, core::kObjectKeyColor, FShadow,
+                      FTransparency, core::KeyPixels::ShowBackground);
+}

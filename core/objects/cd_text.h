@@ -1,0 +1,95 @@
+#pragma once
+// The text object: formatted text placed on a part of the label, turned by any angle, aligned
+// vertically inside its box, fitted to its text (automatic size), stretched to fill its box,
+// framed, on a background colour or transparent, with the common drop shadow and transparency.
+// Merge fields ("%%NAME%%") show the values of the next unprinted merge record while the text
+// draws; the stored text keeps its placeholders.
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "core/objects/cd_object.h"
+#include "core/stream/document_stream.h"
+#include "core/common/globals.h"
+#include "platform/richtext/rich_text.h"
+
+class TCDText : public TCDObject {
+ public:
+  // Frame widths beyond this (design pixels) are taken as this: a frame can never ask for
+  // more rings than a part can hold.
+  static constexpr int kMaxFrameWidth = 1000;
+  // A stretched text is laid out this many times larger and scaled down into its box...
+  static constexpr int kStretchFactor = 7;
+  // ...but the layout picture never holds more pixels than this (the factor is lowered).
+  static constexpr int64_t kMaxStretchPixels = 8'000'000;
+  // The rendered picture of any text never holds more pixels than this; a larger box renders
+  // nothing.
+  static constexpr int64_t kMaxTextPixels = 120'000'000;
+
+  // A new text of the side: bounds (0, 0, 100, 50), the text "Text..." centred in the default
+  // text font (the setting "DefaultTextFont" when it holds a valid font), transparent,
+  // vertically centred.
+  explicit TCDText(TCDSide* side);
+  ~TCDText() override;
+
+  // Only from another text: bounds, the rich text, then every text setting.
+  void Assign(const TCDObject& source) override;
+  void Draw(canvas::Canvas& canvas, int zoom) override;
+  // The base hit test; an automatically sized text at a right angle reports no resize handle.
+  bool HitTest(TPoint p, TGrabHandle& handle) const override;
+  TObjectTypeTag TypeTag() const override { return otText; }
+  void RewriteRichText(const TRichTextRewrite& rewrite) override;
+
+  // The record after the common part: the text fields (TTextRecord). Reading keeps the values
+  // within what the setters allow (the angle within -180..180, the frame width bounded).
+  void SaveToStream(TStreamWriter& writer) override;
+  void LoadFromStream(TStreamReader& reader) override;
+  // The old format's text: plain text, font and alignment become the rich text.
+  void LoadFromOldStream(TStreamReader& reader) override;
+  // The text fields as stored, and back.
+  TTextRecord ToTextRecord() const;
+  void ApplyTextRecord(const TTextRecord& record);
+
+  // Keeps the angle within -180..180 (270 becomes -90, -190 becomes 170, 180 stays).
+  void SetAngle(int value);
+  // Also gives the whole text this background colour attribute.
+  void SetBackColor(TColor color);
+  void SetAutoSize(bool value) { FAutoSize = value; }
+  void SetStretch(bool value) { FStretch = value; }
+  void SetTransparent(bool value) { FTransparent = value; }
+  void SetVertAlign(uint8_t value) { FVertAlign = value; }
+  void SetFrameColor(TColor color) { FFrameColor = color; }
+  // Kept within 0..kMaxFrameWidth.
+  void SetFrameWidth(int value);
+  // The plain text of the rich text.
+  void SetText(const QString& text);
+  QString GetText() const;
+  richtext::TRichText& GetRichEdit() { return *FRichEdit; }
+  const richtext::TRichText& GetRichEdit() const { return *FRichEdit; }
+
+  // The angle within -180..180 for any value (modulo, no loop).
+  static int NormalizeAngle(int64_t value);
+
+  std::unique_ptr<richtext::TRichText> FRichEdit;
+  bool FTransparent = true;
+  TColor FBackColor = 0xFFFFFF;
+  uint8_t FVertAlign = 1;  // 0 top, 1 centre, 2 bottom (in the text's own orientation)
+  bool FAutoSize = false;
+  bool FStretch = false;
+  int32_t FAngle = 0;  // degrees counter-clockwise, -180..180
+  int32_t FFrameWidth = 0;
+  TColor FFrameColor = 0;
+
+ protected:
+  // The canvas rectangle of bounds at any zoom (the side's origin zoomed likewise).
+  TRect CanvasRectOf(const TRect& bounds, int zoom) const;
+  // The rich text as it renders now: the merge values of the next unprinted record in place of
+  // their placeholders, no background colour attribute. Rebuilt only when the text or the
+  // merged values changed.
+  const richtext::TRichText& RenderText() const;
+
+ private:
+  struct RenderState;
+  std::unique_ptr<RenderState> render_;
+};

@@ -1,0 +1,415 @@
+// The whole design as a document stream: the label's fixed prefix, the parts in their order,
+// the contents list and the merge block; reading into a new label that the open one takes
+// over only when everything was read.
+#include <QBuffer>
+#include <QDataStream>
+#include <algorithm>
+#include <string>
+
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/business.h"
+#include "core/document/cd_label.h"
+#include "core/document/custom_fields.h"
+#include "core/stream/document_stream.h"
+#include "core/document/dvd_box.h"
+#include "core/document/front_side.h"
+#include "core/document/round_side.h"
+#include "core/document/sleeve.h"
+#include "core/objects/spine_text.h"
+#include "platform/base/delphi_math.h"
+#include "platform/codepage/codepage.h"
+
+namespace {
+
+constexpr qsizetype kMaxListEntryLength = 1024 * 1024;
+constexpr int kMaxFontSize = 1638;
+
+QByteArray AnsiOf(const QString& text) { return codepage::Encode(text, codepage::kDefaultCodePage); }
+QString TextOfAnsi(const QByteArray& bytes) {
+  return codepage::Decode(bytes, codepage::kDefaultCodePage);
+}
+
+void WriteFont(TStreamWriter& writer, const TFont& font) {
+  TFontRecord rec;
+  FontToRecord(font, rec);
+  writer.WriteBytes(rec.ToBytes());
+}
+
+void ReadFont(TStreamReader& reader, TFont& font, const char* what) {
+  TFontRecord rec;
+  TFontRecord::FromBytes(reader.Take(TFontRecord::kSize, what), TFontRecord::kSize, &rec);
+  rec.Size = std::clamp<int32_t>(rec.Size, 1, kMaxFontSize);
+  RecordToFont(rec, font);
+}
+
+// A size value that shapes a part: finite, above 0, at most kMaxSideInches.
+double ReadSize(TStreamReader& reader, const char* what) {
+  const double v = reader.ReadDouble(what);
+  if (!IsValidSideInches(v)) throw TStreamError(TStreamError::ekBadValue, std::string(what) + ": impossible size");
+  return v;
+}
+
+// A hole, spine or corner: 0 is allowed.
+double ReadExtent(TStreamReader& reader, const char* what) {
+  const double v = reader.ReadDouble(what);
+  if (!(v >= 0.0 && v <= kMaxSideInches))
+    throw TStreamError(TStreamError::ekBadValue, std::string(what) + ": impossible size");
+  return v;
+}
+
+template <class Fn>
+void Within(const char* part, Fn fn) {
+  try {
+    fn();
+  } catch (const TStreamError& e) {
+    throw TStreamError(e.Kind(), std::string(part) + ": " + e.what());
+  }
+}
+
+void SaveList(TStreamWriter& writer, const core::TFileList& list) {
+  writer.WriteInt32(list.Count());
+  for (int i = 0; i < list.Count(); ++i) {
+    writer.WriteStr(AnsiOf(list.Strings(i)));
+    writer.WriteBool(list.IsFolder(i));
+    if (list.IsFolder(i)) SaveList(writer, *list.Objects(i));
+  }
+}
+
+void LoadList(TStreamReader& reader, core::TFileList& list) {
+  TDepthGuard depth(reader, kMaxListDepth, "contents list");
+  list.Clear();
+  const int count = reader.ReadCount("contents list count", 5);
+  for (int i = 0; i < count; ++i) {
+    const QString text = TextOfAnsi(reader.ReadStr("contents list entry", kMaxListEntryLength));
+    if (reader.ReadBool("contents list folder"))
+      LoadList(reader, *list.AddFolder(text));
+    else
+      list.Add(text);
+  }
+}
+
+// Moves every object of a disc or card of a file up to version 5.01 to where the current
+// parts have them.
+void ShiftObjects(TCDSide& side, int margin, double diameterInches) {
+  const int d = margin - InchesToPixels(0, 0.02 * diameterInches);
+  if (d == 0) return;
+  for (TCDObject* obj : side.FObjects->FList) obj->SetBounds(obj->FBounds.Offset(d, d));
+}
+
+}  // namespace
+
+void SaveFileListToStream(TStreamWriter& writer, const core::TFileList& list) {
+  SaveList(writer, list);
+}
+
+void LoadFileListFromStream(TStreamReader& reader, core::TFileList& list) {
+  core::TFileList read;
+  LoadList(reader, read);
+  list.Swap(read);
+}
+
+// The label's side of the stream; a friend of TCDLabel.
+class TLabelStreamer {
+ public:
+  // Which parts a read replaces.
+  struct TParts {
+    bool Front = true, Inside = true, Back = true, Disc = true, DVDBox = true, Booklet = true,
+         Card = true, Sleeve = true;
+  };
+
+  static void Save(TCDLabel& l, TStreamWriter& w) {
+    TDocumentHeader header{kDocumentMagic, kDocumentVersionText};
+    w.WriteBytes(header.ToBytes());
+    w.WriteBool(l.FOnlyFolders);
+    w.WriteByte(l.FMaxLevels);
+    w.WriteByte(l.FColumns);
+    w.WriteBool(l.FColumnSeparators);
+    WriteFont(w, l.FGroupFont);
+    WriteFont(w, l.FItemFont);
+    for (double v : {l.FFrontWidth, l.FFrontHeight, l.FBackWidth, l.FBackHeight,
+                     l.FBackSpineWidth, l.FDiscDiameter, l.FDiscHoleDiameter, l.FDVDHeight,
+                     l.FDVDWidth, l.FDVDSpineWidth, l.FBookletWidth, l.FBookletHeight,
+                     l.FCardWidth, l.FCardHeight, l.FCardHoleDiameter, l.FCardCornerDiameter,
+                     l.FSleeveWidth, l.FSleeveHeight})
+      w.WriteDouble(v);
+    l.FFront->SaveToStream(w);
+    l.FInside->SaveToStream(w);
+    l.FBack->SaveToStream(w);
+    l.FDisc->SaveToStream(w);
+    l.FDVDBox->SaveToStream(w);
+    l.FBooklet->SaveToStream(w);
+    l.FBusinessCard->SaveToStream(w);
+    w.WriteInt32(l.FBusinessCard->FCardShape);
+    l.FSleeve->SaveToStream(w);
+    SaveList(w, l.FFileList);
+    if (!l.FCustomFields->IsEmpty()) {
+      QByteArray block;
+      QBuffer buffer(&block);
+      buffer.open(QIODevice::WriteOnly);
+      QDataStream s(&buffer);
+      l.FCustomFields->SaveToStream(s);
+      buffer.close();
+      w.WriteBytes(block);
+    }
+  }
+
+  // The values a stream may not carry start as the open label has them.
+  static void Prime(const TCDLabel& from, TCDLabel& n) {
+    n.FFrontWidth = from.FFrontWidth;
+    n.FFrontHeight = from.FFrontHeight;
+    n.FBackWidth = from.FBackWidth;
+    n.FBackHeight = from.FBackHeight;
+    n.FBackSpineWidth = from.FBackSpineWidth;
+    n.FDiscDiameter = from.FDiscDiameter;
+    n.FDiscHoleDiameter = from.FDiscHoleDiameter;
+    n.FDVDHeight = from.FDVDHeight;
+    n.FDVDWidth = from.FDVDWidth;
+    n.FDVDSpineWidth = from.FDVDSpineWidth;
+    n.FBookletWidth = from.FBookletWidth;
+    n.FBookletHeight = from.FBookletHeight;
+    n.FCardWidth = from.FCardWidth;
+    n.FCardHeight = from.FCardHeight;
+    n.FCardHoleDiameter = from.FCardHoleDiameter;
+    n.FCardCornerDiameter = from.FCardCornerDiameter;
+    n.FSleeveWidth = from.FSleeveWidth;
+    n.FSleeveHeight = from.FSleeveHeight;
+    n.FZoom = from.FZoom;
+    for (int i = 0; i < kSideCount; ++i) {
+      const TCDSide* a = from.GetSide(i);
+      TCDSide* b = n.GetSide(i);
+      b->FOrigin = a->FOrigin;
+      b->FVisible = a->FVisible;
+      b->FDrawList = a->FDrawList;
+      b->FBackgroundSkipsSpines = a->FBackgroundSkipsSpines;
+    }
+    n.FBooklet->FPageIndex = from.FBooklet->FPageIndex;
+    n.FBusinessCard->FCardShape = from.FBusinessCard->FCardShape;
+    n.ComputeSideRects();
+  }
+
+  static void ReadListSettings(TStreamReader& r, TCDLabel& n) {
+    n.FOnlyFolders = r.ReadBool("only folders");
+    n.FMaxLevels = r.ReadByte("list levels");
+    // The list is laid out in W div FColumns wide columns: at least one.
+    n.FColumns = std::max<uint8_t>(r.ReadByte("list columns"), 1);
+    n.FColumnSeparators = r.ReadBool("column separators");
+  }
+
+  // The current body into the new label n. Returns the merge block's bytes (empty when the
+  // stream has none).
+  static QByteArray ReadBody(TStreamReader& r, TCDLabel& n, TParts& parts) {
+    const double v = r.Version;
+    ReadListSettings(r, n);
+    ReadFont(r, n.FGroupFont, "group font");
+    ReadFont(r, n.FItemFont, "item font");
+    n.FFrontWidth = ReadSize(r, "front width");
+    n.FFrontHeight = ReadSize(r, "front height");
+    n.FBackWidth = ReadSize(r, "back width");
+    n.FBackHeight = ReadSize(r, "back height");
+    n.FBackSpineWidth = ReadExtent(r, "back spine width");
+    n.FDiscDiameter = ReadSize(r, "disc diameter");
+    n.FDiscHoleDiameter = ReadExtent(r, "disc hole diameter");
+    n.FDVDHeight = ReadSize(r, "DVD height");
+    n.FDVDWidth = ReadSize(r, "DVD width");
+    n.FDVDSpineWidth = ReadExtent(r, "DVD spine width");
+    n.FBookletWidth = ReadSize(r, "booklet width");
+    n.FBookletHeight = ReadSize(r, "booklet height");
+    if (VersionAtLeast(v, 3.3)) {
+      n.FCardWidth = ReadSize(r, "card width");
+      n.FCardHeight = ReadSize(r, "card height");
+      n.FCardHoleDiameter = ReadExtent(r, "card hole diameter");
+      n.FCardCornerDiameter = ReadExtent(r, "card corner diameter");
+    }
+    if (VersionAtLeast(v, 5)) {
+      n.FSleeveWidth = ReadSize(r, "sleeve width");
+      n.FSleeveHeight = ReadSize(r, "sleeve height");
+    }
+    if (n.FDiscHoleDiameter >= n.FDiscDiameter)
+      throw TStreamError(TStreamError::ekBadValue, "disc hole diameter: not inside the disc");
+    n.ComputeSideRects();
+
+    Within("front", [&] { n.FFront->LoadFromStream(r); });
+    Within("inside", [&] { n.FInside->LoadFromStream(r); });
+    Within("back", [&] { n.FBack->LoadFromStream(r); });
+    Within("disc", [&] { n.FDisc->LoadFromStream(r); });
+    if (VersionAtMost(v, 5.01)) ShiftObjects(*n.FDisc, n.FDisc->FMargin, n.FDiscDiameter);
+    Within("DVD box", [&] { n.FDVDBox->LoadFromStream(r); });
+    Within("booklet", [&] { n.FBooklet->LoadFromStream(r); });
+    parts.Card = VersionAtLeast(v, 3.3);
+    if (parts.Card) {
+      Within("business card", [&] {
+        n.FBusinessCard->LoadFromStream(r);
+        n.FBusinessCard->FCardShape = r.ReadInt32("card shape");
+      });
+      if (VersionAtMost(v, 5.01))
+        ShiftObjects(*n.FBusinessCard, n.FBusinessCard->FMargin, n.FCardWidth);
+    }
+    parts.Sleeve = VersionAtLeast(v, 5);
+    if (parts.Sleeve) Within("sleeve", [&] { n.FSleeve->LoadFromStream(r); });
+    Within("contents list", [&] { LoadList(r, n.FFileList); });
+
+    if (r.AtEnd()) return {};
+    // The merge block: read (and checked) by the merge fields themselves.
+    const qsizetype size = r.Remaining();
+    QByteArray block(r.Take(size, "merge fields"), size);
+    QBuffer buffer(&block);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream s(&buffer);
+    try {
+      n.FCustomFields->LoadFromStream(s);
+    } catch (const TMergeBlockError& e) {
+      throw TStreamError(TStreamError::ekBadValue, std::string("merge fields: ") + e.what());
+    }
+    block.truncate(static_cast<qsizetype>(buffer.pos()));
+    return block;
+  }
+
+  // The old body into n.
+  static void ReadOldBody(TStreamReader& r, TCDLabel& n, TParts& parts) {
+    const double v = r.Version;
+    ReadListSettings(r, n);
+    n.FFront->FDrawList = r.ReadBool("front draw list");
+    parts.Inside = VersionAtLeast(v, 2);
+    if (parts.Inside) n.FInside->FDrawList = r.ReadBool("inside draw list");
+    n.FBack->FDrawList = r.ReadBool("back draw list");
+    ReadFont(r, n.FGroupFont, "group font");
+    ReadFont(r, n.FItemFont, "item font");
+    Within("front", [&] { n.FFront->LoadFromOldStream(r); });
+    if (parts.Inside) Within("inside", [&] { n.FInside->LoadFromOldStream(r); });
+    Within("back", [&] { n.FBack->LoadFromOldStream(r); });
+    Within("disc", [&] {
+      n.FDisc->LoadFromOldStream(r);
+      double hole = n.FDiscHoleDiameter;
+      if (VersionAtLeast(v, 2.1)) {
+        const double stored = r.ReadDouble("disc hole");
+        if (!(stored >= 0.0 && stored <= kMaxSideInches))
+          throw TStreamError(TStreamError::ekBadValue, "disc hole: impossible size");
+        hole = static_cast<double>(qmath::RoundHalfEven(stored));
+      } else if (VersionAtLeast(v, 2)) {
+        hole = r.ReadBool("disc hole") ? 0.67 : 1.6;
+      }
+      if (hole >= n.FDiscDiameter)
+        throw TStreamError(TStreamError::ekBadValue, "disc hole: not inside the disc");
+      n.FDiscHoleDiameter = hole;
+    });
+    Within("contents list", [&] { LoadList(r, n.FFileList); });
+    parts.DVDBox = parts.Booklet = parts.Card = parts.Sleeve = false;
+  }
+
+  // The open label takes over what n read.
+  static void TakeOver(TCDLabel& l, TCDLabel& n, const TParts& parts, bool sizes) {
+    l.FOnlyFolders = n.FOnlyFolders;
+    l.FMaxLevels = n.FMaxLevels;
+    l.FColumns = n.FColumns;
+    l.FColumnSeparators = n.FColumnSeparators;
+    l.FGroupFont = n.FGroupFont;
+    l.FItemFont = n.FItemFont;
+    if (sizes) {
+      l.FFrontWidth = n.FFrontWidth;
+      l.FFrontHeight = n.FFrontHeight;
+      l.FBackWidth = n.FBackWidth;
+      l.FBackHeight = n.FBackHeight;
+      l.FBackSpineWidth = n.FBackSpineWidth;
+      l.FDiscDiameter = n.FDiscDiameter;
+      l.FDVDHeight = n.FDVDHeight;
+      l.FDVDWidth = n.FDVDWidth;
+      l.FDVDSpineWidth = n.FDVDSpineWidth;
+      l.FBookletWidth = n.FBookletWidth;
+      l.FBookletHeight = n.FBookletHeight;
+      l.FCardWidth = n.FCardWidth;
+      l.FCardHeight = n.FCardHeight;
+      l.FCardHoleDiameter = n.FCardHoleDiameter;
+      l.FCardCornerDiameter = n.FCardCornerDiameter;
+      l.FSleeveWidth = n.FSleeveWidth;
+      l.FSleeveHeight = n.FSleeveHeight;
+    }
+    l.FDiscHoleDiameter = n.FDiscHoleDiameter;
+    const auto take = [&](auto& mine, auto& theirs, bool wanted) {
+      if (!wanted) return;
+      std::swap(mine, theirs);
+      mine->FLabel = &l;
+      theirs->FLabel = &n;
+    };
+    take(l.FFront, n.FFront, parts.Front);
+    take(l.FInside, n.FInside, parts.Inside);
+    take(l.FBack, n.FBack, parts.Back);
+    take(l.FDisc, n.FDisc, parts.Disc);
+    take(l.FDVDBox, n.FDVDBox, parts.DVDBox);
+    take(l.FBooklet, n.FBooklet, parts.Booklet);
+    take(l.FBusinessCard, n.FBusinessCard, parts.Card);
+    take(l.FSleeve, n.FSleeve, parts.Sleeve);
+    l.FFileList.Swap(n.FFileList);
+    if (l.FCanvas != nullptr)
+      for (int i : {siFront, siInside, siBack, siDVDBox, siBooklet, siDisc, siBusinessCard, siSleeve})
+        l.GetSide(i)->BuildMask();
+  }
+
+  static void TakeOverMergeFields(TCDLabel& l, QByteArray block) {
+    if (block.isEmpty()) {
+      // A design without merge fields: none are left from the design read before.
+      l.FCustomFields->ClearRecords();
+      l.FCustomFields->SetFieldCount(0);
+      return;
+    }
+    QBuffer buffer(&block);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream s(&buffer);
+    l.FCustomFields->LoadFromStream(s);  // read once already: cannot fail
+  }
+};
+
+void TCDLabel::SaveToStream(TStreamWriter& writer, bool undo) {
+  writer.Undo = undo;
+  writer.Cache = &FImageCache;
+  TLabelStreamer::Save(*this, writer);
+}
+
+QByteArray TCDLabel::SaveToBytes(bool undo) {
+  TStreamWriter writer;
+  SaveToStream(writer, undo);
+  return writer.TakeData();
+}
+
+void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
+  TStreamReader r(data);
+  r.Undo = undo;
+  r.Cache = &FImageCache;
+  const TDocumentHeader header = TDocumentHeader::Read(r);
+  const double version = ParseVersionText(header.VersionText);
+  TFileVersionScope scope(version);
+  r.Version = version;
+  if (!VersionAtMost(version, kDocumentVersion))
+    throw TStreamError(TStreamError::ekRefused, kFileFormatInvalid);
+  if (header.Magic != kDocumentMagic || !VersionAtLeast(version, 3)) {
+    LoadFromOldStream(data);
+    return;
+  }
+  TCDLabel n(nullptr);
+  TLabelStreamer::Prime(*this, n);
+  TLabelStreamer::TParts parts;
+  QByteArray block = TLabelStreamer::ReadBody(r, n, parts);
+  TLabelStreamer::TakeOver(*this, n, parts, true);
+  TLabelStreamer::TakeOverMergeFields(*this, std::move(block));
+}
+
+void TCDLabel::LoadFromOldStream(const QByteArray& data) {
+  TStreamReader r(data);
+  const TDocumentHeader header = TDocumentHeader::Read(r);
+  const double version = ParseVersionText(header.VersionText);
+  TFileVersionScope scope(version);
+  r.Version = version;
+  if (header.Magic != kOldDocumentMagic || !VersionAtMost(version, kOldDocumentVersion))
+    throw TStreamError(TStreamError::ekRefused, kFileFormatInvalid);
+  TCDLabel n(nullptr);
+  TLabelStreamer::Prime(*this, n);
+  TLabelStreamer::TParts parts;
+  TLabelStreamer::ReadOldBody(r, n, parts);
+  TLabelStreamer::TakeOver(*this, n, parts, false);
+}
+
+void TCDLabel::ResetImageCache() {
+  FImageCache.clear();
+  for (int i : {siFront, siInside, siBack, siDisc, siDVDBox, siBooklet, siBusinessCard, siSleeve})
+    GetSide(i)->InvalidateImageCache();
+}
