@@ -153,6 +153,16 @@ uint8_t OldPictureFormat(uint8_t kind, double version) {
 
 // ---- text fields -----------------------------------------------------------------------------
 
+namespace {
+
+// A vertical alignment beyond bottom is read as the text draws it: centred.
+uint8_t ReadVertAlign(TStreamReader& reader) {
+  const uint8_t value = reader.ReadByte("text vertical alignment");
+  return value <= 2 ? value : 1;
+}
+
+}  // namespace
+
 void TTextRecord::Save(TStreamWriter& writer) const {
   writer.WriteStr(Rtf);
   writer.WriteInt32(static_cast<int32_t>(BackColor));
@@ -169,8 +179,7 @@ void TTextRecord::Load(TStreamReader& reader) {
   Rtf = reader.ReadStr("text", kMaxRtfLength);
   BackColor = static_cast<TColor>(reader.ReadInt32("text back colour"));
   Transparent = reader.ReadBool("text transparent");
-  VertAlign = reader.ReadByte("text vertical alignment");
-  if (VertAlign > 2) VertAlign = 0;
+  VertAlign = ReadVertAlign(reader);
   AutoSize = reader.ReadBool("text auto size");
   Stretch = VersionAtLeast(reader.Version, 4) ? reader.ReadBool("text stretch") : false;
   Angle = reader.ReadInt32("text angle");
@@ -185,8 +194,7 @@ void TOldTextRecord::Load(TStreamReader& reader) {
   BackColor = static_cast<TColor>(reader.ReadInt32("text back colour"));
   Transparent = reader.ReadBool("text transparent");
   Alignment = reader.ReadByte("text alignment");
-  VertAlign = reader.ReadByte("text vertical alignment");
-  if (VertAlign > 2) VertAlign = 0;
+  VertAlign = ReadVertAlign(reader);
   reader.Skip(1, "text");
   Angle = reader.ReadInt32("text angle");
   if (VersionAtLeast(reader.Version, 2)) {
@@ -205,9 +213,10 @@ QByteArray TOldTextRecord::ToRtf() const {
                                richtext::kStrikeOut);
   format.hasColor = true;
   format.color = richtext::FromTColor(Font.Color);
-  const richtext::ParaAlignment alignment = Alignment == 1   ? richtext::ParaAlignment::Right
-                                            : Alignment == 2 ? richtext::ParaAlignment::Center
-                                                             : richtext::ParaAlignment::Left;
+  // Any other alignment value leaves the text as a new text has it: centred.
+  const richtext::ParaAlignment alignment = Alignment == 0   ? richtext::ParaAlignment::Left
+                                            : Alignment == 1 ? richtext::ParaAlignment::Right
+                                                             : richtext::ParaAlignment::Center;
   const QString text = codepage::Decode(Text, codepage::CodePageOfCharset(Font.Charset));
   return richtext::WriteRtf(richtext::PlainTextContent(text, format, alignment));
 }

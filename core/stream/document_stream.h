@@ -117,7 +117,7 @@ struct TTextRecord {
   QByteArray Rtf;  // the rich-text source, cut at a zero byte when read
   TColor BackColor = canvas::clWhite;
   bool Transparent = true;
-  uint8_t VertAlign = 0;  // 0..2 (other stored values read as 0)
+  uint8_t VertAlign = 0;  // 0..2 (other stored values read as 1, centred, as they draw)
   bool AutoSize = false;
   bool Stretch = false;
   int32_t Angle = 0;
@@ -141,7 +141,7 @@ struct TOldTextRecord {
   TColor BackColor = canvas::clWhite;
   bool Transparent = true;
   uint8_t Alignment = 0;
-  uint8_t VertAlign = 0;
+  uint8_t VertAlign = 0;  // 0..2 (other stored values read as 1)
   int32_t Angle = 0;
   TColor FrameColor = canvas::clBlack;
   int32_t FrameWidth = 0;
@@ -149,7 +149,7 @@ struct TOldTextRecord {
   void Load(TStreamReader& reader);
   // The text as rich-text source: decoded in the code page of the font's character set, the
   // font's face, size, colour and style over all of it, the alignment on every paragraph
-  // (other alignment values leave the paragraphs left).
+  // (other alignment values leave the paragraphs centred, as a new text has them).
   QByteArray ToRtf() const;
   // The text fields of the current format (RTF from ToRtf, no auto size, no stretch).
   TTextRecord ToTextRecord() const;

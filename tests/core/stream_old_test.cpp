@@ -79,8 +79,10 @@ TEST(OldDocument, TextsBecomeRichTextWithTheirFontAndAlignment) {
     int tag, align;
     A alignment;
   };
-  // Any tag but 0 and 2 is a text in the old format (3 and 4 included).
-  const Case cases[] = {{1, 2, A::Center}, {3, 1, A::Right}, {4, 0, A::Left}, {9, 7, A::Left}};
+  // Any tag but 0 and 2 is a text in the old format (3 and 4 included). An alignment byte
+  // beyond centre leaves the text as a new text is: centred.
+  const Case cases[] = {{1, 2, A::Center}, {3, 1, A::Right}, {4, 0, A::Left}, {9, 7, A::Center},
+                        {1, 255, A::Center}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     OldStream s;
