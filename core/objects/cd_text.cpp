@@ -114,51 +114,6 @@ void TCDText::RewriteRichText(const TRichTextRewrite& rewrite) {
   richtext::LoadStringsFromText(rewrite(richtext::StringsToText(*FRichEdit)), *FRichEdit);
 }
 
-TTextRecord TCDText::ToTextRecord() const {
-  TTextRecord r;
-  r.Rtf = FRichEdit->SaveRtf();
-  r.BackColor = FBackColor;
-  r.Transparent = FTransparent;
-  r.VertAlign = FVertAlign;
-  r.AutoSize = FAutoSize;
-  r.Stretch = FStretch;
-  r.Angle = FAngle;
-  r.FrameColor = FFrameColor;
-  r.FrameWidth = FFrameWidth;
-  return r;
-}
-
-void TCDText::ApplyTextRecord(const TTextRecord& record) {
-  FRichEdit->LoadRtf(record.Rtf);
-  FBackColor = record.BackColor;
-  FTransparent = record.Transparent;
-  FVertAlign = record.VertAlign <= 2 ? record.VertAlign : 1;
-  FAutoSize = record.AutoSize;
-  FStretch = record.Stretch;
-  SetAngle(record.Angle);
-  FFrameColor = record.FrameColor;
-  SetFrameWidth(record.FrameWidth);
-}
-
-void TCDText::SaveToStream(TStreamWriter& writer) {
-  TCDObject::SaveToStream(writer);
-  ToTextRecord().Save(writer);
-}
-
-void TCDText::LoadFromStream(TStreamReader& reader) {
-  TCDObject::LoadFromStream(reader);
-  TTextRecord record;
-  record.Load(reader);
-  ApplyTextRecord(record);
-}
-
-void TCDText::LoadFromOldStream(TStreamReader& reader) {
-  TCDObject::LoadFromOldStream(reader);
-  TOldTextRecord old;
-  old.Load(reader);
-  ApplyTextRecord(old.ToTextRecord());
-}
-
 TRect TCDText::CanvasRectOf(const TRect& bounds, int zoom) const {
   const TPoint o = FSide != nullptr ? FSide->FOrigin : TPoint{};
   const int ox = Zoomed(o.X, zoom), oy = Zoomed(o.Y, zoom);

@@ -5,6 +5,16 @@
 // header, the version gates, the records that several kinds use (text fields, picture data),
 // the object kinds' registration and the tagged object records.
 //
+// Every record's writer and reader lives in core/stream/, one file per family:
+//   document_stream.cpp  header, versions, the kind table, tagged records and object lists
+//   label_stream.cpp     the label and the contents list
+//   side_stream.cpp      the parts (the common side record, booklet pages, spine texts, the old
+//                        side record)
+//   object_stream.cpp    the common part of every object, groups, the standard kinds' table
+//   text_stream.cpp      texts and circled texts (TTextRecord, TOldTextRecord)
+//   shape_stream.cpp     shapes (TShapeRecord)
+//   picture_stream.cpp   pictures (TPictureRecord, the stored pictures)
+//
 // Byte layout (little-endian; Str = Int32 byte count + ANSI bytes):
 //   header, 64 bytes: length byte + 50 bytes "Quillora", length byte + 12 bytes "5.02";
 //   list settings (4 bytes), group and item fonts (2 x 68), 18 size values (Doubles);
@@ -200,7 +210,8 @@ TRect ConvertOldCircledBounds(const TRect& sideRect, const TRect& stored, int32_
 //     LoadFromOldStream (TOldTextRecord, ConvertOldCircledBounds, TPictureRecord::LoadOld).
 //     reader.Version is the stream's version, reader.Undo / writer.Undo tell a snapshot.
 //  3. A picture overrides InvalidateImageCache (Modified := true, CacheIndex := 0).
-//  4. It adds one line to RegisterStandardObjectKinds (core/object_stream.cpp):
+//     These overrides are defined in the kind's family file in core/stream/.
+//  4. It adds one line to RegisterStandardObjectKinds (core/stream/object_stream.cpp):
 //     RegisterObjectKind(otText, MakeObjectFactory<TCDText>());
 // The same records, with their tags, are the clipboard's payload (WriteTaggedObject /
 // ReadTaggedObject with the reader's Version at 5.02).
