@@ -119,6 +119,11 @@ struct TPictureRecord {
 // JPEG, 0: bitmap), later a format code (codes above 9 read as the bitmap code).
 uint8_t OldPictureFormat(uint8_t kind, double version);
 
+// The old format's background picture as a part keeps it: a plain bitmap picture (format code
+// 0) of what the bytes hold in the format of their code. Bytes that do not decode stay as they
+// came, with their code, so that nothing is lost. Throws only std::bad_alloc.
+TStoredPicturePtr OldBackgroundPicture(uint8_t format, QByteArray bytes);
+
 // ---- text fields --------------------------------------------------------------------------
 // The fields of a text record after the common part (text and circled text; the spine texts):
 // Str RTF, Int32 back colour, Byte transparent, Byte vertical alignment, Byte auto size,

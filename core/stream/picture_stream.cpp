@@ -75,6 +75,26 @@ uint8_t OldPictureFormat(uint8_t kind, double version) {
   return kind > ifGif ? static_cast<uint8_t>(ifBitmap) : kind;
 }
 
+TStoredPicturePtr OldBackgroundPicture(uint8_t format, QByteArray bytes) {
+  auto stored = std::make_shared<TStoredPicture>();
+  stored->Format = format;
+  stored->Bytes = std::move(bytes);
+  try {
+    const std::unique_ptr<imaging::TDibGraphic> source = imaging::GraphicClassOfFormat(format);
+    source->LoadFromBytes(stored->Bytes);
+    imaging::TBitmapGraphic bitmap;
+    bitmap.Assign(*source);
+    QByteArray encoded = bitmap.SaveToBytes();
+    stored->Format = ifBitmap;
+    stored->Bytes = std::move(encoded);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const imaging::EImageError&) {
+    // Kept as it came: the picture object keeps bytes it cannot read and writes them back.
+  }
+  return stored;
+}
+
 // ---- picture objects -------------------------------------------------------------------------
 
 namespace {
