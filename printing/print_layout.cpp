@@ -72,14 +72,6 @@ QString TruncateToBytes(const QString& s, int maxBytes) {
 
 }  // namespace
 
-double LayoutUnitFactor(int units) {
-  switch (units) {
-    case 1: return 2.54;
-    case 2: return 25.4;
-    default: return 1.0;
-  }
-}
-
 // ---- TPrintItem ----
 
 TPrintItem::TPrintItem(int kind, double width, double height, int units, const QString& name)

@@ -14,10 +14,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/common/globals.h"
+
 class TPrintLayout;
 
-// Factor from a layout unit code to inches: 1, 2.54 or 25.4 (unknown codes count as inches).
-double LayoutUnitFactor(int units);
+// Factor from a layout unit code to inches: the display units' factors (unknown codes count as
+// inches).
+inline double LayoutUnitFactor(int units) { return MeasUnitFactor(units); }
 
 // A label kind that layouts can place, with its default size and thumbnail.
 class TPrintItem {
