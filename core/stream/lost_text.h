@@ -2,7 +2,9 @@
 // Texts that a save could not write whole. The document stream keeps the contents list and the
 // merge fields as ANSI bytes in the system's code page; a character that page lacks is written
 // as '?'. The save goes on, and each text it changed is collected here, so that the caller can
-// tell the user which texts to check (LostTextsMessage).
+// tell the user which texts to check. After TCDLabel::SaveToStream a window shows
+//   LostTextsMessage(writer.LostTexts, writer.CodePage)
+// as a warning (dialogs::MessageDlg with mtWarning and OK) when it is not empty.
 #include <QByteArray>
 #include <QString>
 #include <vector>

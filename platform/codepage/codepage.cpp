@@ -88,6 +88,8 @@ int AnsiCodePageOfLocale(const QByteArray& locale) {
     if (modifier == "cyrillic") return 1251;
     return territory == "ME" ? 1250 : 1251;  // Montenegro's locale is written in Latin
   }
+  // A script modifier names the alphabet of languages written in more than one.
+  if (modifier == "cyrillic") return 1251;
   if (language == "zh") {
     return (territory == "TW" || territory == "HK" || territory == "MO") ? 950 : 936;
   }
@@ -98,7 +100,7 @@ int AnsiCodePageOfLocale(const QByteArray& locale) {
       {"cs pl hu hr sl sk bs ro sq", 1250},
       {"ru uk bg be mk kk ky tt mn ba tg", 1251},
       {"el", 1253},
-      {"tr az", 1254},
+      {"tr az uz", 1254},
       {"he iw yi", 1255},
       {"ar fa ur", 1256},
       {"et lv lt", 1257},

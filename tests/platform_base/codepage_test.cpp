@@ -53,7 +53,8 @@ TEST(AnsiCodePage, FollowsTheLanguageOfTheLocale) {
       {"zh_CN.GB18030", 936},      {"zh_SG", 936},         {"zh_TW.UTF-8", 950},
       {"zh_HK.Big5-HKSCS", 950},   {"ko_KR.EUC-KR", 949},  {"C", 1252},
       {"POSIX", 1252},             {"C.UTF-8", 1252},      {"", 1252},
-      {"xx_YY", 1252},             {"SR_rs@Latin", 1250},
+      {"xx_YY", 1252},             {"SR_rs@Latin", 1250},  {"uz_UZ.UTF-8", 1254},
+      {"uz_UZ@cyrillic", 1251},    {"bs_BA.UTF-8", 1250},
   };
   for (const LocaleCase& c : cases)
     EXPECT_EQ(codepage::AnsiCodePageOfLocale(c.locale), c.codePage) << c.locale;
@@ -78,6 +79,7 @@ class ScopedEnv {
 };
 
 TEST(AnsiCodePage, TakesTheFirstLocaleVariableThatIsSetAndCanBeOverridden) {
+  codepage::ScopedAnsiCodePage fromLocale(0);
   ScopedEnv all("LC_ALL"), ctype("LC_CTYPE"), lang("LANG");
   all.Set("");
   ctype.Set("sr_RS.UTF-8@latin");
