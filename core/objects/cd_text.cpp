@@ -8,6 +8,7 @@
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/document/custom_fields.h"
+#include "core/document/label_host.h"
 #include "core/drawing/object_compositing.h"
 #include "core/settings/registry_center.h"
 #include "core/objects/rich_text_helpers.h"
@@ -47,6 +48,19 @@ QImage NewFilled(int width, int height, QRgb rgb) {
 
 }  // namespace
 
+namespace {
+
+// The text a new text object starts with: the main window's IDS_0 "Text..." in the current
+// language.
+constexpr int kIdsNewText = 0;
+
+QString NewTextText() {
+  const QString text = LabelHost().CommonString(kIdsNewText);
+  return text.isEmpty() ? QStringLiteral("Text...") : text;
+}
+
+}  // namespace
+
 // What the last drawing rendered from: the rich text's generation and the merged source, and
 // the rich text prepared for rendering.
 struct TCDText::RenderState {
@@ -61,7 +75,7 @@ TCDText::TCDText(TCDSide* side)
       render_(std::make_unique<RenderState>()) {
   FBounds = {0, 0, 100, 50};
   FRichEdit->SetDefaultAttributes(DefaultTextAttributes());
-  FRichEdit->SetText(QStringLiteral("Text..."));
+  FRichEdit->SetText(NewTextText());
   FRichEdit->SetAllAlignment(richtext::ParaAlignment::Center);
 }
 

@@ -256,7 +256,7 @@ void ReadOldObjectList(TStreamReader& reader, TCDSide* side, TCDObjectList& list
 constexpr qsizetype kMinTaggedObjectSize = 9;
 
 // ---- contents list ---------------------------------------------------------------------------
-// Int32 entry count; per entry Str text (code page 1252) and Byte 1 when a sub-list follows,
+// Int32 entry count; per entry Str text (in the stream's CodePage) and Byte 1 when a sub-list follows,
 // then the sub-list's own record. Reading replaces the list only when the whole record was read;
 // sub-lists nest at most kMaxListDepth deep.
 namespace core { class TFileList; }

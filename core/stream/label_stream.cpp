@@ -26,11 +26,6 @@ namespace {
 constexpr qsizetype kMaxListEntryLength = 1024 * 1024;
 constexpr int kMaxFontSize = 1638;
 
-QByteArray AnsiOf(const QString& text) { return codepage::Encode(text, codepage::kDefaultCodePage); }
-QString TextOfAnsi(const QByteArray& bytes) {
-  return codepage::Decode(bytes, codepage::kDefaultCodePage);
-}
-
 void WriteFont(TStreamWriter& writer, const TFont& font) {
   TFontRecord rec;
   FontToRecord(font, rec);
@@ -64,7 +59,8 @@ void Within(const char* part, Fn fn) {
 void SaveList(TStreamWriter& writer, const core::TFileList& list) {
   writer.WriteInt32(list.Count());
   for (int i = 0; i < list.Count(); ++i) {
-    writer.WriteStr(AnsiOf(list.Strings(i)));
+    writer.WriteStr(EncodeAnsi(list.Strings(i), writer.CodePage, &writer.LostTexts,
+                               {TLostText::lkContentsEntry}));
     writer.WriteBool(list.IsFolder(i));
     if (list.IsFolder(i)) SaveList(writer, *list.Objects(i));
   }
@@ -75,7 +71,8 @@ void LoadList(TStreamReader& reader, core::TFileList& list) {
   list.Clear();
   const int count = reader.ReadCount("contents list count", 5);
   for (int i = 0; i < count; ++i) {
-    const QString text = TextOfAnsi(reader.ReadStr("contents list entry", kMaxListEntryLength));
+    const QString text =
+        codepage::Decode(reader.ReadStr("contents list entry", kMaxListEntryLength), reader.CodePage);
     if (reader.ReadBool("contents list folder"))
       LoadList(reader, *list.AddFolder(text));
     else
@@ -137,7 +134,7 @@ class TLabelStreamer {
       QBuffer buffer(&block);
       buffer.open(QIODevice::WriteOnly);
       QDataStream s(&buffer);
-      l.FCustomFields->SaveToStream(s);
+      l.FCustomFields->SaveToStream(s, w.CodePage, &w.LostTexts);
       buffer.close();
       w.WriteBytes(block);
     }
@@ -210,7 +207,7 @@ class TLabelStreamer {
     buffer.open(QIODevice::ReadOnly);
     QDataStream s(&buffer);
     try {
-      n.FCustomFields->LoadFromStream(s);
+      n.FCustomFields->LoadFromStream(s, r.CodePage);
     } catch (const TMergeBlockError& e) {
       throw TStreamError(TStreamError::ekBadValue, std::string("merge fields: ") + e.what());
     }
@@ -281,7 +278,7 @@ class TLabelStreamer {
         l.GetSide(i)->BuildMask();
   }
 
-  static void TakeOverMergeFields(TCDLabel& l, QByteArray block) {
+  static void TakeOverMergeFields(TCDLabel& l, QByteArray block, int codePage) {
     if (block.isEmpty()) {
       // A design without merge fields: none are left from the design read before.
       l.FCustomFields->ClearRecords();
@@ -291,13 +288,14 @@ class TLabelStreamer {
     QBuffer buffer(&block);
     buffer.open(QIODevice::ReadOnly);
     QDataStream s(&buffer);
-    l.FCustomFields->LoadFromStream(s);  // read once already: cannot fail
+    l.FCustomFields->LoadFromStream(s, codePage);  // read once already: cannot fail
   }
 };
 
 void TCDLabel::SaveToStream(TStreamWriter& writer, bool undo) {
   writer.Undo = undo;
   writer.Cache = &FImageCache;
+  if (undo) writer.CodePage = codepage::kUtf8CodePage;
   TLabelStreamer::Save(*this, writer);
 }
 
@@ -311,6 +309,7 @@ void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
   TStreamReader r(data);
   r.Undo = undo;
   r.Cache = &FImageCache;
+  if (undo) r.CodePage = codepage::kUtf8CodePage;
   const TDocumentHeader header = TDocumentHeader::Read(r);
   const double version = ParseVersionText(header.VersionText);
   TFileVersionScope scope(version);
@@ -326,7 +325,7 @@ void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
   TLabelStreamer::TParts parts;
   QByteArray block = TLabelStreamer::ReadBody(r, n, parts);
   TLabelStreamer::TakeOver(*this, n, parts, true);
-  TLabelStreamer::TakeOverMergeFields(*this, std::move(block));
+  TLabelStreamer::TakeOverMergeFields(*this, std::move(block), r.CodePage);
 }
 
 void TCDLabel::LoadFromOldStream(const QByteArray& data) {
