@@ -17,7 +17,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   # locale sources (tests build a decimal-comma locale with localedef)
   locales
-  # tests and benchmarks
+  # tests and benchmarks (glabels-data: the label-sheet database the shipped layouts are checked against)
+  glabels-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 
