@@ -19,6 +19,8 @@ PACKAGES=(
   locales
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # a private print scheduler for the printing tests, and PDF tools to read what it printed
+  cups-daemon cups-client cups-filters poppler-utils
 )
 
 missing=()
