@@ -291,12 +291,8 @@ void TLabelPrintJob::BuildEntries() {
     TCDSide* side = label_.GetSide(kind - 1);
     int x = Round(layout_.ToInches(placed->GetLeft()) * dpi_);
     int y = Round(layout_.ToInches(placed->GetTop()) * dpi_);
-    if (kind == kKindDisc) {
-      x -= MarginOf(*label_.FDisc);
-      y -= MarginOf(*label_.FDisc);
-    } else if (kind == kKindCard) {
-      x -= MarginOf(*label_.FBusinessCard);
-      y -= MarginOf(*label_.FBusinessCard);
+    if (kind == kKindDisc || kind == kKindCard) {
+      // Less the white margin around the disc or card, once the entry's size is known.
     } else if (kind == kKindBooklet) {
       // Centred on the sheet, taken in landscape: the two pages of a spread side by side.
       const TRect r = side->FRect;
@@ -332,6 +328,20 @@ void TLabelPrintJob::BuildEntries() {
       booklet_ = true;
       bookletLeft_ = it->Positions.front().x();
     }
+  }
+  // The disc's and the card's white margin, as large as it is in the picture scaled to the
+  // placed size, so that the disc itself lands at the placed position.
+  const int designMargin = InchesToPixels(0, kBleedInches);
+  for (TTempPrintItem& entry : entries_) {
+    if (entry.Kind != kKindDisc && entry.Kind != kKindCard) continue;
+    const THoledSide& holed = entry.Kind == kKindDisc ? static_cast<const THoledSide&>(*label_.FDisc)
+                                                      : *label_.FBusinessCard;
+    int margin = holed.FMargin;
+    if (entry.Width != 0 && entry.Height != 0)
+      margin = Round(entry.Width / (entry.Kind == kKindDisc ? label_.FDiscDiameter : label_.FCardWidth) *
+                     designMargin);
+    const int m = Round(margin * zoom_ / 100.0);
+    for (QPoint& pos : entry.Positions) pos -= QPoint(m, m);
   }
   // The disc or card is drawn first, so that later labels cover its white corners.
   auto first = std::find_if(entries_.begin(), entries_.end(), [](const TTempPrintItem& t) {
@@ -404,7 +414,8 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
         static_cast<int64_t>(nw) * nh > kMaxPicturePixels)
       throw printer::PrintError("The label is too large to print at this printer's resolution.");
     if (nw != picture.width() || nh != picture.height()) {
-      picture = imaging::TResizeTransform(nw, nh, true, imaging::kFilterMitchell).Resize(picture);
+      picture = imaging::TResizeTransform(nw, nh, true, imaging::kFilterMitchell)
+                    .Resize(picture.convertToFormat(QImage::Format_BGR888));
       picture.setDotsPerMeterX(dpm);
       picture.setDotsPerMeterY(dpm);
     }
