@@ -1,11 +1,15 @@
 #include "platform/printer/printer.h"
 
 #include <cups/cups.h>
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -37,6 +41,41 @@ struct TDests {
 QPageSize PageSizeOfHmm(int width, int length) {
   return QPageSize(QSizeF(width / 100.0, length / 100.0), QPageSize::Millimeter, QString(),
                    QPageSize::FuzzyMatch);
+}
+
+// A readable name made from a keyword: "label-tray" -> "Label Tray".
+QString NameOfKeyword(const QString& keyword) {
+  QStringList words = keyword.split(QRegularExpression("[-_]"), Qt::SkipEmptyParts);
+  for (QString& w : words) w[0] = w[0].toUpper();
+  return words.join(' ');
+}
+
+// The display texts and default choice of one option of a queue's PPD, in the PPD's order.
+struct TPpdOption {
+  QStringList Texts;
+  int DefaultIndex = -1;
+};
+
+// Reads the queue's PPD (when it has one) for the texts of its paper sources and media types.
+std::map<QString, TPpdOption> ReadPpdOptions(const QString& queue) {
+  std::map<QString, TPpdOption> out;
+  const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
+  if (file == nullptr) return out;
+  const QString path = QFile::decodeName(file);
+  if (ppd_file_t* ppd = ppdOpenFile(file)) {
+    for (const char* keyword : {"InputSlot", "MediaType"}) {
+      ppd_option_t* option = ppdFindOption(ppd, keyword);
+      if (option == nullptr) continue;
+      TPpdOption& o = out[QString::fromLatin1(keyword)];
+      for (int i = 0; i < option->num_choices && i < kMaxListed; ++i) {
+        o.Texts.append(QString::fromLatin1(option->choices[i].text).trimmed());
+        if (qstrcmp(option->choices[i].choice, option->defchoice) == 0) o.DefaultIndex = i;
+      }
+    }
+    ppdClose(ppd);
+  }
+  QFile::remove(path);
+  return out;
 }
 
 struct TStore {
@@ -126,9 +165,22 @@ void TPrinter::LoadCapabilities() {
     if (units == IPP_RES_PER_CM) x = static_cast<int>(std::lround(x * 2.54));
     if (x >= 72 && x <= 1200) caps.Resolution = x;
   }
+  // Names from the PPD, whose choices the scheduler lists in the same order; without one the
+  // scheduler's own texts.
+  const std::map<QString, TPpdOption> ppd = ReadPpdOptions(name_);
+  auto textOf = [&](const char* ppdOption, const char* attribute, int i, const char* kw) {
+    auto it = ppd.find(QString::fromLatin1(ppdOption));
+    if (it != ppd.end() && i < it->second.Texts.size() && !it->second.Texts[i].isEmpty())
+      return it->second.Texts[i];
+    const QString local = Latin(cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, attribute, kw));
+    return local.isEmpty() || local == Latin(kw) ? NameOfKeyword(Latin(kw)) : local;
+  };
   QString defaultSource;
   if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
     defaultSource = Latin(ippGetString(a, 0, nullptr));
+  int ppdDefaultSource = -1;
+  if (auto it = ppd.find(QStringLiteral("InputSlot")); it != ppd.end())
+    ppdDefaultSource = it->second.DefaultIndex;
   if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
     const int n = std::min(ippGetCount(a), kMaxListed);
     for (int i = 0; i < n; ++i) {
@@ -137,9 +189,9 @@ void TPrinter::LoadCapabilities() {
       TPaperSource src;
       src.Number = 256 + i;
       src.Keyword = Latin(kw);
-      src.Name = Latin(cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, "media-source", kw))
-                     .left(24);
-      if (src.Keyword == defaultSource) caps.DefaultSource = src.Number;
+      src.Name = textOf("InputSlot", "media-source", i, kw).left(24);
+      if (src.Keyword == defaultSource || (defaultSource.isEmpty() && i == ppdDefaultSource))
+        caps.DefaultSource = src.Number;
       caps.Bins.push_back(src);
     }
   }
@@ -151,8 +203,7 @@ void TPrinter::LoadCapabilities() {
       TMediaType mt;
       mt.Keyword = Latin(kw);
       mt.Number = MediaTypeNumber(mt.Keyword);
-      mt.Name = Latin(cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, "media-type", kw))
-                    .left(64);
+      mt.Name = textOf("MediaType", "media-type", i, kw).left(64);
       caps.MediaTypes.push_back(mt);
     }
   }
@@ -170,6 +221,15 @@ void TPrinter::LoadCapabilities() {
     caps.DefaultMarginsMm =
         QMarginsF(def.left / 100.0, def.top / 100.0, def.right / 100.0, def.bottom / 100.0);
     caps.DefaultPaper = PageSizeOfHmm(def.width, def.length);
+  }
+  // The queue's own default paper, when it names one.
+  if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+    if (pwg_media_t* pwg = pwgMediaForPWG(ippGetString(a, 0, nullptr))) {
+      caps.DefaultPaper = PageSizeOfHmm(pwg->width, pwg->length);
+      if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &def))
+        caps.DefaultMarginsMm =
+            QMarginsF(def.left / 100.0, def.top / 100.0, def.right / 100.0, def.bottom / 100.0);
+    }
   }
   cupsFreeDestInfo(info);
   caps_ = caps;
@@ -225,7 +285,8 @@ QList<QPair<QString, QString>> TPrinter::JobOptions(const TDevMode& dm, int copi
   const QSizeF mm = size.size(QPageSize::Millimeter);
   const int wh = static_cast<int>(std::lround(mm.width() * 100));
   const int lh = static_cast<int>(std::lround(mm.height() * 100));
-  pwg_media_t* pwg = dm.dmPaperSize != 0 ? pwgMediaForSize(wh, lh) : nullptr;
+  // A custom paper of a standard size is sent by its standard name.
+  pwg_media_t* pwg = pwgMediaForSize(wh, lh);
   if (pwg != nullptr && pwg->pwg != nullptr && QByteArray(pwg->pwg).startsWith("custom_") == false)
     add(QStringLiteral("media"), Latin(pwg->pwg));
   else
@@ -382,3 +443,5 @@ void SetMediaType(int mediaType) {
 }
 
 }  // namespace printer
+
+#pragma GCC diagnostic pop
