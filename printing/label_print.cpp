@@ -194,7 +194,9 @@ void TLabelPrintJob::Run() {
       }
     }
     device_.BeginDoc();
-    offset_ = preview_ ? QPoint() : device_.PrintingOffset();
+    // The preview's pages are the printable area too, so that they show what the printer
+    // receives: both place the labels from the sheet's corner.
+    offset_ = device_.PrintingOffset();
     dpi_ = device_.Dpi();
     zoom_ = dpi_ * 100 / ScreenPPI;
     label_.FZoom = zoom_;
@@ -296,15 +298,14 @@ void TLabelPrintJob::BuildEntries() {
     } else if (kind == kKindBooklet) {
       // Centred on the sheet, taken in landscape: the two pages of a spread side by side.
       const TRect r = side->FRect;
-      if (preview_) {
-        x = Div(page.width() - Round(2.0 * r.Width() * zoom_ / 100.0), 2);
-        y = Div(page.height() - Round(r.Height() * zoom_ / 100.0), 2);
+      const printer::TDevMode* dm = device_.DevMode();
+      if (dm != nullptr && dm->dmPaperLength > 0 && dm->dmPaperWidth > 0) {
+        x = Div(Round(dm->dmPaperLength / 254.0 * dpi_ - (r.Width() * 2.0) * zoom_ / 100.0), 2);
+        y = Div(Round(dm->dmPaperWidth / 254.0 * dpi_ - r.Height() * zoom_ / 100.0), 2);
       } else {
-        const printer::TDevMode* dm = device_.DevMode();
-        const double length = dm != nullptr ? dm->dmPaperLength : 0;
-        const double width = dm != nullptr ? dm->dmPaperWidth : 0;
-        x = Div(Round(length / 254.0 * dpi_ - (r.Width() * 2.0) * zoom_ / 100.0), 2);
-        y = Div(Round(width / 254.0 * dpi_ - r.Height() * zoom_ / 100.0), 2);
+        // Without a paper, on the printable area.
+        x = Div(page.width() - Round(2.0 * r.Width() * zoom_ / 100.0), 2) + offset_.x();
+        y = Div(page.height() - Round(r.Height() * zoom_ / 100.0), 2) + offset_.y();
       }
     } else if (kind != kKindSleeve && label_.FPrintOverEdge) {
       x -= side->BleedPixels(zoom_);

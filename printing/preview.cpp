@@ -19,9 +19,9 @@ printer::TDevMode* TPreview::DevMode() {
 
 int TPreview::Dpi() const { return ScreenPPI; }
 
-QSize TPreview::PageSize() const {
+QPageLayout TPreview::Layout(int& dpi) const {
   QPageLayout layout;
-  int dpi = 600;
+  dpi = 600;
   if (printer_ != nullptr) {
     layout = printer_->PageLayout();
     dpi = printer_->Capabilities().Resolution;
@@ -33,10 +33,23 @@ QSize TPreview::PageSize() const {
                                       ownMargins_.bottom(), ownMargins_.left())
                           : ownMargins_);
   }
+  return layout;
+}
+
+QSize TPreview::PageSize() const {
+  int dpi = 600;
+  const QPageLayout layout = Layout(dpi);
   // Both ways from the printer's horizontal resolution.
   const QSize px = layout.paintRectPixels(dpi).size();
   return {std::max(1, qmath::RoundHalfEven(px.width() / static_cast<double>(dpi) * ScreenPPI)),
           std::max(1, qmath::RoundHalfEven(px.height() / static_cast<double>(dpi) * ScreenPPI))};
+}
+
+QPoint TPreview::PrintingOffset() const {
+  int dpi = 600;
+  const QPoint px = Layout(dpi).paintRectPixels(dpi).topLeft();
+  return {qmath::RoundHalfEven(px.x() / static_cast<double>(dpi) * ScreenPPI),
+          qmath::RoundHalfEven(px.y() / static_cast<double>(dpi) * ScreenPPI)};
 }
 
 QSize TPreview::PageSizePixels() const {

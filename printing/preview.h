@@ -3,6 +3,7 @@
 // printed page at the design resolution (96 dots per inch), sized to the printer's printable
 // area for its current paper and orientation.
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <memory>
 #include <vector>
@@ -36,7 +37,8 @@ class TPreview : public printer::TPainterPrintDevice {
   void Abort() override { Clear(); }
   bool Printing() const override { return recording_; }
   int Dpi() const override;
-  QPoint PrintingOffset() const override { return {}; }
+  // The printer's printing offset at 96 dots per inch.
+  QPoint PrintingOffset() const override;
   QSize PageSizePixels() const override;
 
   // Appends a white page of the page size and makes it current.
@@ -50,6 +52,8 @@ class TPreview : public printer::TPainterPrintDevice {
   QImage CurrentPage() const { return Page(FPageNumber - 1); }
   // The page size for the printer's current paper, in pixels at 96 dots per inch.
   QSize PageSize() const;
+  // The printer's page layout and resolution.
+  QPageLayout Layout(int& dpi) const;
 
   int FPageNumber = 0;  // 1-based number of the current page; 0 without pages
 

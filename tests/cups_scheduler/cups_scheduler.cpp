@@ -233,6 +233,35 @@ void TCupsScheduler::Stop() {
   }
 }
 
+namespace {
+
+// Reads the job groups of a reply: one TJobInfo per group.
+std::vector<TJobInfo> ReadJobs(ipp_t* resp) {
+  std::vector<TJobInfo> out;
+  TJobInfo job;
+  auto flush = [&] {
+    if (job.Id != 0) out.push_back(job);
+    job = TJobInfo();
+  };
+  for (ipp_attribute_t* a = ippFirstAttribute(resp); a != nullptr; a = ippNextAttribute(resp)) {
+    if (ippGetName(a) == nullptr) {
+      flush();
+      continue;
+    }
+    if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
+    const QString name = QString::fromUtf8(ippGetName(a));
+    char buf[1024];
+    ippAttributeString(a, buf, sizeof buf);
+    job.Attributes[name] = QString::fromUtf8(buf);
+    if (name == "job-id") job.Id = ippGetInteger(a, 0);
+    if (name == "job-state") job.State = ippGetInteger(a, 0);
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
 std::vector<TJobInfo> TCupsScheduler::Jobs() {
   std::vector<TJobInfo> out;
   http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
@@ -241,29 +270,21 @@ std::vector<TJobInfo> TCupsScheduler::Jobs() {
   ipp_t* req = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
   ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-  ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-  ipp_t* resp = cupsDoRequest(http, req, "/");
-  if (resp != nullptr) {
-    TJobInfo job;
-    auto flush = [&] {
-      if (job.Id != 0) out.push_back(job);
-      job = TJobInfo();
-    };
-    for (ipp_attribute_t* a = ippFirstAttribute(resp); a != nullptr; a = ippNextAttribute(resp)) {
-      if (ippGetName(a) == nullptr) {
-        flush();
-        continue;
-      }
-      if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
-      const QString name = QString::fromUtf8(ippGetName(a));
-      char buf[1024];
-      ippAttributeString(a, buf, sizeof buf);
-      job.Attributes[name] = QString::fromUtf8(buf);
-      if (name == "job-id") job.Id = ippGetInteger(a, 0);
-      if (name == "job-state") job.State = ippGetInteger(a, 0);
-    }
-    flush();
+  if (ipp_t* resp = cupsDoRequest(http, req, "/")) {
+    out = ReadJobs(resp);
     ippDelete(resp);
+  }
+  // A finished job's options are only kept on disk: ask for each job's own attributes.
+  for (TJobInfo& job : out) {
+    ipp_t* jr = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = QStringLiteral("ipp://localhost/jobs/%1").arg(job.Id).toUtf8();
+    ippAddString(jr, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(jr, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    if (ipp_t* resp = cupsDoRequest(http, jr, "/")) {
+      const auto full = ReadJobs(resp);
+      if (!full.empty()) job = full.front();
+      ippDelete(resp);
+    }
   }
   httpClose(http);
   std::sort(out.begin(), out.end(), [](const TJobInfo& a, const TJobInfo& b) { return a.Id < b.Id; });

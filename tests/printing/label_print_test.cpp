@@ -118,16 +118,26 @@ TEST(PrintPositions, ABookletSpreadIsCentredOnTheSheetAndInThePreview) {
   // Odd steps print the right page of the spread.
   EXPECT_EQ(dev.pictures[1].At, dev.pictures[0].At + QPoint(pageW, 0));
 
+  // The preview centres it on the same sheet, its pages being the printable area.
   TRecordingDevice preview;
   preview.preview = true;
   preview.dpi = 96;
   preview.pageSize = {1000, 700};
-  preview.offset = {30, 40};  // a preview has no printing offset
+  preview.offset = {3, 4};
   PrintLabel(label, *layout, 1, 0, preview, Quiet());
   ASSERT_EQ(preview.pictures.size(), 4u);
   const QImage& page = preview.pictures[0].Picture;
-  EXPECT_EQ(preview.pictures[0].At,
-            QPoint((1000 - 2 * page.width()) / 2, (700 - page.height()) / 2));
+  const QPoint onSheet = preview.pictures[0].At + preview.offset;
+  EXPECT_NEAR(onSheet.x(), (2970 / 254.0 * 96 - 2 * page.width()) / 2, 1.0);
+  EXPECT_NEAR(onSheet.y(), (2100 / 254.0 * 96 - page.height()) / 2, 1.0);
+
+  // Without a paper, on the printable area.
+  TRecordingDevice noPaper;
+  noPaper.devMode.dmPaperLength = 0;
+  noPaper.pageSize = {2000, 1500};
+  PrintLabel(label, *layout, 1, 0, noPaper, Quiet());
+  ASSERT_EQ(noPaper.pictures.size(), 4u);
+  EXPECT_EQ(noPaper.pictures[0].At, QPoint((2000 - 2 * pageW) / 2, (1500 - pageH) / 2));
 }
 
 TEST(PrintPositions, AScaledDiscLandsAtItsPlacedPosition) {
