@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "controls/themed_controls.h"
+#include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 
 namespace {
@@ -106,3 +107,15 @@ void HideProgress() {
 }
 
 TfrmProgress* ProgressWindow() { return F_Progress_Dialog; }
+
+TPrintContext WindowPrintContext(TPrintProgress& progress, std::function<void()> markModified,
+                                 QWidget* parent) {
+  TPrintContext ctx;
+  ctx.Progress = &progress;
+  ctx.MarkModified = std::move(markModified);
+  ctx.AskFlipPages = [parent](const QString& question) {
+    return dialogs::MessageDlg(question, dialogs::mtInformation, dialogs::mbOKCancel, parent) ==
+           dialogs::mrOk;
+  };
+  return ctx;
+}

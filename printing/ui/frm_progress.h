@@ -47,3 +47,8 @@ class TWindowProgress : public TPrintProgress {
   bool Cancelled() override { return ProgressCancelled(); }
   void Hide() override { HideProgress(); }
 };
+
+// The context a window prints with: this progress window, the flip question as a message box
+// (OK and Cancel), and markModified for the document that is printed.
+TPrintContext WindowPrintContext(TPrintProgress& progress, std::function<void()> markModified,
+                                 QWidget* parent = nullptr);

@@ -591,3 +591,38 @@ TEST(PrintPaper, ACustomSizeWithAZeroSideLeavesThePrintersPaper) {
   EXPECT_EQ(during.dmPaperSize, printer::DMPAPER_A4);
   EXPECT_EQ(during.dmOrientation, printer::DMORIENT_LANDSCAPE);
 }
+
+namespace {
+
+// A device that fails while drawing lines.
+class TFailingDevice : public TRecordingDevice {
+ public:
+  void DrawOutline(const QPainterPath&, printer::TLineStyle) override {
+    throw std::runtime_error("out of paper");
+  }
+};
+
+}  // namespace
+
+TEST(PrintCancel, AFailureDropsTheJobAndPutsEverythingBack) {
+  TCDLabel label;
+  label.FCurrentSide = siDisc;
+  auto layout = NewLayout();
+  layout->FPrinterPageSize = false;
+  layout->FCustomPageWidth = 5;
+  layout->FCustomPageHeight = 7;
+  Place(*layout, 1, 0.5, 0.5);
+  TFailingDevice dev;
+  const printer::TDevMode before = dev.devMode;
+  TFakeProgress progress;
+  TPrintContext ctx = Quiet();
+  ctx.Progress = &progress;
+  EXPECT_THROW(PrintLabel(label, *layout, 1, 0, dev, ctx), std::runtime_error);
+  // Nothing half-printed reaches the printer.
+  EXPECT_EQ(dev.events, QStringList({"begin", "abort"}));
+  EXPECT_EQ(dev.devMode, before);
+  EXPECT_TRUE(progress.hidden);
+  EXPECT_FALSE(label.FPrinting);
+  EXPECT_EQ(label.FZoom, 100);
+  EXPECT_EQ(label.FCurrentSide, siDisc);
+}

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "controls/themed_controls.h"
+#include "tests/support/dialog_answers.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "printing/label_print.h"
@@ -100,4 +101,19 @@ TEST(PreviewWindow, ShadowFrameAndPageActions) {
   form.Render();
   EXPECT_FALSE(form.APrevPage->isEnabled());
   EXPECT_FALSE(form.ANextPage->isEnabled());
+}
+
+TEST(WindowPrintContext, TheFlipQuestionIsAnOkCancelMessage) {
+  TWindowProgress progress;
+  int modified = 0;
+  TPrintContext ctx = WindowPrintContext(progress, [&modified] { ++modified; });
+  {
+    testsupport::ScopedMessageAnswers answers({dialogs::mrOk, dialogs::mrCancel});
+    EXPECT_TRUE(ctx.AskFlipPages(QStringLiteral("Flip")));
+    EXPECT_FALSE(ctx.AskFlipPages(QStringLiteral("Flip")));
+    EXPECT_EQ(answers.types[0], dialogs::mtInformation);
+  }
+  ctx.MarkModified();
+  EXPECT_EQ(modified, 1);
+  EXPECT_EQ(ctx.Progress, &progress);
 }
