@@ -124,7 +124,7 @@ TEST_F(PrintThroughScheduler, CopiesPaperSourceAndMediaTypeReachTheScheduler) {
 TEST_F(PrintThroughScheduler, ATwoSidedBookletIsTwoJobs) {
   TBothSidesHost host;
   TScopedLabelHost scoped(&host);
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 CD booklet pages"), layouttest::DefaultKinds());
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 CD booklet pages (plain paper)"), layouttest::DefaultKinds());
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
   printer::TPrinter* p = printer::CurrentPrinter();
@@ -208,7 +208,7 @@ TEST(Preview, ATwoPageBookletGivesTwoPagesOfThePrintableArea) {
   printer::TDevMode dm;  // A4
   dm.dmOrientation = printer::DMORIENT_LANDSCAPE;
   TPreview preview(dm, QMarginsF(5, 5, 5, 5));
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 CD booklet pages"), layouttest::DefaultKinds());
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 CD booklet pages (plain paper)"), layouttest::DefaultKinds());
   TCDLabel label;
   label.FBooklet->AddPage();
   PrintLabel(label, *layout, 1, 0, preview, Quiet());
