@@ -442,6 +442,12 @@ class Parser {
 
   static int Twips(int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); }
 
+  // A line-spacing multiple means nothing without a line spacing.
+  static ParaFormat NormalParaFormat(ParaFormat f) {
+    if (f.lineSpacing == 0) f.lineMultiple = false;
+    return f;
+  }
+
   // A control word inside a picture group.
   void PictWord(Word w, bool hasParam, int param) {
     const int v = std::clamp(param, 0, 1 << 20);
@@ -626,7 +632,7 @@ class Parser {
     cellPending_ = false;
     if (static_cast<int>(content_.paragraphs.size()) >= kMaxParagraphs - 1) return;
     cur_.alignment = St().align;
-    cur_.format = St().para;
+    cur_.format = NormalParaFormat(St().para);
     cur_.markFormat = Format();
     content_.paragraphs.push_back(std::move(cur_));
     cur_ = RtfParagraph();
@@ -644,7 +650,7 @@ class Parser {
     // adds no empty paragraph.
     if (cur_.runs.empty() && !content_.paragraphs.empty()) return;
     cur_.alignment = St().align;
-    cur_.format = St().para;
+    cur_.format = NormalParaFormat(St().para);
     cur_.markFormat = Format();
     content_.paragraphs.push_back(std::move(cur_));
   }
