@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 #include <jpeglib.h>
 
 
@@ -207,6 +208,63 @@ TEST(ImagingFormats, GifTransparencyIsTheColourOfTheTransparentIndex) {
   TBitmapGraphic o;
   o.LoadFromBytes(opaque);
   EXPECT_FALSE(o.Transparent());
+}
+
+// The transparent entry's colour is also shown by visible pixels (black text on a GIF whose
+// transparent entry is black): the key colour must still mark only the see-through pixels,
+// in the picture and in the PNG it is written as.
+TEST(ImagingFormats, GifKeyColourHidesOnlyTheTransparentPixels) {
+  struct Case {
+    const char* name;
+    std::vector<GifColorType> palette;
+    int transparent;
+  };
+  std::vector<GifColorType> crowded(256);  // every blue of R = G = 0 but one is visible
+  for (int i = 0; i < 256; ++i) crowded[size_t(i)] = GifColorType{0, 0, uint8_t(i)};
+  crowded[255] = GifColorType{0, 0, 0};
+  const Case cases[] = {
+      {"black text", {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}, {0, 0, 1}}, 1},
+      {"white entry first", {{255, 255, 255}, {0, 0, 0}, {0, 0, 1}, {255, 255, 255}}, 0},
+      {"crowded palette", crowded, 255},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int w = 24, h = 11, n = int(c.palette.size());
+    std::vector<GifPixelType> px(size_t(w * h));
+    for (int i = 0; i < w * h; ++i) {
+      // A see-through stripe every third pixel, every other entry shown around it.
+      px[size_t(i)] = (i % 3 == 0) ? GifPixelType(c.transparent)
+                                   : GifPixelType((c.transparent + 1 + i % (n - 1)) % n);
+    }
+    const QByteArray gif =
+        WriteGifIndexed(dir.filePath(QStringLiteral("k.gif")), c.palette, w, h, px, c.transparent);
+    ASSERT_FALSE(gif.isEmpty());
+    TPngGraphic g;  // the class a design loads a GIF into
+    g.LoadFromBytes(gif);
+    ASSERT_TRUE(g.Transparent());
+    const uint32_t key = g.TransparentColor();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const GifPixelType idx = px[size_t(y * w + x)];
+        const GifColorType e = c.palette[idx];
+        const uint32_t shown = uint32_t(e.Red) << 16 | uint32_t(e.Green) << 8 | e.Blue;
+        if (idx == c.transparent) {
+          ASSERT_EQ(g.PixelRgb(x, y), key) << x << "," << y;
+        } else {
+          ASSERT_EQ(g.PixelRgb(x, y), shown) << x << "," << y;  // visible pixels keep theirs
+          ASSERT_NE(shown, key) << x << "," << y;
+        }
+      }
+    }
+    // Written as a PNG, the key marks the same pixels see-through for any reader.
+    QImage back = QImage::fromData(g.SaveToBytes(), "PNG").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(back.size(), QSize(w, h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(qAlpha(back.pixel(x, y)) == 0, px[size_t(y * w + x)] == c.transparent)
+            << x << "," << y;
+  }
 }
 
 TEST(ImagingFormats, UnmodifiedPictureWritesBackItsOwnBytes) {
