@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <png.h>
 #include <zlib.h>
@@ -125,29 +126,31 @@ int ReadPngImage(png_structp png, png_infop info, png_bytepp rows) {
 
 }  // namespace
 
-Decoded DecodePng(const QByteArray& bytes) {
+Decoded DecodePng(const QByteArray& bytes, const char* what) {
+  const std::string damaged = std::string("Damaged ") + what + " file";
+  const std::string cannot = std::string("Cannot read the ") + what + " file";
   PngMessage msg{};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &msg, OnPngError, OnPngWarning);
-  if (!png) Fail("Cannot read the PNG file", "out of memory");
+  if (!png) Fail(cannot.c_str(), "out of memory");
   png_infop info = png_create_info_struct(png);
   struct Guard {
     png_structp* p;
     png_infop* i;
     ~Guard() { png_destroy_read_struct(p, i, nullptr); }
   } guard{&png, &info};
-  if (!info) Fail("Cannot read the PNG file", "out of memory");
+  if (!info) Fail(cannot.c_str(), "out of memory");
   PngReadSource src{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), 0};
   png_set_read_fn(png, &src, PngRead);
   PngInfo pi{};
-  if (ReadPngHeader(png, info, &pi)) Fail("Damaged PNG file", msg.text);
+  if (ReadPngHeader(png, info, &pi)) Fail(damaged.c_str(), msg.text);
   Decoded d;
   if (pi.hasAlpha) {
     CheckSize(pi.width, pi.height);
     QImage rgba(int(pi.width), int(pi.height), QImage::Format_ARGB32);  // BGRA in memory
-    if (rgba.isNull()) Fail("Cannot read the PNG file", "out of memory");
+    if (rgba.isNull()) Fail(cannot.c_str(), "out of memory");
     std::vector<png_bytep> rows(pi.height);
     for (png_uint_32 y = 0; y < pi.height; ++y) rows[y] = rgba.scanLine(int(y));
-    if (ReadPngImage(png, info, rows.data())) Fail("Damaged PNG file", msg.text);
+    if (ReadPngImage(png, info, rows.data())) Fail(damaged.c_str(), msg.text);
     d.image = NewBgr(pi.width, pi.height);
     for (int y = 0; y < rgba.height(); ++y) {
       const uint8_t* s = rgba.constScanLine(y);
@@ -161,7 +164,7 @@ Decoded DecodePng(const QByteArray& bytes) {
     d.image = NewBgr(pi.width, pi.height);
     std::vector<png_bytep> rows(pi.height);
     for (png_uint_32 y = 0; y < pi.height; ++y) rows[y] = d.image.scanLine(int(y));
-    if (ReadPngImage(png, info, rows.data())) Fail("Damaged PNG file", msg.text);
+    if (ReadPngImage(png, info, rows.data())) Fail(damaged.c_str(), msg.text);
     if (pi.hasKey) {
       d.transparent = true;
       d.transparentRgb = uint32_t(pi.keyR) << 16 | uint32_t(pi.keyG) << 8 | pi.keyB;

@@ -166,7 +166,7 @@ bool DecodeSimpleEmf(const uint8_t* p, size_t n, const EmfHeader& h, Decoded* ou
   }
   if (records != 1 || !dib || Le32(dib) < 40 || Le16(dib + 14) != 24 || Le32(dib + 16) != 0)
     return false;
-  *out = DecodeDib(dib, dibSize, false, bitsOff);
+  *out = DecodeDib(dib, dibSize, false, bitsOff, "EMF");
   // The picture's resolution: its pixels over the size it is drawn at on the reference device.
   if (h.devDpiX > 0 && h.devDpiY > 0 && destW > 0 && destH > 0) {
     out->xdpi = h.devDpiX * out->image.width() / destW;

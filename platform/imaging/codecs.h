@@ -26,7 +26,8 @@ void CheckSize(int64_t width, int64_t height);
 Decoded DecodeJpeg(const QByteArray& bytes, int minWidth = 0, int minHeight = 0);
 QByteArray EncodeJpeg(const QImage& image, int quality, double xdpi, double ydpi);
 
-Decoded DecodePng(const QByteArray& bytes);
+// What names the format in error messages (a PNG inside an icon is a damaged icon).
+Decoded DecodePng(const QByteArray& bytes, const char* what = "PNG");
 QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi,
                      bool transparent, uint32_t transparentRgb);
 
@@ -43,8 +44,10 @@ Decoded DecodeGif(const QByteArray& bytes);
 
 Decoded DecodeBmp(const QByteArray& bytes);
 // A DIB (info header, palette, bits) as found in icons and metafiles. IconMask: the height
-// counts the AND mask too, whose set bits are made white.
-Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset = 0);
+// counts the AND mask too, whose set bits are made white. What names the format in error
+// messages ("Damaged icon file").
+Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset = 0,
+                  const char* what = "BMP");
 QByteArray EncodeBmp(const QImage& image, double xdpi, double ydpi);
 // The 40-byte info header and bottom-up 24-bit rows of a picture.
 QByteArray EncodeDib24(const QImage& image, double xdpi, double ydpi);

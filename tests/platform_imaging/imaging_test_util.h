@@ -80,6 +80,12 @@ inline uint32_t Rgb(const QImage& img, int x, int y) {
   return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
+inline uint32_t Le32At(const QByteArray& b, qsizetype at) {
+  if (at < 0 || at + 4 > b.size()) return 0xFFFFFFFFu;
+  const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 // Little-endian byte builder.
 struct Bytes {
   QByteArray b;
