@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 #include <jpeglib.h>
+#include <poppler-qt6.h>
+#include <string>
 
 
 using namespace imaging;
@@ -84,6 +86,41 @@ TEST(ImagingFormats, PdfPageHoldsThePictureAtItsResolution) {
   ASSERT_EQ(back.Width(), 120);
   ASSERT_EQ(back.Height(), 80);
   EXPECT_LT(MeanDiff(back.Image(), same.Image()), 4.0);
+}
+
+// The page is the picture's exact size (not rounded to whole points) and holds its pixels
+// without loss: read back, it gives every pixel exactly.
+TEST(ImagingFormats, PdfKeepsEveryPixelAndTheExactPageSize) {
+  struct Case {
+    int w, h;
+    double xdpi, ydpi;
+  } cases[] = {{37, 23, 96, 96}, {301, 199, 288, 144}, {1, 1, 72, 72}, {250, 7, 192, 384}};
+  // (sizes in points that are not whole but exact in binary, so that the renderer's own
+  // rounding of the page's size in pixels cannot change it)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    TPdfGraphic out;
+    out.SetImage(Pattern(c.w, c.h));  // hard edges and every row different
+    out.SetDotsPerInch(c.xdpi, c.ydpi);
+    const QByteArray bytes = out.SaveToBytes();
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->numPages(), 1);
+    std::unique_ptr<Poppler::Page> page = doc->page(0);
+    ASSERT_TRUE(page);
+    EXPECT_NEAR(page->pageSizeF().width(), c.w * 72.0 / c.xdpi, 1e-4);
+    EXPECT_NEAR(page->pageSizeF().height(), c.h * 72.0 / c.ydpi, 1e-4);
+    // Drawn four times as large, where the renderer repeats pixels instead of smoothing them:
+    // the centre of each 4 x 4 block is one pixel of the picture.
+    const QImage big =
+        page->renderToImage(4 * c.xdpi, 4 * c.ydpi).convertToFormat(QImage::Format_BGR888);
+    ASSERT_EQ(big.size(), QSize(4 * c.w, 4 * c.h));
+    QImage shown(c.w, c.h, QImage::Format_BGR888);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        std::memcpy(shown.scanLine(y) + 3 * x, big.constScanLine(4 * y + 2) + 3 * (4 * x + 2), 3);
+    EXPECT_EQ(MaxDiff(shown, out.Image()), 0);
+  }
 }
 
 TEST(ImagingFormats, JpegScaledLoadUsesTheSmallestSufficientReduction) {
