@@ -117,6 +117,18 @@ void PngEncode(benchmark::State& state) {
 }
 BENCHMARK(PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 24 MP photo written to a PNG file at zlib level Arg (2, the default, and 6). Peak memory
+// of this alone: --benchmark_filter='PngSaveFile/6' under /usr/bin/time -v.
+void PngSaveFile(benchmark::State& state) {
+  TPngGraphic g;
+  g.SetImage(Photo());
+  g.SetCompressionLevel(int(state.range(0)));
+  const QString out = QDir::temp().filePath("quillora-bench-save.png");
+  for (auto _ : state) g.SaveToFile(out);
+  state.counters["bytes"] = double(QFile(out).size());
+}
+BENCHMARK(PngSaveFile)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Decode a 24 MP JPEG file, resize it with Lanczos 3 to 2900 x 2900, write it as PNG.
 void WholeJob(benchmark::State& state) {
   PhotoJpeg();

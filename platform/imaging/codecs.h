@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace imaging::codec {
@@ -30,6 +31,10 @@ QByteArray EncodeJpeg(const QImage& image, int quality, double xdpi, double ydpi
 Decoded DecodePng(const QByteArray& bytes, const char* what = "PNG");
 QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi,
                      bool transparent, uint32_t transparentRgb);
+// The same file handed to Sink piece by piece, in order, as it is made (Sink may throw).
+using PngSink = std::function<void(const char* data, qsizetype size)>;
+void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
+                 uint32_t transparentRgb, const PngSink& sink);
 
 int TiffPageCount(const QByteArray& bytes);
 Decoded DecodeTiff(const QByteArray& bytes, int page);
