@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -86,10 +88,32 @@ int ReadPngHeader(png_structp png, png_infop info, PngInfo* pi) {
       if (partial) {
         pi->hasAlpha = 1;
       } else if (clear >= 0) {
+        // The see-through entry's colour must not be one that opaque entries show too, or the
+        // key would hide them: it is moved to the nearest free blue (at most 255 are taken).
+        png_color entries[256];
+        const int n = std::min(paletteSize, 256);
+        std::memcpy(entries, palette, sizeof(png_color) * size_t(n));
+        auto taken = [&](int blue) {
+          for (int i = 0; i < n; ++i)
+            if (i != clear && entries[i].red == entries[clear].red &&
+                entries[i].green == entries[clear].green && entries[i].blue == blue)
+              return true;
+          return false;
+        };
+        const int blue0 = entries[clear].blue;
+        if (taken(blue0)) {
+          for (int step = 1; step < 512; ++step) {
+            const int blue = blue0 + ((step & 1) ? (step + 1) / 2 : -(step / 2));
+            if (blue < 0 || blue > 255 || taken(blue)) continue;
+            entries[clear].blue = png_byte(blue);
+            png_set_PLTE(png, info, entries, n);
+            break;
+          }
+        }
         pi->hasKey = 1;
-        pi->keyR = palette[clear].red;
-        pi->keyG = palette[clear].green;
-        pi->keyB = palette[clear].blue;
+        pi->keyR = entries[clear].red;
+        pi->keyG = entries[clear].green;
+        pi->keyB = entries[clear].blue;
       }
     } else if (key) {
       const int shift = pi->bitDepth == 16 ? 8 : 0;
@@ -445,8 +469,14 @@ void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool 
     std::condition_variable cv;
     int next = 0, written = 0;
     bool stop = false;
+    // A worker that runs out of memory marks its bands failed (the writer then throws) rather
+    // than leaving the writer waiting for them.
     auto work = [&] {
-      BandCoder coder(image, level);
+      std::unique_ptr<BandCoder> coder;
+      try {
+        coder = std::make_unique<BandCoder>(image, level);
+      } catch (const std::bad_alloc&) {
+      }
       for (;;) {
         int b;
         {
@@ -456,7 +486,13 @@ void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool 
           b = next++;
         }
         Band& band = held[size_t(b % window)];
-        coder.Code(b * bandRows, std::min(h, (b + 1) * bandRows), b == bandCount - 1, band);
+        band.ok = false;
+        try {
+          if (coder)
+            coder->Code(b * bandRows, std::min(h, (b + 1) * bandRows), b == bandCount - 1, band);
+        } catch (const std::bad_alloc&) {
+          band.ok = false;
+        }
         {
           std::lock_guard<std::mutex> lock(mu);
           band.done = true;

@@ -1,5 +1,7 @@
 // TIFF through libtiff, on memory buffers. Errors are collected per handle; the pixels of any
-// photometric and compression are read through the library's RGBA reader in row bands.
+// photometric and compression are read through the library's RGBA reader in row bands, but
+// 16-bit CMYK, which that reader refuses, by our own. A strip or tile that does not decode
+// fails the read.
 #include "platform/imaging/codecs.h"
 
 #include <cstdarg>

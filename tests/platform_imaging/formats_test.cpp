@@ -214,6 +214,31 @@ TEST(ImagingFormats, PngTransparentColourIsReported) {
   EXPECT_EQ(fromQt.PixelRgb(0, 0), 0x0AC81Eu);  // the key colour stays in the pixels
   EXPECT_EQ(fromQt.PixelRgb(3, 3), 0u);
 
+  // A palette whose see-through entry is black like the opaque text: the key is a colour that
+  // no visible pixel shows.
+  indexed.setColorTable({qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 0), qRgba(255, 255, 255, 255),
+                         qRgba(0, 0, 1, 255)});
+  indexed.fill(1);
+  for (int x = 0; x < 8; ++x) indexed.setPixel(x, 2, x % 2 ? 0 : 3);
+  indexed.setPixel(5, 5, 2);
+  QByteArray sharedBlack;
+  QBuffer buf2(&sharedBlack);
+  buf2.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buf2, "png").write(indexed));
+  TPngGraphic shared;
+  shared.LoadFromBytes(sharedBlack);
+  ASSERT_TRUE(shared.Transparent());
+  const uint32_t key = shared.TransparentColor();
+  EXPECT_NE(key, 0u);
+  EXPECT_NE(key, 1u);
+  EXPECT_NE(key, 0xFFFFFFu);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int idx = indexed.pixelIndex(x, y);
+      const uint32_t want = idx == 1 ? key : idx == 0 ? 0u : idx == 3 ? 1u : 0xFFFFFFu;
+      EXPECT_EQ(shared.PixelRgb(x, y), want) << x << "," << y;
+    }
+
   // Without tRNS nothing is transparent.
   TPngGraphic plain;
   plain.SetImage(Pattern(4, 4));
