@@ -18,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/imaging/transforms.h"
-
 namespace imaging::codec {
 
 namespace {
