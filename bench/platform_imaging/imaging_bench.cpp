@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 using namespace imaging;
 
@@ -124,8 +125,20 @@ void PngSaveFile(benchmark::State& state) {
   g.SetImage(Photo());
   g.SetCompressionLevel(int(state.range(0)));
   const QString out = QDir::temp().filePath("quillora-bench-save.png");
-  for (auto _ : state) g.SaveToFile(out);
+  // Processor time of all threads per file: the work done, whatever else the machine runs.
+  auto cpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+  };
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    const double c0 = cpu();
+    g.SaveToFile(out);
+    cpuSeconds += cpu() - c0;
+  }
   state.counters["bytes"] = double(QFile(out).size());
+  state.counters["cpu_ms"] = 1000.0 * cpuSeconds / double(state.iterations());
 }
 BENCHMARK(PngSaveFile)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
