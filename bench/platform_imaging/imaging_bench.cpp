@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 using namespace imaging;
 
@@ -116,6 +117,30 @@ void PngEncode(benchmark::State& state) {
   state.counters["bytes"] = double(g.SaveToBytes().size());
 }
 BENCHMARK(PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 24 MP photo written to a PNG file at zlib level Arg (2, the default, and 6). Peak memory
+// of this alone: --benchmark_filter='PngSaveFile/6' under /usr/bin/time -v.
+void PngSaveFile(benchmark::State& state) {
+  TPngGraphic g;
+  g.SetImage(Photo());
+  g.SetCompressionLevel(int(state.range(0)));
+  const QString out = QDir::temp().filePath("quillora-bench-save.png");
+  // Processor time of all threads per file: the work done, whatever else the machine runs.
+  auto cpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+  };
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    const double c0 = cpu();
+    g.SaveToFile(out);
+    cpuSeconds += cpu() - c0;
+  }
+  state.counters["bytes"] = double(QFile(out).size());
+  state.counters["cpu_ms"] = 1000.0 * cpuSeconds / double(state.iterations());
+}
+BENCHMARK(PngSaveFile)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Decode a 24 MP JPEG file, resize it with Lanczos 3 to 2900 x 2900, write it as PNG.
 void WholeJob(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include "platform/imaging/codecs.h"
 
 #include <cstring>
+#include <string>
 
 namespace imaging::codec {
 
@@ -28,8 +29,14 @@ struct Mask {
   }
 };
 
+// "Damaged icon file: ...": the message names the format the DIB was found in.
+[[noreturn]] void FailAs(const char* state, const char* what, const char* detail) {
+  const std::string head = std::string(state) + " " + what + " file";
+  Fail(head.c_str(), detail);
+}
+
 void DecodeRle(const uint8_t* p, size_t n, bool rle4, int64_t w, int64_t h,
-               std::vector<uint8_t>& idx) {
+               std::vector<uint8_t>& idx, const char* what) {
   // Rows bottom-up as stored; position (x, y) counts from the first stored row.
   int64_t x = 0, y = 0;
   size_t i = 0;
@@ -50,13 +57,13 @@ void DecodeRle(const uint8_t* p, size_t n, bool rle4, int64_t w, int64_t h,
     } else if (b == 1) {  // end of bitmap
       return;
     } else if (b == 2) {  // delta
-      if (i + 1 >= n) Fail("Damaged BMP file", "the file ends early");
+      if (i + 1 >= n) FailAs("Damaged", what, "the file ends early");
       x += p[i];
       y += p[i + 1];
       i += 2;
     } else {  // absolute run of b pixels
       const size_t bytes = rle4 ? (size_t(b) + 1) / 2 : size_t(b);
-      if (bytes > n - i) Fail("Damaged BMP file", "the file ends early");
+      if (bytes > n - i) FailAs("Damaged", what, "the file ends early");
       for (int k = 0; k < b; ++k)
         put(rle4 ? uint8_t((k & 1) ? (p[i + size_t(k / 2)] & 0x0F) : (p[i + size_t(k / 2)] >> 4))
                  : p[i + size_t(k)]);
@@ -68,11 +75,12 @@ void DecodeRle(const uint8_t* p, size_t n, bool rle4, int64_t w, int64_t h,
 
 }  // namespace
 
-Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset) {
-  if (size < 12) Fail("Damaged BMP file", "the header is missing");
+Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset,
+                  const char* what) {
+  if (size < 12) FailAs("Damaged", what, "the header is missing");
   const uint32_t hsize = Le32(data);
   if (hsize < 12 || hsize > size || (hsize > 12 && hsize < 16) || hsize > 4096)
-    Fail("Damaged BMP file", "the header size is invalid");
+    FailAs("Damaged", what, "the header size is invalid");
   int64_t w, h;
   unsigned bpp, compression = 0;
   uint32_t clrUsed = 0, xppm = 0, yppm = 0;
@@ -93,20 +101,20 @@ Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOf
     }
     if (hsize >= 36) clrUsed = Le32(data + 32);
     if (hsize == 64 && (compression == 3 || compression == 4))
-      Fail("Unsupported BMP file", "OS/2 compression");
+      FailAs("Unsupported", what, "OS/2 compression");
   }
   const bool topDown = h < 0;
   if (topDown) h = -h;
   if (iconMask) h /= 2;
   CheckSize(w, h);
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    Fail("Unsupported BMP file", "unknown bit depth");
+    FailAs("Unsupported", what, "unknown bit depth");
   const bool rle8 = compression == 1, rle4 = compression == 2;
   const bool bitfields = compression == 3 || compression == 6;
-  if (compression > 3 && compression != 6) Fail("Unsupported BMP file", "unknown compression");
+  if (compression > 3 && compression != 6) FailAs("Unsupported", what, "unknown compression");
   if ((rle8 && bpp != 8) || (rle4 && bpp != 4) || (bitfields && bpp != 16 && bpp != 32))
-    Fail("Damaged BMP file", "compression does not match the bit depth");
-  if ((rle8 || rle4) && topDown) Fail("Damaged BMP file", "compressed rows cannot be top-down");
+    FailAs("Damaged", what, "compression does not match the bit depth");
+  if ((rle8 || rle4) && topDown) FailAs("Damaged", what, "compressed rows cannot be top-down");
 
   size_t palOffset = hsize;
   Mask mr, mg, mb, ma;
@@ -117,7 +125,7 @@ Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOf
       m = data + 40;
       maskBytes = hsize >= 56 ? 16 : 12;  // the masks the header holds
     } else {
-      if (size - hsize < maskBytes) Fail("Damaged BMP file", "the file ends early");
+      if (size - hsize < maskBytes) FailAs("Damaged", what, "the file ends early");
       m = data + hsize;
       palOffset += maskBytes;
     }
@@ -150,7 +158,7 @@ Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOf
     palCount = clrUsed;  // optional table before true-colour bits
   }
   size_t bits = bitsOffset ? bitsOffset : palOffset + palCount * entry;
-  if (bits > size) Fail("Damaged BMP file", "the pixel data is missing");
+  if (bits > size) FailAs("Damaged", what, "the pixel data is missing");
   const uint8_t* px = data + bits;
   const size_t avail = size - bits;
   const int64_t stride = ((w * bpp + 31) / 32) * 4;
@@ -169,14 +177,14 @@ Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOf
   };
   if (rle8 || rle4) {
     std::vector<uint8_t> idx(size_t(w * h), 0);
-    DecodeRle(px, avail, rle4, w, h, idx);
+    DecodeRle(px, avail, rle4, w, h, idx, what);
     for (int64_t r = 0; r < h; ++r) {
       uint8_t* o = d.image.scanLine(int(h - 1 - r));
       for (int64_t x = 0; x < w; ++x) setPal(o, x, idx[size_t(r * w + x)]);
     }
     return d;
   }
-  if (uint64_t(stride) * uint64_t(h) > avail) Fail("Damaged BMP file", "the file ends early");
+  if (uint64_t(stride) * uint64_t(h) > avail) FailAs("Damaged", what, "the file ends early");
   // Icons of 32 bits use their alpha channel unless it is empty (then the AND mask rules).
   bool anyAlpha = false;
   if (iconMask && ma.bits) {
@@ -321,8 +329,8 @@ Decoded DecodeIco(const QByteArray& bytes) {
   size_t size = Le32(e + 8);
   if (size > n - off) size = n - off;
   if (size >= 8 && std::memcmp(p + off, "\x89PNG\r\n\x1A\n", 8) == 0)
-    return DecodePng(QByteArray(reinterpret_cast<const char*>(p + off), qsizetype(size)));
-  return DecodeDib(p + off, size, true);
+    return DecodePng(QByteArray(reinterpret_cast<const char*>(p + off), qsizetype(size)), "icon");
+  return DecodeDib(p + off, size, true, 0, "icon");
 }
 
 }  // namespace imaging::codec

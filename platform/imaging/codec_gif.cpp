@@ -1,7 +1,11 @@
-// GIF through giflib: the first frame only. A transparent GIF reports the colour of the
-// Graphic Control Extension's transparent index, the colour the file marks as see-through.
+// GIF through giflib: the first frame only. A GIF marks see-through pixels by a palette index,
+// a picture of this layer by a colour: the see-through pixels get the colour of the
+// transparent entry when no visible pixel uses it, else the nearest colour that none does, so
+// that the key colour hides exactly the pixels the file marks (a black transparent entry does
+// not swallow black text).
 #include "platform/imaging/codecs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gif_lib.h>
@@ -90,17 +94,13 @@ Decoded DecodeGif(const QByteArray& bytes) {
     };
     Decoded d;
     d.image = NewBgr(sw, sh);
-    // Uncovered screen: the background colour, or the see-through colour when there is one.
-    GifColorType fill = transparentIndex >= 0 ? colour(transparentIndex)
-                        : (gif->SColorMap ? colour(gif->SBackGroundColor) : GifColorType{255, 255, 255});
-    for (int y = 0; y < d.image.height(); ++y) {
-      uint8_t* o = d.image.scanLine(y);
-      for (int x = 0; x < d.image.width(); ++x) {
-        o[3 * x] = fill.Blue;
-        o[3 * x + 1] = fill.Green;
-        o[3 * x + 2] = fill.Red;
-      }
-    }
+    // Frame pixels that lie on the screen, read first as indices: the key colour depends on
+    // which entries are visible.
+    const int64_t fx0 = std::max<int64_t>(0, desc.Left), fy0 = std::max<int64_t>(0, desc.Top);
+    const int64_t fx1 = std::max(fx0, std::min<int64_t>(sw, int64_t(desc.Left) + desc.Width));
+    const int64_t fy1 = std::max(fy0, std::min<int64_t>(sh, int64_t(desc.Top) + desc.Height));
+    const size_t onW = size_t(fx1 - fx0);
+    std::vector<GifPixelType> indices(onW * size_t(fy1 - fy0));
     std::vector<GifPixelType> line(size_t(desc.Width));
     std::vector<int> order;
     order.reserve(size_t(desc.Height));
@@ -115,23 +115,60 @@ Decoded DecodeGif(const QByteArray& bytes) {
       if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
         Fail("Damaged GIF file", GifMessage(gif));
       const int64_t y = int64_t(desc.Top) + row;
-      if (y < 0 || y >= sh) continue;
-      uint8_t* o = d.image.scanLine(int(y));
-      for (int x = 0; x < desc.Width; ++x) {
-        const int64_t px = int64_t(desc.Left) + x;
-        if (px < 0 || px >= sw) continue;
-        const int idx = line[size_t(x)];
-        if (idx == transparentIndex) continue;
-        const GifColorType c = colour(idx);
-        o[3 * px] = c.Blue;
-        o[3 * px + 1] = c.Green;
-        o[3 * px + 2] = c.Red;
+      if (y < fy0 || y >= fy1 || onW == 0) continue;
+      std::memcpy(indices.data() + size_t(y - fy0) * onW, line.data() + (fx0 - desc.Left), onW);
+    }
+    auto rgbOf = [](GifColorType c) {
+      return uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+    };
+    // Colours that visible pixels show: every entry the frame uses but the transparent one.
+    std::vector<uint32_t> visible;
+    {
+      bool used[256] = {};
+      for (GifPixelType idx : indices) used[idx] = true;
+      for (int i = 0; i < 256; ++i)
+        if (used[i] && i != transparentIndex) visible.push_back(rgbOf(colour(i)));
+    }
+    GifColorType fill;
+    if (transparentIndex >= 0) {
+      // The same colour as the transparent entry, or the nearest one (the blue channel moved
+      // least) that no visible pixel has: at most 255 colours are taken, 256 blues are tried.
+      const GifColorType entry = colour(transparentIndex);
+      auto taken = [&](uint32_t rgb) {
+        return std::find(visible.begin(), visible.end(), rgb) != visible.end();
+      };
+      uint32_t key = rgbOf(entry);
+      for (int step = 1; taken(key) && step < 512; ++step) {
+        const int blue = entry.Blue + ((step & 1) ? (step + 1) / 2 : -(step / 2));
+        if (blue < 0 || blue > 255) continue;
+        key = (rgbOf(entry) & 0xFFFF00u) | uint32_t(blue);
+      }
+      fill = GifColorType{uint8_t(key >> 16), uint8_t((key >> 8) & 0xFF), uint8_t(key & 0xFF)};
+      d.transparent = true;
+      d.transparentRgb = key;
+    } else {
+      // Uncovered screen: the background colour.
+      fill = gif->SColorMap ? colour(gif->SBackGroundColor) : GifColorType{255, 255, 255};
+    }
+    for (int y = 0; y < d.image.height(); ++y) {
+      uint8_t* o = d.image.scanLine(y);
+      for (int x = 0; x < d.image.width(); ++x) {
+        o[3 * x] = fill.Blue;
+        o[3 * x + 1] = fill.Green;
+        o[3 * x + 2] = fill.Red;
       }
     }
-    if (transparentIndex >= 0) {
-      const GifColorType c = colour(transparentIndex);
-      d.transparent = true;
-      d.transparentRgb = uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+    for (int64_t y = fy0; y < fy1; ++y) {
+      const GifPixelType* in = indices.data() + size_t(y - fy0) * onW;
+      uint8_t* o = d.image.scanLine(int(y)) + 3 * fx0;
+      for (size_t x = 0; x < onW; ++x) {
+        const int idx = in[x];
+        if (idx == transparentIndex) continue;
+        const GifColorType c = colour(idx);
+        o[3 * x] = c.Blue;
+        o[3 * x + 1] = c.Green;
+        o[3 * x + 2] = c.Red;
+      }
     }
     return d;
   }

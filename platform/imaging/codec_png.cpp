@@ -4,15 +4,19 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <vector>
-
-#include "platform/imaging/transforms.h"
 
 namespace imaging::codec {
 
@@ -82,10 +86,32 @@ int ReadPngHeader(png_structp png, png_infop info, PngInfo* pi) {
       if (partial) {
         pi->hasAlpha = 1;
       } else if (clear >= 0) {
+        // The see-through entry's colour must not be one that opaque entries show too, or the
+        // key would hide them: it is moved to the nearest free blue (at most 255 are taken).
+        png_color entries[256];
+        const int n = std::min(paletteSize, 256);
+        std::memcpy(entries, palette, sizeof(png_color) * size_t(n));
+        auto taken = [&](int blue) {
+          for (int i = 0; i < n; ++i)
+            if (i != clear && entries[i].red == entries[clear].red &&
+                entries[i].green == entries[clear].green && entries[i].blue == blue)
+              return true;
+          return false;
+        };
+        const int blue0 = entries[clear].blue;
+        if (taken(blue0)) {
+          for (int step = 1; step < 512; ++step) {
+            const int blue = blue0 + ((step & 1) ? (step + 1) / 2 : -(step / 2));
+            if (blue < 0 || blue > 255 || taken(blue)) continue;
+            entries[clear].blue = png_byte(blue);
+            png_set_PLTE(png, info, entries, n);
+            break;
+          }
+        }
         pi->hasKey = 1;
-        pi->keyR = palette[clear].red;
-        pi->keyG = palette[clear].green;
-        pi->keyB = palette[clear].blue;
+        pi->keyR = entries[clear].red;
+        pi->keyG = entries[clear].green;
+        pi->keyB = entries[clear].blue;
       }
     } else if (key) {
       const int shift = pi->bitDepth == 16 ? 8 : 0;
@@ -125,29 +151,31 @@ int ReadPngImage(png_structp png, png_infop info, png_bytepp rows) {
 
 }  // namespace
 
-Decoded DecodePng(const QByteArray& bytes) {
+Decoded DecodePng(const QByteArray& bytes, const char* what) {
+  const std::string damaged = std::string("Damaged ") + what + " file";
+  const std::string cannot = std::string("Cannot read the ") + what + " file";
   PngMessage msg{};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &msg, OnPngError, OnPngWarning);
-  if (!png) Fail("Cannot read the PNG file", "out of memory");
+  if (!png) Fail(cannot.c_str(), "out of memory");
   png_infop info = png_create_info_struct(png);
   struct Guard {
     png_structp* p;
     png_infop* i;
     ~Guard() { png_destroy_read_struct(p, i, nullptr); }
   } guard{&png, &info};
-  if (!info) Fail("Cannot read the PNG file", "out of memory");
+  if (!info) Fail(cannot.c_str(), "out of memory");
   PngReadSource src{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), 0};
   png_set_read_fn(png, &src, PngRead);
   PngInfo pi{};
-  if (ReadPngHeader(png, info, &pi)) Fail("Damaged PNG file", msg.text);
+  if (ReadPngHeader(png, info, &pi)) Fail(damaged.c_str(), msg.text);
   Decoded d;
   if (pi.hasAlpha) {
     CheckSize(pi.width, pi.height);
     QImage rgba(int(pi.width), int(pi.height), QImage::Format_ARGB32);  // BGRA in memory
-    if (rgba.isNull()) Fail("Cannot read the PNG file", "out of memory");
+    if (rgba.isNull()) Fail(cannot.c_str(), "out of memory");
     std::vector<png_bytep> rows(pi.height);
     for (png_uint_32 y = 0; y < pi.height; ++y) rows[y] = rgba.scanLine(int(y));
-    if (ReadPngImage(png, info, rows.data())) Fail("Damaged PNG file", msg.text);
+    if (ReadPngImage(png, info, rows.data())) Fail(damaged.c_str(), msg.text);
     d.image = NewBgr(pi.width, pi.height);
     for (int y = 0; y < rgba.height(); ++y) {
       const uint8_t* s = rgba.constScanLine(y);
@@ -161,7 +189,7 @@ Decoded DecodePng(const QByteArray& bytes) {
     d.image = NewBgr(pi.width, pi.height);
     std::vector<png_bytep> rows(pi.height);
     for (png_uint_32 y = 0; y < pi.height; ++y) rows[y] = d.image.scanLine(int(y));
-    if (ReadPngImage(png, info, rows.data())) Fail("Damaged PNG file", msg.text);
+    if (ReadPngImage(png, info, rows.data())) Fail(damaged.c_str(), msg.text);
     if (pi.hasKey) {
       d.transparent = true;
       d.transparentRgb = uint32_t(pi.keyR) << 16 | uint32_t(pi.keyG) << 8 | pi.keyB;
@@ -197,132 +225,325 @@ inline uint8_t Paeth(int a, int b, int c) {
   return uint8_t(pb <= pc ? b : c);
 }
 
-// One row filtered with the cheapest of Sub, Up and Paeth (smallest sum of signed bytes).
-void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, uint8_t* out,
-               std::vector<uint8_t>& trial) {
-  trial.resize(3 * n);
-  uint8_t* sub = trial.data();
-  uint8_t* up = sub + n;
-  uint8_t* pae = up + n;
-  unsigned sumSub = 0, sumUp = 0, sumPae = 0;
+// Weight of a filtered byte in the choice of filter: its distance from zero as a signed byte.
+inline unsigned Weight(uint8_t v) { return v < 128 ? v : 256u - v; }
+
+// One row filtered adaptively as libpng does: each of None, Sub, Up, Average and Paeth is
+// tried and the one whose bytes have the smallest sum of absolute (signed) values wins, the
+// earlier one on a tie. Out receives the filter type and the filtered bytes.
+void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, uint8_t* out) {
+  unsigned sums[5] = {0, 0, 0, 0, 0};
   for (size_t i = 0; i < n; ++i) {
     const int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0,
               c = (prev && i >= 3) ? prev[i - 3] : 0;
-    sub[i] = uint8_t(cur[i] - a);
-    up[i] = uint8_t(cur[i] - b);
-    pae[i] = uint8_t(cur[i] - Paeth(a, b, c));
-    sumSub += unsigned(std::abs(int8_t(sub[i])));
-    sumUp += unsigned(std::abs(int8_t(up[i])));
-    sumPae += unsigned(std::abs(int8_t(pae[i])));
+    const uint8_t x = cur[i];
+    sums[0] += Weight(x);
+    sums[1] += Weight(uint8_t(x - a));
+    sums[2] += Weight(uint8_t(x - b));
+    sums[3] += Weight(uint8_t(x - ((a + b) >> 1)));
+    sums[4] += Weight(uint8_t(x - Paeth(a, b, c)));
   }
-  if (sumPae <= sumSub && sumPae <= sumUp) {
-    out[0] = 4;
-    std::memcpy(out + 1, pae, n);
-  } else if (sumUp <= sumSub) {
-    out[0] = 2;
-    std::memcpy(out + 1, up, n);
-  } else {
-    out[0] = 1;
-    std::memcpy(out + 1, sub, n);
+  int best = 0;
+  for (int f = 1; f < 5; ++f)
+    if (sums[f] < sums[best]) best = f;
+  out[0] = uint8_t(best);
+  uint8_t* o = out + 1;
+  switch (best) {
+    case 0:
+      std::memcpy(o, cur, n);
+      break;
+    case 1:
+      for (size_t i = 0; i < n; ++i) o[i] = uint8_t(cur[i] - (i >= 3 ? cur[i - 3] : 0));
+      break;
+    case 2:
+      for (size_t i = 0; i < n; ++i) o[i] = uint8_t(cur[i] - (prev ? prev[i] : 0));
+      break;
+    case 3:
+      for (size_t i = 0; i < n; ++i) {
+        const int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0;
+        o[i] = uint8_t(cur[i] - ((a + b) >> 1));
+      }
+      break;
+    default:
+      for (size_t i = 0; i < n; ++i) {
+        const int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0,
+                  c = (prev && i >= 3) ? prev[i - 3] : 0;
+        o[i] = uint8_t(cur[i] - Paeth(a, b, c));
+      }
+      break;
   }
 }
 
+// The two bytes that open a zlib stream: a 32 KB window and the level class zlib itself writes
+// for the level (0: fastest ... 3: best), so that readers see the level that was used.
+void ZlibHeader(int level, uint8_t out[2]) {
+  const unsigned flags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (flags << 6);
+  header += 31 - header % 31;
+  out[0] = uint8_t(header >> 8);
+  out[1] = uint8_t(header & 0xFF);
+}
+
+// Rows y0..y1 filtered and deflated into a run of deflate blocks that ends on a byte boundary
+// (the picture's last band finishes the stream).
 struct Band {
   std::vector<uint8_t> deflated;
   uLong adler = 1;
   size_t rawSize = 0;
   bool ok = false;
+  bool done = false;
+};
+
+class BandCoder {
+ public:
+  BandCoder(const QImage& image, int level)
+      : image_(image), rowBytes_(size_t(image.width()) * 3), cur_(rowBytes_), prev_(rowBytes_),
+        filtered_(rowBytes_ + 1) {
+    std::memset(&zs_, 0, sizeof zs_);
+    ready_ = deflateInit2(&zs_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~BandCoder() {
+    if (ready_) deflateEnd(&zs_);
+  }
+  BandCoder(const BandCoder&) = delete;
+  BandCoder& operator=(const BandCoder&) = delete;
+
+  void Code(int y0, int y1, bool last, Band& band) {
+    band.deflated.clear();
+    band.adler = 1;
+    band.rawSize = 0;
+    band.ok = false;
+    if (!ready_ || deflateReset(&zs_) != Z_OK) return;
+    if (band.deflated.capacity() == 0) band.deflated.reserve(size_t(y1 - y0) * rowBytes_ / 2 + 1024);
+    if (y0 > 0) ToRgb(y0 - 1, prev_.data());
+    for (int y = y0; y < y1; ++y) {
+      ToRgb(y, cur_.data());
+      FilterRow(cur_.data(), y > 0 ? prev_.data() : nullptr, rowBytes_, filtered_.data());
+      std::swap(cur_, prev_);
+      band.adler = adler32(band.adler, filtered_.data(), uInt(filtered_.size()));
+      band.rawSize += filtered_.size();
+      if (!Deflate(band, filtered_.data(), filtered_.size(), Z_NO_FLUSH)) return;
+    }
+    band.ok = Deflate(band, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+  }
+
+ private:
+  void ToRgb(int y, uint8_t* dst) const {
+    const uint8_t* s = image_.constScanLine(y);
+    const int w = image_.width();
+    for (int x = 0; x < w; ++x) {
+      dst[3 * x] = s[3 * x + 2];
+      dst[3 * x + 1] = s[3 * x + 1];
+      dst[3 * x + 2] = s[3 * x];
+    }
+  }
+
+  bool Deflate(Band& band, const uint8_t* data, size_t size, int flush) {
+    zs_.next_in = const_cast<Bytef*>(data);
+    zs_.avail_in = uInt(size);
+    for (;;) {
+      std::vector<uint8_t>& out = band.deflated;
+      if (out.capacity() - out.size() < 4096) out.reserve(out.capacity() + out.capacity() / 2 + 65536);
+      const size_t at = out.size();
+      const size_t room = out.capacity() - at;
+      out.resize(out.capacity());
+      zs_.next_out = out.data() + at;
+      zs_.avail_out = uInt(room);
+      const int rc = deflate(&zs_, flush);
+      out.resize(at + (room - zs_.avail_out));
+      if (rc == Z_STREAM_ERROR) return false;
+      if (flush == Z_FINISH) {
+        if (rc == Z_STREAM_END) return true;
+        continue;
+      }
+      // Done when all input is taken and the flush fitted (room was left over).
+      if (zs_.avail_in == 0 && zs_.avail_out != 0) return true;
+    }
+  }
+
+  const QImage& image_;
+  const size_t rowBytes_;
+  std::vector<uint8_t> cur_, prev_, filtered_;
+  z_stream zs_;
+  bool ready_ = false;
+};
+
+// Collects the zlib stream into IDAT chunks of 1 MB, each handed to the sink when full.
+class IdatWriter {
+ public:
+  explicit IdatWriter(const PngSink& sink) : sink_(sink) { buf_.reserve(kChunk); }
+  void Append(const uint8_t* p, size_t n) {
+    while (n > 0) {
+      const size_t take = std::min<size_t>(n, size_t(kChunk - buf_.size()));
+      buf_.append(reinterpret_cast<const char*>(p), qsizetype(take));
+      p += take;
+      n -= take;
+      if (buf_.size() == kChunk) Flush();
+    }
+  }
+  void Flush() {
+    if (buf_.isEmpty()) return;
+    QByteArray chunk;
+    PutChunk(chunk, "IDAT", buf_.constData(), size_t(buf_.size()));
+    sink_(chunk.constData(), chunk.size());
+    buf_.clear();
+  }
+
+ private:
+  static constexpr qsizetype kChunk = 1 << 20;
+  const PngSink& sink_;
+  QByteArray buf_;
 };
 
 }  // namespace
 
 // Rows are filtered and deflated in bands on all cores: each band is a run of deflate blocks
 // ending on a byte boundary (the last one finishes the stream), so the bands join into one
-// zlib stream whose checksum is combined from theirs.
-QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
-                     uint32_t transparentRgb) {
+// zlib stream whose checksum is combined from theirs. Bands are handed to the sink in order as
+// they are done, and only a few more than there are workers are held at once, so the whole
+// file never sits in memory.
+void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
+                 uint32_t transparentRgb, const PngSink& sink) {
   if (image.isNull() || image.format() != QImage::Format_BGR888)
     throw EImageError("There is no 24-bit picture to save");
+  level = std::clamp(level, 0, 9);
   const int w = image.width(), h = image.height();
   const size_t rowBytes = size_t(w) * 3;
   const int bandRows = std::max(16, std::min(256, h / 32 + 1));
   const int bandCount = (h + bandRows - 1) / bandRows;
-  std::vector<Band> bands(static_cast<size_t>(bandCount));
-  ParallelRows(bandCount, 0, int64_t(bandRows) * int64_t(rowBytes) * 8, [&](int b0, int b1) {
-    std::vector<uint8_t> rgbCur(rowBytes), rgbPrev(rowBytes), trial, filtered;
-    for (int b = b0; b < b1; ++b) {
-      Band& band = bands[size_t(b)];
-      const int y0 = b * bandRows, y1 = std::min(h, y0 + bandRows);
-      filtered.resize((rowBytes + 1) * size_t(y1 - y0));
-      auto toRgb = [&](int y, uint8_t* dst) {
-        const uint8_t* s = image.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-          dst[3 * x] = s[3 * x + 2];
-          dst[3 * x + 1] = s[3 * x + 1];
-          dst[3 * x + 2] = s[3 * x];
-        }
-      };
-      if (y0 > 0) toRgb(y0 - 1, rgbPrev.data());
-      for (int y = y0; y < y1; ++y) {
-        toRgb(y, rgbCur.data());
-        FilterRow(rgbCur.data(), y > 0 ? rgbPrev.data() : nullptr, rowBytes,
-                  filtered.data() + (rowBytes + 1) * size_t(y - y0), trial);
-        std::swap(rgbCur, rgbPrev);
-      }
-      band.rawSize = filtered.size();
-      band.adler = adler32(1, filtered.data(), uInt(filtered.size()));
-      z_stream zs;
-      std::memset(&zs, 0, sizeof zs);
-      if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) continue;
-      band.deflated.resize(deflateBound(&zs, uLong(filtered.size())) + 64);
-      zs.next_in = filtered.data();
-      zs.avail_in = uInt(filtered.size());
-      zs.next_out = band.deflated.data();
-      zs.avail_out = uInt(band.deflated.size());
-      const bool last = b == bandCount - 1;
-      const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-      band.ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
-      band.deflated.resize(band.deflated.size() - zs.avail_out);
-      deflateEnd(&zs);
-    }
-  });
-  size_t total = 2 + 4;
-  uLong adler = 1;
-  for (const Band& b : bands) {
-    if (!b.ok) throw EImageError("Cannot write the PNG file: compression failed");
-    total += b.deflated.size();
-    adler = adler32_combine(adler, b.adler, z_off_t(b.rawSize));
-  }
-  QByteArray z;
-  z.reserve(qsizetype(total));
-  z.append(char(0x78)).append(char(0x01));
-  for (const Band& b : bands)
-    z.append(reinterpret_cast<const char*>(b.deflated.data()), qsizetype(b.deflated.size()));
-  PutBe32(z, uint32_t(adler));
 
-  QByteArray out;
-  out.reserve(z.size() + z.size() / (1 << 20) * 12 + 128);
-  out.append("\x89PNG\r\n\x1A\n", 8);
-  QByteArray ihdr;
-  PutBe32(ihdr, uint32_t(w));
-  PutBe32(ihdr, uint32_t(h));
-  ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
-  PutChunk(out, "IHDR", ihdr.constData(), size_t(ihdr.size()));
-  auto ppm = [](double dpi) { return uint32_t((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
-  QByteArray phys;
-  PutBe32(phys, ppm(xdpi));
-  PutBe32(phys, ppm(ydpi));
-  phys.append(char(1));
-  PutChunk(out, "pHYs", phys.constData(), size_t(phys.size()));
-  if (transparent) {
-    QByteArray trns;
-    for (int shift : {16, 8, 0}) trns.append(char(0)).append(char((transparentRgb >> shift) & 0xFF));
-    PutChunk(out, "tRNS", trns.constData(), size_t(trns.size()));
+  {
+    QByteArray head;
+    head.append("\x89PNG\r\n\x1A\n", 8);
+    QByteArray ihdr;
+    PutBe32(ihdr, uint32_t(w));
+    PutBe32(ihdr, uint32_t(h));
+    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    PutChunk(head, "IHDR", ihdr.constData(), size_t(ihdr.size()));
+    auto ppm = [](double dpi) { return uint32_t((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
+    QByteArray phys;
+    PutBe32(phys, ppm(xdpi));
+    PutBe32(phys, ppm(ydpi));
+    phys.append(char(1));
+    PutChunk(head, "pHYs", phys.constData(), size_t(phys.size()));
+    if (transparent) {
+      QByteArray trns;
+      for (int shift : {16, 8, 0}) trns.append(char(0)).append(char((transparentRgb >> shift) & 0xFF));
+      PutChunk(head, "tRNS", trns.constData(), size_t(trns.size()));
+    }
+    sink(head.constData(), head.size());
   }
-  constexpr qsizetype kChunk = 1 << 20;
-  for (qsizetype at = 0; at < z.size(); at += kChunk)
-    PutChunk(out, "IDAT", z.constData() + at, size_t(std::min(kChunk, z.size() - at)));
-  PutChunk(out, "IEND", nullptr, 0);
+
+  IdatWriter idat(sink);
+  uint8_t zhead[2];
+  ZlibHeader(level, zhead);
+  idat.Append(zhead, 2);
+  uLong adler = 1;
+  auto put = [&](const Band& band) {
+    if (!band.ok) throw EImageError("Cannot write the PNG file: compression failed");
+    idat.Append(band.deflated.data(), band.deflated.size());
+    adler = adler32_combine(adler, band.adler, z_off_t(band.rawSize));
+  };
+
+  // Workers: one per core, fewer for small pictures (below about a million bytes of rows a
+  // thread costs more than it saves).
+  int workers = int(std::thread::hardware_concurrency());
+  if (workers < 1) workers = 1;
+  const int64_t byWork = int64_t(rowBytes) * h / (1 << 20);
+  workers = int(std::min<int64_t>({int64_t(workers), std::max<int64_t>(byWork, 1), int64_t(bandCount)}));
+  if (workers <= 1) {
+    BandCoder coder(image, level);
+    Band band;
+    for (int b = 0; b < bandCount; ++b) {
+      coder.Code(b * bandRows, std::min(h, (b + 1) * bandRows), b == bandCount - 1, band);
+      put(band);
+    }
+  } else {
+    // Band b is coded into held[b % window]; a worker waits before taking a band whose place
+    // still holds one that is not yet written.
+    const int window = 2 * workers;
+    std::vector<Band> held(static_cast<size_t>(window));
+    std::mutex mu;
+    std::condition_variable cv;
+    int next = 0, written = 0;
+    bool stop = false;
+    // A worker that runs out of memory marks its bands failed (the writer then throws) rather
+    // than leaving the writer waiting for them.
+    auto work = [&] {
+      std::unique_ptr<BandCoder> coder;
+      try {
+        coder = std::make_unique<BandCoder>(image, level);
+      } catch (const std::bad_alloc&) {
+      }
+      for (;;) {
+        int b;
+        {
+          std::unique_lock<std::mutex> lock(mu);
+          cv.wait(lock, [&] { return stop || next >= bandCount || next < written + window; });
+          if (stop || next >= bandCount) return;
+          b = next++;
+        }
+        Band& band = held[size_t(b % window)];
+        band.ok = false;
+        try {
+          if (coder)
+            coder->Code(b * bandRows, std::min(h, (b + 1) * bandRows), b == bandCount - 1, band);
+        } catch (const std::bad_alloc&) {
+          band.ok = false;
+        }
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          band.done = true;
+        }
+        cv.notify_all();
+      }
+    };
+    std::vector<std::thread> pool;
+    struct Joiner {
+      std::vector<std::thread>& pool;
+      std::mutex& mu;
+      std::condition_variable& cv;
+      bool& stop;
+      ~Joiner() {
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          stop = true;
+        }
+        cv.notify_all();
+        for (std::thread& t : pool) t.join();
+      }
+    } joiner{pool, mu, cv, stop};
+    pool.reserve(size_t(workers));
+    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
+    for (int b = 0; b < bandCount; ++b) {
+      Band& band = held[size_t(b % window)];
+      {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [&] { return band.done; });
+      }
+      put(band);  // may throw: the joiner stops the workers
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        band.done = false;
+        written = b + 1;
+      }
+      cv.notify_all();
+    }
+  }
+  const uint8_t tail[4] = {uint8_t(adler >> 24), uint8_t((adler >> 16) & 0xFF),
+                           uint8_t((adler >> 8) & 0xFF), uint8_t(adler & 0xFF)};
+  idat.Append(tail, 4);
+  idat.Flush();
+  QByteArray end;
+  PutChunk(end, "IEND", nullptr, 0);
+  sink(end.constData(), end.size());
+}
+
+QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
+                     uint32_t transparentRgb) {
+  QByteArray out;
+  EncodePngTo(image, level, xdpi, ydpi, transparent, transparentRgb,
+              [&out](const char* data, qsizetype size) { out.append(data, size); });
   return out;
 }
 

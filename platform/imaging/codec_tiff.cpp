@@ -1,11 +1,14 @@
 // TIFF through libtiff, on memory buffers. Errors are collected per handle; the pixels of any
-// photometric and compression are read through the library's RGBA reader in row bands.
+// photometric and compression are read through the library's RGBA reader in row bands, but
+// 16-bit CMYK, which that reader refuses, by our own. A strip or tile that does not decode
+// fails the read.
 #include "platform/imaging/codecs.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -99,41 +102,105 @@ int TiffPageCount(const QByteArray& bytes) {
   return n;
 }
 
-Decoded DecodeTiff(const QByteArray& bytes, int page) {
-  MemFile m;
-  m.data = bytes;
-  TiffHandle h;
-  h.tif = OpenMem(&m, "rm");
-  if (!h.tif) Fail("Damaged TIFF file", m.error.c_str());
-  if (page < 0 || page >= 100000) Fail("The TIFF file has no such page");
-  if (page > 0 && !TIFFSetDirectory(h.tif, tdir_t(page))) Fail("The TIFF file has no such page");
-  uint32_t w = 0, hgt = 0;
-  if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &hgt))
-    Fail("Damaged TIFF file", "the picture has no size");
-  CheckSize(w, hgt);
+namespace {
+
+// 16-bit CMYK, which the library's RGBA reader does not take: strips or tiles, samples
+// interleaved or in planes, read chunk by chunk and turned into RGB the way the library turns
+// 8-bit CMYK (no colour profile): red = (1 - cyan) * (1 - black).
+void ReadCmyk16(TIFF* tif, MemFile* m, uint32_t w, uint32_t h, QImage& out) {
+  uint16_t spp = 1, planar = PLANARCONFIG_CONTIG, inkset = INKSET_CMYK, format = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  if (inkset != INKSET_CMYK || spp < 4 || format != SAMPLEFORMAT_UINT)
+    Fail("Unsupported TIFF file", "separated colours other than CMYK");
+  const bool separate = planar == PLANARCONFIG_SEPARATE;
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  uint32_t cw = w, ch = h;
+  if (tiled) {
+    if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &cw) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &ch))
+      Fail("Damaged TIFF file", "the tiles have no size");
+  } else {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &ch);
+    if (ch > h) ch = h;
+    cw = w;
+  }
+  if (cw == 0 || ch == 0 || cw > uint32_t(kMaxSide) * 2 || ch > uint32_t(kMaxSide) * 2)
+    Fail("Damaged TIFF file", "the strips or tiles have no valid size");
+  const tmsize_t chunkBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+  const uint64_t rowSamples = uint64_t(cw) * (separate ? 1 : spp);
+  if (chunkBytes <= 0 || uint64_t(chunkBytes) > (uint64_t(256) << 20) ||
+      uint64_t(chunkBytes) < rowSamples * 2)
+    Fail("Damaged TIFF file", "the strips or tiles have no valid size");
+  const int planes = separate ? 4 : 1;
+  std::vector<std::vector<uint16_t>> buf(size_t(planes),
+                                         std::vector<uint16_t>(size_t(chunkBytes) / 2 + 1));
+  // (65535 - c) * (65535 - k) scaled to 0..255, rounded.
+  constexpr uint64_t kFull = uint64_t(65535) * 65535;
+  auto channel = [&](uint32_t c, uint32_t k) {
+    return uint8_t((uint64_t(65535 - c) * (65535 - k) * 255 + kFull / 2) / kFull);
+  };
+  for (uint32_t y0 = 0; y0 < h; y0 += ch) {
+    const uint32_t rows = h - y0 < ch ? h - y0 : ch;
+    for (uint32_t x0 = 0; x0 < w; x0 += cw) {
+      const uint32_t cols = w - x0 < cw ? w - x0 : cw;
+      for (int p = 0; p < planes; ++p) {
+        const tmsize_t got =
+            tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, uint16_t(p)),
+                                        buf[size_t(p)].data(), chunkBytes)
+                  : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, uint16_t(p)),
+                                         buf[size_t(p)].data(), chunkBytes);
+        if (got < 0 || !m->error.empty())
+          Fail("Damaged TIFF file", m->error.empty() ? "cannot read the pixels" : m->error.c_str());
+        if (uint64_t(got) < rowSamples * 2 * rows) Fail("Damaged TIFF file", "the pixels end early");
+      }
+      for (uint32_t r = 0; r < rows; ++r) {
+        uint8_t* o = out.scanLine(int(y0 + r)) + size_t(x0) * 3;
+        for (uint32_t x = 0; x < cols; ++x) {
+          uint32_t c, mm, yy, k;
+          if (separate) {
+            const size_t at = size_t(r) * cw + x;
+            c = buf[0][at]; mm = buf[1][at]; yy = buf[2][at]; k = buf[3][at];
+          } else {
+            const uint16_t* s = buf[0].data() + (size_t(r) * cw + x) * spp;
+            c = s[0]; mm = s[1]; yy = s[2]; k = s[3];
+          }
+          o[3 * x] = channel(yy, k);
+          o[3 * x + 1] = channel(mm, k);
+          o[3 * x + 2] = channel(c, k);
+        }
+      }
+    }
+  }
+}
+
+void ReadRgba(TIFF* tif, MemFile* m, uint32_t w, uint32_t hgt, QImage& out) {
   char emsg[1024] = "";
-  if (!TIFFRGBAImageOK(h.tif, emsg)) Fail("Unsupported TIFF file", emsg);
+  if (!TIFFRGBAImageOK(tif, emsg)) Fail("Unsupported TIFF file", emsg);
   TIFFRGBAImage img;
   std::memset(&img, 0, sizeof img);
-  if (!TIFFRGBAImageBegin(&img, h.tif, 0, emsg)) Fail("Damaged TIFF file", emsg);
+  // Stop at the first strip or tile that does not decode: a damaged strip must not be shown
+  // as blank or stale rows.
+  if (!TIFFRGBAImageBegin(&img, tif, 1, emsg)) Fail("Unsupported TIFF file", emsg);
   struct ImgGuard {
     TIFFRGBAImage* i;
     ~ImgGuard() { TIFFRGBAImageEnd(i); }
   } ig{&img};
   img.req_orientation = ORIENTATION_TOPLEFT;
-  Decoded d;
-  d.image = NewBgr(w, hgt);
   const uint32_t band = 64;
   std::vector<uint32_t> buf(size_t(w) * band);
+  m->error.clear();
   for (uint32_t y = 0; y < hgt; y += band) {
     const uint32_t rows = hgt - y < band ? hgt - y : band;
     img.row_offset = int(y);
     img.col_offset = 0;
-    if (!TIFFRGBAImageGet(&img, buf.data(), w, rows))
-      Fail("Damaged TIFF file", m.error.empty() ? "cannot read the pixels" : m.error.c_str());
+    // The decoders report some damage only as an error message, so a message fails the read too.
+    if (!TIFFRGBAImageGet(&img, buf.data(), w, rows) || !m->error.empty())
+      Fail("Damaged TIFF file", m->error.empty() ? "cannot read the pixels" : m->error.c_str());
     for (uint32_t r = 0; r < rows; ++r) {
       const uint32_t* s = buf.data() + size_t(r) * w;
-      uint8_t* o = d.image.scanLine(int(y + r));
+      uint8_t* o = out.scanLine(int(y + r));
       for (uint32_t x = 0; x < w; ++x) {
         const uint32_t p = s[x];
         const unsigned a = TIFFGetA(p);
@@ -158,6 +225,32 @@ Decoded DecodeTiff(const QByteArray& bytes, int page) {
       }
     }
   }
+}
+
+}  // namespace
+
+Decoded DecodeTiff(const QByteArray& bytes, int page) {
+  MemFile m;
+  m.data = bytes;
+  TiffHandle h;
+  h.tif = OpenMem(&m, "rm");
+  if (!h.tif) Fail("Damaged TIFF file", m.error.c_str());
+  if (page < 0 || page >= 100000) Fail("The TIFF file has no such page");
+  if (page > 0 && !TIFFSetDirectory(h.tif, tdir_t(page))) Fail("The TIFF file has no such page");
+  uint32_t w = 0, hgt = 0;
+  if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &hgt))
+    Fail("Damaged TIFF file", "the picture has no size");
+  CheckSize(w, hgt);
+  uint16_t photometric = 0, bps = 1;
+  const bool hasPhotometric = TIFFGetField(h.tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0;
+  TIFFGetFieldDefaulted(h.tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  Decoded d;
+  d.image = NewBgr(w, hgt);
+  m.error.clear();
+  if (hasPhotometric && photometric == PHOTOMETRIC_SEPARATED && bps == 16)
+    ReadCmyk16(h.tif, &m, w, hgt, d.image);
+  else
+    ReadRgba(h.tif, &m, w, hgt, d.image);
   float xr = 0, yr = 0;
   uint16_t unit = RESUNIT_INCH;
   TIFFGetFieldDefaulted(h.tif, TIFFTAG_RESOLUTIONUNIT, &unit);

@@ -2,13 +2,14 @@
 // inch; PDF and EMF writers that hold the picture.
 #include "platform/imaging/codecs.h"
 
-#include <QBuffer>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSvgRenderer>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include <zlib.h>
 
 #include <poppler-qt6.h>
 
@@ -80,28 +81,120 @@ Decoded DecodePdf(const QByteArray& bytes) {
   return d;
 }
 
+namespace {
+
+// A PDF number without exponent, with as many decimals as it needs (up to 6).
+QByteArray PdfNumber(double v) {
+  QByteArray n = QByteArray::number(v, 'f', 6);
+  if (n.contains('.')) {
+    while (n.endsWith('0')) n.chop(1);
+    if (n.endsWith('.')) n.chop(1);
+  }
+  return n == "-0" ? QByteArray("0") : n;
+}
+
+}  // namespace
+
+// One page the size of the picture at its resolution (in points, not rounded to whole points),
+// holding the picture as an RGB image compressed without loss: rows with the PNG Up predictor,
+// deflated.
 QByteArray EncodePdf(const QImage& image, double xdpi, double ydpi) {
   if (image.isNull() || image.format() != QImage::Format_BGR888)
     throw EImageError("There is no 24-bit picture to save");
-  if (!(xdpi > 0)) xdpi = 96;
-  if (!(ydpi > 0)) ydpi = 96;
-  QByteArray out;
+  if (!(xdpi > 0) || !std::isfinite(xdpi)) xdpi = 96;
+  if (!(ydpi > 0) || !std::isfinite(ydpi)) ydpi = 96;
+  const int w = image.width(), h = image.height();
+  const QByteArray pw = PdfNumber(w * 72.0 / xdpi), ph = PdfNumber(h * 72.0 / ydpi);
+
+  QByteArray pixels;
   {
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setCreator("Quillora");
-    const int res = int(std::lround(xdpi));
-    writer.setResolution(res);
-    writer.setPageSize(QPageSize(QSizeF(image.width() / xdpi, image.height() / ydpi),
-                                 QPageSize::Inch, QString(), QPageSize::ExactMatch));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw EImageError("Cannot write the PDF file");
-    painter.drawImage(QRectF(0, 0, image.width() * res / xdpi, image.height() * res / ydpi), image);
-    painter.end();
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
+      throw EImageError("Cannot write the PDF file: out of memory");
+    struct ZGuard {
+      z_stream* z;
+      ~ZGuard() { deflateEnd(z); }
+    } zg{&zs};
+    const size_t rowBytes = size_t(w) * 3 + 1;
+    std::vector<uint8_t> row(rowBytes), prev(rowBytes - 1, 0), cur(rowBytes - 1);
+    std::vector<uint8_t> chunk(size_t(1) << 18);
+    for (int y = 0; y <= h; ++y) {
+      const bool last = y == h;
+      if (!last) {
+        const uint8_t* s = image.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+          cur[3 * size_t(x)] = s[3 * x + 2];
+          cur[3 * size_t(x) + 1] = s[3 * x + 1];
+          cur[3 * size_t(x) + 2] = s[3 * x];
+        }
+        row[0] = 2;  // Up
+        for (size_t i = 0; i < cur.size(); ++i) row[i + 1] = uint8_t(cur[i] - prev[i]);
+        std::swap(cur, prev);
+        zs.next_in = row.data();
+        zs.avail_in = uInt(row.size());
+      } else {
+        zs.next_in = nullptr;
+        zs.avail_in = 0;
+      }
+      int rc;
+      do {
+        zs.next_out = chunk.data();
+        zs.avail_out = uInt(chunk.size());
+        rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_STREAM_ERROR) throw EImageError("Cannot write the PDF file: compression failed");
+        pixels.append(reinterpret_cast<const char*>(chunk.data()),
+                      qsizetype(chunk.size() - zs.avail_out));
+      } while (zs.avail_out == 0 || (last && rc != Z_STREAM_END));
+    }
   }
-  if (out.isEmpty()) throw EImageError("Cannot write the PDF file");
+
+  QByteArray out;
+  out.reserve(pixels.size() + 1024);
+  std::vector<qsizetype> offsets;
+  auto object = [&](const QByteArray& body) {
+    offsets.push_back(out.size());
+    out.append(QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n");
+    out.append(body);
+    out.append("\nendobj\n");
+  };
+  out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + pw + " " + ph +
+         "] /Resources << /XObject << /Im0 4 0 R >> /ProcSet [/PDF /ImageC] >>"
+         " /Contents 5 0 R >>");
+  {
+    QByteArray body = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(w) +
+                      " /Height " + QByteArray::number(h) +
+                      " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode"
+                      " /DecodeParms << /Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns " +
+                      QByteArray::number(w) + " >> /Length " + QByteArray::number(pixels.size()) +
+                      " >>\nstream\n";
+    offsets.push_back(out.size());
+    out.append(QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n");
+    out.append(body);
+    out.append(pixels);
+    out.append("\nendstream\nendobj\n");
+    pixels = QByteArray();
+  }
+  {
+    const QByteArray draw = "q " + pw + " 0 0 " + ph + " 0 0 cm /Im0 Do Q\n";
+    object("<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw +
+           "endstream");
+  }
+  object("<< /Creator (Quillora) /Producer (Quillora) >>");
+  const qsizetype xref = out.size();
+  out.append("xref\n0 " + QByteArray::number(qsizetype(offsets.size()) + 1) + "\n");
+  out.append("0000000000 65535 f \n");
+  for (qsizetype off : offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(off));
+    out.append(entry, 20);
+  }
+  out.append("trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size()) + 1) +
+             " /Root 1 0 R /Info " + QByteArray::number(qsizetype(offsets.size())) +
+             " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
   return out;
 }
 
@@ -166,7 +259,7 @@ bool DecodeSimpleEmf(const uint8_t* p, size_t n, const EmfHeader& h, Decoded* ou
   }
   if (records != 1 || !dib || Le32(dib) < 40 || Le16(dib + 14) != 24 || Le32(dib + 16) != 0)
     return false;
-  *out = DecodeDib(dib, dibSize, false, bitsOff);
+  *out = DecodeDib(dib, dibSize, false, bitsOff, "EMF");
   // The picture's resolution: its pixels over the size it is drawn at on the reference device.
   if (h.devDpiX > 0 && h.devDpiY > 0 && destW > 0 && destH > 0) {
     out->xdpi = h.devDpiX * out->image.width() / destW;

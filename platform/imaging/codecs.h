@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace imaging::codec {
@@ -26,9 +27,14 @@ void CheckSize(int64_t width, int64_t height);
 Decoded DecodeJpeg(const QByteArray& bytes, int minWidth = 0, int minHeight = 0);
 QByteArray EncodeJpeg(const QImage& image, int quality, double xdpi, double ydpi);
 
-Decoded DecodePng(const QByteArray& bytes);
+// What names the format in error messages (a PNG inside an icon is a damaged icon).
+Decoded DecodePng(const QByteArray& bytes, const char* what = "PNG");
 QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi,
                      bool transparent, uint32_t transparentRgb);
+// The same file handed to Sink piece by piece, in order, as it is made (Sink may throw).
+using PngSink = std::function<void(const char* data, qsizetype size)>;
+void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
+                 uint32_t transparentRgb, const PngSink& sink);
 
 int TiffPageCount(const QByteArray& bytes);
 Decoded DecodeTiff(const QByteArray& bytes, int page);
@@ -43,8 +49,10 @@ Decoded DecodeGif(const QByteArray& bytes);
 
 Decoded DecodeBmp(const QByteArray& bytes);
 // A DIB (info header, palette, bits) as found in icons and metafiles. IconMask: the height
-// counts the AND mask too, whose set bits are made white.
-Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset = 0);
+// counts the AND mask too, whose set bits are made white. What names the format in error
+// messages ("Damaged icon file").
+Decoded DecodeDib(const uint8_t* data, size_t size, bool iconMask, size_t bitsOffset = 0,
+                  const char* what = "BMP");
 QByteArray EncodeBmp(const QImage& image, double xdpi, double ydpi);
 // The 40-byte info header and bottom-up 24-bit rows of a picture.
 QByteArray EncodeDib24(const QImage& image, double xdpi, double ydpi);

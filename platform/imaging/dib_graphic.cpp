@@ -274,7 +274,30 @@ QByteArray TDibGraphic::SaveToBytes() const {
 }
 
 void TDibGraphic::SaveToFile(const QString& fileName) const {
-  WriteFileBytes(fileName, SaveToBytes());
+  if (!keptBytes_.isEmpty()) {
+    WriteFileBytes(fileName, keptBytes_);
+    return;
+  }
+  if (image_.isNull()) throw EImageError("There is no picture to save");
+  EncodeToFile(fileName);
+}
+
+void TDibGraphic::EncodeToFile(const QString& fileName) const {
+  WriteFileBytes(fileName, Encode());
+}
+
+void TPngGraphic::EncodeToFile(const QString& fileName) const {
+  QSaveFile f(fileName);
+  auto failed = [&] {
+    return EImageError("Cannot write " + fileName.toStdString() + ": " +
+                       f.errorString().toStdString());
+  };
+  if (!f.open(QIODevice::WriteOnly)) throw failed();
+  codec::EncodePngTo(image_, level_, xdpi_, ydpi_, transparent_, transparentColor_,
+                     [&](const char* data, qsizetype size) {
+                       if (f.write(data, size) != size) throw failed();
+                     });
+  if (!f.commit()) throw failed();
 }
 
 QByteArray TDibGraphic::Encode() const { return codec::EncodeBmp(image_, xdpi_, ydpi_); }

@@ -111,6 +111,8 @@ class TDibGraphic {
  protected:
   // Encodes the picture in the class's own format.
   virtual QByteArray Encode() const;
+  // Writes the encoded picture to a file atomically (a class may stream it there).
+  virtual void EncodeToFile(const QString& fileName) const;
   // Whether bytes of this kind are this class's own format (kept and written back).
   virtual bool WritesKind(FileKind kind) const { return kind == FileKind::Bmp; }
   // Decodes bytes into this picture (the raster, resolution and transparency).
@@ -200,6 +202,8 @@ class TPngGraphic : public TDibGraphic {
   void SetCompressionLevel(int level) { level_ = level < 0 ? 0 : level > 9 ? 9 : level; }
  protected:
   QByteArray Encode() const override;
+  // Streams the file as it is compressed.
+  void EncodeToFile(const QString& fileName) const override;
   bool WritesKind(FileKind kind) const override { return kind == FileKind::Png; }
  private:
   int level_ = 2;

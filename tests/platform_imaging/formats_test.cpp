@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 #include <jpeglib.h>
+#include <poppler-qt6.h>
+#include <string>
 
 
 using namespace imaging;
@@ -83,6 +86,41 @@ TEST(ImagingFormats, PdfPageHoldsThePictureAtItsResolution) {
   ASSERT_EQ(back.Width(), 120);
   ASSERT_EQ(back.Height(), 80);
   EXPECT_LT(MeanDiff(back.Image(), same.Image()), 4.0);
+}
+
+// The page is the picture's exact size (not rounded to whole points) and holds its pixels
+// without loss: read back, it gives every pixel exactly.
+TEST(ImagingFormats, PdfKeepsEveryPixelAndTheExactPageSize) {
+  struct Case {
+    int w, h;
+    double xdpi, ydpi;
+  } cases[] = {{37, 23, 96, 96}, {301, 199, 288, 144}, {1, 1, 72, 72}, {250, 7, 192, 384}};
+  // (sizes in points that are not whole but exact in binary, so that the renderer's own
+  // rounding of the page's size in pixels cannot change it)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    TPdfGraphic out;
+    out.SetImage(Pattern(c.w, c.h));  // hard edges and every row different
+    out.SetDotsPerInch(c.xdpi, c.ydpi);
+    const QByteArray bytes = out.SaveToBytes();
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->numPages(), 1);
+    std::unique_ptr<Poppler::Page> page = doc->page(0);
+    ASSERT_TRUE(page);
+    EXPECT_NEAR(page->pageSizeF().width(), c.w * 72.0 / c.xdpi, 1e-4);
+    EXPECT_NEAR(page->pageSizeF().height(), c.h * 72.0 / c.ydpi, 1e-4);
+    // Drawn four times as large, where the renderer repeats pixels instead of smoothing them:
+    // the centre of each 4 x 4 block is one pixel of the picture.
+    const QImage big =
+        page->renderToImage(4 * c.xdpi, 4 * c.ydpi).convertToFormat(QImage::Format_BGR888);
+    ASSERT_EQ(big.size(), QSize(4 * c.w, 4 * c.h));
+    QImage shown(c.w, c.h, QImage::Format_BGR888);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        std::memcpy(shown.scanLine(y) + 3 * x, big.constScanLine(4 * y + 2) + 3 * (4 * x + 2), 3);
+    EXPECT_EQ(MaxDiff(shown, out.Image()), 0);
+  }
 }
 
 TEST(ImagingFormats, JpegScaledLoadUsesTheSmallestSufficientReduction) {
@@ -176,6 +214,31 @@ TEST(ImagingFormats, PngTransparentColourIsReported) {
   EXPECT_EQ(fromQt.PixelRgb(0, 0), 0x0AC81Eu);  // the key colour stays in the pixels
   EXPECT_EQ(fromQt.PixelRgb(3, 3), 0u);
 
+  // A palette whose see-through entry is black like the opaque text: the key is a colour that
+  // no visible pixel shows.
+  indexed.setColorTable({qRgba(0, 0, 0, 255), qRgba(0, 0, 0, 0), qRgba(255, 255, 255, 255),
+                         qRgba(0, 0, 1, 255)});
+  indexed.fill(1);
+  for (int x = 0; x < 8; ++x) indexed.setPixel(x, 2, x % 2 ? 0 : 3);
+  indexed.setPixel(5, 5, 2);
+  QByteArray sharedBlack;
+  QBuffer buf2(&sharedBlack);
+  buf2.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buf2, "png").write(indexed));
+  TPngGraphic shared;
+  shared.LoadFromBytes(sharedBlack);
+  ASSERT_TRUE(shared.Transparent());
+  const uint32_t key = shared.TransparentColor();
+  EXPECT_NE(key, 0u);
+  EXPECT_NE(key, 1u);
+  EXPECT_NE(key, 0xFFFFFFu);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int idx = indexed.pixelIndex(x, y);
+      const uint32_t want = idx == 1 ? key : idx == 0 ? 0u : idx == 3 ? 1u : 0xFFFFFFu;
+      EXPECT_EQ(shared.PixelRgb(x, y), want) << x << "," << y;
+    }
+
   // Without tRNS nothing is transparent.
   TPngGraphic plain;
   plain.SetImage(Pattern(4, 4));
@@ -207,6 +270,63 @@ TEST(ImagingFormats, GifTransparencyIsTheColourOfTheTransparentIndex) {
   TBitmapGraphic o;
   o.LoadFromBytes(opaque);
   EXPECT_FALSE(o.Transparent());
+}
+
+// The transparent entry's colour is also shown by visible pixels (black text on a GIF whose
+// transparent entry is black): the key colour must still mark only the see-through pixels,
+// in the picture and in the PNG it is written as.
+TEST(ImagingFormats, GifKeyColourHidesOnlyTheTransparentPixels) {
+  struct Case {
+    const char* name;
+    std::vector<GifColorType> palette;
+    int transparent;
+  };
+  std::vector<GifColorType> crowded(256);  // every blue of R = G = 0 but one is visible
+  for (int i = 0; i < 256; ++i) crowded[size_t(i)] = GifColorType{0, 0, uint8_t(i)};
+  crowded[255] = GifColorType{0, 0, 0};
+  const Case cases[] = {
+      {"black text", {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}, {0, 0, 1}}, 1},
+      {"white entry first", {{255, 255, 255}, {0, 0, 0}, {0, 0, 1}, {255, 255, 255}}, 0},
+      {"crowded palette", crowded, 255},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int w = 24, h = 11, n = int(c.palette.size());
+    std::vector<GifPixelType> px(size_t(w * h));
+    for (int i = 0; i < w * h; ++i) {
+      // A see-through stripe every third pixel, every other entry shown around it.
+      px[size_t(i)] = (i % 3 == 0) ? GifPixelType(c.transparent)
+                                   : GifPixelType((c.transparent + 1 + i % (n - 1)) % n);
+    }
+    const QByteArray gif =
+        WriteGifIndexed(dir.filePath(QStringLiteral("k.gif")), c.palette, w, h, px, c.transparent);
+    ASSERT_FALSE(gif.isEmpty());
+    TPngGraphic g;  // the class a design loads a GIF into
+    g.LoadFromBytes(gif);
+    ASSERT_TRUE(g.Transparent());
+    const uint32_t key = g.TransparentColor();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const GifPixelType idx = px[size_t(y * w + x)];
+        const GifColorType e = c.palette[idx];
+        const uint32_t shown = uint32_t(e.Red) << 16 | uint32_t(e.Green) << 8 | e.Blue;
+        if (idx == c.transparent) {
+          ASSERT_EQ(g.PixelRgb(x, y), key) << x << "," << y;
+        } else {
+          ASSERT_EQ(g.PixelRgb(x, y), shown) << x << "," << y;  // visible pixels keep theirs
+          ASSERT_NE(shown, key) << x << "," << y;
+        }
+      }
+    }
+    // Written as a PNG, the key marks the same pixels see-through for any reader.
+    QImage back = QImage::fromData(g.SaveToBytes(), "PNG").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(back.size(), QSize(w, h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(qAlpha(back.pixel(x, y)) == 0, px[size_t(y * w + x)] == c.transparent)
+            << x << "," << y;
+  }
 }
 
 TEST(ImagingFormats, UnmodifiedPictureWritesBackItsOwnBytes) {

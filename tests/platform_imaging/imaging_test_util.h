@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace imgtest {
 
@@ -79,6 +80,12 @@ inline uint32_t Rgb(const QImage& img, int x, int y) {
   return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
+inline uint32_t Le32At(const QByteArray& b, qsizetype at) {
+  if (at < 0 || at + 4 > b.size()) return 0xFFFFFFFFu;
+  const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 // Little-endian byte builder.
 struct Bytes {
   QByteArray b;
@@ -112,6 +119,40 @@ inline QByteArray WriteGif(const QString& path, int transparentIndex, int backgr
   EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr);
   GifPixelType rows[3][4] = {{0, 1, 1, 3}, {1, 0, 3, 3}, {2, 2, 1, 0}};
   for (auto& row : rows) EGifPutLine(gif, row, 4);
+  EGifCloseFile(gif, &err);
+  GifFreeMapObject(map);
+  return imaging::ReadFileCapped(path);
+}
+
+// A GIF written by giflib with the given palette (a power of two entries), one frame of
+// indices covering the screen and an optional transparent index.
+inline QByteArray WriteGifIndexed(const QString& path, const std::vector<GifColorType>& palette,
+                                  int w, int h, const std::vector<GifPixelType>& pixels,
+                                  int transparentIndex) {
+  ColorMapObject* map = GifMakeMapObject(int(palette.size()), palette.data());
+  if (!map) return {};
+  int err = 0;
+  GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &err);
+  if (!gif) {
+    GifFreeMapObject(map);
+    return {};
+  }
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 8, 0, map);
+  if (transparentIndex >= 0) {
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.TransparentColor = transparentIndex;
+    GifByteType ext[4];
+    const size_t len = EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
+  }
+  EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+  std::vector<GifPixelType> row(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) row[size_t(x)] = pixels[size_t(y * w + x)];
+    EGifPutLine(gif, row.data(), w);
+  }
   EGifCloseFile(gif, &err);
   GifFreeMapObject(map);
   return imaging::ReadFileCapped(path);

@@ -329,3 +329,50 @@ TEST(ImagingLegacy, CorruptedFilesNeverCrash) {
     RecordProperty(s.name, failures);
   }
 }
+
+// The reader of bitmap rows serves icons and metafiles too: a damaged icon or metafile is
+// reported as what it is, not as a damaged bitmap.
+TEST(ImagingLegacy, ErrorsNameTheFormatThatFailed) {
+  auto icon = [](const QByteArray& image, unsigned bpp) {
+    Bytes ico;
+    ico.u16(0).u16(1).u16(1);
+    ico.u8(4).u8(4).u8(0).u8(0).u16(1).u16(bpp).u32(uint32_t(image.size())).u32(6 + 16);
+    return ico.raw(image).b;
+  };
+  Bytes noBits;  // a 4 x 4 24-bit image whose rows are missing
+  noBits.u32(40).i32(4).i32(8).u16(1).u16(24).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+  Bytes oddDepth;
+  oddDepth.u32(40).i32(4).i32(8).u16(1).u16(7).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0)
+      .fill(64);
+  TPngGraphic png;
+  png.SetImage(Pattern(4, 4));
+  const QByteArray cutPng = png.SaveToBytes().left(60);
+  TMetaFileGraphic emf;
+  emf.SetImage(Pattern(6, 5));
+  QByteArray tallEmf = emf.SaveToBytes();
+  // The picture's info header follows the 108-byte header and the 80-byte record start.
+  ASSERT_EQ(Le32At(tallEmf, 188), 40u);
+  ASSERT_EQ(Le32At(tallEmf, 196), 5u);
+  tallEmf[196] = char(50);  // ten times the rows that are there
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  } cases[] = {
+      {"icon rows missing", icon(noBits.b, 24), "Damaged icon file"},
+      {"icon bit depth", icon(oddDepth.b, 7), "Unsupported icon file"},
+      {"icon png cut", icon(cutPng, 32), "Damaged icon file"},
+      {"metafile rows missing", tallEmf, "Damaged EMF file"},
+      {"bitmap rows missing", Bmp(4, 4, 24, 0, {}, QByteArray(8, '\0')), "Damaged BMP file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmapGraphic g;
+    try {
+      g.LoadFromBytes(c.bytes);
+      ADD_FAILURE() << "no error";
+    } catch (const EImageError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
