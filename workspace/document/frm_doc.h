@@ -75,6 +75,11 @@ class TfrmDoc : public QWidget {
   void PaintBox1Paint();
   // Sets the zoom, resizes the canvas and redraws.
   void ApplyZoom(int percent);
+  // Copies the settings the design keeps ("CDDrive", "PrintCutLine", "PrintFoldLine",
+  // "PrintDiskLabel") into the label; the main window's settings command calls it again.
+  void ApplyLabelSettings();
+  // Texts of the window's commands in the current language.
+  void siLangLinked1ChangeLanguage();
 
   // ---- files (the main window's New, Open, Save and Save As) ----
   // Reads a design file into the label. Throws (TStreamError, std::runtime_error with the
@@ -136,8 +141,14 @@ class TfrmDoc : public QWidget {
  private:
   void BuildActions();
   void FitCanvasWidget();
-  void ApplyLabelSettings();
   void UpdateCaption();
+  void ScrollBox1MouseWheel(int delta);
+  void PopupMenu1Popup(const QPoint& canvasPoint);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  class TSink;
+  friend class TSink;
+  QWidget* RulerTopWidget() const;
+  QWidget* RulerLeftWidget() const;
 
   TDocHost* FHost;
   TmbTBXHorizontalRuler* RulerTop = nullptr;
@@ -152,5 +163,7 @@ class TfrmDoc : public QWidget {
   std::unique_ptr<canvas::Canvas> FBufferCanvas;
   std::unique_ptr<TUndoHistory> FUndo;
   std::unique_ptr<TCanvasController> FController;
+  std::unique_ptr<TSink> FSink;
   bool FClosed = false;
+  bool FCanvasRecreated = false;  // the picture was made anew since the last repaint
 };
