@@ -80,6 +80,7 @@ void TCanvasController::MouseDown(const TCanvasEvent& e) {
     FSink.RefreshCommands();
   }
   FDownPoint = e.Pos;
+  FPressButton = e.Button;
   FDragPending = true;
   FSink.Redraw();
   FSink.Repaint({});
@@ -107,8 +108,8 @@ void TCanvasController::MouseMove(const TCanvasEvent& e) {
     if (left) {
       // The rubber band is only shown, never stored.
       FBandShown = true;
-      FSink.ShowRubberBand(QRect(QPoint(FDownPoint.X, FDownPoint.Y), QPoint(e.Pos.X, e.Pos.Y))
-                               .normalized());
+      FSink.ShowRubberBand(QRect(QPoint(std::min(FDownPoint.X, e.Pos.X), std::min(FDownPoint.Y, e.Pos.Y)),
+                                 QPoint(std::max(FDownPoint.X, e.Pos.X), std::max(FDownPoint.Y, e.Pos.Y))));
     } else if (hit.Kind != TSideHit::hkObject || hit.Object == nullptr || !hit.Object->FSelected) {
       FSink.SetPointer(Qt::ArrowCursor);
     } else {
@@ -117,8 +118,10 @@ void TCanvasController::MouseMove(const TCanvasEvent& e) {
     }
   } else if (!FDragPending) {
     const QRect before = SelectionArea();
-    side->MoveSelection(FDragHandle, e.Pos.X, e.Pos.Y, FDownPoint,
-                        e.Modifiers.testFlag(Qt::ControlModifier),
+    // Ctrl keeps the proportions; so does Shift, which the desktop's convention uses for it.
+    const bool keepAspect = e.Modifiers.testFlag(Qt::ControlModifier) ||
+                            e.Modifiers.testFlag(Qt::ShiftModifier);
+    side->MoveSelection(FDragHandle, e.Pos.X, e.Pos.Y, FDownPoint, keepAspect,
                         e.Modifiers.testFlag(Qt::AltModifier));
     FSink.Repaint(before | SelectionArea());
   }
@@ -135,8 +138,10 @@ void TCanvasController::MouseUp(const TCanvasEvent& e) {
     // One undo step per drag, and only when an unlocked object really moved.
     if (side->FDragChanged) FSink.SetModified();
   } else {
-    if (std::abs(FDownPoint.X - e.Pos.X) > kDragThreshold ||
-        std::abs(FDownPoint.Y - e.Pos.Y) > kDragThreshold) {
+    // Only a left drag shows a band, so only a left drag selects by one.
+    if (FPressButton == Qt::LeftButton &&
+        (std::abs(FDownPoint.X - e.Pos.X) > kDragThreshold ||
+         std::abs(FDownPoint.Y - e.Pos.Y) > kDragThreshold)) {
       side->SelectInRect(TRect{std::min(FDownPoint.X, e.Pos.X), std::min(FDownPoint.Y, e.Pos.Y),
                                std::max(FDownPoint.X, e.Pos.X), std::max(FDownPoint.Y, e.Pos.Y)});
     }

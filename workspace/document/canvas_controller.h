@@ -80,4 +80,5 @@ class TCanvasController {
   TCDLabel& FLabel;
   TCanvasSink& FSink;
   bool FBandShown = false;
+  Qt::MouseButton FPressButton = Qt::NoButton;
 };
