@@ -7,6 +7,7 @@ namespace docrulers {
 TmbTBXHorizontalRuler* NewHorizontalRuler(QWidget* parent) { return new TmbTBXHorizontalRuler(parent); }
 TmbTBXVerticalRuler* NewVerticalRuler(QWidget* parent) { return new TmbTBXVerticalRuler(parent); }
 QWidget* AsWidget(TmbTBXRuler* ruler) { return ruler; }
+TmbTBXRuler* FromWidget(QWidget* widget) { return qobject_cast<TmbTBXRuler*>(widget); }
 TmbTBXRuler* AsRuler(TmbTBXHorizontalRuler* ruler) { return ruler; }
 TmbTBXRuler* AsRuler(TmbTBXVerticalRuler* ruler) { return ruler; }
 

@@ -12,6 +12,8 @@ namespace docrulers {
 TmbTBXHorizontalRuler* NewHorizontalRuler(QWidget* parent);
 TmbTBXVerticalRuler* NewVerticalRuler(QWidget* parent);
 QWidget* AsWidget(TmbTBXRuler* ruler);
+// The ruler a widget is; nullptr for any other widget.
+TmbTBXRuler* FromWidget(QWidget* widget);
 TmbTBXRuler* AsRuler(TmbTBXHorizontalRuler* ruler);
 TmbTBXRuler* AsRuler(TmbTBXVerticalRuler* ruler);
 // "MeasUnit" 0: inches, tick step 0.5; 1: centimetres, 1; 2: millimetres, 10; any other value

@@ -363,6 +363,7 @@ void TfrmDoc::ResizeCanvas() {
   if (FBuffer->size() != size) {
     QImage fresh(size, QImage::Format_RGB32);
     if (fresh.isNull()) throw std::bad_alloc();
+    FBufferCanvas->SetTarget(nullptr);  // the painter lets go of the old picture first
     *FBuffer = std::move(fresh);
     FBufferCanvas->SetTarget(FBuffer.get());
     FLabel->FCanvas = FBufferCanvas.get();

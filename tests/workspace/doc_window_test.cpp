@@ -1,0 +1,338 @@
+// The document window: canvas size, untitled names, commands, rulers, the close question, and
+// a real window driven with the mouse.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/document/booklet.h"
+#include "core/document/cd_side.h"
+#include "core/objects/circled_text.h"
+#include "tests/support/dialog_answers.h"
+#include "tests/workspace/doc_support.h"
+#include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_rulers.h"
+
+using namespace doctest;
+
+namespace {
+
+struct DocFixture : ::testing::Test {
+  FakeDocHost docHost;
+  TestLabelHost settings{docHost};
+  std::vector<TfrmDoc*> owned;
+
+  TfrmDoc* NewDoc() {
+    auto* doc = new TfrmDoc(&docHost);
+    doc->setAttribute(Qt::WA_DeleteOnClose, false);
+    owned.push_back(doc);
+    docHost.docs << doc;
+    docHost.active = doc;
+    doc->SetModified(false);
+    doc->StartUndoHistory();
+    return doc;
+  }
+  void TearDown() override {
+    for (TfrmDoc* d : owned) delete d;
+  }
+};
+
+// ---- canvas size ---------------------------------------------------------------------------------
+
+TEST(DesignCanvasSizeTest, Formula) {
+  struct Case {
+    int ex, ey, right, bottom, zoom;
+    QSize expected;
+  };
+  for (const Case& c : {Case{476, 471, 456, 451, 100, {496, 531}},   // the part with its margins
+                        Case{932, 922, 912, 902, 200, {992, 1062}},  // + 80 and + 160 at 200 %
+                        Case{900, 300, 456, 451, 100, {907, 531}},   // an object beyond the part
+                        Case{300, 900, 456, 451, 100, {496, 907}},
+                        Case{100, 100, 114, 112, 25, {124, 132}},
+                        Case{40000, 40000, 10, 10, 100, {kMaxCanvasSide, kMaxCanvasSide}}}) {
+    EXPECT_EQ(DesignCanvasSize(c.ex, c.ey, c.right, c.bottom, c.zoom, 7), c.expected);
+  }
+}
+
+TEST_F(DocFixture, CanvasFollowsZoomAndObjectsBeyondThePart) {
+  TfrmDoc* doc = NewDoc();
+  TCDSide* front = doc->FLabel->GetSide(siFront);
+  for (int zoom : {100, 200}) {
+    doc->ApplyZoom(zoom);
+    const TRect r = front->GetZoomedRect();
+    EXPECT_GE(doc->Buffer().width(), r.Right + zoom * 40 / 100) << zoom;
+    EXPECT_GE(doc->Buffer().height(), r.Bottom + zoom * 80 / 100) << zoom;
+  }
+  doc->ApplyZoom(100);
+  TCDShape* wide = AddShape(front, {400, 10, 700, 40});
+  TObjectShadow shadow;
+  shadow.Active = true;
+  shadow.OffsetX = 10;
+  wide->SetShadow(shadow);
+  doc->ResizeCanvas();
+  int ex = 0, ey = 0;
+  front->GetExtent(ex, ey);
+  EXPECT_GE(ex, 20 + 700 + 10);  // the shadow counts
+  EXPECT_EQ(doc->Buffer().width(), ex + GrabHandleSize());
+  EXPECT_GE(doc->Canvas()->width(), doc->Buffer().width());
+}
+
+// ---- names ---------------------------------------------------------------------------------------
+
+TEST(UntitledNumberTest, SmallestFreeNumber) {
+  const QString u = QStringLiteral("Untitled");
+  EXPECT_EQ(NextUntitledNumber(u, {}), 1);
+  EXPECT_EQ(NextUntitledNumber(u, {"Untitled1", "Untitled2"}), 3);
+  EXPECT_EQ(NextUntitledNumber(u, {"Untitled2", "a.vrx"}), 1);
+  EXPECT_EQ(NextUntitledNumber(u, {"Untitled 1", "untitled1", "Untitled01"}), 1);
+}
+
+TEST_F(DocFixture, ThreeUntitledWindowsAndReactivation) {
+  TfrmDoc* d1 = NewDoc();
+  d1->FormActivate();
+  TfrmDoc* d2 = NewDoc();
+  d2->FormActivate();
+  TfrmDoc* d3 = NewDoc();
+  d3->FormActivate();
+  EXPECT_EQ(d1->windowTitle(), QStringLiteral("Untitled1"));
+  EXPECT_EQ(d2->windowTitle(), QStringLiteral("Untitled2"));
+  EXPECT_EQ(d3->windowTitle(), QStringLiteral("Untitled3"));
+  EXPECT_EQ(docHost.lastCaption, QStringLiteral("Untitled3"));
+  docHost.docs.removeOne(d1);
+  d3->FormActivate();
+  EXPECT_EQ(d3->windowTitle(), QStringLiteral("Untitled1"));
+  EXPECT_EQ(d3->FLabel->FFileName, QStringLiteral("Untitled1"));
+  EXPECT_TRUE(d3->FFileName.isEmpty());
+}
+
+// ---- commands ------------------------------------------------------------------------------------
+
+TEST_F(DocFixture, CommandsFollowTheSelection) {
+  TfrmDoc* doc = NewDoc();
+  TCDSide* front = doc->FLabel->GetSide(siFront);
+  const auto enabled = [doc](const char* name) {
+    return doc->FindAction(QString::fromLatin1(name))->isEnabled();
+  };
+  doc->RefreshCommands();
+  for (const char* name : {"ADelete", "EditCut1", "EditCopy1", "ALock"}) EXPECT_FALSE(enabled(name)) << name;
+  EXPECT_TRUE(enabled("EditPaste1"));
+  EXPECT_FALSE(docHost.size.PositionEnabled);
+  EXPECT_EQ(docHost.size.X, 0);
+  EXPECT_EQ(docHost.size.Width, 0);
+
+  TCDImage* picture = AddPicture(front, {10, 10, 106, 58});
+  picture->FLocked = true;
+  picture->SetSelected(true);
+  doc->RefreshCommands();
+  for (const char* name : {"ARotate90", "ARotate180", "ARotate270"}) EXPECT_FALSE(enabled(name)) << name;
+  EXPECT_TRUE(doc->FindAction(QStringLiteral("ALock"))->isChecked());
+  EXPECT_TRUE(docHost.Checked(QStringLiteral("ALock")));  // mirrored
+  EXPECT_EQ(doc->FindAction(QStringLiteral("AChangeBkColor"))->text(), QStringLiteral("Transparent &Color"));
+  EXPECT_TRUE(docHost.Visible(QStringLiteral("Picture2")));
+  EXPECT_TRUE(docHost.size.SizeEnabled);
+  EXPECT_DOUBLE_EQ(docHost.size.Width, 1.0);  // 96 px in inches
+
+  picture->SetSelected(false);
+  auto* circled = new TCDCircledText(front);
+  front->FObjects->Add(circled);
+  circled->SetSelected(true);
+  doc->RefreshCommands();
+  EXPECT_FALSE(enabled("AChangeBkColor"));
+
+  doc->ApplyZoom(25);
+  EXPECT_FALSE(docHost.Enabled(QStringLiteral("AZoomOut")));
+  EXPECT_TRUE(docHost.Enabled(QStringLiteral("AZoomIn")));
+  doc->ApplyZoom(500);
+  EXPECT_FALSE(docHost.Enabled(QStringLiteral("AZoomIn")));
+  doc->FLabel->FColumns = 5;
+  doc->RefreshCommands();
+  EXPECT_FALSE(enabled("AColInc"));
+  EXPECT_TRUE(enabled("AColDec"));
+}
+
+TEST_F(DocFixture, RulersTakeTheMeasuringUnit) {
+  settings.ints[QStringLiteral("MeasUnit")] = 2;
+  TfrmDoc* doc = NewDoc();
+  for (const char* name : {"RulerTop", "RulerLeft"}) {
+    TmbTBXRuler* ruler = docrulers::FromWidget(doc->findChild<QWidget*>(QString::fromLatin1(name)));
+    ASSERT_NE(ruler, nullptr) << name;
+    EXPECT_EQ(docrulers::Units(ruler), 1) << name;  // millimetres
+    EXPECT_EQ(docrulers::SkipUnits(ruler), 10) << name;
+  }
+}
+
+TEST_F(DocFixture, EmptinessCountsEveryPartAndThePages) {
+  TfrmDoc* doc = NewDoc();
+  EXPECT_TRUE(doc->IsEmpty());
+  doc->FLabel->FBooklet->AddPage();
+  EXPECT_FALSE(doc->IsEmpty());
+  TfrmDoc* other = NewDoc();
+  AddText(other->FLabel->GetSide(siSleeve), {0, 0, 10, 10});
+  EXPECT_FALSE(other->IsEmpty());
+}
+
+// ---- close question ------------------------------------------------------------------------------
+
+TEST_F(DocFixture, CloseQuestion) {
+  struct Case {
+    int answer;
+    bool saveSucceeds;
+    bool closes;
+    int saves;
+  };
+  for (const Case& c : {Case{dialogs::mrCancel, true, false, 0}, Case{dialogs::mrNo, true, true, 0},
+                        Case{dialogs::mrYes, true, true, 1},
+                        // The Save As chooser was cancelled: nothing may be lost.
+                        Case{dialogs::mrYes, false, false, 1}}) {
+    SCOPED_TRACE(c.answer);
+    TfrmDoc* doc = NewDoc();
+    doc->FormActivate();
+    AddText(doc->FLabel->GetSide(siFront), {0, 0, 10, 10});
+    doc->SetModified(true);
+    docHost.saveCalls = 0;
+    docHost.onSave = [&c](TfrmDoc* d) {
+      if (c.saveSucceeds) d->SetModified(false);
+      return c.saveSucceeds;
+    };
+    testsupport::ScopedMessageAnswers answers({c.answer});
+    EXPECT_EQ(doc->close(), c.closes);
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("File \"Untitled")));
+    EXPECT_TRUE(answers.texts[0].endsWith(QStringLiteral("Do you want to save it now?")));
+    EXPECT_EQ(docHost.saveCalls, c.saves);
+    EXPECT_EQ(doc->FLabel->GetSide(siFront)->FObjects->GetCount(), 1);
+  }
+  TfrmDoc* clean = NewDoc();
+  testsupport::ScopedMessageAnswers none({});
+  EXPECT_TRUE(clean->close());
+}
+
+TEST_F(DocFixture, ClosingATitledDesignAddsItToRecentFiles) {
+  QTemporaryDir dir;
+  TfrmDoc* doc = NewDoc();
+  const QString path = dir.filePath(QStringLiteral("x.vrx"));
+  doc->SaveToFile(path);
+  EXPECT_TRUE(doc->close());
+  EXPECT_EQ(docHost.recent, QStringList{path});
+}
+
+TEST_F(DocFixture, AFileThatIsNoDesignLeavesTheWindowAsItWas) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("bad.vrx"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a design at all");
+  f.close();
+  TfrmDoc* doc = NewDoc();
+  AddText(doc->FLabel->GetSide(siFront), {0, 0, 10, 10});
+  EXPECT_ANY_THROW(doc->OpenFile(path));
+  EXPECT_EQ(doc->FLabel->GetSide(siFront)->FObjects->GetCount(), 1);
+  EXPECT_TRUE(doc->FFileName.isEmpty());
+}
+
+// ---- a real window driven with the mouse ---------------------------------------------------------
+
+QRgb PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+TEST_F(DocFixture, DragResizeAndUndoOnARealWindow) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("several.vrx"));
+  {
+    // A design with objects on several parts, written as a file.
+    TCDLabel source;
+    AddShape(source.GetSide(siFront), {100, 100, 200, 160}, 0x0000FF);  // red
+    AddText(source.GetSide(siFront), {250, 300, 400, 340}, QStringLiteral("Front"));
+    AddText(source.GetSide(siBack), {50, 50, 200, 90}, QStringLiteral("Back"));
+    AddShape(source.GetSide(siDisc), {150, 150, 250, 250}, 0x00FF00);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(source.SaveToBytes(false));
+  }
+  TfrmDoc* doc = NewDoc();
+  doc->resize(900, 760);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  doc->OpenFile(path);
+  doc->FormActivate();
+  ASSERT_EQ(doc->FLabel->GetSide(siBack)->FObjects->GetCount(), 1);
+  ASSERT_EQ(doc->FLabel->GetSide(siDisc)->FObjects->GetCount(), 1);
+  TCDSide* front = doc->FLabel->GetSide(siFront);
+  TCDObject* shape = front->FObjects->GetItem(0);
+  ASSERT_EQ(shape->FBounds, (TRect{100, 100, 200, 160}));
+  TDesignCanvas* canvas = doc->Canvas();
+  ASSERT_EQ(canvas->objectName(), QStringLiteral("PaintBox1"));
+  const QImage before = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(PixelAt(before, 170, 150), 0xFF0000u);  // the red shape at canvas (120, 120)
+  ASSERT_NE(PixelAt(before, 220, 200), 0xFF0000u);
+
+  const auto move = [canvas](QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
+  };
+  // Drag the body by 50 px in ten steps.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(170, 150));
+  for (int i = 1; i <= 10; ++i) move(QPoint(170 + 5 * i, 150 + 5 * i));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(220, 200));
+  EXPECT_EQ(shape->FBounds, (TRect{150, 150, 250, 210}));
+  EXPECT_TRUE(doc->FModified);
+  EXPECT_EQ(doc->UndoCount(), 2);
+  const QImage moved = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(PixelAt(moved, 220, 200), 0xFF0000u);
+  EXPECT_NE(PixelAt(moved, 140, 130), 0xFF0000u);
+
+  // Resize by the bottom-right handle (canvas (270, 230)) by 30 x 20.
+  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(270, 230));
+  for (int i = 1; i <= 10; ++i) move(QPoint(270 + 3 * i, 230 + 2 * i));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(300, 250));
+  EXPECT_EQ(shape->FBounds, (TRect{150, 150, 280, 230}));
+  EXPECT_EQ(doc->UndoCount(), 3);
+  EXPECT_EQ(PixelAt(canvas->grab().toImage(), 290, 240), 0xFF0000u);
+
+  // Undo both through the window's command (Ctrl+Z).
+  doc->FindAction(QStringLiteral("EditUndo1"))->trigger();
+  front = doc->FLabel->GetSide(siFront);
+  EXPECT_EQ(front->FObjects->GetItem(0)->FBounds, (TRect{150, 150, 250, 210}));
+  QTest::keyClick(doc->findChild<QWidget*>(QStringLiteral("ScrollBox1")), Qt::Key_Z, Qt::ControlModifier);
+  front = doc->FLabel->GetSide(siFront);
+  EXPECT_EQ(front->FObjects->GetItem(0)->FBounds, (TRect{100, 100, 200, 160}));
+  EXPECT_FALSE(doc->CanUndo());
+  EXPECT_EQ(doc->FLabel->GetSide(siBack)->FObjects->GetCount(), 1);
+  // Nothing is selected after an undo, so the canvas is the one first shown.
+  const QImage after = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(after, before);
+}
+
+// A click that does not move more than 5 px marks nothing.
+TEST_F(DocFixture, ClickWithoutMoveKeepsTheDesignUnmodified) {
+  TfrmDoc* doc = NewDoc();
+  AddShape(doc->FLabel->GetSide(siFront), {100, 100, 200, 160});
+  doc->resize(800, 700);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  doc->RedrawCurrentPart();
+  QTest::mouseClick(doc->Canvas(), Qt::LeftButton, {}, QPoint(170, 150));
+  EXPECT_EQ(doc->FLabel->SelectedCount(), 1);
+  EXPECT_FALSE(doc->FModified);
+  EXPECT_EQ(doc->UndoCount(), 1);
+  EXPECT_TRUE(doc->FindAction(QStringLiteral("ADelete"))->isEnabled());
+}
+
+// The canvas shows the workspace colour where it is larger than the picture.
+TEST_F(DocFixture, UncoveredCanvasShowsTheBackColour) {
+  TfrmDoc* doc = NewDoc();
+  doc->resize(1400, 1000);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  doc->RedrawCurrentPart();
+  ASSERT_GT(doc->Canvas()->width(), doc->Buffer().width());
+  const QImage shot = doc->Canvas()->grab().toImage();
+  EXPECT_EQ(PixelAt(shot, doc->Buffer().width() + 5, 10), 0x808080u);
+  EXPECT_EQ(PixelAt(shot, 10, doc->Canvas()->height() - 2), 0x808080u);
+}
+
+}  // namespace
