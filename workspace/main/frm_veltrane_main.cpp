@@ -678,6 +678,12 @@ TfrmDoc* TfrmVeltraneMain::CreateDocument() {
 }
 
 void TfrmVeltraneMain::AddDocumentTab(TfrmDoc* doc) {
+  // The main window's command carries the key of a command it forwards: the same key bound on
+  // the document as well would be ambiguous and run neither.
+  for (QAction* own : doc->Actions()) {
+    const TCommandDef* d = FindCommand(own->objectName());
+    if (d && d->route == TCommandRoute::Forward) own->setShortcuts({});
+  }
   const int index = static_cast<int>(FDocuments.indexOf(doc));
   JvPageList1->insertWidget(index, doc);
   const QString caption = doc->FFileName.isEmpty() ? MainText(maintext::kUntitled)
@@ -790,12 +796,12 @@ void TfrmVeltraneMain::ShowFirstUsedPart(TfrmDoc* doc) {
   for (const Part& p : order) {
     TCDSide* side = doc->FLabel->GetSide(p.side);
     if (!side || !side->FVisible || !side->FObjects || side->FObjects->GetCount() == 0) continue;
-    if (QAction* a = doc->FindAction(QLatin1String(p.view))) {
-      a->trigger();
-    } else {
+    if (QAction* a = doc->FindAction(QLatin1String(p.view))) a->trigger();
+    if (doc->FLabel->FCurrentSide != p.side) {
       doc->FLabel->FCurrentSide = static_cast<uint8_t>(p.side);
       doc->ResizeCanvas();
       doc->RedrawCurrentPart();
+      doc->RefreshCommands();
     }
     if (QAction* mine = Action(QLatin1String(p.view))) mine->setChecked(true);
     return;
