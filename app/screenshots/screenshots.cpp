@@ -3,6 +3,9 @@
 //   quillora_screenshots --out DIR [design file]
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include "core/document/cd_label.h"
+#include "controls/themed_controls.h"
 #include <QIcon>
 #include <QTimer>
 #include <QMenu>
@@ -77,8 +80,31 @@ int main(int argc, char** argv) {
   TfrmVeltraneMain window(options);
   window.resize(1180, 780);
   if (!design.isEmpty()) window.OpenDocument(design, false);
+  // Two more designs in tabs: the templates beside the sample.
+  const QString folder = QFileInfo(design).absolutePath();
+  for (const char* t : {"Disc Label.vpz", "DVD Cover.vpz"})
+    if (QFileInfo::exists(folder + '/' + QLatin1String(t)))
+      window.OpenDocument(folder + '/' + QLatin1String(t), true);
+  window.TabBar()->setCurrentIndex(0);
   Settle(800);
   Save(&window, QStringLiteral("main_window"));
+  // Every part the first design uses.
+  if (TfrmDoc* doc = window.GetActiveDocument()) {
+    for (int part = 0; part < kSideCount; ++part) {
+      if (!doc->FLabel->GetSide(part)->FVisible || part == doc->FLabel->FCurrentSide) continue;
+      doc->FLabel->FCurrentSide = static_cast<uint8_t>(part);
+      doc->ResizeCanvas();
+      doc->RedrawCurrentPart();
+      Settle(300);
+      Save(&window, QStringLiteral("main_window_part%1").arg(part));
+    }
+  }
+  for (int tab = 1; tab < window.TabBar()->count(); ++tab) {
+    window.TabBar()->setCurrentIndex(tab);
+    Settle(400);
+    Save(&window, QStringLiteral("main_window_tab%1").arg(tab));
+  }
+  window.TabBar()->setCurrentIndex(0);
 
   // The View toolbar and every menu opened once.
   for (QMenu* m : window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {

@@ -102,30 +102,31 @@ void BuildJewelCase(TCDLabel& label) {
         Rtf({"THE LANTERN QUARTET - HARBOUR LIGHTS"}, 9, true, qRgb(24, 44, 92)));
 
   TCDSide* disc = label.GetSide(siDisc);
-  AddShape(disc, {0, 0, 441, 441}, stEllipse, Bgr(86, 140, 210), Bgr(24, 44, 92), 5);
+  AddShape(disc, {12, 12, 454, 454}, stEllipse, Bgr(86, 140, 210), Bgr(24, 44, 92), 5);
   auto* rim = new TCDCircledText(disc);
-  rim->FBounds = {20, 20, 421, 421};
+  rim->FBounds = {32, 32, 434, 434};
   rim->GetRichEdit().LoadRtf(Rtf({"HARBOUR LIGHTS * THE LANTERN QUARTET"}, 20, true,
                                  qRgb(255, 255, 255)));
   disc->FObjects->Add(rim);
 }
 
+// The disc part has a margin of an eighth of an inch (12 pixels) around the disc.
 // A disc label: a ring of colour, circled text on the top and bottom rims and a title.
 void BuildDisc(TCDLabel& label) {
   ShowOnly(label, {siDisc});
   TCDSide* disc = label.GetSide(siDisc);
-  AddShape(disc, {0, 0, 441, 441}, stEllipse, Bgr(255, 236, 200), Bgr(232, 120, 60), 5);
+  AddShape(disc, {12, 12, 454, 454}, stEllipse, Bgr(255, 236, 200), Bgr(232, 120, 60), 5);
   auto* top = new TCDCircledText(disc);
-  top->FBounds = {14, 14, 427, 427};
+  top->FBounds = {26, 26, 440, 440};
   top->GetRichEdit().LoadRtf(Rtf({"SUMMER PHOTOS 2026"}, 22, true, qRgb(120, 30, 20)));
   disc->FObjects->Add(top);
   auto* bottom = new TCDCircledText(disc);
-  bottom->FBounds = {14, 14, 427, 427};
+  bottom->FBounds = {26, 26, 440, 440};
   bottom->FInsideOut = true;
   bottom->SetAngle(180);
   bottom->GetRichEdit().LoadRtf(Rtf({"backup disc 1 of 2"}, 16, false, qRgb(120, 30, 20)));
   disc->FObjects->Add(bottom);
-  AddText(disc, {120, 110, 321, 160}, Rtf({"Holidays"}, 24, true, qRgb(90, 30, 20)));
+  AddText(disc, {132, 122, 333, 172}, Rtf({"Holidays"}, 24, true, qRgb(90, 30, 20)));
 }
 
 // A DVD box cover: back, spine and front on one sheet.
