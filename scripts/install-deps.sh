@@ -18,7 +18,7 @@ PACKAGES=(
   # locale sources (tests build a decimal-comma locale with localedef)
   locales
   # the desktop icons of the commands; a virtual X server for the windows under Xvfb
-  adwaita-icon-theme xvfb xauth
+  adwaita-icon-theme xvfb xauth xdotool
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
