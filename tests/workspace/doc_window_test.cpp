@@ -14,6 +14,7 @@
 #include "core/objects/circled_text.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/doc_support.h"
+#include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_rulers.h"
 
@@ -333,6 +334,62 @@ TEST_F(DocFixture, UncoveredCanvasShowsTheBackColour) {
   const QImage shot = doc->Canvas()->grab().toImage();
   EXPECT_EQ(PixelAt(shot, doc->Buffer().width() + 5, 10), 0x808080u);
   EXPECT_EQ(PixelAt(shot, 10, doc->Canvas()->height() - 2), 0x808080u);
+}
+
+}  // namespace
+
+namespace {
+
+// A drag step redraws only what the selection left and entered: the picture must be the one a
+// whole redraw gives, at zooms whose pixels do and do not divide evenly.
+TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
+  for (int zoom : {100, 150, 400, 33}) {
+    SCOPED_TRACE(zoom);
+    TfrmDoc* doc = NewDoc();
+    TCDSide* front = doc->FLabel->GetSide(siFront);
+    TObjectShadow shadow;
+    shadow.Active = true;
+    shadow.OffsetX = -6;
+    shadow.OffsetY = 7;
+    for (int i = 0; i < 6; ++i) {
+      TCDText* t = AddText(front, {10 + i * 60, 20 + i * 30, 90 + i * 60, 60 + i * 30},
+                           QStringLiteral("Line %1").arg(i));
+      t->SetShadow(shadow);
+      t->SetTransparency(30);
+    }
+    TCDImage* picture = AddPicture(front, {30, 200, 230, 350}, 300, 200);
+    picture->SetTransparency(20);
+    TCDShape* s = AddShape(front, {150, 150, 260, 230}, 0x2080F0);
+    s->FBrushStyle = kGradientBrushStyle;
+    s->FGradType = 3;
+    s->FSecondColor = 0x602010;
+    s->SetShadow(shadow);
+    AddShape(front, {200, 180, 300, 260}, 0x00A000);  // in front of the dragged one
+    doc->ApplyZoom(zoom);
+    doc->RedrawCurrentPart();
+    const TRect r = s->GetCanvasRect();
+    const TPoint p{r.Left + 15, r.Top + 10};  // clear of the shape in front
+    TCanvasController& c = doc->Controller();
+    TCanvasEvent e;
+    e.Kind = TCanvasEvent::Press;
+    e.Pos = p;
+    e.Button = Qt::LeftButton;
+    e.Buttons = Qt::LeftButton;
+    c.Handle(e);
+    e.Kind = TCanvasEvent::Move;
+    e.Button = Qt::NoButton;
+    for (int i = 1; i <= 12; ++i) {
+      e.Pos = TPoint{p.X + 7 * i - 40, p.Y + 3 * i * (i % 2 ? 1 : -1)};
+      c.Handle(e);
+    }
+    ASSERT_NE(s->FBounds, (TRect{150, 150, 260, 230}));
+    const QImage stepped = doc->Buffer().copy();
+    doc->FLabel->Redraw();
+    EXPECT_TRUE(stepped == doc->Buffer());
+    e.Kind = TCanvasEvent::Release;
+    e.Button = Qt::LeftButton;
+    c.Handle(e);
+  }
 }
 
 }  // namespace

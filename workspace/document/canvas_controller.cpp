@@ -33,14 +33,15 @@ QRect TCanvasController::SelectionArea() const {
   const TCDSide* side = FLabel.CurrentSide();
   if (side == nullptr || side->FObjects == nullptr) return {};
   QRect area;
+  // The grab handles reach half their size beyond the object; a shadow adds its offset.
   const int margin = GrabHandleSize() + 2;
   for (const TCDObject* obj : side->FObjects->FList) {
     if (!obj->FSelected) continue;
     const TRect r = obj->GetCanvasRect();
     QRect q(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
     if (obj->FShadow.Active) {
-      const int64_t dx = Zoomed64(obj->FShadow.OffsetX, FLabel.FZoom);
-      const int64_t dy = Zoomed64(obj->FShadow.OffsetY, FLabel.FZoom);
+      const int64_t dx = Zoomed64(obj->FShadow.OffsetX, FLabel.FZoom) + (obj->FShadow.OffsetX < 0 ? -1 : 1);
+      const int64_t dy = Zoomed64(obj->FShadow.OffsetY, FLabel.FZoom) + (obj->FShadow.OffsetY < 0 ? -1 : 1);
       q |= q.translated(static_cast<int>(std::clamp<int64_t>(dx, -kMaxCanvasSide, kMaxCanvasSide)),
                         static_cast<int>(std::clamp<int64_t>(dy, -kMaxCanvasSide, kMaxCanvasSide)));
     }
@@ -121,9 +122,10 @@ void TCanvasController::MouseMove(const TCanvasEvent& e) {
     // Ctrl keeps the proportions; so does Shift, which the desktop's convention uses for it.
     const bool keepAspect = e.Modifiers.testFlag(Qt::ControlModifier) ||
                             e.Modifiers.testFlag(Qt::ShiftModifier);
+    FSink.BeginMove();
     side->MoveSelection(FDragHandle, e.Pos.X, e.Pos.Y, FDownPoint, keepAspect,
                         e.Modifiers.testFlag(Qt::AltModifier));
-    FSink.Repaint(before | SelectionArea());
+    FSink.EndMove(before | SelectionArea());
   }
   FSink.MoveRulerMarkers(e.Pos);
   FSink.RefreshSizeToolbar();

@@ -38,6 +38,10 @@ class TCanvasSink {
   virtual void Redraw() {}
   // Copy the canvas picture to the screen; dirty is the canvas area that changed (empty: all).
   virtual void Repaint(const QRect& /*dirty*/) {}
+  // Around one step of a drag: the part moves the selection (and redraws, unless the window
+  // takes the redraw over in BeginMove), then dirty is the canvas area the step changed.
+  virtual void BeginMove() {}
+  virtual void EndMove(const QRect& dirty) { Repaint(dirty); }
   // The rubber band to show (empty: none).
   virtual void ShowRubberBand(const QRect& /*band*/) {}
   virtual void SetPointer(Qt::CursorShape /*shape*/) {}

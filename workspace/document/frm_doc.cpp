@@ -33,6 +33,7 @@
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
+#include "workspace/document/area_redraw.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_rulers.h"
@@ -156,6 +157,22 @@ class TfrmDoc::TSink : public TCanvasSink {
     }
     FDoc.PaintBox1->repaint(dirty & FDoc.PaintBox1->rect());
     FDoc.UpdateRulers();
+  }
+  // A drag step redraws only the area the selection left and entered.
+  void BeginMove() override {
+    FDoc.FCanvasRecreated = false;
+    FDoc.FLabel->FCanvas = nullptr;  // the part's own redraw after the move is skipped
+  }
+  void EndMove(const QRect& dirty) override {
+    const bool attached = FDoc.FLabel->FCanvas != nullptr;  // a resize attached it again
+    FDoc.FLabel->FCanvas = FDoc.FBufferCanvas.get();
+    if (attached || FDoc.FCanvasRecreated || dirty.isEmpty() ||
+        !RedrawArea(*FDoc.FLabel, *FDoc.FBufferCanvas, *FDoc.FBuffer, dirty)) {
+      FDoc.FLabel->Redraw();
+      FDoc.PaintBox1Paint();
+      return;
+    }
+    Repaint(dirty);
   }
   void ShowRubberBand(const QRect& band) override {
     FDoc.PaintBox1->SetRubberBand(band);
