@@ -16,6 +16,7 @@
 #include "core/settings/registry_center.h"
 #include "core/stream/stream_io.h"
 #include "workspace/main/main_actions.h"
+#include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/test_support.h"
 #include "tests/workspace/main_test_support.h"
@@ -486,4 +487,21 @@ TEST(MainWindow, ForwardedCommandsRunTheActiveDocumentsOwn) {
   mine->setEnabled(true);
   mine->trigger();
   EXPECT_EQ(runs, 1);
+}
+
+TEST(MainWindow, EveryCommandHasItsOwnSerbianCaption) {
+  Corner c;
+  auto w = c.Window();
+  QHash<QString, QString> english;
+  for (QAction* a : w->Actions()) english.insert(a->objectName(), a->text());
+  ASSERT_TRUE(lang::SetCurrentLanguage(lang::kSerbian));
+  TranslateCommandActions(w->Actions());
+  for (QAction* a : w->Actions()) {
+    EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
+    EXPECT_NE(a->text(), english.value(a->objectName())) << a->objectName().toStdString();
+  }
+  EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&Novi"));
+  lang::SetCurrentLanguage(lang::kEnglish);
+  TranslateCommandActions(w->Actions());
+  EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&New"));
 }

@@ -204,3 +204,76 @@ TEST(StartupTemplates, ShippedTemplatesReadAsBuilt) {
     EXPECT_EQ(label.SaveToBytes(false), rebuilt.SaveToBytes(false));
   }
 }
+
+// ---- a busy design for timing the start ------------------------------------------------------
+
+#include "core/objects/cd_group.h"
+#include "core/objects/cd_image.h"
+#include "platform/imaging/dib_graphic.h"
+
+namespace {
+
+// Thirty objects on a part: shapes, texts and groups of two shapes.
+void FillBusy(TCDSide* side) {
+  for (int i = 0; i < 30; ++i) {
+    const TRect r{10 + (i % 6) * 70, 10 + (i / 6) * 80, 10 + (i % 6) * 70 + 60, 10 + (i / 6) * 80 + 60};
+    if (i % 6 == 5) {
+      auto* g = new TCDObjectGroup(side);
+      auto* a = new TCDShape(side);
+      a->FBounds = r;
+      auto* b = new TCDShape(side);
+      b->FBounds = r.Offset(5, 5);
+      b->FShapeType = stEllipse;
+      g->FObjects.Add(a);
+      g->FObjects.Add(b);
+      g->UpdateBounds();
+      side->FObjects->Add(g);
+    } else if (i % 6 == 4) {
+      auto* t = new TCDText(side);
+      t->FBounds = r;
+      t->SetText(QStringLiteral("Line %1 of the design").arg(i));
+      side->FObjects->Add(t);
+    } else {
+      AddShape(side, r, static_cast<uint8_t>(i % 5), Bgr(40 * (i % 6), 90, 200), Bgr(20, 20, 60), 1 + i % 20);
+    }
+  }
+}
+
+// A 12-megapixel photo-like picture, as the JPEG bytes of a camera file.
+std::unique_ptr<imaging::TDibGraphic> Photo12(int seed) {
+  QImage image(4240, 2830, QImage::Format_BGR888);
+  for (int y = 0; y < image.height(); ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < image.width(); ++x) {
+      line[3 * x] = static_cast<uchar>((x + y + seed * 40) >> 5);
+      line[3 * x + 1] = static_cast<uchar>((y >> 4) + seed * 20);
+      line[3 * x + 2] = static_cast<uchar>(x >> 5);
+    }
+  }
+  imaging::TJpegGraphic encoder;
+  encoder.SetImage(image);
+  auto g = std::make_unique<imaging::TJpegGraphic>();
+  g->LoadFromBytes(encoder.SaveToBytes());
+  return g;
+}
+
+}  // namespace
+
+// QUILLORA_WRITE_BUSY_DESIGN=<file> writes eight parts of thirty objects each with five
+// 12-megapixel photos on the front (the design the start-up time is measured with).
+TEST(StartupSamples, WriteBusyDesignWhenAsked) {
+  const QString out = qEnvironmentVariable("QUILLORA_WRITE_BUSY_DESIGN");
+  if (out.isEmpty()) GTEST_SKIP() << "set QUILLORA_WRITE_BUSY_DESIGN to write the design";
+  TCDLabel label;
+  for (int i = 0; i < kSideCount; ++i) FillBusy(label.GetSide(i));
+  TCDSide* front = label.GetSide(siFront);
+  for (int p = 0; p < 5; ++p) {
+    auto* pic = new TCDImage(front);
+    pic->SetGraphic(Photo12(p));
+    pic->FBounds = {20 + 60 * p, 20 + 50 * p, 20 + 60 * p + 212, 20 + 50 * p + 142};
+    front->FObjects->Add(pic);
+  }
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(label.SaveToBytes(false));
+}
