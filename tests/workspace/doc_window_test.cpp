@@ -393,3 +393,49 @@ TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status bar shows the pointer's place on the part in the display unit, and nothing off it.
+TEST_F(DocFixture, StatusBarShowsThePointerOnThePart) {
+  TfrmDoc* doc = NewDoc();
+  doc->resize(800, 700);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  const auto move = [doc](QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, doc->Canvas()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(doc->Canvas(), &e);
+  };
+  move(QPoint(20 + 96, 20 + 48));
+  EXPECT_EQ(docHost.status, QStringLiteral("(Left: 1.00\", Top: 0.50\")"));
+  move(QPoint(10, 30));
+  EXPECT_TRUE(docHost.status.isEmpty());
+  doc->ApplyZoom(200);
+  move(QPoint(40 + 96, 40 + 96));
+  EXPECT_EQ(docHost.status, QStringLiteral("(Left: 0.50\", Top: 0.50\")"));
+}
+
+// On a screen with two device pixels per design pixel, each pixel of the picture covers two by
+// two device pixels: the design stays in design pixels, the canvas scales it.
+TEST_F(DocFixture, CanvasScalesThePictureForTheScreen) {
+  TfrmDoc* doc = NewDoc();
+  AddShape(doc->FLabel->GetSide(siFront), {100, 100, 110, 110}, 0x0000FF);
+  doc->RedrawCurrentPart();
+  ASSERT_EQ(PixelAt(doc->Buffer(), 125, 125), 0xFF0000u);
+  const QSize size = doc->Canvas()->size();
+  QImage shot(size * 2, QImage::Format_RGB32);
+  shot.setDevicePixelRatio(2);
+  shot.fill(Qt::black);
+  doc->Canvas()->render(&shot);
+  // Across the shape's edges every design pixel becomes a 2 x 2 block of itself.
+  for (int y = 115; y < 135; ++y)
+    for (int x = 115; x < 135; ++x) {
+      const QRgb want = PixelAt(doc->Buffer(), x, y);
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx)
+          ASSERT_EQ(PixelAt(shot, 2 * x + dx, 2 * y + dy), want) << x << "," << y;
+    }
+}
+
+}  // namespace
