@@ -175,7 +175,11 @@ TEST(StartupSettings, WizardAnswersOfTheWrongSizeGiveTheDefaults) {
     auto w = c.Window();
     EXPECT_EQ(w->FNewWizardData.Title == QStringLiteral("Mine"), k.kept);
     EXPECT_EQ(w->FNewWizardData.SaveNow, k.kept);
-    if (!k.kept) EXPECT_EQ(w->FNewWizardData.Title, QStringLiteral("Title"));
+    if (!k.kept) {
+      EXPECT_EQ(w->FNewWizardData.Title, QStringLiteral("Title"));
+      EXPECT_EQ(w->FNewWizardData.Template, GetTemplatesFolder() + QStringLiteral("Default.vpz"));
+      EXPECT_TRUE(QFileInfo::exists(w->FNewWizardData.Template));
+    }
   }
 }
 
@@ -201,6 +205,7 @@ TEST(StartupSettings, TemplatePathOfTheProgramFolderMovesToTheUsersTemplates) {
   EXPECT_EQ(RelocateTemplatePath("/opt/q/Default.vpz", "/opt/q/", "/home/a/T/"), "/home/a/T/Default.vpz");
   EXPECT_EQ(RelocateTemplatePath("/OPT/q/Default.vpz", "/opt/q/", "/home/a/T/"), "/OPT/q/Default.vpz");
   EXPECT_EQ(RelocateTemplatePath("/x/Default.vpz", "/opt/q/", "/home/a/T/"), "/x/Default.vpz");
+  EXPECT_EQ(RelocateTemplatePath("/opt/q/Default.vpz", "/opt/q/", "/opt/q/"), "/opt/q/Default.vpz");
   const QString longFolder = QStringLiteral("/") + QString(250, 'a') + '/';
   EXPECT_EQ(RelocateTemplatePath("/opt/q/Default.vpz", "/opt/q/", longFolder), "/opt/q/Default.vpz")
       << "a path the record cannot hold is not cut";

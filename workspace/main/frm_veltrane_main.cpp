@@ -37,6 +37,12 @@
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
 
+// The named themes of the themed family, when the controls library brings them.
+#if __has_include("controls/theme.h")
+#include "controls/theme.h"
+#define QUILLORA_NAMED_THEMES 1
+#endif
+
 TfrmVeltraneMain* frmVeltraneMain = nullptr;
 
 namespace {
@@ -206,9 +212,9 @@ void TfrmVeltraneMain::LoadSettingsBlobs() {
     rec.Charset = 1;
     FRC->WriteBinary(QString(), QStringLiteral("DefaultTextFont"), rec.ToBytes());
   }
-  // A template path of the program's own folder moves to the user's templates folder.
-  const QString relocated =
-      RelocateTemplatePath(FNewWizardData.Template, GetExeFolder(), GetTemplatesFolder());
+  // A template path of the program's own templates moves to the templates folder in use.
+  const QString relocated = RelocateTemplatePath(
+      FNewWizardData.Template, GetExeFolder() + QStringLiteral("Templates/"), GetTemplatesFolder());
   if (relocated != FNewWizardData.Template) {
     FNewWizardData.Template = relocated;
     FRC->WriteBinary(QString(), QStringLiteral("NewWizardData"), FNewWizardData.ToBytes());
@@ -523,17 +529,31 @@ void TfrmVeltraneMain::BuildStatusBar() {
 }
 
 void TfrmVeltraneMain::ApplyTheme(const QString& name) {
+#ifdef QUILLORA_NAMED_THEMES
+  FTheme = ::ApplyTheme(name);
+  const QStringList names = ThemeNames();
+#else
+  // Without the named themes the desktop-neutral style carries the frame.
   FTheme = name.isEmpty() ? QStringLiteral("Vista") : name;
-  // The named themes paint the themed controls; the desktop-neutral style carries the frame.
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && !QApplication::style()->inherits("QFusionStyle"))
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+      !QApplication::style()->inherits("QFusionStyle"))
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
-  if (FStyleMenu && FStyleMenu->isEmpty()) {
+  const QStringList names{FTheme};
+#endif
+  // View > Style lists the themes; the current one is checked.
+  if (!FStyleMenu) return;
+  if (FStyleMenu->isEmpty()) {
     auto* group = new QActionGroup(FStyleMenu);
-    QAction* a = FStyleMenu->addAction(FTheme);
-    a->setCheckable(true);
-    a->setChecked(true);
-    group->addAction(a);
+    group->setExclusive(true);
+    for (const QString& n : names) {
+      QAction* a = FStyleMenu->addAction(n);
+      a->setObjectName(QStringLiteral("Style_") + n);
+      a->setCheckable(true);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, n] { ApplyTheme(n); });
+    }
   }
+  for (QAction* a : FStyleMenu->actions()) a->setChecked(a->text() == FTheme);
 }
 
 void TfrmVeltraneMain::RestoreLayout() {

@@ -78,7 +78,9 @@ void DefaultNewWizardData(TNewWizardData& d) {
 
 QString RelocateTemplatePath(const QString& path, const QString& exeFolder,
                              const QString& templatesFolder) {
-  if (exeFolder.isEmpty() || !path.startsWith(exeFolder, Qt::CaseSensitive)) return path;
+  if (exeFolder.isEmpty() || exeFolder == templatesFolder ||
+      !path.startsWith(exeFolder, Qt::CaseSensitive))
+    return path;
   QString result = path;
   result.replace(0, exeFolder.size(), templatesFolder);
   if (QFile::encodeName(result).size() > TNewWizardData::kMaxPath) return path;

@@ -41,8 +41,9 @@ struct TNewWizardData {
 // part, read the drive and replace the title. Background, Tiled, SaveNow and PrintNow stay.
 void DefaultNewWizardData(TNewWizardData& data);
 
-// The template path of a record written by a program in another folder: when it starts with
-// exeFolder (letter case significant), the first occurrence becomes templatesFolder. A result
-// longer than the record holds is refused (the path stays as it was).
+// The template path of a record that names the program's own templates: when it starts with
+// programTemplates (letter case significant), that part becomes templatesFolder. Nothing
+// changes when the two folders are the same; a result longer than the record holds is refused
+// (the path stays as it was).
 QString RelocateTemplatePath(const QString& path, const QString& exeFolder,
                              const QString& templatesFolder);
