@@ -73,6 +73,11 @@ class TDocHost {
   virtual bool SaveDocument(TfrmDoc* /*doc*/) { return false; }
   // Puts a path at the top of the recent-files list.
   virtual void AddToRecentFiles(const QString& /*path*/) {}
+
+  // True when the host has commands of the same names and shortcuts that it forwards to the
+  // active document: the document's own commands then take no keys (two commands on one key
+  // would cancel each other out). False: the document window's shortcuts work by themselves.
+  virtual bool ForwardsDocumentShortcuts() const { return false; }
 };
 
 // The host that answers nothing.

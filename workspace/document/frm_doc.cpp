@@ -309,7 +309,7 @@ void TfrmDoc::BuildActions() {
     if (*def.altShortcut) keys << QKeySequence(QString::fromLatin1(def.altShortcut));
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(action);
+    if (!FHost->ForwardsDocumentShortcuts()) addAction(action);
     FActions << action;
   }
   connect(FindAction(QStringLiteral("EditUndo1")), &QAction::triggered, this,
