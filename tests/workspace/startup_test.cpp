@@ -80,6 +80,8 @@ TEST(StartupCommandLine, AnUnreadableFileAtStartIsReportedAndTheEmptyDesignStays
     ScopedMessageAnswers answers({dialogs::mrOk});
     w->OpenStartupFiles();
     EXPECT_EQ(answers.types.front(), dialogs::mtError);
+    EXPECT_TRUE(answers.texts.front().startsWith(QLatin1String("File format invalid!")))
+        << answers.texts.front().toStdString();
   }
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_TRUE(w->GetActiveDocument()->FFileName.isEmpty());

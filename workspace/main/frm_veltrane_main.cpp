@@ -29,6 +29,7 @@
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/settings/registry_center.h"
+#include "core/stream/stream_io.h"
 #include "platform/base/delphi_math.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
@@ -793,7 +794,11 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
     doc->FormActivate();
   } catch (const std::exception& e) {
     if (!reuse) RemoveDocument(doc);
-    QString message = QString::fromUtf8(e.what());
+    // A stream that does not read is "File format invalid!" to the user, whatever the reader
+    // found; a file that cannot be read at all says why.
+    QString message = dynamic_cast<const TStreamError*>(&e)
+                          ? MainText(maintext::kFileFormatInvalid) + QStringLiteral("\n") + path
+                          : QString::fromUtf8(e.what());
     if (message.isEmpty()) message = MainText(maintext::kFileFormatInvalid);
     dialogs::MessageDlg(message, dialogs::mtError, dialogs::mbOK, this);
     return false;
