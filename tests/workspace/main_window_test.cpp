@@ -482,6 +482,9 @@ TEST(MainWindow, ForwardedCommandsRunTheActiveDocumentsOwn) {
   // Only the main window's command carries the key: a key bound twice would run neither.
   EXPECT_FALSE(mine->shortcut().isEmpty());
   EXPECT_TRUE(own->shortcut().isEmpty());
+  // A forwarded command the document has no command for stays disabled.
+  if (!doc->FindAction(QStringLiteral("AInsertCircledText")))
+    EXPECT_FALSE(w->Action(QStringLiteral("AInsertCircledText"))->isEnabled());
   // The other document's command is not run.
   w->TabBar()->setCurrentIndex(0);
   mine->setEnabled(true);

@@ -821,14 +821,7 @@ void TfrmVeltraneMain::ShowFirstUsedPart(TfrmDoc* doc) {
   for (const Part& p : order) {
     TCDSide* side = doc->FLabel->GetSide(p.side);
     if (!side || !side->FVisible || !side->FObjects || side->FObjects->GetCount() == 0) continue;
-    if (QAction* a = doc->FindAction(QLatin1String(p.view))) a->trigger();
-    if (doc->FLabel->FCurrentSide != p.side) {
-      doc->FLabel->FCurrentSide = static_cast<uint8_t>(p.side);
-      doc->ResizeCanvas();
-      doc->RedrawCurrentPart();
-      doc->RefreshCommands();
-    }
-    if (QAction* mine = Action(QLatin1String(p.view))) mine->setChecked(true);
+    ShowPart(doc, p.side, p.view);
     return;
   }
 }
@@ -935,9 +928,26 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   if (index >= 0 && index < DocumentCount()) JvPageList1->setCurrentWidget(FDocuments[index]);
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
+  // A forwarded command the document does not carry out (yet) stays disabled.
+  for (QAction* a : FActions) {
+    const TCommandDef* d = FindCommand(a->objectName());
+    if (d && d->route == TCommandRoute::Forward && !doc->FindAction(a->objectName()))
+      a->setEnabled(false);
+  }
   doc->RefreshCommands();
   ShowZoom(doc->FLabel->FZoom);
   UpdateTitle();
+}
+
+void TfrmVeltraneMain::ShowPart(TfrmDoc* doc, int side, const char* view) {
+  if (QAction* a = doc->FindAction(QLatin1String(view))) a->trigger();
+  if (doc->FLabel->FCurrentSide != side) {
+    doc->FLabel->FCurrentSide = static_cast<uint8_t>(side);
+    doc->ResizeCanvas();
+    doc->RedrawCurrentPart();
+    doc->RefreshCommands();
+  }
+  if (QAction* mine = Action(QLatin1String(view))) mine->setChecked(true);
 }
 
 void TfrmVeltraneMain::RefreshPartCommands() {
@@ -960,7 +970,7 @@ void TfrmVeltraneMain::RefreshPartCommands() {
   for (const Part& p : parts) {
     const TCDSide* side = doc->FLabel->GetSide(p.side);
     if (side && side->FVisible) {
-      if (QAction* a = Action(QLatin1String(p.view))) a->trigger();
+      ShowPart(doc, p.side, p.view);
       return;
     }
   }

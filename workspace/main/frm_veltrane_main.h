@@ -147,6 +147,8 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   bool SaveDocumentAs(TfrmDoc* doc);
   bool WriteDocument(TfrmDoc* doc, const QString& fileName);
   void ShowFirstUsedPart(TfrmDoc* doc);
+  // Shows a part through the document's view command, or directly while it has none.
+  void ShowPart(TfrmDoc* doc, int side, const char* view);
   void ApplyZoomBox();
   QStringList DesignFilters() const;
 
