@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
   }
   window.TabBar()->setCurrentIndex(0);
 
-  // The View toolbar and every menu opened once.
+  // Every menu of the menu bar, opened once.
   for (QMenu* m : window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+    if (m->objectName().isEmpty()) continue;
     m->popup(window.mapToGlobal(QPoint(10, 30)));
     Settle(250);
     Save(m, QStringLiteral("menu_") + m->objectName());

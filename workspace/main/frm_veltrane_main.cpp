@@ -581,12 +581,9 @@ void TfrmVeltraneMain::SaveLayout() {
 }
 
 void TfrmVeltraneMain::showEvent(QShowEvent* event) {
-  static bool restoring = false;
-  if (!property("StateRestored").toBool() && !restoring) {
-    restoring = true;
-    setProperty("StateRestored", true);
+  if (!FStateRestored) {
+    FStateRestored = true;
     FormShow();
-    restoring = false;
   }
   QMainWindow::showEvent(event);
 }

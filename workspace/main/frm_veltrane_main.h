@@ -162,6 +162,7 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   TRecentFiles FRecent;
   bool FClosing = false;
   bool FClosed = false;
+  bool FStateRestored = false;  // toolbar positions read at the first show
 
   QList<QAction*> FActions;
   QHash<QString, QAction*> FActionByName;
