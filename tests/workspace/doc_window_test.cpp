@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/document/back_side.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_side.h"
 #include "core/objects/circled_text.h"
@@ -343,10 +346,19 @@ namespace {
 // A drag step redraws only what the selection left and entered: the picture must be the one a
 // whole redraw gives, at zooms whose pixels do and do not divide evenly.
 TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
-  for (int zoom : {100, 150, 400, 33}) {
-    SCOPED_TRACE(zoom);
+  settings.bools[QStringLiteral("GridDots")] = true;
+  struct Case {
+    int part, zoom;
+  };
+  for (const Case& k : {Case{siFront, 100}, Case{siFront, 150}, Case{siFront, 400},
+                        Case{siFront, 33}, Case{siBack, 100}, Case{siBack, 150},
+                        Case{siDisc, 100}, Case{siDisc, 150}}) {
+    const int zoom = k.zoom;
+    SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << zoom);
     TfrmDoc* doc = NewDoc();
-    TCDSide* front = doc->FLabel->GetSide(siFront);
+    doc->FLabel->FCurrentSide = static_cast<uint8_t>(k.part);
+    if (k.part == siBack) doc->FLabel->FBack->FSpine->SetText(QStringLiteral("Spine text"));
+    TCDSide* front = doc->FLabel->GetSide(k.part);
     TObjectShadow shadow;
     shadow.Active = true;
     shadow.OffsetX = -6;
@@ -364,7 +376,7 @@ TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
     s->FGradType = 3;
     s->FSecondColor = 0x602010;
     s->SetShadow(shadow);
-    AddShape(front, {200, 180, 300, 260}, 0x00A000);  // in front of the dragged one
+    AddShape(front, {200, 180, 300, 260}, 0x00A000)->FBrushStyle = 4;  // hatched, in front
     doc->ApplyZoom(zoom);
     doc->RedrawCurrentPart();
     const TRect r = s->GetCanvasRect();
@@ -436,6 +448,35 @@ TEST_F(DocFixture, CanvasScalesThePictureForTheScreen) {
         for (int dx = 0; dx < 2; ++dx)
           ASSERT_EQ(PixelAt(shot, 2 * x + dx, 2 * y + dy), want) << x << "," << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The wheel scrolls the canvas by one step of the vertical scroll bar, down for a negative delta.
+TEST_F(DocFixture, WheelScrollsByOneStep) {
+  TfrmDoc* doc = NewDoc();
+  doc->resize(400, 300);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  doc->ApplyZoom(200);
+  auto* scroll = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
+  const auto wheel = [scroll](int delta) {
+    const QPointF at(50, 50);
+    QWheelEvent e(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &e);
+  };
+  wheel(-120);
+  EXPECT_EQ(bar->value(), bar->singleStep());
+  wheel(-120);
+  EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+  wheel(120);
+  EXPECT_EQ(bar->value(), bar->singleStep());
 }
 
 }  // namespace

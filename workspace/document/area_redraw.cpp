@@ -1,5 +1,6 @@
 #include "workspace/document/area_redraw.h"
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
@@ -18,9 +19,17 @@ bool RedrawArea(TCDLabel& label, canvas::Canvas& canvas, QImage& picture, const 
   if (side == nullptr || zoom <= 0) return false;
   // The origin moves by a number of design pixels whose zoomed size is whole, so that every
   // object lands on the same pixels as in the whole picture.
+  // The window also starts on a multiple of kAlign canvas pixels, so that patterns tied to
+  // the picture's corner (the faint fill outside the label, hatched brushes) keep their phase.
+  constexpr int kAlign = 32;
   const int step = 100 / std::gcd(zoom, 100);
-  const int64_t dx = (int64_t{a.left()} * 100 / zoom) / step * step;
-  const int64_t dy = (int64_t{a.top()} * 100 / zoom) / step * step;
+  const auto shift = [step, zoom](int edge) {
+    int64_t d = (int64_t{edge} * 100 / zoom) / step * step;
+    while (d > 0 && (d * zoom / 100) % kAlign != 0) d -= step;
+    return std::max<int64_t>(d, 0);
+  };
+  const int64_t dx = shift(a.left());
+  const int64_t dy = shift(a.top());
   const int sx = static_cast<int>(dx * zoom / 100), sy = static_cast<int>(dy * zoom / 100);
   const QRect view(QPoint(sx, sy), a.bottomRight());
   QImage& mask = side->FMask;
