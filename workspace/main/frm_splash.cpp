@@ -1,6 +1,8 @@
 #include "workspace/main/frm_splash.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <algorithm>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -77,6 +79,31 @@ QPixmap TfrmSplash::SplashPicture() {
              QStringLiteral("Version %1").arg(QStringLiteral("5.2")));
   p.fillRect(QRect(0, 210, 420, 30), QColor(255, 255, 255, 215));
   return pm;
+}
+
+QIcon TfrmSplash::ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(size / 2.0, size / 2.0);
+    const double r = size / 2.0 - 0.5;
+    QRadialGradient shine(c, r, QPointF(size * 0.35, size * 0.3));
+    shine.setColorAt(0, QColor(250, 252, 255));
+    shine.setColorAt(0.7, QColor(120, 160, 220));
+    shine.setColorAt(1, QColor(40, 80, 150));
+    QPainterPath disc;
+    disc.addEllipse(c, r, r);
+    QPainterPath hole;
+    hole.addEllipse(c, r * 0.18, r * 0.18);
+    p.setPen(QPen(QColor(30, 60, 120), std::max(1.0, size / 32.0)));
+    p.setBrush(shine);
+    p.drawPath(disc.subtracted(hole));
+    icon.addPixmap(pm);
+  }
+  return icon;
 }
 
 void TfrmSplash::showEvent(QShowEvent* event) {

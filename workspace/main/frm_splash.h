@@ -13,6 +13,8 @@ class TfrmSplash : public QDialog {
 
   // The splash picture, drawn by the program (420 x 240).
   static QPixmap SplashPicture();
+  // The program's icon: the disc of the splash picture.
+  static QIcon ProgramIcon();
 
   QTimer* Timer() const { return Timer1; }
 

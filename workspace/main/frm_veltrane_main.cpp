@@ -366,6 +366,8 @@ void TfrmVeltraneMain::BuildToolbars() {
     t->setProperty("TextId", textId);
     t->setIconSize(QSize(16, 16));
     t->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Toolbars dock at the top or the bottom; the sides hold the tool windows.
+    t->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     return t;
   };
   auto add = [this](QToolBar* t, std::initializer_list<const char*> names) {
@@ -933,7 +935,24 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   }
   doc->RefreshCommands();
   ShowZoom(doc->FLabel->FZoom);
+  RefreshDocActionCaptions();
   UpdateTitle();
+}
+
+void TfrmVeltraneMain::RefreshDocActionCaptions() {
+  // The document's commands show the main window's captions in the current language.
+  if (TfrmDoc* doc = GetActiveDocument()) {
+    for (QAction* own : doc->Actions()) {
+      QAction* mine = Action(own->objectName());
+      const TCommandDef* d = FindCommand(own->objectName());
+      if (!mine || !d || d->list != TCommandList::Doc) continue;
+      own->setText(mine->text());
+      own->setStatusTip(mine->statusTip());
+      own->setToolTip(mine->toolTip());
+    }
+  }
+  if (auto* exportMenu = findChild<QMenu*>(QStringLiteral("Export1")))
+    if (QAction* a = Action(QStringLiteral("AExportCurrent"))) a->setText(exportMenu->title());
 }
 
 void TfrmVeltraneMain::ShowPart(TfrmDoc* doc, int side, const char* view) {

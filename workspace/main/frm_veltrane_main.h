@@ -77,6 +77,8 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   bool JvTabBar1TabClosed(int index);
   // Shows the commands of the parts the active design uses.
   void RefreshPartCommands();
+  // The active document's commands take the main window's captions (after a tab change).
+  void RefreshDocActionCaptions();
 
   // ---- recent files ----
   void AddToRecentFiles(const QString& path) override;

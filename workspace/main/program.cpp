@@ -35,6 +35,7 @@ int RunQuillora(int argc, char** argv) {
   if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 
+  QApplication::setWindowIcon(TfrmSplash::ProgramIcon());
   bool ok = false;
   const int splashMs = qEnvironmentVariableIntValue("QUILLORA_SPLASH_MS", &ok);
   ShowSplash(ok ? splashMs : 3000);
