@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSaveFile>
@@ -185,7 +186,7 @@ class TfrmDoc::TSink : public TCanvasSink {
       return;
     }
     const QString unit = MeasUnitSuffix();
-    const auto f = [](int v) { return QString::number(PixelsToMeasUnit(v, true), 'f', 2); };
+    const auto f = [](int v) { return QLocale().toString(PixelsToMeasUnit(v, true), 'f', 2); };
     FDoc.FHost->SetStatusText(FormatS(lang::Text(kForm, IDS_4), {f(x), unit, f(y), unit}));
   }
   void MoveRulerMarkers(TPoint p) override {
@@ -248,7 +249,6 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   FBuffer = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
   FBuffer->fill(Qt::white);
   FBufferCanvas = std::make_unique<canvas::Canvas>(FBuffer.get());
-  FUndo.reset();
   FLabel = std::make_unique<TCDLabel>(FBufferCanvas.get());
   FUndo = std::make_unique<TUndoHistory>(*FLabel);
   FSink = std::make_unique<TSink>(*this);
