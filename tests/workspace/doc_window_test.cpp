@@ -480,3 +480,30 @@ TEST_F(DocFixture, WheelScrollsByOneStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rulers start at the part's zoomed origin behind the left ruler and mark the selection.
+TEST_F(DocFixture, RulersFollowThePartAndTheSelection) {
+  TfrmDoc* doc = NewDoc();
+  doc->resize(900, 700);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  TCDShape* shape = AddShape(doc->FLabel->GetSide(siFront), {100, 50, 150, 90});
+  TmbTBXRuler* top = docrulers::FromWidget(doc->findChild<QWidget*>(QStringLiteral("RulerTop")));
+  TmbTBXRuler* left = docrulers::FromWidget(doc->findChild<QWidget*>(QStringLiteral("RulerLeft")));
+  ASSERT_TRUE(top && left);
+  doc->ApplyZoom(150);
+  EXPECT_EQ(docrulers::OffsetStart(top), 30 + 23);  // origin 20 at 150 %, behind the left ruler
+  EXPECT_EQ(docrulers::OffsetStart(left), 30);
+  EXPECT_EQ(docrulers::HighlightStart(top), 0);
+  EXPECT_EQ(docrulers::HighlightEnd(top), 0);
+  shape->SetSelected(true);
+  doc->UpdateRulers();
+  EXPECT_EQ(docrulers::HighlightStart(top), (20 + 100) * 150 / 100 + 23);
+  EXPECT_EQ(docrulers::HighlightEnd(top), (20 + 150) * 150 / 100 + 23);
+  EXPECT_EQ(docrulers::HighlightStart(left), (20 + 50) * 150 / 100);
+  EXPECT_EQ(docrulers::HighlightEnd(left), (20 + 90) * 150 / 100);
+}
+
+}  // namespace
