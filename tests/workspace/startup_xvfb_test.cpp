@@ -24,10 +24,15 @@ echo "question=$q"
 sleep 0.3
 w=$(xdotool search --name " - Quillora$" 2>/dev/null | head -n1)
 echo "title=$(xdotool getwindowname "$w")"
-xdotool windowfocus --sync "$w"
-xdotool key --window "$w" alt+f; sleep 0.3; xdotool key x
-i=0
-while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
+# File > Exit from the keyboard; tried again when a busy machine dropped a key.
+for attempt in 1 2 3 4 5; do
+  kill -0 $pid 2>/dev/null || break
+  xdotool windowfocus --sync "$w"
+  xdotool key Escape; sleep 0.2
+  xdotool key alt+f; sleep 0.5; xdotool key x
+  i=0
+  while kill -0 $pid 2>/dev/null && [ $i -lt 30 ]; do sleep 0.1; i=$((i+1)); done
+done
 if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; fi
 wait $pid
 echo "exit=$?"
