@@ -63,7 +63,12 @@ TEST(MainWindow, StartsWithOneUntitledDesign) {
     QAction* a = w->Action(QLatin1String(d.name));
     ASSERT_NE(a, nullptr) << d.name;
     EXPECT_FALSE(a->text().isEmpty()) << d.name;
-    if (d.route == TCommandRoute::Later) EXPECT_FALSE(a->isEnabled()) << d.name;
+    if (d.Route() == TCommandRoute::Later) {
+      EXPECT_FALSE(a->isEnabled()) << d.name;
+    } else {
+      // The handler the table names is a method of the window.
+      EXPECT_GE(w->metaObject()->indexOfMethod(QByteArray(d.handler) + "(QAction*)"), 0) << d.handler;
+    }
   }
   for (const char* bar : {"TBMainToolbar", "TBEditToolbar", "TBZoomToolbar", "TBBookletToolbar",
                           "TBSizeToolbar", "TBObjectToolbar", "TBViewToolbar"})
@@ -76,7 +81,7 @@ TEST(MainWindow, CommandsStillToComeDoNothingWhenTriggered) {
   auto w = c.Window();
   ScopedMessageAnswers none({});
   for (const TCommandDef& d : CommandTable())
-    if (d.route == TCommandRoute::Later) w->Action(QLatin1String(d.name))->trigger();
+    if (d.Route() == TCommandRoute::Later) w->Action(QLatin1String(d.name))->trigger();
   ExpectConsistent(*w);
   EXPECT_EQ(w->DocumentCount(), 1);
 }
@@ -483,8 +488,9 @@ TEST(MainWindow, ForwardedCommandsRunTheActiveDocumentsOwn) {
   EXPECT_FALSE(mine->shortcut().isEmpty());
   EXPECT_TRUE(own->shortcut().isEmpty());
   // A forwarded command the document has no command for stays disabled.
-  if (!doc->FindAction(QStringLiteral("AInsertCircledText")))
+  if (!doc->FindAction(QStringLiteral("AInsertCircledText"))) {
     EXPECT_FALSE(w->Action(QStringLiteral("AInsertCircledText"))->isEnabled());
+  }
   // The other document's command is not run.
   w->TabBar()->setCurrentIndex(0);
   mine->setEnabled(true);

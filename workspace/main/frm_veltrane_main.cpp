@@ -233,33 +233,20 @@ void TfrmVeltraneMain::BuildActions() {
     if (!icon.isEmpty()) a->setIcon(QIcon::fromTheme(icon));
     const TCommandDef* d = FindCommand(name);
     if (name.startsWith(QLatin1String("AView"))) FViewGroup->addAction(a);
-    switch (d->route) {
-      case TCommandRoute::Forward:
-        connect(a, &QAction::triggered, this, [this, a] { AAnyDocActionExecute(a); });
-        break;
-      case TCommandRoute::Later:
-        break;
-      case TCommandRoute::Main:
-        break;
+    // The table names each command's handler: a method of this window taking the action.
+    if (!d->handler) continue;
+    const QByteArray method = QByteArray(d->handler) + "(QAction*)";
+    if (metaObject()->indexOfMethod(method.constData()) < 0) {
+      qWarning("command %s: no handler %s", qPrintable(name), method.constData());
+      a->setEnabled(false);
+      continue;
     }
+    const QByteArray handler(d->handler);
+    connect(a, &QAction::triggered, this, [this, a, handler] {
+      QMetaObject::invokeMethod(this, handler.constData(), Qt::DirectConnection, Q_ARG(QAction*, a));
+    });
   }
   if (QAction* a = Action(QStringLiteral("AViewFront"))) a->setChecked(true);
-  auto on = [this](const char* name, auto handler) {
-    if (QAction* a = Action(QLatin1String(name)))
-      connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-  };
-  on("ANew", &TfrmVeltraneMain::ANewExecute);
-  on("AOpen", &TfrmVeltraneMain::AOpenExecute);
-  on("ANewFromTemplate", &TfrmVeltraneMain::ANewFromTemplateExecute);
-  on("ASave", &TfrmVeltraneMain::ASaveExecute);
-  on("ASaveAs", &TfrmVeltraneMain::ASaveAsExecute);
-  on("AClose", &TfrmVeltraneMain::ACloseExecute);
-  on("AExit", &TfrmVeltraneMain::AExitExecute);
-  on("AResetTutorials", &TfrmVeltraneMain::AResetTutorialsExecute);
-  on("ALockRatio", &TfrmVeltraneMain::ALockRatioExecute);
-  for (const char* zoom : {"AZoomIn", "AZoomOut"})
-    if (QAction* a = Action(QLatin1String(zoom)))
-      connect(a, &QAction::triggered, this, [this, a] { AZoomInExecute(a->property("Tag").toInt()); });
   addActions(FActions);  // their shortcuts work wherever the focus is in the window
 }
 
@@ -681,7 +668,7 @@ void TfrmVeltraneMain::FormClose() {
   FClosing = false;
 }
 
-void TfrmVeltraneMain::AExitExecute() { close(); }
+void TfrmVeltraneMain::AExitExecute(QAction*) { close(); }
 
 // ---- documents -------------------------------------------------------------------------------
 
@@ -702,7 +689,7 @@ void TfrmVeltraneMain::AddDocumentTab(TfrmDoc* doc) {
   // the document as well would be ambiguous and run neither.
   for (QAction* own : doc->Actions()) {
     const TCommandDef* d = FindCommand(own->objectName());
-    if (d && d->route == TCommandRoute::Forward) own->setShortcuts({});
+    if (d && d->Route() == TCommandRoute::Forward) own->setShortcuts({});
   }
   const int index = static_cast<int>(FDocuments.indexOf(doc));
   JvPageList1->insertWidget(index, doc);
@@ -740,7 +727,7 @@ void TfrmVeltraneMain::RemoveDocument(TfrmDoc* doc) {
   if (current >= 0 && current < DocumentCount()) JvPageList1->setCurrentWidget(FDocuments[current]);
 }
 
-void TfrmVeltraneMain::ANewExecute() {
+void TfrmVeltraneMain::ANewExecute(QAction*) {
   TUpdateLock lock(this);
   TfrmDoc* doc = CreateDocument();
   try {
@@ -836,7 +823,7 @@ QStringList TfrmVeltraneMain::DesignFilters() const {
           MainText(maintext::kFilterAll)};
 }
 
-void TfrmVeltraneMain::AOpenExecute() {
+void TfrmVeltraneMain::AOpenExecute(QAction*) {
   dialogs::FileChoice c;
   c.caption = MainText(maintext::kOpenTitle);
   c.filters = DesignFilters();
@@ -848,7 +835,7 @@ void TfrmVeltraneMain::AOpenExecute() {
   if (!name.isEmpty()) OpenDocument(name, false);
 }
 
-void TfrmVeltraneMain::ANewFromTemplateExecute() {
+void TfrmVeltraneMain::ANewFromTemplateExecute(QAction*) {
   dialogs::FileChoice c;
   c.caption = MainText(maintext::kOpenTitle);
   c.filters = {MainText(maintext::kFilterTemplates), MainText(maintext::kFilterAll)};
@@ -901,10 +888,10 @@ bool TfrmVeltraneMain::SaveDocumentAs(TfrmDoc* doc) {
   return true;
 }
 
-void TfrmVeltraneMain::ASaveExecute() { SaveDocument(GetActiveDocument()); }
-void TfrmVeltraneMain::ASaveAsExecute() { SaveDocumentAs(GetActiveDocument()); }
+void TfrmVeltraneMain::ASaveExecute(QAction*) { SaveDocument(GetActiveDocument()); }
+void TfrmVeltraneMain::ASaveAsExecute(QAction*) { SaveDocumentAs(GetActiveDocument()); }
 
-void TfrmVeltraneMain::ACloseExecute() {
+void TfrmVeltraneMain::ACloseExecute(QAction*) {
   if (GetActiveDocument()) JvTabBar1TabClosed(JvTabBar1->currentIndex());
 }
 
@@ -930,7 +917,7 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   // A forwarded command the document does not carry out (yet) stays disabled.
   for (QAction* a : FActions) {
     const TCommandDef* d = FindCommand(a->objectName());
-    if (d && d->route == TCommandRoute::Forward && !doc->FindAction(a->objectName()))
+    if (d && d->Route() == TCommandRoute::Forward && !doc->FindAction(a->objectName()))
       a->setEnabled(false);
   }
   doc->RefreshCommands();
@@ -1026,9 +1013,10 @@ void TfrmVeltraneMain::SetZoom(int percent) {
   ApplyZoomBox();
 }
 
-void TfrmVeltraneMain::AZoomInExecute(int tag) {
+void TfrmVeltraneMain::AZoomInExecute(QAction* Sender) {
   TfrmDoc* doc = GetActiveDocument();
-  if (!doc) return;
+  if (!doc || !Sender) return;
+  const int tag = Sender->property("Tag").toInt();
   const int z = doc->FLabel->FZoom;
   const int base = qmath::RoundHalfEven(z / 25.0) * 25;
   if (tag == 1) SetZoom(base - 25);
@@ -1043,14 +1031,14 @@ void TfrmVeltraneMain::ShowZoom(int percent) {
 
 // ---- smaller commands -------------------------------------------------------------------------
 
-void TfrmVeltraneMain::AResetTutorialsExecute() {
+void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {
   TKeyValues& v = FRC->Values();
   for (int i = 0; i < v.Count(); ++i)
     if (TKeyValue* item = v.Items(i); item && item->SubKey() == QLatin1String("\\Tutorials"))
       item->SetValue(true);
 }
 
-void TfrmVeltraneMain::ALockRatioExecute() {
+void TfrmVeltraneMain::ALockRatioExecute(QAction*) {
   if (QAction* a = Action(QStringLiteral("ALockRatio")))
     FRC->Values().SetValue(QStringLiteral("LastLockRatio"), a->isChecked());
 }
@@ -1161,7 +1149,7 @@ void TfrmVeltraneMain::SetMainCommandState(const QString& name, bool enabled, bo
   if (!a) return;
   const TCommandDef* d = FindCommand(name);
   // A command still to come stays disabled whatever the document says.
-  if (d && d->route != TCommandRoute::Later) a->setEnabled(enabled);
+  if (d && d->Route() != TCommandRoute::Later) a->setEnabled(enabled);
   if (a->isCheckable()) a->setChecked(checked);
 }
 

@@ -53,18 +53,20 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void OpenStartupFiles();
   QStringList FStartupFiles;
 
-  // ---- commands ----
-  void ANewExecute();
-  void AOpenExecute();
-  void ANewFromTemplateExecute();
-  void ASaveExecute();
-  void ASaveAsExecute();
-  void ACloseExecute();
-  void AExitExecute();
-  void AResetTutorialsExecute();
-  void ALockRatioExecute();
-  void AZoomInExecute(int tag);
-  void AAnyDocActionExecute(QAction* sender);
+  // ---- commands: the handlers the command table names (Sender: the action, may be null) ----
+  Q_INVOKABLE void ANewExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void AOpenExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ANewFromTemplateExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ASaveExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ASaveAsExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ACloseExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void AExitExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void AResetTutorialsExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ALockRatioExecute(QAction* Sender = nullptr);
+  // Zoom out (Tag 1) or in (Tag 2) by a quarter step of the zoom box.
+  Q_INVOKABLE void AZoomInExecute(QAction* Sender);
+  // Runs the active document's command of the sender's name, and takes over its check mark.
+  Q_INVOKABLE void AAnyDocActionExecute(QAction* Sender);
   void MRUListClick(const QString& fileName);
   // Sets the zoom box and applies it to the active design (kept within 25..500).
   void SetZoom(int percent);

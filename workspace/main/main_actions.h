@@ -1,7 +1,9 @@
 #pragma once
 // The main window's commands as one table: each row is one QAction (its object name is the
 // command's name), its caption's text number in the main window's texts, its shortcuts, its
-// tag and who carries it out.
+// tag and its handler: a method of the main window taking the sending action, named as the
+// command's Execute handler ("ANewExecute"); "AAnyDocActionExecute" hands the command to the
+// active document's command of the same name.
 #include <QList>
 #include <QString>
 
@@ -25,9 +27,11 @@ struct TCommandDef {
   const char* shortcut2;  // a second key, or nullptr
   int tag;                // parameter several handlers read
   TCommandList list;
-  TCommandRoute route;
+  const char* handler;    // method of the main window; nullptr: still to come (disabled)
   bool checkable;
   bool hidden;
+
+  TCommandRoute Route() const;
 };
 
 // Every command, ActionsMain first, then ActionsDoc.
@@ -69,7 +73,7 @@ void RegisterMainTexts();
 QString MainText(int id);
 
 // Creates one QAction per table row as children of owner (object name = the command's name,
-// caption and shortcuts set, disabled when its route is Later). Returns them in table order.
+// caption and shortcuts set, disabled when it has no handler yet). Returns them in table order.
 QList<QAction*> CreateCommandActions(QObject* owner);
 // Sets every command's caption and status tip from the texts of the current language.
 void TranslateCommandActions(const QList<QAction*>& actions);
