@@ -198,8 +198,18 @@ TEST(MainWindow, AFailedOpenIntoTheEmptyTabLeavesItEmptyAndUntitled) {
   bad.close();
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
-  ScopedMessageAnswers answers({mrOk});
+  // The window repaints behind the message (it is not frozen while the user reads it).
+  int messages = 0;
+  bool paintingWhileAsked = false;
+  auto previous = dialogs::SetMessageHook([&](const QString&, dialogs::TMsgDlgType, int) {
+    ++messages;
+    paintingWhileAsked = w->updatesEnabled();
+    return int(mrOk);
+  });
   EXPECT_FALSE(w->OpenDocument(bad.fileName(), false));
+  dialogs::SetMessageHook(previous);
+  EXPECT_EQ(messages, 1);
+  EXPECT_TRUE(paintingWhileAsked);
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), doc);
   EXPECT_TRUE(doc->IsEmpty());

@@ -753,7 +753,7 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
                         dialogs::mbOK, this);
     return false;
   }
-  TUpdateLock lock(this);
+  auto lock = std::make_unique<TUpdateLock>(this);
   TfrmDoc* active = GetActiveDocument();
   const bool reuse = !asTemplate && active && !active->FModified && active->FFileName.isEmpty() &&
                      active->IsEmpty();
@@ -786,6 +786,7 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
                           ? MainText(maintext::kFileFormatInvalid) + QStringLiteral("\n") + path
                           : QString::fromUtf8(e.what());
     if (message.isEmpty()) message = MainText(maintext::kFileFormatInvalid);
+    lock.reset();  // the window repaints behind the message
     dialogs::MessageDlg(message, dialogs::mtError, dialogs::mbOK, this);
     return false;
   }
