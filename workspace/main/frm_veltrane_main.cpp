@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -637,7 +636,6 @@ void TfrmVeltraneMain::closeEvent(QCloseEvent* event) {
 void TfrmVeltraneMain::FormClose() {
   if (FClosed) return;
   FClosed = true;
-  FClosing = true;
   SaveLayout();
   TKeyValues& v = FRC->Values();
   v.SetValue(QStringLiteral("Style"), FTheme);
@@ -665,7 +663,6 @@ void TfrmVeltraneMain::FormClose() {
   } catch (const std::exception& e) {
     qWarning("settings not saved: %s", e.what());
   }
-  FClosing = false;
 }
 
 void TfrmVeltraneMain::AExitExecute(QAction*) { close(); }

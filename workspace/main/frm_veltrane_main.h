@@ -164,7 +164,6 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   QHash<TfrmDoc*, QString> FCaptions;
   QHash<TfrmDoc*, bool> FModifiedMarks;
   TRecentFiles FRecent;
-  bool FClosing = false;
   bool FClosed = false;
   bool FStateRestored = false;  // toolbar positions read at the first show
 
