@@ -496,7 +496,8 @@ TEST(MainWindow, ForwardedCommandsRunTheActiveDocumentsOwn) {
   EXPECT_EQ(runs, 1);
   // Only the main window's command carries the key: a key bound twice would run neither.
   EXPECT_FALSE(mine->shortcut().isEmpty());
-  EXPECT_TRUE(own->shortcut().isEmpty());
+  EXPECT_TRUE(w->actions().contains(mine));
+  EXPECT_FALSE(doc->actions().contains(own)) << "the document's command would take the key too";
   // A forwarded command the document has no command for stays disabled.
   if (!doc->FindAction(QStringLiteral("AInsertCircledText"))) {
     EXPECT_FALSE(w->Action(QStringLiteral("AInsertCircledText"))->isEnabled());

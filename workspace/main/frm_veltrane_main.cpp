@@ -682,12 +682,6 @@ TfrmDoc* TfrmVeltraneMain::CreateDocument() {
 }
 
 void TfrmVeltraneMain::AddDocumentTab(TfrmDoc* doc) {
-  // The main window's command carries the key of a command it forwards: the same key bound on
-  // the document as well would be ambiguous and run neither.
-  for (QAction* own : doc->Actions()) {
-    const TCommandDef* d = FindCommand(own->objectName());
-    if (d && d->Route() == TCommandRoute::Forward) own->setShortcuts({});
-  }
   const int index = static_cast<int>(FDocuments.indexOf(doc));
   JvPageList1->insertWidget(index, doc);
   const QString caption = doc->FFileName.isEmpty() ? MainText(maintext::kUntitled)

@@ -70,7 +70,7 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void MRUListClick(const QString& fileName);
   // Sets the zoom box and applies it to the active design (kept within 25..500).
   void SetZoom(int percent);
-  // The zoom box's text read as the spec's accept step: "%" removed, rounded, clamped.
+  // The zoom box's text as a zoom: "%" removed, rounded half to even, kept within 25..500.
   static int ParseZoomText(const QString& text);
 
   // ---- tabs ----
@@ -120,6 +120,9 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void SetBookletPageText(const QString& text) override;
   void ShowZoom(int percent) override;
   bool SaveDocument(TfrmDoc* doc) override;
+  // The window's commands carry the keys of the document commands it forwards: the same key
+  // bound on the document as well would be ambiguous and run neither.
+  bool ForwardsDocumentShortcuts() const override { return true; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
