@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   # locale sources (tests build a decimal-comma locale with localedef)
   locales
+  # the desktop icons of the commands; a virtual X server for the windows under Xvfb
+  adwaita-icon-theme xvfb xauth xdotool
   # tests and benchmarks (glabels-data: the label-sheet database the shipped layouts are checked against)
   glabels-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev

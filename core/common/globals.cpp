@@ -197,7 +197,7 @@ QString GetLayoutsFolder() {
 }
 
 QString GetTemplatesFolder() {
-  if (shell::RunningFromBuildTree()) return GetExeFolder();
+  if (shell::RunningFromBuildTree()) return GetExeFolder() + QStringLiteral("Templates/");
   return GetUserDataFolder() + QStringLiteral("Templates/");
 }
 

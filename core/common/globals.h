@@ -120,7 +120,7 @@ QString GetUserDataFolder();
 // Print layouts: the program folder's "Layouts/" when running from a build tree, else the user
 // data folder's "Layouts/".
 QString GetLayoutsFolder();
-// Templates: the program folder itself when running from a build tree, else the user data
+// Templates: the program folder's "Templates/" when running from a build tree, else the user data
 // folder's "Templates/".
 QString GetTemplatesFolder();
 // The user's documents folder, without a trailing '/'.

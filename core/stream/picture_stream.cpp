@@ -1,5 +1,6 @@
 // The records of pictures: the picture fields of the current and the old format, and the
 // picture object's record (also a part's background picture).
+#include <algorithm>
 #include <new>
 
 #include "core/objects/cd_image.h"
@@ -14,8 +15,16 @@ void TPictureRecord::Save(TStreamWriter& writer) {
   writer.WriteByte(Format);
   if (writer.Undo && writer.Cache != nullptr) {
     if (Modified || CacheIndex < 0 || CacheIndex >= static_cast<int>(writer.Cache->size())) {
-      writer.Cache->push_back(Picture ? Picture : std::make_shared<const TStoredPicture>());
-      CacheIndex = static_cast<int32_t>(writer.Cache->size() - 1);
+      // A slot the undo history released (no snapshot refers to it) is taken again first.
+      TStoredPicturePtr entry = Picture ? Picture : std::make_shared<const TStoredPicture>();
+      const auto slot = std::find(writer.Cache->begin(), writer.Cache->end(), nullptr);
+      if (slot != writer.Cache->end()) {
+        *slot = std::move(entry);
+        CacheIndex = static_cast<int32_t>(slot - writer.Cache->begin());
+      } else {
+        writer.Cache->push_back(std::move(entry));
+        CacheIndex = static_cast<int32_t>(writer.Cache->size() - 1);
+      }
       Modified = false;
     }
     writer.WriteInt32(CacheIndex);

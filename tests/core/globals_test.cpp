@@ -224,7 +224,7 @@ TEST(Folders, UserFoldersLieUnderTheDataFolder) {
   EXPECT_TRUE(GetExeFolder().endsWith('/'));
   // Tests run from a build tree: layouts and templates lie in the program folder.
   EXPECT_EQ(GetLayoutsFolder(), GetExeFolder() + "Layouts/");
-  EXPECT_EQ(GetTemplatesFolder(), GetExeFolder());
+  EXPECT_EQ(GetTemplatesFolder(), GetExeFolder() + "Templates/");
   shell::SetUserDataFolderForTesting(QString());
 }
 

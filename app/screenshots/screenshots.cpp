@@ -1,0 +1,136 @@
+// Writes pictures of the program's windows into a folder: the main window with a design, the
+// splash, and every dialog the main window opens so far (questions, messages, file choosers).
+//   quillora_screenshots --out DIR [design file]
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include "core/document/cd_label.h"
+#include "controls/themed_controls.h"
+#include <QIcon>
+#include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+#include <cstdio>
+#include <functional>
+
+#include "core/settings/registry_center.h"
+#include "platform/dialogs/message_dlg.h"
+#include "workspace/document/frm_doc.h"
+#include "workspace/main/frm_splash.h"
+#include "workspace/main/frm_veltrane_main.h"
+#include "workspace/main/main_actions.h"
+
+namespace {
+
+QString g_out;
+
+bool Save(QWidget* w, const QString& name) {
+  const QString path = QDir(g_out).filePath(name + QStringLiteral(".png"));
+  const bool ok = w->grab().save(path);
+  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+  return ok;
+}
+
+// Runs action, which opens a modal window; the window is photographed and closed.
+void ShotOfModal(const QString& name, const std::function<void()>& action) {
+  QTimer::singleShot(600, [name] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      Save(w, name);
+      w->close();
+    } else {
+      std::fprintf(stderr, "no window for %s\n", qPrintable(name));
+    }
+  });
+  action();
+}
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillora"));
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+  QStringList args = QApplication::arguments();
+  args.removeFirst();
+  QString design;
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--out") && i + 1 < args.size()) g_out = args[++i];
+    else design = args[i];
+  }
+  if (g_out.isEmpty()) g_out = QStringLiteral("screenshots");
+  QDir().mkpath(g_out);
+
+  {
+    TfrmSplash splash;
+    splash.show();
+    Settle(300);
+    Save(&splash, QStringLiteral("splash"));
+  }
+
+  TMainWindowOptions options;
+  options.startTimer = false;
+  TfrmVeltraneMain window(options);
+  window.resize(1180, 780);
+  if (!design.isEmpty()) window.OpenDocument(design, false);
+  // Two more designs in tabs: the templates beside the sample.
+  const QString folder = QFileInfo(design).absolutePath();
+  for (const char* t : {"Disc Label.vpz", "DVD Cover.vpz"})
+    if (QFileInfo::exists(folder + '/' + QLatin1String(t)))
+      window.OpenDocument(folder + '/' + QLatin1String(t), true);
+  window.TabBar()->setCurrentIndex(0);
+  Settle(800);
+  Save(&window, QStringLiteral("main_window"));
+  // Every part the first design uses.
+  if (TfrmDoc* doc = window.GetActiveDocument()) {
+    for (int part = 0; part < kSideCount; ++part) {
+      if (!doc->FLabel->GetSide(part)->FVisible || part == doc->FLabel->FCurrentSide) continue;
+      doc->FLabel->FCurrentSide = static_cast<uint8_t>(part);
+      doc->ResizeCanvas();
+      doc->RedrawCurrentPart();
+      Settle(300);
+      Save(&window, QStringLiteral("main_window_part%1").arg(part));
+    }
+  }
+  for (int tab = 1; tab < window.TabBar()->count(); ++tab) {
+    window.TabBar()->setCurrentIndex(tab);
+    Settle(400);
+    Save(&window, QStringLiteral("main_window_tab%1").arg(tab));
+  }
+  window.TabBar()->setCurrentIndex(0);
+
+  // Every menu of the menu bar, opened once.
+  for (QMenu* m : window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+    if (m->objectName().isEmpty()) continue;
+    m->popup(window.mapToGlobal(QPoint(10, 30)));
+    Settle(250);
+    Save(m, QStringLiteral("menu_") + m->objectName());
+    m->close();
+  }
+
+  ShotOfModal(QStringLiteral("dialog_first_start_question"), [&] {
+    window.RC().Values().SetValue(QStringLiteral("FirstStart"), true);
+    window.Timer1Timer();
+  });
+  ShotOfModal(QStringLiteral("dialog_missing_file"), [&] {
+    window.OpenDocument(QStringLiteral("/nonexistent/Design.vrx"), false);
+  });
+  ShotOfModal(QStringLiteral("dialog_open_design"), [&] { window.AOpenExecute(); });
+  ShotOfModal(QStringLiteral("dialog_new_from_template"), [&] { window.ANewFromTemplateExecute(); });
+  ShotOfModal(QStringLiteral("dialog_save_as"), [&] { window.ASaveAsExecute(); });
+  // Closing a changed design asks first.
+  if (TfrmDoc* doc = window.GetActiveDocument()) {
+    doc->SetModified(true);
+    ShotOfModal(QStringLiteral("dialog_save_question"), [&] { window.FormCloseQuery(); });
+    doc->SetModified(false);
+  }
+  Settle(200);
+  return 0;
+}

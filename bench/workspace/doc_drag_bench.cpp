@@ -1,0 +1,134 @@
+// One pointer move while an object is dragged on a busy part (20 texts, a photo, ten gradient
+// shapes with effects) in a real document window: the move, the redraw of the part and the
+// update of the canvas on the screen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <memory>
+
+#include "bench/support/bench_scenes.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/objects/cd_image.h"
+#include "core/objects/cd_text.h"
+#include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_host.h"
+#include "workspace/document/doc_label_host.h"
+#include "workspace/document/frm_doc.h"
+
+namespace {
+
+struct Host : TDocHost {
+  TfrmDoc* doc = nullptr;
+  TfrmDoc* ActiveDocument() const override { return doc; }
+  QList<TfrmDoc*> Documents() const override { return {doc}; }
+};
+
+void FillBusyPart(TCDSide* side) {
+  for (int i = 0; i < 20; ++i) {
+    auto* t = new TCDText(side);
+    const int col = i % 4, row = i / 4;
+    t->FBounds = {10 + col * 110, 10 + row * 88, 110 + col * 110, 90 + row * 88};
+    t->SetText(QStringLiteral("Track %1\nArtist name").arg(i + 1));
+    t->SetAngle(i * 37 % 360);
+    TObjectShadow s;
+    s.Active = true;
+    t->SetShadow(s);
+    t->SetTransparency(30);
+    side->FObjects->Add(t);
+  }
+  auto* photo = new TCDImage(side);
+  photo->SetGraphic(benchscenes::Photo());
+  photo->FBounds = {40, 60, 400, 300};
+  side->FObjects->Add(photo);
+  benchscenes::AddTenGradientShapes(side, 2);
+}
+
+void BM_DragStep(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  Host host;
+  TDocLabelHost labelHost(host);
+  TScopedLabelHost installed(&labelHost);
+  auto* doc = new TfrmDoc(&host);
+  host.doc = doc;
+  doc->setAttribute(Qt::WA_DeleteOnClose, false);
+  doc->resize(1280, 900);
+  doc->show();
+  TCDSide* side = doc->FLabel->GetSide(siFront);
+  FillBusyPart(side);
+  doc->ApplyZoom(zoom);
+  doc->RedrawCurrentPart();
+  QApplication::processEvents();
+
+  // The last gradient shape is dragged by its body.
+  TCDObject* dragged = side->FObjects->GetItem(side->FObjects->GetCount() - 1);
+  const TRect r = dragged->GetCanvasRect();
+  const QPoint press((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  TDesignCanvas* canvas = doc->Canvas();
+  const auto send = [canvas](QEvent::Type type, QPoint p, Qt::MouseButton button,
+                             Qt::MouseButtons buttons) {
+    QMouseEvent e(type, p, canvas->mapToGlobal(p), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
+  };
+  send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, press + QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+  int step = 0;
+  for (auto _ : state) {
+    step = (step + 1) % 20;
+    send(QEvent::MouseMove, press + QPoint(10 + step, 10 + step / 2), Qt::NoButton, Qt::LeftButton);
+  }
+  send(QEvent::MouseButtonRelease, press + QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+  state.counters["canvas_Mpx"] = static_cast<double>(doc->Buffer().width()) * doc->Buffer().height() / 1e6;
+  delete doc;
+}
+BENCHMARK(BM_DragStep)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// The two halves of a step: the render of the part alone, and the copy to the screen alone.
+void BM_PartRedrawOnly(benchmark::State& state) {
+  Host host;
+  TDocLabelHost labelHost(host);
+  TScopedLabelHost installed(&labelHost);
+  auto doc = std::make_unique<TfrmDoc>(&host);
+  host.doc = doc.get();
+  doc->setAttribute(Qt::WA_DeleteOnClose, false);
+  doc->resize(1280, 900);
+  doc->show();
+  FillBusyPart(doc->FLabel->GetSide(siFront));
+  doc->ApplyZoom(static_cast<int>(state.range(0)));
+  doc->RedrawCurrentPart();
+  QApplication::processEvents();
+  for (auto _ : state) doc->FLabel->Redraw();
+  doc->close();
+}
+BENCHMARK(BM_PartRedrawOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasRepaintOnly(benchmark::State& state) {
+  Host host;
+  TDocLabelHost labelHost(host);
+  TScopedLabelHost installed(&labelHost);
+  auto doc = std::make_unique<TfrmDoc>(&host);
+  host.doc = doc.get();
+  doc->setAttribute(Qt::WA_DeleteOnClose, false);
+  doc->resize(1280, 900);
+  doc->show();
+  FillBusyPart(doc->FLabel->GetSide(siFront));
+  doc->ApplyZoom(static_cast<int>(state.range(0)));
+  doc->RedrawCurrentPart();
+  QApplication::processEvents();
+  for (auto _ : state) doc->PaintBox1Paint();
+  doc->close();
+}
+BENCHMARK(BM_CanvasRepaintOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Fakes for the document window's tests: a main window that records what the window asks of
+// it, and a label host with settable settings that reaches the fake's active document.
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+#include "core/document/cd_label.h"
+#include "core/document/label_host.h"
+#include "core/objects/cd_image.h"
+#include "core/objects/cd_shape.h"
+#include "core/objects/cd_text.h"
+#include "platform/imaging/dib_graphic.h"
+#include "workspace/document/doc_host.h"
+#include "workspace/document/doc_label_host.h"
+#include "workspace/document/frm_doc.h"
+
+namespace doctest {
+
+class FakeDocHost : public TDocHost {
+ public:
+  TfrmDoc* ActiveDocument() const override { return active; }
+  QList<TfrmDoc*> Documents() const override { return docs; }
+  void SetDocumentCaption(TfrmDoc*, const QString& caption) override { lastCaption = caption; }
+  void SetDocumentModifiedMark(TfrmDoc*, bool modified) override { tabMark = modified; }
+  void SetStatusText(const QString& text) override { status = text; }
+  void ShowSizeToolbar(const TSizeToolbarValues& values) override { size = values; }
+  void SetMainCommandState(const QString& name, bool enabled, bool checked) override {
+    enabled_[name] = enabled;
+    checked_[name] = checked;
+  }
+  void SetMainCommandVisible(const QString& name, bool visible) override { visible_[name] = visible; }
+  bool SaveDocument(TfrmDoc* doc) override {
+    ++saveCalls;
+    return onSave ? onSave(doc) : false;
+  }
+  void AddToRecentFiles(const QString& path) override { recent << path; }
+
+  bool Enabled(const QString& name) const { return enabled_.value(name, false); }
+  bool Checked(const QString& name) const { return checked_.value(name, false); }
+  bool Visible(const QString& name) const { return visible_.value(name, false); }
+
+  TfrmDoc* active = nullptr;
+  QList<TfrmDoc*> docs;
+  QString lastCaption, status;
+  bool tabMark = false;
+  TSizeToolbarValues size;
+  int saveCalls = 0;
+  std::function<bool(TfrmDoc*)> onSave;
+  QStringList recent;
+
+ private:
+  QHash<QString, bool> enabled_, checked_, visible_;
+};
+
+// Settings by name over the workspace's label host; installed for its lifetime.
+class TestLabelHost : public TDocLabelHost {
+ public:
+  explicit TestLabelHost(TDocHost& host) : TDocLabelHost(host), guard_(this) {
+    // Snapping off unless a test turns it on, so drags land where the pointer goes.
+    bools[QStringLiteral("SnapToEdges")] = false;
+    bools[QStringLiteral("SnapToGrid")] = false;
+    bools[QStringLiteral("GridDots")] = false;
+  }
+  int IntSetting(const QString& name, int fallback) const override {
+    return ints.contains(name) ? ints.value(name) : TLabelHost::IntSetting(name, fallback);
+  }
+  bool BoolSetting(const QString& name, bool fallback) const override {
+    return bools.contains(name) ? bools.value(name) : TLabelHost::BoolSetting(name, fallback);
+  }
+  canvas::TColor DesignBackgroundColor() const override { return 0x808080; }
+
+  QHash<QString, int> ints;
+  QHash<QString, bool> bools;
+
+ private:
+  TScopedLabelHost guard_;
+};
+
+inline TCDText* AddText(TCDSide* side, const TRect& bounds, const QString& text = QStringLiteral("Text")) {
+  auto* t = new TCDText(side);
+  t->SetText(text);
+  t->SetBounds(bounds);
+  side->FObjects->Add(t);
+  return t;
+}
+
+inline TCDShape* AddShape(TCDSide* side, const TRect& bounds, TColor color = 0x0000FF) {
+  auto* s = new TCDShape(side);
+  s->FShapeType = stRectangle;
+  s->FBrushColor = color;
+  s->SetBounds(bounds);
+  side->FObjects->Add(s);
+  return s;
+}
+
+inline TCDImage* AddPicture(TCDSide* side, const TRect& bounds, int w = 64, int h = 48) {
+  auto* p = new TCDImage(side);
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 4 & 255, y * 5 & 255, (x ^ y) & 255));
+  auto g = std::make_unique<imaging::TPngGraphic>();
+  g->SetImage(image);
+  p->SetGraphic(std::move(g));
+  p->SetBounds(bounds);
+  side->FObjects->Add(p);
+  return p;
+}
+
+}  // namespace doctest

@@ -1,0 +1,527 @@
+// The main window with real document windows: creation, New, Open, Save, Save As, Close with
+// the save question, recent files, and what failures leave behind.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolBar>
+
+#include "controls/themed_controls.h"
+#include "core/objects/cd_text.h"
+#include "core/settings/registry_center.h"
+#include "core/stream/stream_io.h"
+#include "workspace/main/main_actions.h"
+#include "platform/lang/lang.h"
+#include "tests/support/dialog_answers.h"
+#include "tests/support/test_support.h"
+#include "tests/workspace/main_test_support.h"
+
+using dialogs::mrCancel;
+using dialogs::mrNo;
+using dialogs::mrOk;
+using dialogs::mrYes;
+using maintest::Corner;
+using maintest::FileBytes;
+using testsupport::ScopedFileAnswers;
+using testsupport::ScopedMessageAnswers;
+
+namespace {
+
+// The tabs, pages and documents stay in step and one tab is selected.
+void ExpectConsistent(TfrmVeltraneMain& w) {
+  ASSERT_GE(w.DocumentCount(), 1);
+  EXPECT_EQ(w.TabBar()->count(), w.DocumentCount());
+  EXPECT_EQ(w.PageList()->count(), w.DocumentCount());
+  for (int i = 0; i < w.DocumentCount(); ++i) EXPECT_EQ(w.PageList()->widget(i), w.GetDocument(i));
+  EXPECT_NE(w.GetActiveDocument(), nullptr);
+  EXPECT_EQ(w.PageList()->currentWidget(), w.GetActiveDocument());
+  EXPECT_TRUE(w.updatesEnabled()) << "the window was left frozen";
+}
+
+int ObjectsOn(TfrmDoc* doc, int part) { return doc->FLabel->GetSide(part)->FObjects->GetCount(); }
+
+}  // namespace
+
+TEST(MainWindow, StartsWithOneUntitledDesign) {
+  Corner c;
+  auto w = c.Window();
+  ExpectConsistent(*w);
+  EXPECT_EQ(w->DocumentCount(), 1);
+  TfrmDoc* doc = w->GetActiveDocument();
+  EXPECT_TRUE(doc->FFileName.isEmpty());
+  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(doc->IsEmpty());
+  EXPECT_TRUE(w->TabBar()->tabText(0).startsWith(QLatin1String("Untitled"))) << w->TabBar()->tabText(0).toStdString();
+  EXPECT_EQ(doc->UndoCount(), 1);
+  // Every command of both lists exists once, by name; those still to come are disabled.
+  for (const TCommandDef& d : CommandTable()) {
+    QAction* a = w->Action(QLatin1String(d.name));
+    ASSERT_NE(a, nullptr) << d.name;
+    EXPECT_FALSE(a->text().isEmpty()) << d.name;
+    if (d.Route() == TCommandRoute::Later) {
+      EXPECT_FALSE(a->isEnabled()) << d.name;
+    } else {
+      // The handler the table names is a method of the window.
+      EXPECT_GE(w->metaObject()->indexOfMethod(QByteArray(d.handler) + "(QAction*)"), 0) << d.handler;
+    }
+  }
+  for (const char* bar : {"TBMainToolbar", "TBEditToolbar", "TBZoomToolbar", "TBBookletToolbar",
+                          "TBSizeToolbar", "TBObjectToolbar", "TBViewToolbar"})
+    EXPECT_NE(w->findChild<QToolBar*>(QLatin1String(bar)), nullptr) << bar;
+  EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("TBViewToolbar"))->isHidden());
+}
+
+TEST(MainWindow, CommandsStillToComeDoNothingWhenTriggered) {
+  Corner c;
+  auto w = c.Window();
+  ScopedMessageAnswers none({});
+  for (const TCommandDef& d : CommandTable())
+    if (d.Route() == TCommandRoute::Later) w->Action(QLatin1String(d.name))->trigger();
+  ExpectConsistent(*w);
+  EXPECT_EQ(w->DocumentCount(), 1);
+}
+
+TEST(MainWindow, OpenReusesTheUntouchedUntitledTabThenAddsTabs) {
+  Corner c;
+  const QString a = c.WriteDesign(QStringLiteral("a.vrx"));
+  auto w = c.Window();
+  TfrmDoc* first = w->GetActiveDocument();
+  ASSERT_TRUE(w->OpenDocument(a, false));
+  EXPECT_EQ(w->DocumentCount(), 1);
+  EXPECT_EQ(w->GetActiveDocument(), first);
+  EXPECT_EQ(first->FFileName, a);
+  EXPECT_EQ(first->FLabel->FFileName, a);
+  EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("a.vrx"));
+  EXPECT_TRUE(w->windowTitle().contains(QLatin1String("a.vrx")));
+  // The same design again: a second, independent copy.
+  ASSERT_TRUE(w->OpenDocument(a, false));
+  EXPECT_EQ(w->DocumentCount(), 2);
+  EXPECT_NE(w->GetActiveDocument(), first);
+  EXPECT_EQ(w->TabBar()->currentIndex(), 1);
+  ExpectConsistent(*w);
+  // The history starts at the design as loaded.
+  EXPECT_EQ(w->GetActiveDocument()->UndoCount(), 1);
+  EXPECT_FALSE(w->GetActiveDocument()->CanUndo());
+}
+
+TEST(MainWindow, OpensTheFirstUsedPart) {
+  Corner c;
+  const QString back = c.WriteDesign(QStringLiteral("back.vrx"), siBack, 2);
+  auto w = c.Window();
+  ASSERT_TRUE(w->OpenDocument(back, false));
+  EXPECT_EQ(w->GetActiveDocument()->FLabel->FCurrentSide, siBack);
+}
+
+TEST(MainWindow, NewFromTemplateAlwaysAddsAnUntitledTab) {
+  Corner c;
+  auto w = c.Window();
+  {
+    ScopedFileAnswers files({QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Templates/Jewel Case.vpz")});
+    w->ANewFromTemplateExecute();
+  }
+  ASSERT_EQ(w->DocumentCount(), 2);
+  TfrmDoc* doc = w->GetActiveDocument();
+  EXPECT_TRUE(doc->FFileName.isEmpty());
+  EXPECT_FALSE(doc->FModified);
+  EXPECT_GT(ObjectsOn(doc, siFront), 0);
+  EXPECT_TRUE(w->TabBar()->tabText(1).startsWith(QLatin1String("Untitled")));
+  EXPECT_NE(w->TabBar()->tabText(0), w->TabBar()->tabText(1));
+  EXPECT_EQ(w->RecentFiles().Count(), 0);
+  // A template that is gone gives an empty untitled design.
+  ASSERT_TRUE(w->OpenDocument(c.Path(QStringLiteral("gone.vpz")), true));
+  EXPECT_EQ(w->DocumentCount(), 3);
+  EXPECT_TRUE(w->GetActiveDocument()->IsEmpty());
+  ExpectConsistent(*w);
+}
+
+// Every stream of the corpus opens exactly when the model reads it; when it does not, the
+// user hears why and nothing open changes.
+TEST(MainWindow, OpensEveryReadableCorpusStreamAndRefusesTheRest) {
+  Corner c;
+  const QString keep = c.WriteDesign(QStringLiteral("keep.vrx"), siFront, 3);
+  auto w = c.Window();
+  ASSERT_TRUE(w->OpenDocument(keep, false));
+  const QByteArray keptBytes = w->GetActiveDocument()->DesignFileBytes();
+  int opened = 0, refused = 0, old = 0;
+  QDirIterator it(testsupport::ProjectFixturesDir() + QStringLiteral("/document-corpus"), QDir::Files);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QByteArray bytes = FileBytes(path);
+    bool readable = true;
+    try {
+      TCDLabel probe;
+      probe.LoadFromStream(bytes, false);
+    } catch (const std::exception&) {
+      readable = false;
+    }
+    const int before = w->DocumentCount();
+    TfrmDoc* active = w->GetActiveDocument();
+    if (readable) {
+      ScopedMessageAnswers quiet({}, true);
+      EXPECT_TRUE(w->OpenDocument(path, false)) << path.toStdString();
+      EXPECT_EQ(w->DocumentCount(), before + 1);
+      EXPECT_EQ(w->GetActiveDocument()->FFileName, path);
+      ++opened;
+      if (bytes.mid(1, 8) == "Veltrane") ++old;
+    } else {
+      ScopedMessageAnswers answers({mrOk});
+      EXPECT_FALSE(w->OpenDocument(path, false)) << path.toStdString();
+      EXPECT_EQ(answers.types.front(), dialogs::mtError);
+      EXPECT_EQ(w->DocumentCount(), before);
+      EXPECT_EQ(w->GetActiveDocument(), active);
+      ++refused;
+    }
+    ExpectConsistent(*w);
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(old, 0) << "no old-format design in the corpus";
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(w->GetDocument(0)->DesignFileBytes(), keptBytes);
+  // Close them all without questions (nothing was changed).
+  ScopedMessageAnswers none({});
+  w->close();
+}
+
+TEST(MainWindow, AFailedOpenIntoTheEmptyTabLeavesItEmptyAndUntitled) {
+  Corner c;
+  QFile bad(c.Path(QStringLiteral("bad.vrx")));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  TCDLabel label;
+  label.GetSide(siFront)->FObjects->Add(new TCDText(label.GetSide(siFront)));
+  const QByteArray whole = label.SaveToBytes(false);
+  bad.write(whole.left(whole.size() - 40));  // a design cut short
+  bad.close();
+  auto w = c.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  // The window repaints behind the message (it is not frozen while the user reads it).
+  int messages = 0;
+  bool paintingWhileAsked = false;
+  auto previous = dialogs::SetMessageHook([&](const QString&, dialogs::TMsgDlgType, int) {
+    ++messages;
+    paintingWhileAsked = w->updatesEnabled();
+    return int(mrOk);
+  });
+  EXPECT_FALSE(w->OpenDocument(bad.fileName(), false));
+  dialogs::SetMessageHook(previous);
+  EXPECT_EQ(messages, 1);
+  EXPECT_TRUE(paintingWhileAsked);
+  EXPECT_EQ(w->DocumentCount(), 1);
+  EXPECT_EQ(w->GetActiveDocument(), doc);
+  EXPECT_TRUE(doc->IsEmpty());
+  EXPECT_TRUE(doc->FFileName.isEmpty());
+  EXPECT_FALSE(doc->FModified);
+  ExpectConsistent(*w);
+}
+
+TEST(MainWindow, AMissingDesignIsNamedAndNothingOpens) {
+  Corner c;
+  auto w = c.Window();
+  const QString missing = c.Path(QStringLiteral("missing.vrx"));
+  ScopedMessageAnswers answers({mrOk});
+  EXPECT_FALSE(w->OpenDocument(missing, false));
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_EQ(answers.texts[0], QStringLiteral("File \"%1\" does not exist").arg(missing));
+  EXPECT_EQ(w->DocumentCount(), 1);
+  // A folder is no design either.
+  ScopedMessageAnswers again({mrOk});
+  EXPECT_FALSE(w->OpenDocument(c.dir.path(), false));
+}
+
+TEST(MainWindow, SaveAsWritesTheDesignAndNamesTheTab) {
+  Corner c;
+  auto w = c.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  doc->FLabel->GetSide(siFront)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siFront)));
+  doc->SetModified(true);
+  const QString target = c.Path(QStringLiteral("saved"));
+  {
+    ScopedFileAnswers files({target});
+    w->ASaveExecute();  // untitled: Save runs Save As
+    ASSERT_EQ(files.choices.size(), 1u);
+    EXPECT_EQ(files.choices[0].defaultSuffix, QStringLiteral("vrx"));
+  }
+  const QString saved = target + QStringLiteral(".vrx");
+  EXPECT_EQ(doc->FFileName, saved);
+  EXPECT_FALSE(doc->FModified);
+  EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("saved.vrx"));
+  TCDLabel back;
+  back.LoadFromStream(FileBytes(saved), false);
+  EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 1);
+  // Save As under another name puts the earlier name on the recent files.
+  const QString other = c.Path(QStringLiteral("other.vrx"));
+  {
+    ScopedFileAnswers files({other});
+    w->ASaveAsExecute();
+    EXPECT_EQ(files.choices[0].fileName, saved);
+  }
+  EXPECT_EQ(doc->FFileName, other);
+  EXPECT_EQ(w->RecentFiles().Items(), QStringList{saved});
+  // A cancelled chooser changes nothing.
+  {
+    ScopedFileAnswers files({QString()});
+    w->ASaveAsExecute();
+  }
+  EXPECT_EQ(doc->FFileName, other);
+}
+
+TEST(MainWindow, AFailedSaveKeepsTheEarlierFileAndTheChanges) {
+  Corner c;
+  const QString good = c.WriteDesign(QStringLiteral("good.vrx"), siFront, 2);
+  const QByteArray goodBytes = FileBytes(good);
+  // A file standing where the folder should be: no one, not even root, writes below it.
+  QFile blocker(c.Path(QStringLiteral("blocker")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  auto w = c.Window();
+  ASSERT_TRUE(w->OpenDocument(good, false));
+  TfrmDoc* doc = w->GetActiveDocument();
+  doc->FLabel->GetSide(siFront)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siFront)));
+  doc->SetModified(true);
+  const int undoCount = doc->UndoCount();
+  {
+    ScopedFileAnswers files({c.Path(QStringLiteral("blocker/new.vrx"))});
+    ScopedMessageAnswers answers({mrOk});
+    w->ASaveAsExecute();
+    EXPECT_EQ(answers.types.front(), dialogs::mtError);
+  }
+  EXPECT_EQ(doc->FFileName, good);
+  EXPECT_TRUE(doc->FModified);
+  EXPECT_EQ(doc->UndoCount(), undoCount) << "the history went with a save that failed";
+  EXPECT_EQ(FileBytes(good), goodBytes);
+  EXPECT_EQ(w->RecentFiles().Count(), 0);
+  ScopedMessageAnswers no({mrNo}, true);
+  w->close();
+}
+
+struct CloseCase {
+  const char* name;
+  int answer;
+  bool closes;
+  bool saved;
+};
+
+TEST(MainWindow, CloseAsksAboutAModifiedDesign) {
+  const CloseCase cases[] = {
+      {"Cancel keeps the tab", mrCancel, false, false},
+      {"No closes without saving", mrNo, true, false},
+      {"Yes saves and closes", mrYes, true, true},
+  };
+  for (const CloseCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Corner c;
+    const QString a = c.WriteDesign(QStringLiteral("a.vrx"));
+    const QString b = c.WriteDesign(QStringLiteral("b.vrx"), siFront, 2);
+    const QByteArray before = FileBytes(a);
+    auto w = c.Window();
+    ASSERT_TRUE(w->OpenDocument(a, false));
+    ASSERT_TRUE(w->OpenDocument(b, false));
+    w->TabBar()->setCurrentIndex(0);
+    TfrmDoc* doc = w->GetActiveDocument();
+    doc->FLabel->GetSide(siInside)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siInside)));
+    doc->SetModified(true);
+    {
+      ScopedMessageAnswers answers({k.answer});
+      w->ACloseExecute();
+      EXPECT_EQ(answers.types.front(), dialogs::mtConfirmation);
+    }
+    EXPECT_EQ(w->DocumentCount(), k.closes ? 1 : 2);
+    ExpectConsistent(*w);
+    EXPECT_EQ(FileBytes(a) != before, k.saved);
+    // A titled design that closes goes to the top of the recent files.
+    EXPECT_EQ(w->RecentFiles().Items().value(0) == a, k.closes);
+    ScopedMessageAnswers rest(k.closes ? std::deque<int>{} : std::deque<int>{mrNo}, true);
+    w->close();
+  }
+}
+
+TEST(MainWindow, YesOnAnUntitledDesignWhoseSaveIsCancelledKeepsIt) {
+  Corner c;
+  auto w = c.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  doc->SetModified(true);
+  {
+    ScopedMessageAnswers answers({mrYes});
+    ScopedFileAnswers files({QString()});
+    w->ACloseExecute();
+  }
+  EXPECT_EQ(w->DocumentCount(), 1);
+  EXPECT_EQ(w->GetActiveDocument(), doc);
+  EXPECT_TRUE(doc->FModified);
+  ScopedMessageAnswers rest({mrNo});
+  w->close();
+}
+
+TEST(MainWindow, ClosingTheLastTabLeavesANewUntitledDesign) {
+  Corner c;
+  const QString a = c.WriteDesign(QStringLiteral("a.vrx"));
+  auto w = c.Window();
+  ASSERT_TRUE(w->OpenDocument(a, false));
+  TfrmDoc* old = w->GetActiveDocument();
+  w->ACloseExecute();
+  ASSERT_EQ(w->DocumentCount(), 1);
+  (void)old;
+  EXPECT_TRUE(w->GetActiveDocument()->FFileName.isEmpty());
+  EXPECT_TRUE(w->GetActiveDocument()->IsEmpty());
+  ExpectConsistent(*w);
+  EXPECT_EQ(w->RecentFiles().Items(), QStringList{a});
+  // Opening it again takes it off the list.
+  ASSERT_TRUE(w->OpenDocument(a, false));
+  EXPECT_EQ(w->RecentFiles().Count(), 0);
+}
+
+TEST(MainWindow, ExitAsksOnlyAboutModifiedDesigns) {
+  Corner c;
+  const QString a = c.WriteDesign(QStringLiteral("a.vrx"));
+  auto w = c.Window(true);
+  ASSERT_TRUE(w->OpenDocument(a, false));
+  w->ANewExecute();
+  {
+    ScopedMessageAnswers none({});
+    EXPECT_TRUE(w->FormCloseQuery());
+  }
+  w->GetDocument(0)->SetModified(true);
+  w->TabBar()->setCurrentIndex(1);
+  {
+    ScopedMessageAnswers answers({mrCancel});
+    w->Action(QStringLiteral("AExit"))->trigger();
+    EXPECT_TRUE(w->isVisible()) << "Cancel must keep the program running";
+    EXPECT_EQ(w->TabBar()->currentIndex(), 0) << "the modified design's tab is shown first";
+  }
+  {
+    ScopedMessageAnswers answers({mrNo});
+    w->Action(QStringLiteral("AExit"))->trigger();
+  }
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->DocumentCount(), 0);
+}
+
+TEST(MainWindow, RecentFilesKeepNineAndDropAMissingOneWithAWord) {
+  Corner c;
+  auto w = c.Window();
+  QStringList paths;
+  for (int i = 0; i < 10; ++i) {
+    paths << c.WriteDesign(QStringLiteral("d%1.vrx").arg(i));
+    w->AddToRecentFiles(paths.last());
+  }
+  ASSERT_EQ(w->RecentFiles().Count(), 9);
+  EXPECT_EQ(w->RecentFiles().Items().first(), paths[9]);
+  EXPECT_FALSE(w->RecentFiles().Items().contains(paths[0]));
+  EXPECT_EQ(w->RecentMenu()->actions().size(), 9);
+  // An entry whose file is gone leaves the list, with a message that names it.
+  QFile::remove(paths[5]);
+  {
+    ScopedMessageAnswers answers({mrOk});
+    w->MRUListClick(paths[5]);
+    EXPECT_TRUE(answers.texts.front().contains(paths[5]));
+  }
+  EXPECT_EQ(w->RecentFiles().Count(), 8);
+  EXPECT_EQ(w->DocumentCount(), 1);
+  // A click on an entry that is there opens it (into the untouched tab) and takes it off.
+  w->RecentMenu()->actions().first()->trigger();
+  EXPECT_EQ(w->GetActiveDocument()->FFileName, paths[9]);
+  EXPECT_EQ(w->RecentFiles().Count(), 7);
+  w->close();
+  // The list comes back at the next start, in its order; the design just closed leads.
+  auto again = c.Window();
+  EXPECT_EQ(again->RecentFiles().Count(), 8);
+  EXPECT_EQ(again->RecentFiles().Items().first(), paths[9]);
+}
+
+TEST(MainWindow, ToolbarsWindowAndSettingsComeBackAtTheNextStart) {
+  Corner c;
+  {
+    auto w = c.Window(true);
+    w->findChild<QToolBar*>(QStringLiteral("TBEditToolbar"))->hide();
+    w->findChild<QToolBar*>(QStringLiteral("TBViewToolbar"))->show();
+    w->findChild<QDockWidget*>(QStringLiteral("TBImageBrowser"))->hide();
+    w->setGeometry(40, 50, 900, 640);
+    w->Action(QStringLiteral("ALockRatio"))->trigger();  // on at first: now off
+    w->close();
+  }
+  {
+    TRegistryCenter rc(c.StoreFile());
+    settings::SetupProgramSettings(rc);
+    rc.LoadValues();
+    EXPECT_FALSE(rc.Values().GetFlag(QStringLiteral("LastLockRatio")));
+    EXPECT_EQ(rc.Values().GetString(QStringLiteral("Style")), QStringLiteral("Vista"));
+    EXPECT_TRUE(rc.ReadBinary(QStringLiteral("\\Toolbars\\Free"), QStringLiteral("State")).has_value());
+  }
+  auto w = c.Window(true);
+  EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("TBEditToolbar"))->isHidden());
+  EXPECT_FALSE(w->findChild<QToolBar*>(QStringLiteral("TBViewToolbar"))->isHidden());
+  EXPECT_FALSE(w->findChild<QToolBar*>(QStringLiteral("TBMainToolbar"))->isHidden());
+  EXPECT_TRUE(w->findChild<QDockWidget*>(QStringLiteral("TBImageBrowser"))->isHidden());
+  EXPECT_EQ(w->size(), QSize(900, 640));
+  EXPECT_FALSE(w->Action(QStringLiteral("ALockRatio"))->isChecked());
+}
+
+TEST(MainWindow, ZoomBoxReadsAndClampsItsText) {
+  struct Case { const char* text; int zoom; };
+  const Case cases[] = {{"100%", 100}, {"150", 150}, {"abc", 25}, {"1000", 500},
+                        {"12.5%", 25}, {"62.5", 62}, {"", 25}, {"-40", 25}};
+  for (const Case& k : cases)
+    EXPECT_EQ(TfrmVeltraneMain::ParseZoomText(QLatin1String(k.text)), k.zoom) << k.text;
+  Corner c;
+  auto w = c.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  w->SetZoom(110);
+  w->Action(QStringLiteral("AZoomIn"))->trigger();
+  EXPECT_EQ(doc->FLabel->FZoom, 125);
+  w->SetZoom(500);
+  w->Action(QStringLiteral("AZoomIn"))->trigger();
+  EXPECT_EQ(doc->FLabel->FZoom, 500);
+  w->SetZoom(25);
+  w->Action(QStringLiteral("AZoomOut"))->trigger();
+  EXPECT_EQ(doc->FLabel->FZoom, 25);
+}
+
+TEST(MainWindow, ForwardedCommandsRunTheActiveDocumentsOwn) {
+  Corner c;
+  auto w = c.Window();
+  w->ANewExecute();
+  TfrmDoc* doc = w->GetActiveDocument();
+  QAction* own = doc->FindAction(QStringLiteral("EditCopy1"));
+  ASSERT_NE(own, nullptr);
+  own->setEnabled(true);
+  int runs = 0;
+  QObject::connect(own, &QAction::triggered, [&runs] { ++runs; });
+  QAction* mine = w->Action(QStringLiteral("EditCopy1"));
+  mine->setEnabled(true);
+  mine->trigger();
+  EXPECT_EQ(runs, 1);
+  // Only the main window's command carries the key: a key bound twice would run neither.
+  EXPECT_FALSE(mine->shortcut().isEmpty());
+  EXPECT_TRUE(w->actions().contains(mine));
+  EXPECT_FALSE(doc->actions().contains(own)) << "the document's command would take the key too";
+  // A forwarded command the document has no command for stays disabled.
+  if (!doc->FindAction(QStringLiteral("AInsertCircledText"))) {
+    EXPECT_FALSE(w->Action(QStringLiteral("AInsertCircledText"))->isEnabled());
+  }
+  // The other document's command is not run.
+  w->TabBar()->setCurrentIndex(0);
+  mine->setEnabled(true);
+  mine->trigger();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(MainWindow, EveryCommandHasItsOwnSerbianCaption) {
+  Corner c;
+  auto w = c.Window();
+  QHash<QString, QString> english;
+  for (QAction* a : w->Actions()) english.insert(a->objectName(), a->text());
+  ASSERT_TRUE(lang::SetCurrentLanguage(lang::kSerbian));
+  TranslateCommandActions(w->Actions());
+  for (QAction* a : w->Actions()) {
+    EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
+    EXPECT_NE(a->text(), english.value(a->objectName())) << a->objectName().toStdString();
+  }
+  EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&Novi"));
+  lang::SetCurrentLanguage(lang::kEnglish);
+  TranslateCommandActions(w->Actions());
+  EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&New"));
+}

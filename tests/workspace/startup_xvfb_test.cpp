@@ -1,0 +1,83 @@
+// The built program started as a user starts it, on a virtual X server: a design named on the
+// command line, the first-start question answered, File > Exit through the keyboard.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+const char kScript[] = R"SH(#!/bin/sh
+prog="$1"; design="$2"
+"$prog" "$design" & pid=$!
+i=0
+while [ $i -lt 150 ]; do
+  q=$(xdotool search --name "^Confirm$" 2>/dev/null | head -n1); [ -n "$q" ] && break
+  sleep 0.1; i=$((i+1))
+done
+echo "question=$q"
+[ -n "$q" ] && xdotool windowfocus --sync "$q" key Escape
+sleep 0.3
+w=$(xdotool search --name " - Quillora$" 2>/dev/null | head -n1)
+echo "title=$(xdotool getwindowname "$w")"
+# File > Exit from the keyboard; tried again when a busy machine dropped a key.
+for attempt in 1 2 3 4 5; do
+  kill -0 $pid 2>/dev/null || break
+  xdotool windowfocus --sync "$w"
+  xdotool key Escape; sleep 0.2
+  xdotool key alt+f; sleep 0.5; xdotool key x
+  i=0
+  while kill -0 $pid 2>/dev/null && [ $i -lt 30 ]; do sleep 0.1; i=$((i+1)); done
+done
+if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; fi
+wait $pid
+echo "exit=$?"
+)SH";
+
+}  // namespace
+
+TEST(StartupUnderX, OpensTheNamedDesignAndExitsFromTheFileMenu) {
+  const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/quillora");
+  if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "the program is not built";
+  if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    GTEST_SKIP() << "xvfb-run or xdotool missing (scripts/install-deps.sh installs them)";
+  QTemporaryDir dir;
+  const QString script = dir.filePath(QStringLiteral("drive.sh"));
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kScript);
+  }
+  QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString design = QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Templates/Jewel Case.vpz");
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+  env.insert(QStringLiteral("QUILLORA_SPLASH_MS"), QStringLiteral("300"));
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral("xvfb-run"),
+          {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"), script,
+           program, design});
+  ASSERT_TRUE(p.waitForFinished(90000));
+  const QString out = QString::fromLocal8Bit(p.readAll());
+  EXPECT_TRUE(out.contains(QLatin1String("title=Jewel Case.vpz - Quillora"))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QLatin1String("question=\n"))) << "no first-start question: " << out.toStdString();
+  EXPECT_TRUE(out.contains(QLatin1String("exit=0"))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QLatin1String("still running"))) << out.toStdString();
+  // The settings of the run were written at exit, the design's path among the recent files.
+  const QByteArray store = [&] {
+    QFile f(dir.filePath(QStringLiteral("home/.config/Veltrane/registry.json")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  EXPECT_TRUE(store.contains("Jewel Case.vpz")) << "recent files not saved";
+}

@@ -1,0 +1,274 @@
+// The design's undo history: its bounds, redo states, the picture cache it keeps, and what a
+// save does to it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "core/document/front_side.h"
+#include "tests/support/dialog_answers.h"
+#include "tests/workspace/doc_support.h"
+#include "workspace/document/undo_history.h"
+
+using namespace doctest;
+
+namespace {
+
+int TextCount(const TCDLabel& label) { return label.GetSide(siFront)->FObjects->GetCount(); }
+
+struct UndoFixture : ::testing::Test {
+  FakeDocHost docHost;
+  TestLabelHost settings{docHost};
+  TCDLabel label;  // no view
+  TUndoHistory history{label};
+};
+
+TEST_F(UndoFixture, FortyChangesKeepThirtyUndoSteps) {
+  settings.ints[QStringLiteral("MaxUndoLevel")] = 30;
+  history.Start();
+  for (int i = 0; i < 40; ++i) {
+    AddText(label.GetSide(siFront), {10, 10 + i, 50, 30 + i});
+    history.Push();
+  }
+  EXPECT_EQ(history.Count(), 31);
+  EXPECT_EQ(history.Pos(), 31);
+  int steps = 0;
+  while (history.Undo()) ++steps;
+  EXPECT_EQ(steps, 30);
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_EQ(TextCount(label), 10);  // the state after the tenth change is the oldest kept
+  EXPECT_TRUE(history.Redo());
+  EXPECT_EQ(TextCount(label), 11);
+}
+
+TEST_F(UndoFixture, AChangeAfterUndoDropsTheRedoStates) {
+  history.Start();
+  for (int i = 0; i < 4; ++i) {
+    AddText(label.GetSide(siFront), {10, 10, 50, 30});
+    history.Push();
+  }
+  ASSERT_TRUE(history.Undo());
+  ASSERT_TRUE(history.Undo());
+  EXPECT_TRUE(history.CanRedo());
+  EXPECT_EQ(TextCount(label), 2);
+  AddText(label.GetSide(siFront), {60, 10, 90, 30});
+  history.Push();
+  EXPECT_FALSE(history.CanRedo());
+  EXPECT_EQ(history.Count(), 4);
+  EXPECT_EQ(history.Pos(), 4);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(TextCount(label), 2);
+}
+
+// An unchecked setting: the history keeps 1 <= position <= count <= level + 1 whatever it holds.
+TEST_F(UndoFixture, AnyMaxUndoLevelKeepsTheInvariants) {
+  struct Case {
+    int setting;
+    int expectedCount;  // after 12 changes on a fresh history
+  };
+  for (const Case& c : {Case{0, 1}, Case{-5, 1}, Case{-2147483647 - 1, 1}, Case{1, 2},
+                        Case{2147483647, 13}, Case{5, 6}}) {
+    SCOPED_TRACE(c.setting);
+    settings.ints[QStringLiteral("MaxUndoLevel")] = c.setting;
+    TCDLabel l;
+    TUndoHistory h(l);
+    h.Start();
+    for (int i = 0; i < 12; ++i) {
+      AddText(l.GetSide(siFront), {10, 10, 50, 30});
+      h.Push();
+      ASSERT_GE(h.Pos(), 1);
+      ASSERT_LE(h.Pos(), h.Count());
+      ASSERT_LE(h.Count(), TUndoHistory::MaxUndoLevel() + 1);
+    }
+    EXPECT_EQ(h.Count(), c.expectedCount);
+    EXPECT_EQ(h.CanUndo(), c.expectedCount > 1);
+    EXPECT_FALSE(h.CanRedo());
+  }
+}
+
+// Every picture edit copies the picture into the cache; copies that only dropped snapshots
+// reached are released, so the cache never holds more than the history can reach.
+TEST_F(UndoFixture, PictureEditsDoNotGrowTheCacheBeyondTheHistory) {
+  settings.ints[QStringLiteral("MaxUndoLevel")] = 30;
+  TCDImage* picture = AddPicture(label.GetSide(siFront), {0, 0, 64, 48}, 640, 480);
+  history.Start();
+  const QImage original = picture->Graphic()->Image();
+  for (int i = 0; i < 100; ++i) {
+    picture->Rotate(1);
+    history.Push();
+    ASSERT_LE(history.HeldCacheEntries(), history.Count());
+    ASSERT_LE(static_cast<int>(label.FImageCache.size()), history.Count() + 1);
+  }
+  EXPECT_EQ(history.Count(), 31);
+  // Every state that can be undone to still has its picture.
+  int steps = 0;
+  while (history.Undo()) {
+    ++steps;
+    auto* p = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->HasPicture());
+  }
+  EXPECT_EQ(steps, 30);
+  // 70 turns by 180 degrees: the original picture again.
+  auto* p = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
+  EXPECT_EQ(p->Graphic()->Image().convertToFormat(QImage::Format_RGB32),
+            original.convertToFormat(QImage::Format_RGB32));
+}
+
+// Undo after redo states were dropped: the released copies belonged only to those states.
+TEST_F(UndoFixture, DroppedRedoStatesReleaseTheirPictures) {
+  TCDImage* picture = AddPicture(label.GetSide(siFront), {0, 0, 64, 48});
+  history.Start();
+  for (int i = 0; i < 5; ++i) {
+    picture->Rotate(1);
+    history.Push();
+  }
+  const int heldBefore = history.HeldCacheEntries();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(history.Undo());
+  AddText(label.GetSide(siFront), {100, 10, 150, 30});
+  history.Push();
+  EXPECT_LT(history.HeldCacheEntries(), heldBefore);
+  EXPECT_EQ(history.HeldCacheEntries(), 2);  // the first state's and the second's pictures
+  ASSERT_TRUE(history.Undo());
+  auto* p = dynamic_cast<TCDImage*>(label.GetSide(siFront)->FObjects->GetItem(0));
+  ASSERT_TRUE(p && p->HasPicture());
+}
+
+TEST_F(UndoFixture, UndoGivesBackTheSameFileBytes) {
+  QTemporaryDir dir;
+  QImage png(40, 30, QImage::Format_RGB32);
+  png.fill(qRgb(10, 200, 30));
+  const QString pngPath = dir.filePath(QStringLiteral("p.png"));
+  ASSERT_TRUE(png.save(pngPath));
+  auto* picture = new TCDImage(label.GetSide(siFront));
+  picture->LoadFromFile(pngPath);
+  label.GetSide(siFront)->FObjects->Add(picture);
+  AddText(label.GetSide(siFront), {100, 10, 150, 40}, QStringLiteral("Hello"));
+  history.Start();
+  const QByteArray before = label.SaveToBytes(false);
+
+  picture->Rotate(0);
+  picture->SetBounds({5, 5, 50, 50});
+  label.GetSide(siFront)->FObjects->GetItem(1)->SetBounds({0, 0, 20, 20});
+  history.Push();
+  ASSERT_NE(label.SaveToBytes(false), before);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(label.SaveToBytes(false), before);
+}
+
+// ---- through the window: save, modified state, lock -------------------------------------------
+
+struct DocUndoFixture : ::testing::Test {
+  FakeDocHost docHost;
+  TestLabelHost settings{docHost};
+  TfrmDoc* doc = nullptr;
+  QTemporaryDir dir;
+
+  void SetUp() override {
+    doc = new TfrmDoc(&docHost);
+    doc->setAttribute(Qt::WA_DeleteOnClose, false);
+    docHost.active = doc;
+    docHost.docs = {doc};
+    doc->SetModified(false);
+    doc->StartUndoHistory();
+  }
+  void TearDown() override { delete doc; }
+  void Change() {
+    AddText(doc->FLabel->GetSide(siFront), {10, 10, 60, 30});
+    doc->SetModified(true);
+  }
+  bool UndoEnabled() { return doc->FindAction(QStringLiteral("EditUndo1"))->isEnabled(); }
+  bool RedoEnabled() { return doc->FindAction(QStringLiteral("EditRedo1"))->isEnabled(); }
+};
+
+TEST_F(DocUndoFixture, NewDesignChangeUndoRedo) {
+  EXPECT_FALSE(UndoEnabled());
+  Change();
+  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(docHost.tabMark);
+  EXPECT_TRUE(UndoEnabled());
+  EXPECT_TRUE(docHost.Enabled(QStringLiteral("EditUndo1")));  // mirrored on the main window
+  doc->FindAction(QStringLiteral("EditUndo1"))->trigger();
+  EXPECT_TRUE(doc->IsEmpty());
+  EXPECT_FALSE(UndoEnabled());
+  EXPECT_TRUE(RedoEnabled());
+  doc->EditRedo1Execute();
+  EXPECT_EQ(TextCount(*doc->FLabel), 1);
+}
+
+TEST_F(DocUndoFixture, SaveWithClearUndoAfterSaveRestartsTheHistory) {
+  Change();
+  Change();
+  doc->EditUndo1Execute();
+  ASSERT_TRUE(RedoEnabled());
+  doc->SaveToFile(dir.filePath(QStringLiteral("a.vrx")));
+  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(docHost.tabMark);
+  EXPECT_FALSE(UndoEnabled());
+  EXPECT_FALSE(RedoEnabled());
+  EXPECT_EQ(doc->UndoCount(), 1);
+  EXPECT_EQ(doc->UndoPos(), 1);
+  EXPECT_EQ(docHost.lastCaption, QStringLiteral("a.vrx"));
+  Change();
+  doc->EditUndo1Execute();
+  EXPECT_EQ(TextCount(*doc->FLabel), 1);  // back to the saved state, not past it
+}
+
+TEST_F(DocUndoFixture, SaveKeepingTheHistoryAndUndoAfterIt) {
+  settings.ints[QStringLiteral("ClearUndoAfterSave")] = 0;
+  settings.bools[QStringLiteral("ClearUndoAfterSave")] = false;
+  Change();
+  Change();
+  doc->SaveToFile(dir.filePath(QStringLiteral("b.vrx")));
+  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(UndoEnabled());
+  doc->EditUndo1Execute();
+  EXPECT_TRUE(doc->FModified);
+  EXPECT_FALSE(docHost.tabMark);  // the tab mark is not changed by Undo
+  EXPECT_EQ(TextCount(*doc->FLabel), 1);
+  // Closing now asks.
+  testsupport::ScopedMessageAnswers answers({dialogs::mrCancel});
+  EXPECT_FALSE(doc->FormCloseQuery());
+}
+
+TEST_F(DocUndoFixture, AFailedSaveChangesNothing) {
+  Change();
+  Change();
+  const int count = doc->UndoCount();
+  EXPECT_THROW(doc->SaveToFile(dir.filePath(QStringLiteral("no/such/folder/c.vrx"))),
+               std::runtime_error);
+  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->FFileName.isEmpty());
+  EXPECT_EQ(doc->UndoCount(), count);
+  EXPECT_TRUE(UndoEnabled());
+}
+
+TEST_F(DocUndoFixture, SaveReplacesTheFileWholeAndReopens) {
+  const QString path = dir.filePath(QStringLiteral("d.vrx"));
+  Change();
+  doc->SaveToFile(path);
+  const QByteArray saved = doc->DesignFileBytes();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), saved);
+  TfrmDoc other(&docHost);
+  other.OpenFile(path);
+  EXPECT_EQ(TextCount(*other.FLabel), 1);
+  EXPECT_FALSE(other.FModified);
+  EXPECT_EQ(other.UndoCount(), 1);
+  EXPECT_EQ(other.FFileName, path);
+}
+
+TEST_F(DocUndoFixture, LockIsUndoneWithTheSnapshotBeforeIt) {
+  Change();
+  TCDObject* t = doc->FLabel->GetSide(siFront)->FObjects->GetItem(0);
+  t->SetSelected(true);
+  doc->FLabel->GetSide(siFront)->LockSelected(true);
+  doc->FModified = true;  // the lock command marks without a snapshot
+  doc->EditUndo1Execute();
+  EXPECT_TRUE(doc->IsEmpty());
+  doc->EditRedo1Execute();
+  EXPECT_FALSE(doc->FLabel->GetSide(siFront)->FObjects->GetItem(0)->FLocked);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "workspace/document/design_canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TDesignCanvas::TDesignCanvas(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PaintBox1"));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TDesignCanvas::SetRubberBand(const QRect& r) {
+  const QRect old = FRubberBand;
+  FRubberBand = r;
+  update(old.adjusted(-1, -1, 2, 2));
+  update(r.adjusted(-1, -1, 2, 2));
+}
+
+void TDesignCanvas::paintEvent(QPaintEvent* event) {
+  if (FBlocked && FBlocked()) return;
+  QPainter p(this);
+  const QRect dirty = event->rect();
+  // The picture is in design-view pixels; widget coordinates are the same logical pixels, and
+  // the painter scales them for the screen's device pixel ratio.
+  if (FPicture && !FPicture->isNull()) {
+    const QRect pic(QPoint(0, 0), FPicture->size());
+    const QRect copy = dirty & pic;
+    if (!copy.isEmpty()) p.drawImage(copy.topLeft(), *FPicture, copy);
+    // Uncovered space right of and below the picture shows the workspace colour.
+    const QRegion rest = QRegion(dirty) - QRegion(pic);
+    for (const QRect& r : rest) p.fillRect(r, FBackColor);
+  } else {
+    p.fillRect(dirty, FBackColor);
+  }
+  if (!FRubberBand.isNull()) {
+    QPen pen(Qt::black);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(FRubberBand.normalized());
+  }
+}
+
+void TDesignCanvas::mousePressEvent(QMouseEvent* event) {
+  if (OnMouseDown) OnMouseDown(event);
+}
+void TDesignCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (OnMouseMove) OnMouseMove(event);
+}
+void TDesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (OnMouseUp) OnMouseUp(event);
+}
+void TDesignCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnDoubleClick)
+    OnDoubleClick(event);
+  else if (OnMouseDown)
+    OnMouseDown(event);
+}
+void TDesignCanvas::contextMenuEvent(QContextMenuEvent* event) {
+  if (OnContextMenu) OnContextMenu(event);
+}

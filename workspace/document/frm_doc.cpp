@@ -1,0 +1,817 @@
+#include "workspace/document/frm_doc.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <stdexcept>
+
+#include "controls/themed_controls.h"
+#include "core/common/globals.h"
+#include "core/document/booklet.h"
+#include "core/document/cd_label.h"
+#include "core/document/label_host.h"
+#include "core/objects/cd_group.h"
+#include "core/objects/cd_image.h"
+#include "core/objects/cd_shape.h"
+#include "core/objects/cd_text.h"
+#include "core/objects/circled_text.h"
+#include "core/objects/spine_text.h"
+#include "core/settings/registry_center.h"
+#include "platform/base/delphi_math.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/color.h"
+#include "platform/dialogs/message_dlg.h"
+#include "platform/lang/lang.h"
+#include "workspace/document/area_redraw.h"
+#include "workspace/document/canvas_controller.h"
+#include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_rulers.h"
+#include "workspace/document/undo_history.h"
+
+namespace {
+
+const QString kForm = QStringLiteral("frmDoc");
+
+// The window's numbered texts.
+enum {
+  IDS_1 = 1,  // "Transparent &Color"
+  IDS_2 = 2,  // "Untitled"
+  IDS_4 = 4,  // "(Left: %s%s, Top: %s%s)"
+  IDS_6 = 6,  // "File "%s" is not saved."
+  IDS_7 = 7,  // "Do you want to save it now?"
+  kTextCannotRead = 50,
+  kTextCannotWrite = 51,
+  kTextTooLarge = 52,
+  kActionTexts = 100,
+};
+
+// The largest design file the window reads into memory.
+constexpr qint64 kMaxDesignFileBytes = qint64{1} << 30;
+
+struct TActionDef {
+  const char* name;
+  const char* english;
+  const char* serbian;
+  const char* shortcut;        // primary; may be empty
+  const char* altShortcut;     // second; may be empty
+};
+
+// The window's commands. Their handlers that are not undo and redo belong to the document
+// commands and are connected there; the window enables them all in RefreshCommands.
+constexpr TActionDef kActions[] = {
+    {"EditUndo1", "&Undo", "&Opozovi", "Ctrl+Z", "Alt+Backspace"},
+    {"EditRedo1", "&Redo", "&Ponovi", "Ctrl+Y", "Alt+Shift+Backspace"},
+    {"EditCut1", "Cu&t", "Ise&ci", "Ctrl+X", ""},
+    {"EditCopy1", "&Copy", "&Kopiraj", "Ctrl+C", ""},
+    {"EditPaste1", "&Paste", "&Nalepi", "Ctrl+V", ""},
+    {"ADelete", "&Delete", "O&briši", "Del", ""},
+    {"ALock", "&Lock Object", "&Zaključaj objekat", "", ""},
+    {"AProperties", "P&roperties...", "&Svojstva...", "", ""},
+    {"AChangeBkColor", "Background &Color...", "&Boja pozadine...", "", ""},
+    {"ARotate90", "Rotate 90°", "Rotiraj 90°", "", ""},
+    {"ARotate180", "Rotate 180°", "Rotiraj 180°", "", ""},
+    {"ARotate270", "Rotate 270°", "Rotiraj 270°", "", ""},
+    {"AEditSpine", "Edit &Spines...", "Uredi &hrbate...", "", ""},
+    {"AClearBackground", "Clear &Background", "Ukloni &pozadinu", "", ""},
+    {"AColDec", "Fewer Columns", "Manje kolona", "", ""},
+    {"AColInc", "More Columns", "Više kolona", "", ""},
+};
+
+void RegisterDocTexts() {
+  static const bool done = [] {
+    lang::RegisterTexts(kForm, {
+        {IDS_1, "Transparent &Color", "Providna &boja"},
+        {IDS_2, "Untitled", "Bez naslova"},
+        {IDS_4, "(Left: %s%s, Top: %s%s)", "(Levo: %s%s, Gore: %s%s)"},
+        {IDS_6, "File \"%s\" is not saved.", "Datoteka \"%s\" nije sačuvana."},
+        {IDS_7, "Do you want to save it now?", "Da li želite da je sačuvate sada?"},
+        {kTextCannotRead, "Cannot read the file \"%1\": %2", "Datoteka \"%1\" ne može da se pročita: %2"},
+        {kTextCannotWrite, "Cannot write the file \"%1\": %2", "Datoteka \"%1\" ne može da se upiše: %2"},
+        {kTextTooLarge, "The file is too large.", "Datoteka je prevelika."},
+    });
+    int id = kActionTexts;
+    for (const TActionDef& def : kActions)
+      lang::RegisterTexts(kForm, {{id++, def.english, def.serbian}});
+    return true;
+  }();
+  (void)done;
+}
+
+// Fills the classic "%s" placeholders in order.
+QString FormatS(QString text, const QStringList& values) {
+  for (const QString& v : values) {
+    const int at = text.indexOf(QLatin1String("%s"));
+    if (at < 0) break;
+    text.replace(at, 2, v);
+  }
+  return text;
+}
+
+}  // namespace
+
+int NextUntitledNumber(const QString& prefix, const QStringList& captions) {
+  for (int n = 1;; ++n)
+    if (!captions.contains(prefix + QString::number(n))) return n;
+}
+
+QSize DesignCanvasSize(int extentRight, int extentBottom, int partRight, int partBottom, int zoom,
+                       int handleSize) {
+  const int64_t w = std::max<int64_t>(int64_t{extentRight} + handleSize,
+                                      int64_t{partRight} + int64_t{zoom} * 40 / 100);
+  const int64_t h = std::max<int64_t>(int64_t{extentBottom} + handleSize,
+                                      int64_t{partBottom} + int64_t{zoom} * 80 / 100);
+  return QSize(static_cast<int>(std::clamp<int64_t>(w, 1, kMaxCanvasSide)),
+               static_cast<int>(std::clamp<int64_t>(h, 1, kMaxCanvasSide)));
+}
+
+// ---- what the mouse editing asks of the window ------------------------------------------------
+
+class TfrmDoc::TSink : public TCanvasSink {
+ public:
+  explicit TSink(TfrmDoc& doc) : FDoc(doc) {}
+  void RefreshCommands() override { FDoc.RefreshCommands(); }
+  void RefreshToolbox() override { FDoc.RefreshToolbox(); }
+  void RefreshSizeToolbar() override { FDoc.RefreshSizeToolbar(); }
+  void SetModified() override { FDoc.SetModified(true); }
+  void Properties() override {
+    if (QAction* a = FDoc.FindAction(QStringLiteral("AProperties")); a && a->isEnabled())
+      a->trigger();
+  }
+  void Redraw() override { FDoc.FLabel->Redraw(); }
+  void Repaint(const QRect& dirty) override {
+    if (FDoc.FLabel->FPrinting) return;
+    if (dirty.isEmpty() || FDoc.FCanvasRecreated) {
+      FDoc.PaintBox1Paint();
+      return;
+    }
+    FDoc.PaintBox1->repaint(dirty & FDoc.PaintBox1->rect());
+    FDoc.UpdateRulers();
+  }
+  // A drag step redraws only the area the selection left and entered.
+  void BeginMove() override {
+    FDoc.FCanvasRecreated = false;
+    FDoc.FLabel->FCanvas = nullptr;  // the part's own redraw after the move is skipped
+  }
+  void EndMove(const QRect& dirty) override {
+    const bool attached = FDoc.FLabel->FCanvas != nullptr;  // a resize attached it again
+    FDoc.FLabel->FCanvas = FDoc.FBufferCanvas.get();
+    if (attached || FDoc.FCanvasRecreated || dirty.isEmpty() ||
+        !RedrawArea(*FDoc.FLabel, *FDoc.FBufferCanvas, *FDoc.FBuffer, dirty)) {
+      FDoc.FLabel->Redraw();
+      FDoc.PaintBox1Paint();
+      return;
+    }
+    Repaint(dirty);
+  }
+  void ShowRubberBand(const QRect& band) override {
+    FDoc.PaintBox1->SetRubberBand(band);
+    FDoc.PaintBox1->repaint();
+  }
+  void SetPointer(Qt::CursorShape shape) override { FDoc.PaintBox1->setCursor(shape); }
+  void ShowPointerPosition(int x, int y, bool inside) override {
+    if (!inside) {
+      FDoc.FHost->SetStatusText(QString());
+      return;
+    }
+    const QString unit = MeasUnitSuffix();
+    const auto f = [](int v) { return QLocale().toString(PixelsToMeasUnit(v, true), 'f', 2); };
+    FDoc.FHost->SetStatusText(FormatS(lang::Text(kForm, IDS_4), {f(x), unit, f(y), unit}));
+  }
+  void MoveRulerMarkers(TPoint p) override {
+    docrulers::SetMarker(docrulers::AsRuler(FDoc.RulerTop),
+                         p.X + FDoc.RulerLeftWidget()->width() -
+                             FDoc.ScrollBox1->horizontalScrollBar()->value());
+    docrulers::SetMarker(docrulers::AsRuler(FDoc.RulerLeft),
+                         p.Y - FDoc.ScrollBox1->verticalScrollBar()->value());
+  }
+  void ClearInsertPoint() override { FDoc.FInsertPoint = TPoint{}; }
+  void FocusScrollBox() override { FDoc.ScrollBox1->setFocus(Qt::MouseFocusReason); }
+
+ private:
+  TfrmDoc& FDoc;
+};
+
+// ---- creation ----------------------------------------------------------------------------------
+
+TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
+    : QWidget(parent), FHost(host ? host : &NullDocHost()) {
+  RegisterDocTexts();
+  setObjectName(QStringLiteral("frmDoc"));
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  RulerTop = docrulers::NewHorizontalRuler(this);
+  RulerTopWidget()->setObjectName(QStringLiteral("RulerTop"));
+  RulerTopWidget()->setFixedHeight(23);
+  RulerLeft = docrulers::NewVerticalRuler(this);
+  RulerLeftWidget()->setObjectName(QStringLiteral("RulerLeft"));
+  RulerLeftWidget()->setFixedWidth(23);
+  Panel2 = new TmbTBXPanel(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setFrameShape(QFrame::NoFrame);
+  ScrollBox1 = new TmbTBXScrollBox(Panel2);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setWidgetResizable(false);
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  ScrollBox1->setFocusPolicy(Qt::StrongFocus);
+  auto* panelLayout = new QVBoxLayout(Panel2);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->addWidget(ScrollBox1);
+  PaintBox1 = new TDesignCanvas;
+  ScrollBox1->setWidget(PaintBox1);
+  PaintBox1->move(0, 0);
+  ScrollBox1->viewport()->installEventFilter(this);
+
+  // The top ruler spans the window; the left ruler and the panel share the rest.
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->addWidget(RulerTopWidget(), 0, 0, 1, 2);
+  grid->addWidget(RulerLeftWidget(), 1, 0);
+  grid->addWidget(Panel2, 1, 1);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  BuildActions();
+
+  ApplyDisplaySettings();
+  FBuffer = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+  FBuffer->fill(Qt::white);
+  FBufferCanvas = std::make_unique<canvas::Canvas>(FBuffer.get());
+  FLabel = std::make_unique<TCDLabel>(FBufferCanvas.get());
+  FUndo = std::make_unique<TUndoHistory>(*FLabel);
+  FSink = std::make_unique<TSink>(*this);
+  FController = std::make_unique<TCanvasController>(*FLabel, *FSink);
+  ApplyLabelSettings();
+
+  PaintBox1->SetPicture(FBuffer.get());
+  PaintBox1->SetPaintBlocked([this] { return FLabel && FLabel->FPrinting; });
+  const auto toEvent = [](QMouseEvent* e, TCanvasEvent::TKind kind) {
+    TCanvasEvent c;
+    c.Kind = kind;
+    const QPoint p = e->position().toPoint();
+    c.Pos = TPoint{p.x(), p.y()};
+    c.Button = e->button();
+    c.Buttons = e->buttons();
+    c.Modifiers = e->modifiers();
+    return c;
+  };
+  PaintBox1->OnMouseDown = [this, toEvent](QMouseEvent* e) {
+    FController->MouseDown(toEvent(e, TCanvasEvent::Press));
+  };
+  PaintBox1->OnDoubleClick = [this, toEvent](QMouseEvent* e) {
+    TCanvasEvent c = toEvent(e, TCanvasEvent::Press);
+    c.DoubleClick = true;
+    FController->MouseDown(c);
+  };
+  PaintBox1->OnMouseMove = [this, toEvent](QMouseEvent* e) {
+    FController->MouseMove(toEvent(e, TCanvasEvent::Move));
+  };
+  PaintBox1->OnMouseUp = [this, toEvent](QMouseEvent* e) {
+    FController->MouseUp(toEvent(e, TCanvasEvent::Release));
+  };
+  PaintBox1->OnContextMenu = [this](QContextMenuEvent* e) { PopupMenu1Popup(e->pos()); };
+
+  for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateRulers(); });
+
+  ResizeCanvas();
+}
+
+TfrmDoc::~TfrmDoc() {
+  // The history and the controller refer to the label; the label paints on the buffer.
+  FController.reset();
+  FUndo.reset();
+  if (PaintBox1) PaintBox1->SetPicture(nullptr);
+  FLabel.reset();
+  FBufferCanvas.reset();
+  FBuffer.reset();
+}
+
+void TfrmDoc::BuildActions() {
+  int id = kActionTexts;
+  for (const TActionDef& def : kActions) {
+    auto* action = new QAction(lang::Text(kForm, id++), this);
+    action->setObjectName(QString::fromLatin1(def.name));
+    QList<QKeySequence> keys;
+    if (*def.shortcut) keys << QKeySequence(QString::fromLatin1(def.shortcut));
+    if (*def.altShortcut) keys << QKeySequence(QString::fromLatin1(def.altShortcut));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (!FHost->ForwardsDocumentShortcuts()) addAction(action);
+    FActions << action;
+  }
+  connect(FindAction(QStringLiteral("EditUndo1")), &QAction::triggered, this,
+          [this] { EditUndo1Execute(); });
+  connect(FindAction(QStringLiteral("EditRedo1")), &QAction::triggered, this,
+          [this] { EditRedo1Execute(); });
+}
+
+void TfrmDoc::siLangLinked1ChangeLanguage() {
+  int id = kActionTexts;
+  for (QAction* a : FActions) a->setText(lang::Text(kForm, id++));
+  if (FLabel) {
+    FLabel->UpdateSideCaptions();
+    RedrawCurrentPart();
+  }
+}
+
+void TfrmDoc::ApplyLabelSettings() {
+  const TLabelHost& settings = LabelHost();
+  if (const TRegistryCenter* store = GetSettings();
+      store && store->ValueExists(QStringLiteral("CDDrive")))
+    FLabel->FDrive = store->Values().GetString(QStringLiteral("CDDrive"));
+  const auto lineStyle = [&settings](const QString& name, uint8_t& field) {
+    switch (settings.IntSetting(name, -1)) {
+      case 0: field = 0; break;
+      case 1: field = 1; break;
+      case 2: field = 5; break;
+      default: break;  // anything else keeps the field
+    }
+  };
+  lineStyle(QStringLiteral("PrintCutLine"), FLabel->FCutLineStyle);
+  lineStyle(QStringLiteral("PrintFoldLine"), FLabel->FFoldLineStyle);
+  FLabel->FPrintOverEdge = settings.IntSetting(QStringLiteral("PrintDiskLabel"), 1) == 0;
+  // The spines read their directions ("SpineDirLeft", "SpineDirRight", "SpineDirDVD") from
+  // the settings each time they draw.
+}
+
+// ---- activation and captions -------------------------------------------------------------------
+
+void TfrmDoc::FormActivate() {
+  if (FFileName.isEmpty()) {
+    const QString prefix = lang::Text(kForm, IDS_2);
+    QStringList captions;
+    for (const TfrmDoc* other : FHost->Documents())
+      if (other && other != this) captions << other->windowTitle();
+    FLabel->FFileName = prefix + QString::number(NextUntitledNumber(prefix, captions));
+  }
+  UpdateCaption();
+  Redraw();
+  RefreshCommands();
+  RefreshToolbox();
+}
+
+void TfrmDoc::UpdateCaption() {
+  const QString caption = QFileInfo(FLabel->FFileName).fileName();
+  setWindowTitle(caption);
+  FHost->SetDocumentCaption(this, caption);
+}
+
+// ---- canvas ------------------------------------------------------------------------------------
+
+void TfrmDoc::ResizeCanvas() {
+  TCDSide* side = FLabel->CurrentSide();
+  int ex = 0, ey = 0;
+  side->GetExtent(ex, ey);
+  const TRect r = side->GetZoomedRect();
+  const QSize size = DesignCanvasSize(ex, ey, r.Right, r.Bottom, FLabel->FZoom, GrabHandleSize());
+  if (FBuffer->size() != size) {
+    QImage fresh(size, QImage::Format_RGB32);
+    if (fresh.isNull()) throw std::bad_alloc();
+    FBufferCanvas->SetTarget(nullptr);  // the painter lets go of the old picture first
+    *FBuffer = std::move(fresh);
+    FBufferCanvas->SetTarget(FBuffer.get());
+    FLabel->FCanvas = FBufferCanvas.get();
+    side->BuildMask();
+    FCanvasRecreated = true;
+  }
+  FitCanvasWidget();
+}
+
+void TfrmDoc::FitCanvasWidget() {
+  const QSize view = ScrollBox1->viewport()->size();
+  const QSize pic = FBuffer->size();
+  PaintBox1->resize(std::max(pic.width(), view.width()), std::max(pic.height(), view.height()));
+}
+
+void TfrmDoc::Redraw() {
+  FLabel->Redraw();
+  PaintBox1Paint();
+}
+
+void TfrmDoc::RedrawCurrentPart() {
+  FLabel->CurrentSide()->BuildMask();
+  Redraw();
+}
+
+void TfrmDoc::PaintBox1Paint() {
+  if (FLabel->FPrinting) return;
+  FCanvasRecreated = false;
+  PaintBox1->repaint();
+  UpdateRulers();
+}
+
+void TfrmDoc::ApplyZoom(int percent) {
+  FLabel->SetZoom(percent);
+  ResizeCanvas();
+  Redraw();
+  FHost->ShowZoom(FLabel->FZoom);
+  RefreshCommands();
+}
+
+void TfrmDoc::ApplyDisplaySettings() {
+  const TLabelHost& settings = LabelHost();
+  const int unit = settings.IntSetting(QStringLiteral("MeasUnit"), 0);
+  docrulers::ApplyMeasUnit(docrulers::AsRuler(RulerTop), unit);
+  docrulers::ApplyMeasUnit(docrulers::AsRuler(RulerLeft), unit);
+  const QColor back = canvas::ToQColor(settings.DesignBackgroundColor());
+  QPalette pal = ScrollBox1->palette();
+  pal.setColor(QPalette::Window, back);
+  ScrollBox1->setPalette(pal);
+  ScrollBox1->viewport()->setPalette(pal);
+  ScrollBox1->viewport()->setAutoFillBackground(true);
+  PaintBox1->SetBackColor(back);
+  if (PaintBox1->isVisible()) PaintBox1->update();
+}
+
+void TfrmDoc::UpdateRulers() {
+  const TCDSide* side = FLabel->CurrentSide();
+  const int zoom = FLabel->FZoom;
+  const auto z = [zoom](int v) { return qmath::RoundHalfEven(static_cast<double>(v) * zoom / 100.0); };
+  const TPoint o = side->FOrigin;
+  const TRect r = side->FRect;
+  const int hp = ScrollBox1->horizontalScrollBar()->value();
+  const int vp = ScrollBox1->verticalScrollBar()->value();
+  const int left = z(o.X) + RulerLeftWidget()->width() - hp;
+  docrulers::SetOffsets(docrulers::AsRuler(RulerTop), left,
+                        RulerTopWidget()->width() - z(r.Right - r.Left) - left);
+  const int top = z(o.Y) - vp;
+  docrulers::SetOffsets(docrulers::AsRuler(RulerLeft), top,
+                        RulerLeftWidget()->height() - z(r.Bottom - r.Top) - top);
+  docrulers::SetZoom(docrulers::AsRuler(RulerTop), zoom);
+  docrulers::SetZoom(docrulers::AsRuler(RulerLeft), zoom);
+  ShowSelectionOnRulers();
+  RulerTopWidget()->update();
+  RulerLeftWidget()->update();
+}
+
+void TfrmDoc::ShowSelectionOnRulers() {
+  if (FLabel->SelectedCount() == 0) {
+    docrulers::SetHighlight(docrulers::AsRuler(RulerTop), 0, 0);
+    docrulers::SetHighlight(docrulers::AsRuler(RulerLeft), 0, 0);
+    return;
+  }
+  const TRect b = GetSelectionBounds();
+  const TPoint o = FLabel->CurrentSide()->FOrigin;
+  const int64_t zoom = FLabel->FZoom;
+  const int hp = ScrollBox1->horizontalScrollBar()->value();
+  const int vp = ScrollBox1->verticalScrollBar()->value();
+  const auto at = [zoom](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v * zoom / 100, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  const int rl = RulerLeftWidget()->width();
+  docrulers::SetHighlight(docrulers::AsRuler(RulerTop), at(int64_t{o.X} + b.Left) + rl - hp,
+                          at(int64_t{o.X} + b.Right) + rl - hp);
+  docrulers::SetHighlight(docrulers::AsRuler(RulerLeft), at(int64_t{o.Y} + b.Top) - vp,
+                          at(int64_t{o.Y} + b.Bottom) - vp);
+}
+
+bool TfrmDoc::eventFilter(QObject* watched, QEvent* event) {
+  if (ScrollBox1 && watched == ScrollBox1->viewport()) {
+    if (event->type() == QEvent::Resize) {
+      FitCanvasWidget();
+    } else if (event->type() == QEvent::Wheel) {
+      ScrollBox1MouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+      return true;  // handled
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmDoc::ScrollBox1MouseWheel(int delta) {
+  QScrollBar* bar = ScrollBox1->verticalScrollBar();
+  bar->setValue(bar->value() + (delta < 0 ? bar->singleStep() : -bar->singleStep()));
+  PaintBox1Paint();
+}
+
+void TfrmDoc::PopupMenu1Popup(const QPoint& canvasPoint) {
+  FInsertPoint = TPoint{canvasPoint.x(), canvasPoint.y()};
+  if (!PopupMenu1->actions().isEmpty()) PopupMenu1->popup(PaintBox1->mapToGlobal(canvasPoint));
+}
+
+void TfrmDoc::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitCanvasWidget();
+}
+
+void TfrmDoc::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) siLangLinked1ChangeLanguage();
+  QWidget::changeEvent(event);
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+void TfrmDoc::GetSelectionBounds(TRect& r) const {
+  r = TRect{};
+  const TCDSide* side = FLabel->CurrentSide();
+  if (side->FObjects == nullptr) return;
+  bool any = false;
+  for (const TCDObject* obj : side->FObjects->FList) {
+    if (!obj->FSelected) continue;
+    if (!any) {
+      r = obj->FBounds;
+      any = true;
+    } else {
+      r.Left = std::min(r.Left, obj->FBounds.Left);
+      r.Top = std::min(r.Top, obj->FBounds.Top);
+      r.Right = std::max(r.Right, obj->FBounds.Right);
+      r.Bottom = std::max(r.Bottom, obj->FBounds.Bottom);
+    }
+  }
+}
+
+TRect TfrmDoc::GetSelectionBounds() const {
+  TRect r;
+  GetSelectionBounds(r);
+  return r;
+}
+
+void TfrmDoc::RefreshSizeToolbar() {
+  TSizeToolbarValues v;
+  const int n = FLabel->SelectedCount();
+  if (n > 0) {
+    const TRect b = GetSelectionBounds();
+    v.X = PixelsToMeasUnit(b.Left, false);
+    v.Y = PixelsToMeasUnit(b.Top, false);
+    v.Width = PixelsToMeasUnit(b.Width(), false);
+    v.Height = PixelsToMeasUnit(b.Height(), false);
+  }
+  v.PositionEnabled = n > 0;
+  v.SizeEnabled = n == 1;
+  FHost->ShowSizeToolbar(v);
+}
+
+bool TfrmDoc::IsEmpty() const {
+  for (int i = 0; i < kSideCount; ++i) {
+    const TCDSide* side = FLabel->GetSide(i);
+    if (side && side->FObjects && side->FObjects->GetCount() > 0) return false;
+  }
+  return FLabel->FBooklet->PageCount() == 1 && FLabel->FFileList.Count() == 0;
+}
+
+// ---- commands and toolbox ----------------------------------------------------------------------
+
+void TfrmDoc::RefreshCommands() {
+  const int n = FLabel->SelectedCount();
+  TCDSide* side = FLabel->CurrentSide();
+  TCDObject* o = side->FirstSelected();
+  const int index = FLabel->IndexOfSide(side);
+  const bool isCircled = dynamic_cast<TCDCircledText*>(o) != nullptr;
+  const bool isText = dynamic_cast<TCDText*>(o) != nullptr;
+  const bool isPicture = dynamic_cast<TCDImage*>(o) != nullptr;
+  const bool isShape = dynamic_cast<TCDShape*>(o) != nullptr;
+  const bool isGroup = dynamic_cast<TCDObjectGroup*>(o) != nullptr;
+  const bool locked = o != nullptr && o->FLocked;
+
+  const auto set = [this](const char* name, bool enabled) {
+    if (QAction* a = FindAction(QString::fromLatin1(name))) a->setEnabled(enabled);
+  };
+  const auto main = [this](const char* name, bool enabled) {
+    FHost->SetMainCommandState(QString::fromLatin1(name), enabled, false);
+  };
+  for (const char* name : {"ADelete", "EditCut1", "EditCopy1", "ALock"}) set(name, n > 0);
+  for (const char* name : {"AAlignHPage", "AAlignVPage", "AZoomSelected", "ObjX", "ObjY"})
+    main(name, n > 0);
+  if (QAction* a = FindAction(QStringLiteral("ALock"))) {
+    a->setCheckable(true);
+    a->setChecked(a->isEnabled() && locked);
+  }
+  set("EditPaste1", true);
+  main("AZoomPage", true);
+  set("AProperties", n <= 1);
+  set("AChangeBkColor", n == 1 && !isCircled);
+  if (QAction* a = FindAction(QStringLiteral("AChangeBkColor"))) {
+    if (o == nullptr || isText || isShape) {
+      const QString caption = FHost->MainCommandCaption(QStringLiteral("AChangeBkColor"));
+      a->setText(caption.isEmpty() ? lang::Text(kForm, kActionTexts + 8) : caption);
+    } else {
+      a->setText(lang::Text(kForm, IDS_1));
+    }
+  }
+  for (const char* name : {"ARotate90", "ARotate180", "ARotate270"}) set(name, n == 1 && !locked);
+  for (const char* name : {"AGroup", "ACenterHoriz", "ACenterVert", "AAlignLeft", "AAlignRight",
+                           "AAlignTop", "AAlignBottom"})
+    main(name, n > 1);
+  main("AUngroup", n > 0 && isGroup);
+  for (const char* name : {"AMoveUp", "AMoveDown", "AMoveToBack", "AMoveToFront", "ObjWidth",
+                           "ObjHeight"})
+    main(name, n == 1);
+  FHost->SetMainCommandVisible(QStringLiteral("Picture2"), n == 1 && isPicture);
+  FHost->SetMainCommandVisible(QStringLiteral("Picture3"), n == 1 && isPicture);
+  FHost->SetMainCommandVisible(QStringLiteral("Rotate1"), n == 1 && !isShape);
+  FHost->SetMainCommandVisible(QStringLiteral("Rotate2"), n == 1 && !isShape);
+  set("AEditSpine", index == siBack || index == siDVDBox);
+  const bool hasBackground = side->FBackground != nullptr;
+  set("AClearBackground", hasBackground);
+  main("ABkProperties", hasBackground);
+  set("EditUndo1", FUndo->CanUndo());
+  set("EditRedo1", FUndo->CanRedo());
+  set("AColDec", FLabel->FColumns > 1);
+  set("AColInc", FLabel->FColumns < 5);
+  main("AZoomOut", FLabel->FZoom > 25);
+  main("AZoomIn", FLabel->FZoom < 500);
+  const TBooklet* booklet = FLabel->FBooklet;
+  const bool bookletShown = index == siBooklet;
+  main("ABookAdd", bookletShown);
+  main("TBXEditItem1", bookletShown);
+  main("ABookDelete", bookletShown && booklet->PageCount() > 1);
+  main("ABookPrev", bookletShown && booklet->FPageIndex > 0);
+  main("ABookPageLeft", bookletShown && booklet->FPageIndex > 0);
+  main("ABookNext", bookletShown && booklet->FPageIndex < booklet->PageCount() - 1);
+  main("ABookPageRight", bookletShown && booklet->FPageIndex < booklet->PageCount() - 1);
+
+  RefreshSizeToolbar();
+  for (QAction* a : FActions) FHost->SetMainCommandState(a->objectName(), a->isEnabled(), a->isChecked());
+  static constexpr int kLabelItem[kSideCount] = {0, 1, 2, 6, 4, 5, 7, 3};
+  FHost->CheckToolboxLabelItem(kLabelItem[std::clamp(index, 0, kSideCount - 1)]);
+  FHost->SetBookletPageText(QStringLiteral("%1 / %2").arg(booklet->FPageIndex + 1).arg(booklet->PageCount()));
+}
+
+void TfrmDoc::EnableToolboxPanel(TToolboxPanel panel, bool value) {
+  FHost->EnableToolboxPanel(panel, value);
+}
+
+void TfrmDoc::RefreshToolbox() {
+  const int n = FLabel->SelectedCount();
+  TCDObject* o = FLabel->CurrentSide()->FirstSelected();
+  if (n == 0) {
+    for (TToolboxPanel p : {TToolboxPanel::Effects, TToolboxPanel::Text, TToolboxPanel::Picture,
+                            TToolboxPanel::Shape})
+      EnableToolboxPanel(p, false);
+    return;
+  }
+  EnableToolboxPanel(TToolboxPanel::Text, dynamic_cast<TCDText*>(o) != nullptr);
+  EnableToolboxPanel(TToolboxPanel::Picture, dynamic_cast<TCDImage*>(o) != nullptr);
+  EnableToolboxPanel(TToolboxPanel::Shape, dynamic_cast<TCDShape*>(o) != nullptr);
+  EnableToolboxPanel(TToolboxPanel::Effects, true);
+  if (n == 1) FHost->LoadToolboxFrom(o);
+}
+
+// ---- history -----------------------------------------------------------------------------------
+
+void TfrmDoc::SetModified(bool value) {
+  FModified = value;
+  FHost->SetDocumentModifiedMark(this, value);
+  if (value)
+    FUndo->Push();
+  else if (LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true))
+    FUndo->Clear();
+  RefreshCommands();
+}
+
+void TfrmDoc::StartUndoHistory() {
+  FUndo->Start();
+  RefreshCommands();
+}
+
+bool TfrmDoc::CanUndo() const { return FUndo->CanUndo(); }
+bool TfrmDoc::CanRedo() const { return FUndo->CanRedo(); }
+int TfrmDoc::UndoPos() const { return FUndo->Pos(); }
+int TfrmDoc::UndoCount() const { return FUndo->Count(); }
+
+void TfrmDoc::EditUndo1Execute() {
+  if (!FUndo->CanUndo()) return;
+  FModified = true;
+  try {
+    FUndo->Undo();
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+  }
+  ResizeCanvas();
+  Redraw();
+  RefreshCommands();
+  RefreshToolbox();
+}
+
+void TfrmDoc::EditRedo1Execute() {
+  if (!FUndo->CanRedo()) return;
+  FModified = true;
+  try {
+    FUndo->Redo();
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+  }
+  ResizeCanvas();
+  Redraw();
+  RefreshCommands();
+  RefreshToolbox();
+}
+
+QAction* TfrmDoc::FindAction(const QString& name) const {
+  for (QAction* a : FActions)
+    if (a->objectName() == name) return a;
+  return nullptr;
+}
+
+// ---- files -------------------------------------------------------------------------------------
+
+void TfrmDoc::OpenFile(const QString& fileName, bool asTemplate) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error(
+        lang::Text(kForm, kTextCannotRead).arg(fileName, file.errorString()).toStdString());
+  if (file.size() > kMaxDesignFileBytes)
+    throw std::runtime_error(lang::Text(kForm, kTextCannotRead)
+                                 .arg(fileName, lang::Text(kForm, kTextTooLarge))
+                                 .toStdString());
+  const QByteArray bytes = file.read(kMaxDesignFileBytes + 1);
+  if (bytes.size() > kMaxDesignFileBytes)
+    throw std::runtime_error(lang::Text(kForm, kTextCannotRead)
+                                 .arg(fileName, lang::Text(kForm, kTextTooLarge))
+                                 .toStdString());
+  FLabel->LoadFromStream(bytes, false);  // throws and leaves the design as it was
+  FFileName = asTemplate ? QString() : fileName;
+  FLabel->FFileName = FFileName;
+  SetModified(false);
+  FUndo->Start();
+  ResizeCanvas();
+  RedrawCurrentPart();
+  if (!FFileName.isEmpty()) UpdateCaption();
+  RefreshCommands();
+  RefreshToolbox();
+}
+
+QByteArray TfrmDoc::DesignFileBytes() { return FLabel->SaveToBytes(false); }
+
+void TfrmDoc::SaveToFile(const QString& fileName) {
+  const QByteArray bytes = DesignFileBytes();
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw std::runtime_error(
+        lang::Text(kForm, kTextCannotWrite).arg(fileName, reason).toStdString());
+  }
+  FFileName = fileName;
+  FLabel->FFileName = fileName;
+  SetModified(false);
+  if (LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true)) FUndo->Start();
+  UpdateCaption();
+  RefreshCommands();
+}
+
+bool TfrmDoc::InsertPictureFile(const QString& fileName) {
+  TCDSide* side = FLabel->CurrentSide();
+  auto picture = std::make_unique<TCDImage>(side);
+  try {
+    picture->LoadFromFile(fileName);
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    return false;
+  }
+  side->DeselectAll();
+  picture->SetSelected(true);
+  side->FObjects->Add(picture.release());
+  ResizeCanvas();
+  Redraw();
+  SetModified(true);
+  RefreshToolbox();
+  return true;
+}
+
+// ---- closing -----------------------------------------------------------------------------------
+
+bool TfrmDoc::FormCloseQuery() {
+  if (!FModified) return true;
+  raise();
+  const QString text = FormatS(lang::Text(kForm, IDS_6), {windowTitle()}) + QLatin1Char('\r') +
+                       lang::Text(kForm, IDS_7);
+  switch (dialogs::MessageDlg(text, dialogs::mtConfirmation, dialogs::mbYesNoCancel, this)) {
+    case dialogs::mrYes:
+      // A save that did not happen (the chooser was cancelled, the write failed) keeps the
+      // window and its design.
+      return FHost->SaveDocument(this) && !FModified;
+    case dialogs::mrNo: return true;
+    default: return false;
+  }
+}
+
+void TfrmDoc::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  if (!FFileName.trimmed().isEmpty()) FHost->AddToRecentFiles(FFileName);
+}
+
+void TfrmDoc::closeEvent(QCloseEvent* event) {
+  if (!FClosed && !FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+QWidget* TfrmDoc::RulerTopWidget() const { return docrulers::AsWidget(docrulers::AsRuler(RulerTop)); }
+QWidget* TfrmDoc::RulerLeftWidget() const { return docrulers::AsWidget(docrulers::AsRuler(RulerLeft)); }

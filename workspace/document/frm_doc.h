@@ -1,0 +1,169 @@
+#pragma once
+// The window of one open design: the design canvas inside a scroll box with a ruler above and
+// one at the left, the design's undo history and the document's commands. The main window
+// creates one per document and shows it borderless in a tab; everything it needs from the
+// main window goes through TDocHost.
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "core/common/globals.h"
+#include "core/objects/cd_object.h"
+#include "workspace/document/doc_host.h"
+
+class QAction;
+class QMenu;
+class TCDLabel;
+class TmbTBXHorizontalRuler;
+class TmbTBXVerticalRuler;
+class TmbTBXPanel;
+class TmbTBXScrollBox;
+class TDesignCanvas;
+class TCanvasController;
+class TUndoHistory;
+namespace canvas { class Canvas; }
+
+// The smallest n >= 1 such that prefix followed by n is none of the captions ("Untitled" ->
+// "Untitled1", "Untitled2", ...).
+int NextUntitledNumber(const QString& prefix, const QStringList& captions);
+
+// Size of the canvas picture for a part's extent (ex, ey), its zoomed rectangle's right and
+// bottom, the zoom and the grab-handle size: the part with room for its origin, caption and
+// margins, widened for objects beyond it.
+QSize DesignCanvasSize(int extentRight, int extentBottom, int partRight, int partBottom, int zoom,
+                       int handleSize);
+
+class TfrmDoc : public QWidget {
+  Q_OBJECT
+ public:
+  // host: the main window (not owned, must outlive the window); nullptr for none.
+  explicit TfrmDoc(TDocHost* host = nullptr, QWidget* parent = nullptr);
+  ~TfrmDoc() override;
+
+  // ---- what other windows call ----
+  // Marks or clears the modified state; True takes an undo snapshot of the design as it is
+  // now (call it after every change), False clears the history when "ClearUndoAfterSave" is on.
+  void SetModified(bool value);
+  // Enables, checks and labels every document-related command, here and on the main window.
+  void RefreshCommands();
+  // Enables the toolbox panels and loads the single selected object into them.
+  void RefreshToolbox();
+  // Sizes the canvas picture and the canvas to the current part at the current zoom.
+  void ResizeCanvas();
+  // Rebuilds the current part's mask, redraws and repaints.
+  void RedrawCurrentPart();
+  // Redraws the current part into the canvas picture and repaints (no mask rebuild).
+  void Redraw();
+  // "MeasUnit" to the rulers, "BackColor" to the scroll box.
+  void ApplyDisplaySettings();
+  // True when the design holds nothing at all.
+  bool IsEmpty() const;
+  // Union of the selected objects' bounds in design pixels; (0, 0, 0, 0) with no selection.
+  void GetSelectionBounds(TRect& r) const;
+  TRect GetSelectionBounds() const;
+  // The selection's position and size on the main window's size toolbar.
+  void RefreshSizeToolbar();
+  void UpdateRulers();
+  void ShowSelectionOnRulers();
+  void EnableToolboxPanel(TToolboxPanel panel, bool value);
+  // A new picture object from a file on the current part; false (with a message) when the
+  // file cannot be read.
+  bool InsertPictureFile(const QString& fileName);
+  // Repaints the canvas at once from the canvas picture (no render).
+  void PaintBox1Paint();
+  // Sets the zoom, resizes the canvas and redraws.
+  void ApplyZoom(int percent);
+  // Copies the settings the design keeps ("CDDrive", "PrintCutLine", "PrintFoldLine",
+  // "PrintDiskLabel") into the label; the main window's settings command calls it again.
+  void ApplyLabelSettings();
+  // Texts of the window's commands in the current language.
+  void siLangLinked1ChangeLanguage();
+
+  // ---- files (the main window's New, Open, Save and Save As) ----
+  // Reads a design file into the label. Throws (TStreamError, std::runtime_error with the
+  // message to show) and then leaves the design as it was. asTemplate keeps the window
+  // untitled. On success: file name set, not modified, the history holds the opened design.
+  void OpenFile(const QString& fileName, bool asTemplate = false);
+  // Writes the design to fileName atomically (a failed write leaves the old file). Throws
+  // std::runtime_error with the message to show; then nothing else changes. On success: the
+  // file name is fileName, not modified, and the history restarts at the saved state when
+  // "ClearUndoAfterSave" is on.
+  void SaveToFile(const QString& fileName);
+  // The design's file bytes (the stream of a saved file).
+  QByteArray DesignFileBytes();
+  // The history holds exactly one snapshot, of the design as it is; position 1. Used after a
+  // new design, an open and a save.
+  void StartUndoHistory();
+
+  // ---- window events ----
+  // Each time the window becomes active: untitled name, captions, redraw, refreshes.
+  void FormActivate();
+  // Whether the window may close; asks to save a modified design (Yes / No / Cancel). Cancel,
+  // or a save that did not happen (chooser cancelled, write failed), keeps the window open.
+  bool FormCloseQuery();
+  // Recent files and releasing the design; the window is then deleted.
+  void FormClose();
+
+  // ---- undo and redo ----
+  void EditUndo1Execute();
+  void EditRedo1Execute();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  int UndoPos() const;    // 1-based position of the current state; 0 while empty
+  int UndoCount() const;  // number of snapshots
+  TUndoHistory& UndoHistory() { return *FUndo; }
+
+  // ---- commands ----
+  // The window's command of that object name; nullptr when none.
+  QAction* FindAction(const QString& name) const;
+  QList<QAction*> Actions() const { return FActions; }
+
+  // ---- parts for the main window and tests ----
+  TDesignCanvas* Canvas() const { return PaintBox1; }
+  TmbTBXScrollBox* ScrollBox() const { return ScrollBox1; }
+  TCanvasController& Controller() { return *FController; }
+  const QImage& Buffer() const { return *FBuffer; }
+  TDocHost& Host() const { return *FHost; }
+
+  // ---- fields ----
+  std::unique_ptr<TCDLabel> FLabel;  // the design, owned
+  QString FFileName;                 // empty while untitled
+  bool FModified = false;
+  TPoint FInsertPoint;  // where the context menu was opened; (0, 0) for none
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildActions();
+  void FitCanvasWidget();
+  void UpdateCaption();
+  void ScrollBox1MouseWheel(int delta);
+  void PopupMenu1Popup(const QPoint& canvasPoint);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  class TSink;
+  friend class TSink;
+  QWidget* RulerTopWidget() const;
+  QWidget* RulerLeftWidget() const;
+
+  TDocHost* FHost;
+  TmbTBXHorizontalRuler* RulerTop = nullptr;
+  TmbTBXVerticalRuler* RulerLeft = nullptr;
+  TmbTBXPanel* Panel2 = nullptr;
+  TmbTBXScrollBox* ScrollBox1 = nullptr;
+  TDesignCanvas* PaintBox1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QList<QAction*> FActions;
+
+  std::unique_ptr<QImage> FBuffer;  // the off-screen picture the design renders into
+  std::unique_ptr<canvas::Canvas> FBufferCanvas;
+  std::unique_ptr<TUndoHistory> FUndo;
+  std::unique_ptr<TCanvasController> FController;
+  std::unique_ptr<TSink> FSink;
+  bool FClosed = false;
+  bool FCanvasRecreated = false;  // the picture was made anew since the last repaint
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The undo history of one design: whole-design snapshots in the document stream's snapshot
+// form (pictures as indexes into the label's picture cache), oldest first, with the position
+// of the present state. Picture-cache entries that no snapshot left in the history refers to
+// are released, so a long run of picture edits keeps only what the history can still reach.
+#include <QByteArray>
+#include <vector>
+
+class TCDLabel;
+
+class TUndoHistory {
+ public:
+  explicit TUndoHistory(TCDLabel& label) : FLabel(label) {}
+
+  // The setting "MaxUndoLevel" kept to 0..kMaxUndoLevelCap (default 30).
+  static int MaxUndoLevel();
+  static constexpr int kMaxUndoLevelCap = 1000;
+
+  // Takes a snapshot of the design as it is now as the present state: redo states are
+  // dropped, and the oldest snapshots beyond "MaxUndoLevel" + 1 are dropped.
+  void Push();
+  // Drops every snapshot (position 0) and empties the picture cache.
+  void Clear();
+  // Clear, then one snapshot of the design as it is: position 1.
+  void Start();
+  // Loads the previous / next snapshot into the design; false (nothing changes) at the ends
+  // or when the snapshot cannot be read.
+  bool Undo();
+  bool Redo();
+
+  bool CanUndo() const { return FPos > 1; }
+  bool CanRedo() const { return FPos >= 1 && FPos < Count(); }
+  int Pos() const { return FPos; }
+  int Count() const { return static_cast<int>(FSnapshots.size()); }
+  const QByteArray& Snapshot(int index) const { return FSnapshots[static_cast<size_t>(index)].Data; }
+  // Picture-cache entries still held (not released).
+  int HeldCacheEntries() const;
+
+ private:
+  struct TSnapshot {
+    QByteArray Data;
+    std::vector<int> CacheRefs;  // picture-cache indexes the snapshot refers to
+  };
+  // The cache indexes the design's pictures refer to right after a snapshot.
+  std::vector<int> CollectCacheRefs() const;
+  // Releases every cache entry that no snapshot refers to.
+  void ReleaseUnreferenced();
+  bool LoadAt(int pos);
+
+  TCDLabel& FLabel;
+  std::vector<TSnapshot> FSnapshots;
+  int FPos = 0;
+};

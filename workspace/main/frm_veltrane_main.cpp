@@ -1,0 +1,1164 @@
+#include "workspace/main/frm_veltrane_main.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <exception>
+
+#include "controls/themed_controls.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/settings/registry_center.h"
+#include "core/stream/stream_io.h"
+#include "platform/base/delphi_math.h"
+#include "platform/dialogs/message_dlg.h"
+#include "platform/lang/lang.h"
+#include "workspace/document/doc_label_host.h"
+#include "workspace/document/frm_doc.h"
+#include "workspace/main/main_actions.h"
+#include "workspace/main/startup.h"
+
+// The named themes of the themed family, when the controls library brings them.
+#if __has_include("controls/theme.h")
+#include "controls/theme.h"
+#define QUILLORA_NAMED_THEMES 1
+#endif
+
+TfrmVeltraneMain* frmVeltraneMain = nullptr;
+
+namespace {
+
+const QString kToolbarsKey = QStringLiteral("\\Toolbars\\Free");
+constexpr int kLayoutVersion = 1;
+
+// Repainting of a widget held off while a document is built; released on every path.
+class TUpdateLock {
+ public:
+  explicit TUpdateLock(QWidget* w) : FWidget(w), FWas(w->updatesEnabled()) {
+    FWidget->setUpdatesEnabled(false);
+  }
+  ~TUpdateLock() { FWidget->setUpdatesEnabled(FWas); }
+  TUpdateLock(const TUpdateLock&) = delete;
+  TUpdateLock& operator=(const TUpdateLock&) = delete;
+
+ private:
+  QWidget* FWidget;
+  bool FWas;
+};
+
+QString Formatted(int id, const QString& a, const QString& b = {}) {
+  QString text = MainText(id);
+  const qsizetype first = text.indexOf(QLatin1String("%s"));
+  if (first >= 0) text.replace(first, 2, a);
+  const qsizetype second = text.indexOf(QLatin1String("%s"));
+  if (second >= 0) text.replace(second, 2, b);
+  return text;
+}
+
+// Icons from the desktop's icon theme for the commands that have a usual one.
+const QHash<QString, QString>& CommandIcons() {
+  static const QHash<QString, QString> icons = {
+      {"ANew", "document-new"},           {"AOpen", "document-open"},
+      {"ASave", "document-save"},         {"ASaveAs", "document-save-as"},
+      {"APrint", "document-print"},       {"APrintSetup", "document-page-setup"},
+      {"AExportCurrent", "document-send"}, {"AExit", "application-exit"},
+      {"EditUndo1", "edit-undo"},         {"EditRedo1", "edit-redo"},
+      {"EditCut1", "edit-cut"},           {"EditCopy1", "edit-copy"},
+      {"EditPaste1", "edit-paste"},       {"ADelete", "edit-delete"},
+      {"ASelectAll", "edit-select-all"},  {"AProperties", "document-properties"},
+      {"AInsertPicture", "insert-image"}, {"AInsertText", "insert-text"},
+      {"AInsertShape", "insert-object"},  {"AScan", "scanner"},
+      {"AZoomIn", "zoom-in"},             {"AZoomOut", "zoom-out"},
+      {"AZoomPage", "zoom-fit-best"},     {"AZoomSelected", "zoom-original"},
+      {"ABookPrev", "go-previous"},       {"ABookNext", "go-next"},
+      {"ABookAdd", "list-add"},           {"ABookDelete", "list-remove"},
+      {"ABookPageLeft", "go-first"},      {"ABookPageRight", "go-last"},
+      {"AMoveToFront", "go-top"},         {"AMoveToBack", "go-bottom"},
+      {"AMoveUp", "go-up"},               {"AMoveDown", "go-down"},
+      {"ACenterHoriz", "format-justify-center"}, {"AAlignLeft", "format-justify-left"},
+      {"AAlignRight", "format-justify-right"},   {"ALock", "changes-prevent"},
+      {"ALockRatio", "insert-link"},      {"AContents", "help-contents"},
+      {"AAbout", "help-about"},           {"AConfig", "preferences-system"},
+      {"AReadDrive", "media-optical"},    {"ASideBkColor", "applications-graphics"},
+      {"ARotate90", "object-rotate-left"}, {"ARotate270", "object-rotate-right"},
+      {"AInsertCircledText", "format-text-direction-ltr"},
+      {"ANewFromTemplate", "document-open-recent"},
+  };
+  return icons;
+}
+
+}  // namespace
+
+// ---- creation ------------------------------------------------------------------------------
+
+TfrmVeltraneMain::TfrmVeltraneMain(const TMainWindowOptions& options, QWidget* parent)
+    : QMainWindow(parent) {
+  frmVeltraneMain = this;
+  FormCreate(options);
+}
+
+TfrmVeltraneMain::~TfrmVeltraneMain() {
+  if (!FClosed) FormClose();
+  SetLabelHost(FPreviousLabelHost);
+  SetSettings(FPreviousSettings);
+  if (frmVeltraneMain == this) frmVeltraneMain = nullptr;
+}
+
+void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
+  RegisterMainTexts();
+  setObjectName(QStringLiteral("frmVeltraneMain"));
+  setWindowTitle(QStringLiteral("Quillora"));
+  setMinimumSize(450, 300);
+  resize(1009, 709);
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+  // The settings, and the window's position from them.
+  FRC = std::make_unique<TRegistryCenter>(options.storeFile);
+  settings::SetupProgramSettings(*FRC);
+  FRC->LoadValues();
+  FPreviousSettings = SetSettings(FRC.get());
+  FLabelHost = std::make_unique<TDocLabelHost>(*this);
+  FPreviousLabelHost = SetLabelHost(FLabelHost.get());
+
+  CopyShippedFilesOnce();
+
+  // The language of the settings (a name known to the language layer).
+  const QString language = FRC->Values().GetString(QStringLiteral("Language"));
+  const QStringList languages = lang::Languages();
+  for (int i = 0; i < languages.size(); ++i)
+    if (!language.isEmpty() && languages[i].compare(language, Qt::CaseInsensitive) == 0)
+      lang::SetCurrentLanguage(i);
+
+  BuildActions();
+  BuildCentre();
+  BuildMenus();
+  BuildToolbars();
+  BuildDocks();
+  BuildStatusBar();
+
+  ApplyTheme(FRC->Values().GetString(QStringLiteral("Style")));
+  if (FRC->Values().GetString(QStringLiteral("Server")).isEmpty())
+    FRC->Values().SetValue(QStringLiteral("Server"), QString::fromLatin1(settings::kDefaultCddbServer));
+
+  LoadRecentFiles();
+  LoadSettingsBlobs();
+  if (QAction* a = Action(QStringLiteral("ALockRatio")))
+    a->setChecked(FRC->Values().GetFlag(QStringLiteral("LastLockRatio")));
+
+  RestoreLayout();
+  if (options.show) show();
+  if (DocumentCount() == 0) ANewExecute();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(500);
+  Timer1->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, &TfrmVeltraneMain::Timer1Timer);
+  if (options.startTimer) Timer1->start();
+  UpdateSizeIncrements();
+}
+
+void TfrmVeltraneMain::CopyShippedFilesOnce() {
+  if (FRC->Values().GetFlag(QStringLiteral("LayoutsMoved"))) return;
+  try {
+    const startup::TShippedCopy r = startup::CopyShippedFiles(
+        GetExeFolder(), startup::UserLayoutsFolder(), startup::UserTemplatesFolder());
+    // Tried again at the next start when a file could not be copied.
+    if (r.failed == 0) FRC->Values().SetValue(QStringLiteral("LayoutsMoved"), true);
+  } catch (const std::exception&) {
+  }
+}
+
+void TfrmVeltraneMain::LoadSettingsBlobs() {
+  // The wizard's last answers: only a record of the right size, else the defaults.
+  const std::optional<QByteArray> wizard =
+      FRC->ReadBinary(QString(), QStringLiteral("NewWizardData"), TNewWizardData::kSize);
+  std::optional<TNewWizardData> data;
+  if (wizard) data = TNewWizardData::FromBytes(*wizard);
+  if (data) {
+    FNewWizardData = *data;
+  } else {
+    FNewWizardData = TNewWizardData{};
+    DefaultNewWizardData(FNewWizardData);
+  }
+  // The default text font: a value of another size counts as missing.
+  const std::optional<QByteArray> font =
+      FRC->ReadBinary(QString(), QStringLiteral("DefaultTextFont"), TFontRecord::kSize);
+  TFontRecord rec;
+  if (!font || !TFontRecord::FromBytes(*font, &rec)) rec = TFontRecord{};
+  if (rec.Name.isEmpty() || rec.Size == 0) {
+    rec = TFontRecord{};
+    rec.Name = QByteArrayLiteral("Arial");
+    rec.Size = 12;
+    rec.Charset = 1;
+    FRC->WriteBinary(QString(), QStringLiteral("DefaultTextFont"), rec.ToBytes());
+  }
+  // A template path of the program's own templates moves to the templates folder in use.
+  const QString relocated = RelocateTemplatePath(
+      FNewWizardData.Template, GetExeFolder() + QStringLiteral("Templates/"), GetTemplatesFolder());
+  if (relocated != FNewWizardData.Template) {
+    FNewWizardData.Template = relocated;
+    FRC->WriteBinary(QString(), QStringLiteral("NewWizardData"), FNewWizardData.ToBytes());
+  }
+}
+
+void TfrmVeltraneMain::BuildActions() {
+  FActions = CreateCommandActions(this);
+  FViewGroup = new QActionGroup(this);
+  FViewGroup->setExclusive(true);
+  for (QAction* a : FActions) {
+    const QString name = a->objectName();
+    FActionByName.insert(name, a);
+    const QString icon = CommandIcons().value(name);
+    if (!icon.isEmpty()) a->setIcon(QIcon::fromTheme(icon));
+    const TCommandDef* d = FindCommand(name);
+    if (name.startsWith(QLatin1String("AView"))) FViewGroup->addAction(a);
+    // The table names each command's handler: a method of this window taking the action.
+    if (!d->handler) continue;
+    const QByteArray method = QByteArray(d->handler) + "(QAction*)";
+    if (metaObject()->indexOfMethod(method.constData()) < 0) {
+      qWarning("command %s: no handler %s", qPrintable(name), method.constData());
+      a->setEnabled(false);
+      continue;
+    }
+    const QByteArray handler(d->handler);
+    connect(a, &QAction::triggered, this, [this, a, handler] {
+      QMetaObject::invokeMethod(this, handler.constData(), Qt::DirectConnection, Q_ARG(QAction*, a));
+    });
+  }
+  if (QAction* a = Action(QStringLiteral("AViewFront"))) a->setChecked(true);
+  addActions(FActions);  // their shortcuts work wherever the focus is in the window
+}
+
+void TfrmVeltraneMain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("TBMainMenu"));
+  auto menu = [](QWidget* parent, const char* name, int textId) {
+    auto* m = new QMenu(MainText(textId), parent);
+    m->setObjectName(QLatin1String(name));
+    m->setProperty("TextId", textId);
+    return m;
+  };
+  auto add = [this](QMenu* m, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      if (!n) {
+        m->addSeparator();
+      } else if (QAction* a = Action(QLatin1String(n))) {
+        m->addAction(a);
+      }
+    }
+  };
+  // File
+  QMenu* file = menu(bar, "File1", maintext::kMenuFile);
+  add(file, {"ANew", "ANewWizard", "ANewFromTemplate", "AOpen", "ASave", "ASaveAs", "AClose", nullptr});
+  QMenu* exportMenu = menu(file, "Export1", maintext::kMenuExport);
+  add(exportMenu, {"AExportFront", "AExportInside", "AExportBack", "AExportSleeve", "AExportDVD",
+                   "AExportBooklet", "AExportCDLabel", "AExportBus"});
+  file->addMenu(exportMenu);
+  file->addSeparator();
+  add(file, {"APrintSetup", "APrint", nullptr});
+  FRecentMenu = menu(file, "MRUList", maintext::kMenuRecent);
+  FRecentMenu->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
+  file->addMenu(FRecentMenu);
+  file->addSeparator();
+  add(file, {"AExit"});
+  bar->addMenu(file);
+  // Edit
+  QMenu* edit = menu(bar, "Edit1", maintext::kMenuEdit);
+  add(edit, {"EditUndo1", "EditRedo1", nullptr, "EditCut1", "EditCopy1", "EditPaste1", nullptr,
+             "ASelectAll"});
+  bar->addMenu(edit);
+  // Label
+  QMenu* label = menu(bar, "Label1", maintext::kMenuLabel);
+  add(label, {"ASideBkColor", "ASetBackground", "AClearBackground", "ABkProperties", nullptr,
+              "AFileList", "AColInc", "AColDec", "AReadDrive", nullptr, "ACustomFields", nullptr,
+              "AEditSpine", "AGetDimFromLayout", "ALabelProperties"});
+  bar->addMenu(label);
+  // Object
+  QMenu* object = menu(bar, "Object1", maintext::kMenuObject);
+  QMenu* insert = menu(object, "Insert1", maintext::kMenuInsert);
+  add(insert, {"AInsertPicture", "AScan", "AInsertShape", "AInsertText", "AInsertCircledText"});
+  object->addMenu(insert);
+  add(object, {"ADelete", nullptr, "AGroup", "AUngroup", "ALock", nullptr});
+  QMenu* arrange = menu(object, "Arrange1", maintext::kMenuArrange);
+  add(arrange, {"AAlignHPage", "AAlignVPage", "ACenterHoriz", "ACenterVert", "AAlignLeft",
+                "AAlignRight", "AAlignTop", "AAlignBottom", nullptr, "AMoveUp", "AMoveDown",
+                "AMoveToFront", "AMoveToBack"});
+  object->addMenu(arrange);
+  QMenu* rotate = menu(object, "Rotate1", maintext::kMenuRotate);
+  add(rotate, {"ARotate270", "ARotate180", "ARotate90"});
+  object->addMenu(rotate);
+  QMenu* picture = menu(object, "Picture2", maintext::kMenuPicture);
+  add(picture, {"ASetAsBackground", "AResetSize", "AResetRatioKeepHor", "AResetRatioKeepVer"});
+  object->addMenu(picture);
+  add(object, {"AChangeBkColor", nullptr, "AProperties"});
+  bar->addMenu(object);
+  // Booklet
+  QMenu* booklet = menu(bar, "Booklet1", maintext::kMenuBooklet);
+  add(booklet, {"ABookPrev", "ABookNext", "ABookAdd", "ABookDelete", "ABookPageLeft",
+                "ABookPageRight"});
+  bar->addMenu(booklet);
+  // View
+  QMenu* view = menu(bar, "View1", maintext::kMenuView);
+  FStyleMenu = menu(view, "Style1", maintext::kMenuStyle);
+  view->addMenu(FStyleMenu);
+  QMenu* toolbars = menu(view, "Toolbars1", maintext::kMenuToolbars);
+  view->addMenu(toolbars);
+  add(view, {"AViewFront", "AViewInside", "AViewBack", "AViewSleeve", "AViewDVD", "AViewBooklet",
+             "AViewLabel", "AViewBus", nullptr, "AZoomIn", "AZoomOut", "AZoomSelected",
+             "AZoomPage"});
+  bar->addMenu(view);
+  // Tools
+  QMenu* tools = menu(bar, "Tools1", maintext::kMenuTools);
+  add(tools, {"AConfigWizard", "AConfig", "ALanguage"});
+  bar->addMenu(tools);
+  // Help
+  QMenu* help = menu(bar, "Help1", maintext::kMenuHelp);
+  add(help, {"AContents", "AResetTutorials", "ATipOfTheDay"});
+  QAction* about = help->addAction(MainText(maintext::kMenuAbout));
+  about->setObjectName(QStringLiteral("About1"));
+  about->setIcon(QIcon::fromTheme(QStringLiteral("help-about")));
+  about->setEnabled(false);  // the about box comes with the services
+  help->addSeparator();
+  add(help, {"ACheckForUpdates", nullptr, "ASendMail", "AOnlineSupport", "ASupportForum",
+             "AProductWebPage"});
+  bar->addMenu(help);
+  RebuildRecentMenu();
+}
+
+void TfrmVeltraneMain::BuildToolbars() {
+  auto bar = [this](const char* name, int textId) {
+    auto* t = new QToolBar(MainText(textId), this);
+    t->setObjectName(QLatin1String(name));
+    t->setProperty("TextId", textId);
+    t->setIconSize(QSize(16, 16));
+    t->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Toolbars dock at the top or the bottom; the sides hold the tool windows.
+    t->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    return t;
+  };
+  auto add = [this](QToolBar* t, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      if (!n) t->addSeparator();
+      else if (QAction* a = Action(QLatin1String(n))) t->addAction(a);
+    }
+  };
+  TBMainToolbar = bar("TBMainToolbar", maintext::kTbMain);
+  add(TBMainToolbar, {"ANew", "AOpen", "ASave", nullptr, "APrint", "AExportCurrent"});
+  // The recent files drop down beside Open.
+  if (auto* open = qobject_cast<QToolButton*>(TBMainToolbar->widgetForAction(Action(QStringLiteral("AOpen"))))) {
+    open->setMenu(FRecentMenu);
+    open->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  TBEditToolbar = bar("TBEditToolbar", maintext::kTbEdit);
+  add(TBEditToolbar, {"EditUndo1", "EditRedo1", nullptr, "EditCut1", "EditCopy1", "EditPaste1",
+                      "ADelete"});
+  TBObjectToolbar = bar("TBObjectToolbar", maintext::kTbObject);
+  add(TBObjectToolbar, {"AInsertText", "AInsertCircledText", "AInsertPicture", "AInsertShape",
+                        "AScan", nullptr, "AMoveToFront", "AMoveToBack", nullptr, "ARotate270",
+                        "ARotate90", "ALock", nullptr, "AProperties"});
+  TBZoomToolbar = bar("TBZoomToolbar", maintext::kTbZoom);
+  add(TBZoomToolbar, {"AZoomOut"});
+  TBXComboBoxItem1 = new TmbTBXComboBox(TBZoomToolbar);
+  TBXComboBoxItem1->setObjectName(QStringLiteral("TBXComboBoxItem1"));
+  TBXComboBoxItem1->setEditable(true);
+  for (int z = 25; z <= 200; z += 25) TBXComboBoxItem1->addItem(QString::number(z) + '%');
+  TBXComboBoxItem1->setCurrentText(QStringLiteral("100%"));
+  TBXComboBoxItem1->setToolTip(MainText(maintext::kZoomPercent));
+  TBXComboBoxItem1->setMinimumContentsLength(5);
+  connect(TBXComboBoxItem1, &QComboBox::textActivated, this, [this] { ApplyZoomBox(); });
+  if (QLineEdit* e = TBXComboBoxItem1->lineEdit())
+    connect(e, &QLineEdit::returnPressed, this, [this] { ApplyZoomBox(); });
+  TBZoomToolbar->addWidget(TBXComboBoxItem1);
+  add(TBZoomToolbar, {"AZoomIn", "AZoomSelected", "AZoomPage"});
+  TBBookletToolbar = bar("TBBookletToolbar", maintext::kTbBooklet);
+  add(TBBookletToolbar, {"ABookPrev"});
+  TBXEditItem1 = new TmbTBXEdit(TBBookletToolbar);
+  TBXEditItem1->setObjectName(QStringLiteral("TBXEditItem1"));
+  TBXEditItem1->setText(QStringLiteral("1 / 1"));
+  TBXEditItem1->setToolTip(MainText(maintext::kPageNumber));
+  TBXEditItem1->setAlignment(Qt::AlignCenter);
+  TBXEditItem1->setFixedWidth(64);
+  TBXEditItem1->setEnabled(false);  // page entry comes with the booklet commands
+  TBBookletToolbar->addWidget(TBXEditItem1);
+  add(TBBookletToolbar, {"ABookNext", nullptr, "ABookAdd", "ABookDelete", nullptr,
+                         "ABookPageLeft", "ABookPageRight"});
+  TBSizeToolbar = bar("TBSizeToolbar", maintext::kTbSize);
+  auto box = [this](const char* name, int tag, int tip) {
+    auto* s = new TmbTBXFloatSpinEdit(TBSizeToolbar);
+    s->setObjectName(QLatin1String(name));
+    s->setProperty("Tag", tag);
+    s->setToolTip(MainText(tip));
+    s->setDecimals(3);
+    s->setRange(-10000, 10000);
+    s->setFixedWidth(84);
+    s->setEnabled(false);  // applying the boxes to the selection comes with the size commands
+    TBSizeToolbar->addWidget(s);
+    return s;
+  };
+  ObjX = box("ObjX", 1, maintext::kLeftPosition);
+  ObjY = box("ObjY", 2, maintext::kTopPosition);
+  ObjWidth = box("ObjWidth", 3, maintext::kWidth);
+  ObjHeight = box("ObjHeight", 4, maintext::kHeight);
+  add(TBSizeToolbar, {"ALockRatio"});
+  TBViewToolbar = bar("TBViewToolbar", maintext::kTbView);
+  TBViewToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  add(TBViewToolbar, {"AViewFront", "AViewInside", "AViewBack", "AViewSleeve", "AViewDVD",
+                      "AViewBooklet", "AViewLabel", "AViewBus"});
+
+  // Three rows at the top; the view toolbar is hidden at first.
+  addToolBar(Qt::TopToolBarArea, TBMainToolbar);
+  addToolBar(Qt::TopToolBarArea, TBEditToolbar);
+  addToolBar(Qt::TopToolBarArea, TBObjectToolbar);
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, TBZoomToolbar);
+  addToolBar(Qt::TopToolBarArea, TBBookletToolbar);
+  addToolBar(Qt::TopToolBarArea, TBSizeToolbar);
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, TBViewToolbar);
+  TBViewToolbar->hide();
+}
+
+void TfrmVeltraneMain::BuildDocks() {
+  auto dock = [this](const char* name, int textId, int placeholder, int minW, int minH) {
+    auto* d = new QDockWidget(MainText(textId), this);
+    d->setObjectName(QLatin1String(name));
+    d->setProperty("TextId", textId);
+    d->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* panel = new TmbTBXPanel(d);
+    panel->setObjectName(QLatin1String(name) + QStringLiteral("Panel"));
+    panel->setMinimumSize(minW, minH);
+    auto* layout = new QVBoxLayout(panel);
+    auto* text = new QLabel(MainText(placeholder), panel);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text->setEnabled(false);
+    layout->addWidget(text);
+    layout->addStretch(1);
+    d->setWidget(panel);
+    return d;
+  };
+  TBImageBrowser = dock("TBImageBrowser", maintext::kTbImageBrowser, maintext::kBrowserPlaceholder, 155, 200);
+  TBToolbox = dock("TBToolbox", maintext::kTbToolbox, maintext::kToolboxPlaceholder, 230, 300);
+  addDockWidget(Qt::LeftDockWidgetArea, TBImageBrowser);
+  addDockWidget(Qt::RightDockWidgetArea, TBToolbox);
+  resizeDocks({TBImageBrowser, TBToolbox}, {170, 240}, Qt::Horizontal);
+
+  // View > Toolbars shows or hides each bar and tool window.
+  if (auto* toolbars = findChild<QMenu*>(QStringLiteral("Toolbars1"))) {
+    for (QToolBar* t : {TBMainToolbar, TBEditToolbar, TBObjectToolbar, TBViewToolbar,
+                        TBZoomToolbar, TBSizeToolbar, TBBookletToolbar})
+      toolbars->addAction(t->toggleViewAction());
+    toolbars->addSeparator();
+    toolbars->addAction(TBToolbox->toggleViewAction());
+    toolbars->addAction(TBImageBrowser->toggleViewAction());
+  }
+}
+
+void TfrmVeltraneMain::BuildCentre() {
+  Panel1 = new TmbTBXPanel(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* layout = new QVBoxLayout(Panel1);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  JvPageList1 = new QStackedWidget(Panel1);
+  JvPageList1->setObjectName(QStringLiteral("JvPageList1"));
+  JvTabBar1 = new TmbTBXJvTabBar(Panel1);
+  JvTabBar1->setObjectName(QStringLiteral("JvTabBar1"));
+  JvTabBar1->setShape(QTabBar::RoundedSouth);
+  JvTabBar1->setTabsClosable(true);
+  JvTabBar1->setExpanding(false);
+  JvTabBar1->setDocumentMode(true);
+  JvTabBar1->addTab(MainText(maintext::kUntitled));
+  JvTabBar1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (const char* n : {"ANew", "ASave", "ASaveAs", "AClose"})
+    if (QAction* a = Action(QLatin1String(n))) JvTabBar1->addAction(a);
+  connect(JvTabBar1, &QTabBar::currentChanged, this, &TfrmVeltraneMain::JvTabBar1TabSelected);
+  connect(JvTabBar1, &QTabBar::tabCloseRequested, this, [this](int index) {
+    JvTabBar1->setCurrentIndex(index);
+    JvTabBar1TabClosed(index);
+  });
+  layout->addWidget(JvPageList1, 1);
+  layout->addWidget(JvTabBar1);
+  setCentralWidget(Panel1);
+}
+
+void TfrmVeltraneMain::BuildStatusBar() {
+  QStatusBar* s = statusBar();
+  s->setObjectName(QStringLiteral("StatusBar1"));
+  FStatusPanel0 = new QLabel(s);
+  FStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+  FStatusPanel0->setFixedWidth(200);
+  FStatusPanel0->setAlignment(Qt::AlignCenter);
+  FStatusPanel1 = new QLabel(s);
+  FStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+  FStatusPanel1->setMinimumWidth(200);
+  FStatusPanel1->setText(MainText(maintext::kReady));
+  s->addWidget(FStatusPanel0);
+  s->addWidget(FStatusPanel1, 1);
+}
+
+void TfrmVeltraneMain::ApplyTheme(const QString& name) {
+#ifdef QUILLORA_NAMED_THEMES
+  FTheme = ::ApplyTheme(name);
+  const QStringList names = ThemeNames();
+#else
+  // Without the named themes the desktop-neutral style carries the frame.
+  FTheme = name.isEmpty() ? QStringLiteral("Vista") : name;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+      !QApplication::style()->inherits("QFusionStyle"))
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  const QStringList names{FTheme};
+#endif
+  // View > Style lists the themes; the current one is checked.
+  if (!FStyleMenu) return;
+  if (FStyleMenu->isEmpty()) {
+    auto* group = new QActionGroup(FStyleMenu);
+    group->setExclusive(true);
+    for (const QString& n : names) {
+      QAction* a = FStyleMenu->addAction(n);
+      a->setObjectName(QStringLiteral("Style_") + n);
+      a->setCheckable(true);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, n] { ApplyTheme(n); });
+    }
+  }
+  for (QAction* a : FStyleMenu->actions()) a->setChecked(a->text() == FTheme);
+}
+
+void TfrmVeltraneMain::RestoreLayout() {
+  TFormPosition pos{x(), y(), width(), height(), false};
+  QList<QRect> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+  FRC->LoadFormPosition(pos, screens);
+  if (pos.Width >= minimumWidth() && pos.Height >= minimumHeight())
+    setGeometry(pos.Rect());
+  if (const auto geometry = FRC->ReadBinary(kToolbarsKey, QStringLiteral("Geometry")))
+    restoreGeometry(*geometry);
+  if (pos.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmVeltraneMain::FormShow() {
+  // Toolbar and tool-window positions, as the last run left them.
+  if (const auto state = FRC->ReadBinary(kToolbarsKey, QStringLiteral("State")))
+    restoreState(*state, kLayoutVersion);
+}
+
+void TfrmVeltraneMain::SaveLayout() {
+  FRC->WriteBinary(kToolbarsKey, QStringLiteral("State"), saveState(kLayoutVersion));
+  FRC->WriteBinary(kToolbarsKey, QStringLiteral("Geometry"), saveGeometry());
+}
+
+void TfrmVeltraneMain::showEvent(QShowEvent* event) {
+  if (!FStateRestored) {
+    FStateRestored = true;
+    FormShow();
+  }
+  QMainWindow::showEvent(event);
+}
+
+bool TfrmVeltraneMain::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    AppHint(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void TfrmVeltraneMain::AppHint(const QString& hint) {
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  FStatusPanel1->setText(bar >= 0 ? hint.mid(bar + 1) : hint);
+}
+
+void TfrmVeltraneMain::UpdateSizeIncrements() {
+  const double step = PixelsToMeasUnit(10, false);
+  for (TmbTBXFloatSpinEdit* s : {ObjX, ObjY, ObjWidth, ObjHeight})
+    if (s) s->setSingleStep(step);
+}
+
+void TfrmVeltraneMain::Timer1Timer() {
+  Timer1->stop();
+  TKeyValues& v = FRC->Values();
+  if (v.GetFlag(QStringLiteral("FirstStart"))) {
+    v.SetValue(QStringLiteral("FirstStart"), false);
+    const QString text = MainText(maintext::kAutoCheckQuestion) + QStringLiteral("\n\n") +
+                         MainText(maintext::kAutoCheckExplained);
+    const bool yes = dialogs::MessageDlg(text, dialogs::mtConfirmation, dialogs::mbYesNo, this) ==
+                     dialogs::mrYes;
+    v.SetValue(QStringLiteral("AutoCheck"), yes);
+  }
+  // The automatic update check itself comes with the update service.
+}
+
+// ---- closing ---------------------------------------------------------------------------------
+
+bool TfrmVeltraneMain::FormCloseQuery() {
+  for (int i = 0; i < FDocuments.size(); ++i) {
+    TfrmDoc* doc = FDocuments[i];
+    if (doc->FModified) JvTabBar1->setCurrentIndex(i);
+    if (!doc->FormCloseQuery()) return false;
+  }
+  return true;
+}
+
+void TfrmVeltraneMain::closeEvent(QCloseEvent* event) {
+  if (FClosed) {
+    event->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TfrmVeltraneMain::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  SaveLayout();
+  TKeyValues& v = FRC->Values();
+  v.SetValue(QStringLiteral("Style"), FTheme);
+  // Every design closes, the last first; a titled one goes to the recent files.
+  while (!FDocuments.isEmpty()) {
+    TfrmDoc* doc = FDocuments.last();
+    doc->FormClose();
+    FDocuments.removeLast();
+    FCaptions.remove(doc);
+    FModifiedMarks.remove(doc);
+    JvPageList1->removeWidget(doc);
+    delete doc;
+  }
+  SaveRecentFiles();
+  TFormPosition pos;
+  const QRect r = (windowState() & Qt::WindowMaximized) ? normalGeometry() : geometry();
+  pos.Left = r.x();
+  pos.Top = r.y();
+  pos.Width = r.width();
+  pos.Height = r.height();
+  pos.Maximized = windowState() & Qt::WindowMaximized;
+  try {
+    FRC->SaveFormPosition(pos);
+    FRC->SaveValues();
+  } catch (const std::exception& e) {
+    qWarning("settings not saved: %s", e.what());
+  }
+}
+
+void TfrmVeltraneMain::AExitExecute(QAction*) { close(); }
+
+// ---- documents -------------------------------------------------------------------------------
+
+TfrmDoc* TfrmVeltraneMain::GetActiveDocument() const {
+  const int i = JvTabBar1 ? JvTabBar1->currentIndex() : -1;
+  if (i < 0 || i >= DocumentCount()) return nullptr;
+  return FDocuments[i];
+}
+
+TfrmDoc* TfrmVeltraneMain::CreateDocument() {
+  auto* doc = new TfrmDoc(this, nullptr);
+  FDocuments.append(doc);
+  return doc;
+}
+
+void TfrmVeltraneMain::AddDocumentTab(TfrmDoc* doc) {
+  const int index = static_cast<int>(FDocuments.indexOf(doc));
+  JvPageList1->insertWidget(index, doc);
+  const QString caption = doc->FFileName.isEmpty() ? MainText(maintext::kUntitled)
+                                                   : QFileInfo(doc->FFileName).fileName();
+  FCaptions.insert(doc, caption);
+  if (index >= JvTabBar1->count()) {
+    const QSignalBlocker block(JvTabBar1);
+    JvTabBar1->insertTab(index, caption);
+  } else {
+    JvTabBar1->setTabText(index, caption);
+  }
+  {
+    const QSignalBlocker block(JvTabBar1);
+    JvTabBar1->setCurrentIndex(index);
+  }
+  JvPageList1->setCurrentWidget(doc);
+  doc->show();
+  JvTabBar1TabSelected(index);
+}
+
+void TfrmVeltraneMain::RemoveDocument(TfrmDoc* doc) {
+  const int index = static_cast<int>(FDocuments.indexOf(doc));
+  if (index < 0) return;
+  FDocuments.removeAt(index);
+  FCaptions.remove(doc);
+  FModifiedMarks.remove(doc);
+  JvPageList1->removeWidget(doc);
+  if (JvTabBar1->count() > 1 && index < JvTabBar1->count()) {
+    const QSignalBlocker block(JvTabBar1);
+    JvTabBar1->removeTab(index);
+  }
+  delete doc;
+  const int current = JvTabBar1->currentIndex();
+  if (current >= 0 && current < DocumentCount()) JvPageList1->setCurrentWidget(FDocuments[current]);
+}
+
+void TfrmVeltraneMain::ANewExecute(QAction*) {
+  TUpdateLock lock(this);
+  TfrmDoc* doc = CreateDocument();
+  try {
+    doc->FFileName.clear();
+    doc->FLabel->FFileName.clear();
+    AddDocumentTab(doc);
+    doc->SetModified(false);
+    doc->FormActivate();
+    doc->StartUndoHistory();
+  } catch (...) {
+    RemoveDocument(doc);
+    throw;
+  }
+  const int zoom = FRC->Values().GetInt(QStringLiteral("DefaultZoom"));
+  if (zoom != doc->FLabel->FZoom && zoom > 0) SetZoom(zoom);
+  RefreshPartCommands();
+}
+
+bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
+  const bool exists = QFileInfo(path).isFile();
+  if (!exists && !asTemplate) {
+    dialogs::MessageDlg(Formatted(maintext::kFileDoesNotExist, path), dialogs::mtError,
+                        dialogs::mbOK, this);
+    return false;
+  }
+  auto lock = std::make_unique<TUpdateLock>(this);
+  TfrmDoc* active = GetActiveDocument();
+  const bool reuse = !asTemplate && active && !active->FModified && active->FFileName.isEmpty() &&
+                     active->IsEmpty();
+  TfrmDoc* doc = reuse ? active : CreateDocument();
+  try {
+    // The document reads into a new design and takes it over only when all of it was read.
+    if (exists) doc->OpenFile(path, asTemplate);
+    if (asTemplate) {
+      doc->FFileName.clear();
+      doc->FLabel->FFileName.clear();
+    } else {
+      doc->FFileName = path;
+      doc->FLabel->FFileName = path;
+      RemoveFromRecentFiles(path);
+    }
+    if (reuse) {
+      FCaptions.insert(doc, asTemplate ? FCaptions.value(doc) : QFileInfo(path).fileName());
+      UpdateTabText(doc);
+      doc->RedrawCurrentPart();
+    } else {
+      AddDocumentTab(doc);
+    }
+    doc->SetModified(false);
+    doc->FormActivate();
+  } catch (const std::exception& e) {
+    if (!reuse) RemoveDocument(doc);
+    // A stream that does not read is "File format invalid!" to the user, whatever the reader
+    // found; a file that cannot be read at all says why.
+    QString message = dynamic_cast<const TStreamError*>(&e)
+                          ? MainText(maintext::kFileFormatInvalid) + QStringLiteral("\n") + path
+                          : QString::fromUtf8(e.what());
+    if (message.isEmpty()) message = MainText(maintext::kFileFormatInvalid);
+    lock.reset();  // the window repaints behind the message
+    dialogs::MessageDlg(message, dialogs::mtError, dialogs::mbOK, this);
+    return false;
+  }
+  const int zoom = FRC->Values().GetInt(QStringLiteral("DefaultZoom"));
+  if (zoom > 0 && zoom != doc->FLabel->FZoom) SetZoom(zoom);
+  RefreshPartCommands();
+  ShowFirstUsedPart(doc);
+  doc->StartUndoHistory();
+  UpdateTitle();
+  return true;
+}
+
+void TfrmVeltraneMain::ShowFirstUsedPart(TfrmDoc* doc) {
+  struct Part { int side; const char* view; };
+  static const Part order[] = {{siFront, "AViewFront"},   {siInside, "AViewInside"},
+                               {siBack, "AViewBack"},     {siSleeve, "AViewSleeve"},
+                               {siDVDBox, "AViewDVD"},    {siBooklet, "AViewBooklet"},
+                               {siDisc, "AViewLabel"},    {siBusinessCard, "AViewBus"}};
+  for (const Part& p : order) {
+    TCDSide* side = doc->FLabel->GetSide(p.side);
+    if (!side || !side->FVisible || !side->FObjects || side->FObjects->GetCount() == 0) continue;
+    ShowPart(doc, p.side, p.view);
+    return;
+  }
+}
+
+void TfrmVeltraneMain::OpenStartupFiles() {
+  for (const QString& entry : FStartupFiles)
+    if (startup::IsStartupPath(entry)) OpenDocument(entry, false);
+}
+
+QStringList TfrmVeltraneMain::DesignFilters() const {
+  return {MainText(maintext::kFilterDesigns), MainText(maintext::kFilterOld),
+          MainText(maintext::kFilterTemplates), MainText(maintext::kFilterSupported),
+          MainText(maintext::kFilterAll)};
+}
+
+void TfrmVeltraneMain::AOpenExecute(QAction*) {
+  dialogs::FileChoice c;
+  c.caption = MainText(maintext::kOpenTitle);
+  c.filters = DesignFilters();
+  c.filterIndex = 3;
+  c.defaultSuffix = QStringLiteral("vrx");
+  if (TfrmDoc* doc = GetActiveDocument(); doc && !doc->FFileName.isEmpty())
+    c.folder = QFileInfo(doc->FFileName).absolutePath();
+  const QString name = dialogs::Chooser().OpenFile(this, c);
+  if (!name.isEmpty()) OpenDocument(name, false);
+}
+
+void TfrmVeltraneMain::ANewFromTemplateExecute(QAction*) {
+  dialogs::FileChoice c;
+  c.caption = MainText(maintext::kOpenTitle);
+  c.filters = {MainText(maintext::kFilterTemplates), MainText(maintext::kFilterAll)};
+  c.defaultSuffix = QStringLiteral("vpz");
+  c.folder = GetTemplatesFolder();
+  const QString name = dialogs::Chooser().OpenFile(this, c);
+  if (!name.isEmpty()) OpenDocument(name, true);
+}
+
+bool TfrmVeltraneMain::WriteDocument(TfrmDoc* doc, const QString& fileName) {
+  try {
+    doc->SaveToFile(fileName);
+  } catch (const std::exception& e) {
+    dialogs::MessageDlg(Formatted(maintext::kSaveFailed, fileName, QString::fromUtf8(e.what())),
+                        dialogs::mtError, dialogs::mbOK, this);
+    return false;
+  }
+  doc->FFileName = fileName;
+  doc->FLabel->FFileName = fileName;
+  return true;
+}
+
+bool TfrmVeltraneMain::SaveDocument(TfrmDoc* doc) {
+  if (!doc) return false;
+  if (doc->FFileName.isEmpty()) return SaveDocumentAs(doc);
+  return WriteDocument(doc, doc->FFileName);
+}
+
+bool TfrmVeltraneMain::SaveDocumentAs(TfrmDoc* doc) {
+  if (!doc) return false;
+  dialogs::FileChoice c;
+  c.caption = MainText(maintext::kSaveTitle);
+  c.filters = DesignFilters();
+  c.defaultSuffix = QStringLiteral("vrx");
+  if (!doc->FFileName.isEmpty()) {
+    c.fileName = doc->FFileName;
+    c.folder = QFileInfo(doc->FFileName).absolutePath();
+  }
+  QString name = dialogs::Chooser().SaveFile(this, c);
+  if (name.isEmpty()) return false;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".vrx");
+  const QString previous = doc->FFileName;
+  if (!WriteDocument(doc, name)) return false;
+  if (!previous.isEmpty() && previous != name) AddToRecentFiles(previous);
+  RemoveFromRecentFiles(name);
+  FCaptions.insert(doc, QFileInfo(name).fileName());
+  UpdateTabText(doc);
+  doc->FormActivate();
+  UpdateTitle();
+  return true;
+}
+
+void TfrmVeltraneMain::ASaveExecute(QAction*) { SaveDocument(GetActiveDocument()); }
+void TfrmVeltraneMain::ASaveAsExecute(QAction*) { SaveDocumentAs(GetActiveDocument()); }
+
+void TfrmVeltraneMain::ACloseExecute(QAction*) {
+  if (GetActiveDocument()) JvTabBar1TabClosed(JvTabBar1->currentIndex());
+}
+
+bool TfrmVeltraneMain::JvTabBar1TabClosed(int index) {
+  TfrmDoc* doc = FDocuments.value(index);
+  if (!doc) return false;
+  if (!doc->FormCloseQuery()) return false;
+  doc->FormClose();
+  const bool last = DocumentCount() == 1;
+  RemoveDocument(doc);
+  if (last) {
+    ANewExecute();  // the window never shows zero designs
+  } else {
+    JvTabBar1TabSelected(JvTabBar1->currentIndex());
+  }
+  return true;
+}
+
+void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
+  if (index >= 0 && index < DocumentCount()) JvPageList1->setCurrentWidget(FDocuments[index]);
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  // A forwarded command the document does not carry out (yet) stays disabled.
+  for (QAction* a : FActions) {
+    const TCommandDef* d = FindCommand(a->objectName());
+    if (d && d->Route() == TCommandRoute::Forward && !doc->FindAction(a->objectName()))
+      a->setEnabled(false);
+  }
+  doc->RefreshCommands();
+  ShowZoom(doc->FLabel->FZoom);
+  RefreshDocActionCaptions();
+  UpdateTitle();
+}
+
+void TfrmVeltraneMain::RefreshDocActionCaptions() {
+  // The document's commands show the main window's captions in the current language.
+  if (TfrmDoc* doc = GetActiveDocument()) {
+    for (QAction* own : doc->Actions()) {
+      QAction* mine = Action(own->objectName());
+      const TCommandDef* d = FindCommand(own->objectName());
+      if (!mine || !d || d->list != TCommandList::Doc) continue;
+      own->setText(mine->text());
+      own->setStatusTip(mine->statusTip());
+      own->setToolTip(mine->toolTip());
+    }
+  }
+  if (auto* exportMenu = findChild<QMenu*>(QStringLiteral("Export1")))
+    if (QAction* a = Action(QStringLiteral("AExportCurrent"))) a->setText(exportMenu->title());
+}
+
+void TfrmVeltraneMain::ShowPart(TfrmDoc* doc, int side, const char* view) {
+  if (QAction* a = doc->FindAction(QLatin1String(view))) a->trigger();
+  if (doc->FLabel->FCurrentSide != side) {
+    doc->FLabel->FCurrentSide = static_cast<uint8_t>(side);
+    doc->ResizeCanvas();
+    doc->RedrawCurrentPart();
+    doc->RefreshCommands();
+  }
+  if (QAction* mine = Action(QLatin1String(view))) mine->setChecked(true);
+}
+
+void TfrmVeltraneMain::RefreshPartCommands() {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  struct Part { int side; const char* view; const char* exp; };
+  static const Part parts[] = {
+      {siFront, "AViewFront", "AExportFront"},     {siInside, "AViewInside", "AExportInside"},
+      {siBack, "AViewBack", "AExportBack"},        {siSleeve, "AViewSleeve", "AExportSleeve"},
+      {siDVDBox, "AViewDVD", "AExportDVD"},        {siBooklet, "AViewBooklet", "AExportBooklet"},
+      {siDisc, "AViewLabel", "AExportCDLabel"},    {siBusinessCard, "AViewBus", "AExportBus"}};
+  for (const Part& p : parts) {
+    const TCDSide* side = doc->FLabel->GetSide(p.side);
+    const bool visible = side && side->FVisible;
+    if (QAction* a = Action(QLatin1String(p.view))) a->setVisible(visible);
+    if (QAction* a = Action(QLatin1String(p.exp))) a->setVisible(visible);
+  }
+  const TCDSide* current = doc->FLabel->CurrentSide();
+  if (current && current->FVisible) return;
+  for (const Part& p : parts) {
+    const TCDSide* side = doc->FLabel->GetSide(p.side);
+    if (side && side->FVisible) {
+      ShowPart(doc, p.side, p.view);
+      return;
+    }
+  }
+}
+
+void TfrmVeltraneMain::AAnyDocActionExecute(QAction* sender) {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc || !sender) return;
+  QAction* target = doc->FindAction(sender->objectName());
+  if (!target) return;
+  target->trigger();
+  if (sender->isCheckable()) sender->setChecked(target->isChecked());
+}
+
+// ---- zoom --------------------------------------------------------------------------------------
+
+int TfrmVeltraneMain::ParseZoomText(const QString& text) {
+  QString t = text;
+  t.remove(QLatin1Char('%'));
+  bool ok = false;
+  const double v = t.trimmed().toDouble(&ok);
+  int n = ok && std::isfinite(v) && std::fabs(v) < 1e9 ? qmath::RoundHalfEven(v) : 0;
+  return std::clamp(n, 25, 500);
+}
+
+void TfrmVeltraneMain::ApplyZoomBox() {
+  const int n = ParseZoomText(TBXComboBoxItem1->currentText());
+  ShowZoom(n);
+  if (TfrmDoc* doc = GetActiveDocument()) {
+    doc->ApplyZoom(n);
+    doc->RefreshCommands();
+  }
+}
+
+void TfrmVeltraneMain::SetZoom(int percent) {
+  ShowZoom(percent);
+  ApplyZoomBox();
+}
+
+void TfrmVeltraneMain::AZoomInExecute(QAction* Sender) {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc || !Sender) return;
+  const int tag = Sender->property("Tag").toInt();
+  const int z = doc->FLabel->FZoom;
+  const int base = qmath::RoundHalfEven(z / 25.0) * 25;
+  if (tag == 1) SetZoom(base - 25);
+  if (tag == 2) SetZoom(base + 25);
+}
+
+void TfrmVeltraneMain::ShowZoom(int percent) {
+  if (!TBXComboBoxItem1) return;
+  const QSignalBlocker block(TBXComboBoxItem1);
+  TBXComboBoxItem1->setCurrentText(QString::number(std::clamp(percent, 25, 500)) + '%');
+}
+
+// ---- smaller commands -------------------------------------------------------------------------
+
+void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {
+  TKeyValues& v = FRC->Values();
+  for (int i = 0; i < v.Count(); ++i)
+    if (TKeyValue* item = v.Items(i); item && item->SubKey() == QLatin1String("\\Tutorials"))
+      item->SetValue(true);
+}
+
+void TfrmVeltraneMain::ALockRatioExecute(QAction*) {
+  if (QAction* a = Action(QStringLiteral("ALockRatio")))
+    FRC->Values().SetValue(QStringLiteral("LastLockRatio"), a->isChecked());
+}
+
+// ---- recent files ------------------------------------------------------------------------------
+
+void TfrmVeltraneMain::AddToRecentFiles(const QString& path) {
+  FRecent.Add(path);
+  RebuildRecentMenu();
+}
+
+void TfrmVeltraneMain::RemoveFromRecentFiles(const QString& path) {
+  if (FRecent.Remove(path)) RebuildRecentMenu();
+}
+
+void TfrmVeltraneMain::LoadRecentFiles() {
+  FRecent.Load(*FRC);
+  RebuildRecentMenu();
+}
+
+void TfrmVeltraneMain::SaveRecentFiles() { FRecent.Save(*FRC); }
+
+void TfrmVeltraneMain::RebuildRecentMenu() {
+  if (!FRecentMenu) return;
+  FRecentMenu->clear();
+  int n = 0;
+  for (const QString& path : FRecent.Items()) {
+    ++n;
+    QString label = QStringLiteral("&%1 %2").arg(n).arg(QFileInfo(path).fileName());
+    label.replace(QLatin1String("&&"), QLatin1String("&&&&"));
+    QAction* a = FRecentMenu->addAction(label);
+    a->setObjectName(QStringLiteral("MRUItem%1").arg(n));
+    a->setStatusTip(path);
+    a->setToolTip(path);
+    connect(a, &QAction::triggered, this, [this, path] { MRUListClick(path); });
+  }
+  if (n == 0) {
+    QAction* none = FRecentMenu->addAction(MainText(maintext::kRecentEmpty));
+    none->setEnabled(false);
+  }
+}
+
+void TfrmVeltraneMain::MRUListClick(const QString& fileName) {
+  if (!QFileInfo(fileName).isFile()) {
+    // A design that is gone leaves the list with a word to the user.
+    RemoveFromRecentFiles(fileName);
+    dialogs::MessageDlg(Formatted(maintext::kRecentMissing, fileName), dialogs::mtError,
+                        dialogs::mbOK, this);
+    return;
+  }
+  OpenDocument(fileName, false);
+}
+
+// ---- host of the document windows -------------------------------------------------------------
+
+void TfrmVeltraneMain::UpdateTabText(TfrmDoc* doc) {
+  const int i = static_cast<int>(FDocuments.indexOf(doc));
+  if (i < 0 || i >= JvTabBar1->count()) return;
+  QString text = FCaptions.value(doc);
+  if (FModifiedMarks.value(doc)) text += QStringLiteral(" *");
+  JvTabBar1->setTabText(i, text);
+  JvTabBar1->setTabToolTip(i, doc->FFileName);
+  if (doc == GetActiveDocument()) UpdateTitle();
+}
+
+void TfrmVeltraneMain::UpdateTitle() {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) {
+    setWindowTitle(QStringLiteral("Quillora"));
+    return;
+  }
+  QString name = FCaptions.value(doc);
+  if (!doc->FFileName.isEmpty()) name = QFileInfo(doc->FFileName).fileName();
+  setWindowTitle(name + (doc->FModified ? QStringLiteral(" *") : QString()) +
+                 QStringLiteral(" - Quillora"));
+}
+
+void TfrmVeltraneMain::SetDocumentCaption(TfrmDoc* doc, const QString& caption) {
+  if (!FDocuments.contains(doc)) return;
+  FCaptions.insert(doc, caption);
+  UpdateTabText(doc);
+}
+
+void TfrmVeltraneMain::SetDocumentModifiedMark(TfrmDoc* doc, bool modified) {
+  if (!FDocuments.contains(doc)) return;
+  FModifiedMarks.insert(doc, modified);
+  UpdateTabText(doc);
+}
+
+void TfrmVeltraneMain::SetStatusText(const QString& text) {
+  if (!FStatusPanel0) return;
+  FStatusPanel0->setText(text);
+  FStatusPanel0->repaint();
+}
+
+void TfrmVeltraneMain::ShowSizeToolbar(const TSizeToolbarValues& values) {
+  const double v[] = {values.X, values.Y, values.Width, values.Height};
+  TmbTBXFloatSpinEdit* boxes[] = {ObjX, ObjY, ObjWidth, ObjHeight};
+  for (int i = 0; i < 4; ++i) {
+    if (!boxes[i]) continue;
+    const QSignalBlocker block(boxes[i]);
+    boxes[i]->setValue(v[i]);
+  }
+}
+
+void TfrmVeltraneMain::SetMainCommandState(const QString& name, bool enabled, bool checked) {
+  QAction* a = Action(name);
+  if (!a) return;
+  const TCommandDef* d = FindCommand(name);
+  // A command still to come stays disabled whatever the document says.
+  if (d && d->Route() != TCommandRoute::Later) a->setEnabled(enabled);
+  if (a->isCheckable()) a->setChecked(checked);
+}
+
+void TfrmVeltraneMain::SetMainCommandVisible(const QString& name, bool visible) {
+  if (QAction* a = Action(name)) {
+    a->setVisible(visible);
+  } else if (auto* m = findChild<QMenu*>(name)) {
+    m->menuAction()->setVisible(visible);
+  }
+}
+
+QString TfrmVeltraneMain::MainCommandCaption(const QString& name) const {
+  if (QAction* a = Action(name)) return a->text();
+  if (auto* m = findChild<QMenu*>(name)) return m->title();
+  return {};
+}
+
+void TfrmVeltraneMain::SetBookletPageText(const QString& text) {
+  if (TBXEditItem1) TBXEditItem1->setText(text);
+}

@@ -1,0 +1,204 @@
+#pragma once
+// The main window: the menu bar, seven toolbars, the toolbox and image-browser docks, the
+// status bar and one tab per open design. It owns the settings store, the recent-files list
+// and the open document windows, and it is the host every document window reports to.
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+#include "core/document/label_host.h"
+#include "workspace/document/doc_label_host.h"
+#include "workspace/document/doc_host.h"
+#include "workspace/main/new_wizard_data.h"
+#include "workspace/main/recent_files.h"
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+class TRegistryCenter;
+class TfrmDoc;
+class TmbTBXComboBox;
+class TmbTBXEdit;
+class TmbTBXFloatSpinEdit;
+class TmbTBXJvTabBar;
+class TmbTBXPanel;
+
+// How the window starts (tests change these).
+struct TMainWindowOptions {
+  QString storeFile;            // the settings store's file; empty: the per-user file
+  bool startTimer = true;       // the first-start question half a second after start
+  bool show = true;             // show the window at the end of its creation
+};
+
+class TfrmVeltraneMain : public QMainWindow, public TDocHost {
+  Q_OBJECT
+ public:
+  explicit TfrmVeltraneMain(const TMainWindowOptions& options = {}, QWidget* parent = nullptr);
+  ~TfrmVeltraneMain() override;
+
+  // ---- documents ----
+  TfrmDoc* GetActiveDocument() const;
+  int DocumentCount() const { return static_cast<int>(FDocuments.size()); }
+  TfrmDoc* GetDocument(int index) const { return FDocuments.value(index); }
+  // Opens a design (or a template as a new untitled design). False when nothing was opened: a
+  // missing design or a file that does not read (the user was told; open designs unchanged).
+  bool OpenDocument(const QString& path, bool asTemplate);
+  void OpenStartupFiles();
+  QStringList FStartupFiles;
+
+  // ---- commands: the handlers the command table names (Sender: the action, may be null) ----
+  Q_INVOKABLE void ANewExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void AOpenExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ANewFromTemplateExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ASaveExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ASaveAsExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ACloseExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void AExitExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void AResetTutorialsExecute(QAction* Sender = nullptr);
+  Q_INVOKABLE void ALockRatioExecute(QAction* Sender = nullptr);
+  // Zoom out (Tag 1) or in (Tag 2) by a quarter step of the zoom box.
+  Q_INVOKABLE void AZoomInExecute(QAction* Sender);
+  // Runs the active document's command of the sender's name, and takes over its check mark.
+  Q_INVOKABLE void AAnyDocActionExecute(QAction* Sender);
+  void MRUListClick(const QString& fileName);
+  // Sets the zoom box and applies it to the active design (kept within 25..500).
+  void SetZoom(int percent);
+  // The zoom box's text as a zoom: "%" removed, rounded half to even, kept within 25..500.
+  static int ParseZoomText(const QString& text);
+
+  // ---- tabs ----
+  void JvTabBar1TabSelected(int index);
+  // Closes the document of tab index after its save question; false when it stays open.
+  bool JvTabBar1TabClosed(int index);
+  // Shows the commands of the parts the active design uses.
+  void RefreshPartCommands();
+  // The active document's commands take the main window's captions (after a tab change).
+  void RefreshDocActionCaptions();
+
+  // ---- recent files ----
+  void AddToRecentFiles(const QString& path) override;
+  void RemoveFromRecentFiles(const QString& path);
+  void LoadRecentFiles();
+  void SaveRecentFiles();
+  const TRecentFiles& RecentFiles() const { return FRecent; }
+
+  // ---- life cycle ----
+  void FormShow();
+  void Timer1Timer();
+  // Asks every modified design's save question; false when one was refused.
+  bool FormCloseQuery();
+  void FormClose();
+  void UpdateSizeIncrements();
+  void AppHint(const QString& hint);
+
+  // ---- parts for other windows and tests ----
+  TRegistryCenter& RC() const { return *FRC; }
+  QAction* Action(const QString& name) const { return FActionByName.value(name); }
+  QList<QAction*> Actions() const { return FActions; }
+  TmbTBXJvTabBar* TabBar() const { return JvTabBar1; }
+  QStackedWidget* PageList() const { return JvPageList1; }
+  QMenu* RecentMenu() const { return FRecentMenu; }
+  TNewWizardData FNewWizardData;
+
+  // ---- TDocHost ----
+  TfrmDoc* ActiveDocument() const override { return GetActiveDocument(); }
+  QList<TfrmDoc*> Documents() const override { return FDocuments; }
+  void SetDocumentCaption(TfrmDoc* doc, const QString& caption) override;
+  void SetDocumentModifiedMark(TfrmDoc* doc, bool modified) override;
+  void SetStatusText(const QString& text) override;
+  void ShowSizeToolbar(const TSizeToolbarValues& values) override;
+  void SetMainCommandState(const QString& name, bool enabled, bool checked) override;
+  void SetMainCommandVisible(const QString& name, bool visible) override;
+  QString MainCommandCaption(const QString& name) const override;
+  void SetBookletPageText(const QString& text) override;
+  void ShowZoom(int percent) override;
+  bool SaveDocument(TfrmDoc* doc) override;
+  // The window's commands carry the keys of the document commands it forwards: the same key
+  // bound on the document as well would be ambiguous and run neither.
+  bool ForwardsDocumentShortcuts() const override { return true; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void FormCreate(const TMainWindowOptions& options);
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolbars();
+  void BuildDocks();
+  void BuildCentre();
+  void BuildStatusBar();
+  void ApplyTheme(const QString& name);
+  void LoadSettingsBlobs();
+  void CopyShippedFilesOnce();
+  void RestoreLayout();
+  void SaveLayout();
+  void RebuildRecentMenu();
+  // A new document window (not yet in a tab).
+  TfrmDoc* CreateDocument();
+  // Gives doc (the last of FDocuments) its page and tab and selects it.
+  void AddDocumentTab(TfrmDoc* doc);
+  // Takes doc out of the lists, its page and (unless it is the last) its tab, and frees it.
+  void RemoveDocument(TfrmDoc* doc);
+  void UpdateTabText(TfrmDoc* doc);
+  void UpdateTitle();
+  bool SaveDocumentAs(TfrmDoc* doc);
+  bool WriteDocument(TfrmDoc* doc, const QString& fileName);
+  void ShowFirstUsedPart(TfrmDoc* doc);
+  // Shows a part through the document's view command, or directly while it has none.
+  void ShowPart(TfrmDoc* doc, int side, const char* view);
+  void ApplyZoomBox();
+  QStringList DesignFilters() const;
+
+  std::unique_ptr<TRegistryCenter> FRC;
+  TRegistryCenter* FPreviousSettings = nullptr;
+  std::unique_ptr<TDocLabelHost> FLabelHost;
+  TLabelHost* FPreviousLabelHost = nullptr;
+  QList<TfrmDoc*> FDocuments;
+  QHash<TfrmDoc*, QString> FCaptions;
+  QHash<TfrmDoc*, bool> FModifiedMarks;
+  TRecentFiles FRecent;
+  bool FClosed = false;
+  bool FStateRestored = false;  // toolbar positions read at the first show
+
+  QList<QAction*> FActions;
+  QHash<QString, QAction*> FActionByName;
+  QActionGroup* FViewGroup = nullptr;
+
+  TmbTBXPanel* Panel1 = nullptr;
+  TmbTBXJvTabBar* JvTabBar1 = nullptr;
+  QStackedWidget* JvPageList1 = nullptr;
+  QToolBar* TBMainToolbar = nullptr;
+  QToolBar* TBEditToolbar = nullptr;
+  QToolBar* TBZoomToolbar = nullptr;
+  QToolBar* TBBookletToolbar = nullptr;
+  QToolBar* TBSizeToolbar = nullptr;
+  QToolBar* TBObjectToolbar = nullptr;
+  QToolBar* TBViewToolbar = nullptr;
+  QDockWidget* TBToolbox = nullptr;
+  QDockWidget* TBImageBrowser = nullptr;
+  QMenu* FRecentMenu = nullptr;
+  QMenu* FStyleMenu = nullptr;
+  TmbTBXComboBox* TBXComboBoxItem1 = nullptr;
+  TmbTBXEdit* TBXEditItem1 = nullptr;
+  TmbTBXFloatSpinEdit* ObjX = nullptr;
+  TmbTBXFloatSpinEdit* ObjY = nullptr;
+  TmbTBXFloatSpinEdit* ObjWidth = nullptr;
+  TmbTBXFloatSpinEdit* ObjHeight = nullptr;
+  QLabel* FStatusPanel0 = nullptr;
+  QLabel* FStatusPanel1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QString FTheme;
+};
+
+// The main window while it exists; nullptr otherwise.
+extern TfrmVeltraneMain* frmVeltraneMain;

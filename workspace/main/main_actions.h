@@ -1,0 +1,79 @@
+#pragma once
+// The main window's commands as one table: each row is one QAction (its object name is the
+// command's name), its caption's text number in the main window's texts, its shortcuts, its
+// tag and its handler: a method of the main window taking the sending action, named as the
+// command's Execute handler ("ANewExecute"); "AAnyDocActionExecute" hands the command to the
+// active document's command of the same name.
+#include <QList>
+#include <QString>
+
+class QAction;
+class QObject;
+
+// Who carries a command out.
+enum class TCommandRoute {
+  Main,     // a handler of the main window
+  Forward,  // the document window's command of the same name (the active document)
+  Later,    // present, carried out by a part of the program still to come (disabled)
+};
+
+// The two command lists of the main window.
+enum class TCommandList { Main, Doc };
+
+struct TCommandDef {
+  const char* name;       // object name of the QAction
+  int textId;             // caption in the main window's texts
+  const char* shortcut;   // portable key text ("Ctrl+N"), or nullptr
+  const char* shortcut2;  // a second key, or nullptr
+  int tag;                // parameter several handlers read
+  TCommandList list;
+  const char* handler;    // method of the main window; nullptr: still to come (disabled)
+  bool checkable;
+  bool hidden;
+
+  TCommandRoute Route() const;
+};
+
+// Every command, ActionsMain first, then ActionsDoc.
+const QList<TCommandDef>& CommandTable();
+// The row of a name; nullptr when the table has none.
+const TCommandDef* FindCommand(const QString& name);
+
+// Text numbers of the main window's own texts (the shared container "frmVeltraneMain").
+namespace maintext {
+constexpr int kFileFormatInvalid = 1;  // "File format invalid!"
+constexpr int kOk = 6;
+constexpr int kCancel = 7;
+constexpr int kFileDoesNotExist = 8;   // "File "%s" does not exist"
+constexpr int kAutoCheckQuestion = 10;
+constexpr int kAutoCheckExplained = 11;
+constexpr int kTitle = 12;
+constexpr int kDeletePageQuestion = 15;
+constexpr int kPrinterNotSelected = 64;
+// Menus, sub-menus, toolbars, tool windows, dialogs and the rest of the window.
+constexpr int kMenuFile = 300, kMenuEdit = 301, kMenuLabel = 302, kMenuObject = 303,
+              kMenuBooklet = 304, kMenuView = 305, kMenuTools = 306, kMenuHelp = 307,
+              kMenuExport = 308, kMenuRecent = 309, kMenuInsert = 310, kMenuArrange = 311,
+              kMenuRotate = 312, kMenuPicture = 313, kMenuStyle = 314, kMenuToolbars = 315,
+              kMenuAbout = 316;
+constexpr int kTbMainMenu = 330, kTbMain = 331, kTbEdit = 332, kTbZoom = 333, kTbBooklet = 334,
+              kTbSize = 335, kTbObject = 336, kTbView = 337, kTbImageBrowser = 338,
+              kTbToolbox = 339;
+constexpr int kOpenTitle = 350, kSaveTitle = 351, kFilterDesigns = 352, kFilterOld = 353,
+              kFilterTemplates = 354, kFilterSupported = 355, kFilterAll = 356;
+constexpr int kUntitled = 360, kZoomPercent = 361, kPageNumber = 362, kLeftPosition = 363,
+              kTopPosition = 364, kWidth = 365, kHeight = 366, kReady = 367,
+              kRecentEmpty = 368, kRecentMissing = 369, kSaveFailed = 370, kOpenFailed = 371,
+              kToolboxPlaceholder = 372, kBrowserPlaceholder = 373, kSplashNotice = 374;
+}  // namespace maintext
+
+// Registers the main window's texts in English and Serbian (once; later calls do nothing).
+void RegisterMainTexts();
+// A main-window text in the current language.
+QString MainText(int id);
+
+// Creates one QAction per table row as children of owner (object name = the command's name,
+// caption and shortcuts set, disabled when it has no handler yet). Returns them in table order.
+QList<QAction*> CreateCommandActions(QObject* owner);
+// Sets every command's caption and status tip from the texts of the current language.
+void TranslateCommandActions(const QList<QAction*>& actions);

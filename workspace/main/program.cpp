@@ -1,0 +1,57 @@
+#include "workspace/main/program.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QIcon>
+#include <QTimer>
+#include <cstdio>
+
+#include "workspace/main/frm_splash.h"
+#include "workspace/main/frm_veltrane_main.h"
+#include "workspace/main/startup.h"
+
+namespace {
+
+// With QUILLORA_TIMING set, the moments the main window and the design first show are written
+// to standard error as milliseconds since the epoch.
+void ReportTiming(const char* what) {
+  if (qEnvironmentVariableIsSet("QUILLORA_TIMING"))
+    std::fprintf(stderr, "quillora-timing %s %lld\n", what,
+                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+}
+
+}  // namespace
+
+int RunQuillora(int argc, char** argv) {
+  QStringList parameters;
+  for (int i = 1; i < argc; ++i) parameters << QString::fromLocal8Bit(argv[i]);
+  // The uninstaller's switch ends the process before anything is created or read.
+  if (startup::IsUninstallSwitch(parameters)) return 0;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillora"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Quillora"));
+  QApplication::setOrganizationName(QStringLiteral("Mirefold Software"));
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+
+  QApplication::setWindowIcon(TfrmSplash::ProgramIcon());
+  bool ok = false;
+  const int splashMs = qEnvironmentVariableIntValue("QUILLORA_SPLASH_MS", &ok);
+  ShowSplash(ok ? splashMs : 3000);
+
+  // The shell has already split the command line; the parameters are joined again, so a path
+  // with blanks arrives whole.
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  auto* window = new TfrmVeltraneMain();
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  QApplication::processEvents();
+  ReportTiming("window-shown");
+  const QString joined = startup::JoinCommandLine(arguments);
+  if (!joined.isEmpty()) window->FStartupFiles << joined;
+  window->OpenStartupFiles();
+  QApplication::processEvents();
+  ReportTiming("design-shown");
+  return app.exec();
+}
