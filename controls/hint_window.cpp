@@ -85,6 +85,8 @@ QRect TmbTBXHintWindow::PlaceHint(const QPoint& pointer, const QRect& screen, co
 
 QSize TmbTBXHintWindow::HintSize(const QString& text, const QFont& font, int maxHintWidth) {
   const QFontMetrics fm(font);
+  if (!text.contains('\n') && fm.horizontalAdvance(text) <= maxHintWidth - 22)
+    return QSize(fm.horizontalAdvance(text) + 22, fm.height() + 6);
   const QRect r = fm.boundingRect(QRect(0, 0, maxHintWidth - 22, 100000), Qt::TextWordWrap, text);
   return QSize(r.width() + 22, r.height() + 6);
 }
@@ -186,10 +188,14 @@ void TmbTBXHint::CancelHint() {
 }
 
 void TmbTBXHint::MouseOver(QWidget* widget, const QPoint& global) {
+  // A move that a control passed on to its parents is still over that control.
+  if (FSource && FSource != widget && widget->isAncestorOf(FSource) &&
+      FSource->rect().contains(FSource->mapFromGlobal(global)))
+    return;
   QWidget* source = widget;
   while (source && source->toolTip().isEmpty() && !source->isWindow()) source = source->parentWidget();
   if (source && source->toolTip().isEmpty()) source = nullptr;
-  if (source == FSuppressed) return;
+  if (source && source == FSuppressed) return;
   FSuppressed = nullptr;
   if (source == FSource) {
     if (!FWindow->isVisible()) FPointer = global;

@@ -146,6 +146,7 @@ TmbTBXJvTabBar::TmbTBXJvTabBar(QWidget* parent) : QTabBar(parent) {
   setUsesScrollButtons(true);
   setElideMode(Qt::ElideNone);
   connect(FPainter, &TJvmbTBXTabBarPainter::Changed, this, [this] {
+    setIconSize(iconSize());  // lays the tabs out again
     updateGeometry();
     update();
   });

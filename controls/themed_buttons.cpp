@@ -63,6 +63,11 @@ void TmbTBXButton::SetGroupIndex(int index) {
 }
 
 void TmbTBXButton::nextCheckState() {
+  // Every click writes Checked; the space key of a plain button already did on its press.
+  if (FSpaceChanged) {
+    FSpaceChanged = false;
+    if (!isCheckable()) return;
+  }
   FInNextCheckState = true;
   WriteChecked(true, true);
   FInNextCheckState = false;
@@ -233,13 +238,10 @@ void TmbTBXButton::mousePressEvent(QMouseEvent* event) {
 }
 void TmbTBXButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool left = event->button() == Qt::LeftButton;
-  const bool inside = rect().contains(event->position().toPoint());
   FThemed.FPressed = false;
   if (left) FThemed.FState = FThemed.FMouseInside ? 1 : 0;
   update();
   QPushButton::mouseReleaseEvent(event);
-  // A checkable button took its state in nextCheckState; every other click writes Checked.
-  if (left && inside && !isCheckable()) WriteChecked(true, true);
 }
 void TmbTBXButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space) {
@@ -248,7 +250,10 @@ void TmbTBXButton::keyPressEvent(QKeyEvent* event) {
       FThemed.FState = 2;
       update();
     }
-    if (!isCheckable()) WriteChecked(true, true);
+    if (!isCheckable()) {
+      WriteChecked(true, true);
+      FSpaceChanged = true;
+    }
   }
   QPushButton::keyPressEvent(event);
 }

@@ -120,6 +120,10 @@ class TmbTBXSpinEdit : public QSpinBox {
   bool EditorEnabled() const { return FEditorEnabled; }
   void SetEditorEnabled(bool on);
   int CheckValue(int value) const;
+  // The text as typed (it may hold no number).
+  QString Text() const { return lineEdit()->text(); }
+  void SetText(const QString& text) { lineEdit()->setText(text); }
+  int MaxLength() const { return lineEdit()->maxLength(); }
   virtual bool IsValidChar(QChar key) const;
   virtual void UpClick();
   virtual void DownClick();
@@ -347,6 +351,7 @@ class TmbTBXButton : public QPushButton {
   bool FFramed = true;
   bool FExtraFrame = false;
   bool FInNextCheckState = false;
+  bool FSpaceChanged = false;
 };
 
 // Check box and radio button: painted by the style bridge; a theme switch recolours their
