@@ -214,7 +214,9 @@ void TTheme::PaintEditFrame(QPainter& p, const QRect& rect, const TItemInfo& inf
   PaintFrame(p, rect, info);
   if (btn.RightBtnKind == ebkNone || btn.RightBtnWidth <= 0) return;
   QRect b(rect.right() - btn.RightBtnWidth, rect.top() + 1, btn.RightBtnWidth, rect.height() - 2);
-  const QColor arrowColor = ItemTextColor(info);
+  const QColor arrowColor = D.Normal.Text;
+  // A half in its own state: a face without its own border inside the frame, a line on its
+  // left in the state's border colour, and the arrow in the state's text colour.
   auto half = [&](const QRect& r, int state, Qt::ArrowType arrow) {
     TItemInfo hi;
     hi.Enabled = info.Enabled;
@@ -224,8 +226,19 @@ void TTheme::PaintEditFrame(QPainter& p, const QRect& rect, const TItemInfo& inf
     } else if (state == ebsHot) {
       hi.HoverKind = 2;
     }
-    if (hi.Pushed || hi.HoverKind) PaintButton(p, r, hi);
-    PaintArrow(p, r, arrow, info.Enabled ? arrowColor : D.Disabled.Text);
+    const TStateLook& look = Look(hi);
+    if ((hi.Pushed || hi.HoverKind) && look.FaceTop.isValid()) {
+      if (look.FaceTop == look.FaceBottom) {
+        p.fillRect(r, look.FaceTop);
+      } else {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, look.FaceTop);
+        g.setColorAt(1, look.FaceBottom);
+        p.fillRect(r, g);
+      }
+      if (look.Border.isValid()) p.fillRect(QRect(r.left(), r.top(), 1, r.height()), look.Border);
+    }
+    PaintArrow(p, r, arrow, info.Enabled ? ItemTextColor(hi) : D.Disabled.Text);
   };
   if (btn.RightBtnKind == ebkDropDown) {
     if (btn.RightBtnState == ebsNormal && !D.Classic3D) {
@@ -536,7 +549,7 @@ TThemeData HighContrast() {
   d.Highlight = QColor("#1aebff");
   d.HighlightText = Qt::black;
   d.Accent = QColor("#ffff00");
-  d.ToolWindow = QColor("#1aebff");
+  d.ToolWindow = QColor("#000080");
   d.Link = QColor("#ffff00");
   d.Normal = L("#000000", "#000000", "#ffffff", "#ffffff");
   d.Over = L("#000000", "#000000", "#1aebff", "#1aebff");

@@ -213,6 +213,36 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
     case CE_MenuBarEmptyArea:
       p->fillRect(option->rect, d.MenuBar);
       return;
+    case CE_ItemViewItem:
+      if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+          item && (option->state & State_Selected)) {
+        // Selected rows show their text in the selection's text colour.
+        QStyleOptionViewItem copy = *item;
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+          copy.palette.setColor(group, QPalette::Text, copy.palette.color(group, QPalette::HighlightedText));
+        QProxyStyle::drawControl(element, &copy, p, widget);
+        return;
+      }
+      break;
+    case CE_PushButtonLabel:
+    case CE_ToolButtonLabel: {
+      // The label takes the text colour of the face it stands on.
+      TItemInfo info = ItemInfoFromOption(option, element == CE_PushButtonLabel);
+      if (element == CE_ToolButtonLabel && !info.HoverKind && !info.Pushed && !info.Selected) break;
+      if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+        QStyleOptionToolButton copy = *tool;
+        copy.palette.setColor(QPalette::ButtonText, theme.ItemTextColor(info));
+        QProxyStyle::drawControl(element, &copy, p, widget);
+        return;
+      }
+      if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+        QStyleOptionButton copy = *button;
+        copy.palette.setColor(QPalette::ButtonText, theme.ItemTextColor(info));
+        QProxyStyle::drawControl(element, &copy, p, widget);
+        return;
+      }
+      break;
+    }
     case CE_MenuBarItem: {
       const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
       if (!item) break;

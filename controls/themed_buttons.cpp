@@ -559,9 +559,20 @@ void TmbTBXProgressBar::paintEvent(QPaintEvent*) {
     }
   }
   if (FShowPosText && isTextVisible()) {
-    p.setPen(theme.ItemTextColor(FillItemInfo("normal", isEnabled())));
+    // Over the filled part the text takes the fill's text colour.
+    const QRect inner = r.adjusted(2, 2, -2, -2);
+    const int filled = FChunked ? std::min(inner.width(), ChunkCount() * 11)
+                                : (f > 0 ? qmath::RoundHalfEven(inner.width() * f) : 0);
     p.setFont(font());
+    const QRect fillRect(inner.left(), r.top(), filled, r.height());
+    p.save();
+    p.setClipRegion(QRegion(r) - QRegion(fillRect));
+    p.setPen(theme.ItemTextColor(FillItemInfo("normal", isEnabled())));
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
+    p.setClipRect(fillRect);
+    p.setPen(theme.ItemTextColor(fill));
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
+    p.restore();
   }
 }
 

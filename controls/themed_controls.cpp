@@ -205,10 +205,29 @@ TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : QSpinBox(parent) {
 void TmbTBXSpinEdit::SetBeepHandler(std::function<void()> handler) { BeepHandler() = std::move(handler); }
 
 int TmbTBXSpinEdit::MinValue() const {
-  return minimum() == INT_MIN && maximum() == INT_MAX ? FEqualLimit : minimum();
+  if (minimum() == INT_MIN) return maximum() == INT_MAX ? FEqualLimit : std::min(FEqualLimit, maximum());
+  return minimum();
 }
 int TmbTBXSpinEdit::MaxValue() const {
-  return minimum() == INT_MIN && maximum() == INT_MAX ? FEqualLimit : maximum();
+  if (maximum() == INT_MAX) return minimum() == INT_MIN ? FEqualLimit : std::max(FEqualLimit, minimum());
+  return maximum();
+}
+
+void TmbTBXSpinEdit::NormaliseRange() {
+  const bool noMin = minimum() == INT_MIN, noMax = maximum() == INT_MAX;
+  if (noMin == noMax) return;
+  const int min = MinValue(), max = MaxValue();
+  if (min == max) {
+    FEqualLimit = min;
+    setRange(INT_MIN, INT_MAX);
+  } else {
+    setRange(min, max);
+  }
+}
+
+bool TmbTBXSpinEdit::event(QEvent* e) {
+  if (e->type() == QEvent::Show || e->type() == QEvent::Polish || e->type() == QEvent::FocusIn) NormaliseRange();
+  return QSpinBox::event(e);
 }
 
 void TmbTBXSpinEdit::SetMinValue(int value) {
@@ -245,6 +264,7 @@ int TmbTBXSpinEdit::Value() const {
 }
 
 void TmbTBXSpinEdit::SetValue(int value) {
+  NormaliseRange();
   const int v = CheckValue(value);
   QSpinBox::setValue(v);
   lineEdit()->setText(textFromValue(v));

@@ -136,6 +136,7 @@ class TmbTBXSpinEdit : public QSpinBox {
   QValidator::State validate(QString& input, int& pos) const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -149,6 +150,9 @@ class TmbTBXSpinEdit : public QSpinBox {
 
  private:
   int HalfAt(const QPoint& pos) const;
+  // A limit set alone through Qt's setMinimum/setMaximum pairs with the other limit's
+  // stored value (0 at creation), as MinValue and MaxValue do.
+  void NormaliseRange();
   int FDefaultValue = 0;
   int FEqualLimit = 0;
   bool FEditorEnabled = true;

@@ -76,8 +76,9 @@ QPixmap RenderCell(const TRow& row, TCell cell) {
   layout->setContentsMargins(6, 6, 6, 6);
   QWidget* w = row.Make(cell);
   if (!w) return QPixmap();
-  layout->addWidget(w);
+  layout->addWidget(w, 0, Qt::AlignLeft | Qt::AlignVCenter);
   w->setFixedSize(row.Size);
+  host.adjustSize();
   host.show();
   QApplication::processEvents();
   switch (cell) {
@@ -160,14 +161,14 @@ QList<TRow> Rows() {
                   auto* m = new TmbTBXMemo;
                   m->setPlainText("1. Intro\n2. Morning");
                   return m;
-                }, QSize(120, 44)});
+                }, QSize(120, 46)});
   rows.append({"List box", [](TCell c) -> QWidget* {
                   if (c == cChecked) return nullptr;
                   auto* l = new TmbTBXListBox;
                   l->addItems({"Front", "Back", "Disc"});
                   l->setCurrentRow(1);
                   return l;
-                }, QSize(120, 44)});
+                }, QSize(120, 46)});
   rows.append({"Check box", [](TCell c) -> QWidget* {
                   auto* b = new TmbTBXCheckBox("&Bleed");
                   b->setChecked(c == cChecked);
@@ -264,9 +265,11 @@ QPixmap RenderMainWindow() {
   auto* box = new TmbTBXScrollBox;
   auto* canvas = new QLabel;
   canvas->setFixedSize(600, 500);
-  canvas->setStyleSheet("background: white;");
+  canvas->setAutoFillBackground(true);
+  QPalette white = canvas->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  canvas->setPalette(white);
   box->setWidget(canvas);
-  box->setStyleSheet("");
   grid->addWidget(corner, 0, 0);
   grid->addWidget(top, 0, 1);
   grid->addWidget(left, 1, 0);
@@ -371,7 +374,7 @@ QImage RenderSheet(const QString& themeName) {
   ApplyTheme(themeName);
   const TThemeData& d = CurrentTheme().Data();
   const QList<TRow> rows = Rows();
-  const int labelWidth = 110, cellWidth = 160, rowHeight = 58, headerHeight = 64;
+  const int labelWidth = 110, cellWidth = 160, rowHeight = 60, headerHeight = 64;
   const QPixmap window = RenderMainWindow();
   const QPixmap dialog = RenderDialogStrip();
   const QPixmap menu = RenderMenu();
@@ -429,7 +432,15 @@ QString FileNameOf(const QString& theme) {
 
 }  // namespace
 
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  // The off-screen platform reports what it cannot do (raise, keyboard grabs); not our business.
+  if (message.startsWith("This plugin does not support")) return;
+  if (type == QtDebugMsg) return;
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietHandler);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

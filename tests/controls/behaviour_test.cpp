@@ -60,6 +60,21 @@ TEST(SpinEdit, ValueLimitsAndStepRules) {
   EXPECT_EQ(spin.Value(), 50);
 }
 
+// A window that sets only Qt's maximum gets the lower limit 0, as with MaxValue.
+TEST(SpinEdit, ALimitSetAloneKeepsTheOtherAtZero) {
+  TmbTBXSpinEdit spin;
+  spin.setMaximum(500);
+  EXPECT_EQ(spin.MinValue(), 0);
+  EXPECT_EQ(spin.MaxValue(), 500);
+  spin.SetValue(-20);
+  EXPECT_EQ(spin.Value(), 0);
+  TmbTBXSpinEdit upper;
+  upper.SetMaxValue(30);
+  upper.SetMinValue(30);  // equal limits again: no limits
+  upper.SetValue(1000);
+  EXPECT_EQ(upper.Value(), 1000);
+}
+
 TEST(SpinEdit, DefaultValueWithoutLimitsStandsAsGiven) {
   TmbTBXSpinEdit spin;
   spin.SetDefaultValue(7);
