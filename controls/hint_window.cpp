@@ -105,8 +105,19 @@ void TmbTBXHintWindow::ActivateHint(const QPoint& pointer, const QString& text) 
   // A hint larger than the screen's half stays on the screen.
   r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
   r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+  FBody = QRect(QPoint(0, 0), r.size());
+  if (hint->UseShadow()) {
+    FShadow = std::make_unique<TShadow>(TShadow{std::clamp(hint->ShadowSize(), 0, 20), std::clamp(hint->ShadowOpacity(), 0, 100), QPixmap()});
+    const QRect outer = r.adjusted(0, 0, FShadow->Size, FShadow->Size);
+    if (screen && FShadow->Size > 0 && QGuiApplication::platformName() == "xcb") {
+      hide();
+      const QPoint at = outer.topLeft() - screen->geometry().topLeft();
+      FShadow->Behind = screen->grabWindow(0, at.x(), at.y(), outer.width(), outer.height());
+      if (FShadow->Behind.size() == outer.size()) r = outer;
+      else FShadow->Behind = QPixmap();
+    }
+  }
   setGeometry(r);
-  if (hint->UseShadow()) FShadow = std::make_unique<TShadow>(TShadow{hint->ShadowSize(), hint->ShadowOpacity()});
   show();
   raise();
   update();
@@ -126,7 +137,18 @@ void TmbTBXHintWindow::paintEvent(QPaintEvent*) {
   TmbTBXHint* hint = TmbTBXHint::Active();
   const TTheme& theme = CurrentTheme();
   QPainter p(this);
-  const QRect c = rect();
+  if (FShadow && !FShadow->Behind.isNull()) {
+    p.drawPixmap(0, 0, FShadow->Behind);
+    const int size = FShadow->Size;
+    for (int i = 0; i < size; ++i) {
+      // Darkest next to the hint, fading outwards.
+      const int alpha = FShadow->Opacity * 255 / 100 * (size - i) / (size + 1) / 2;
+      const QColor shade(0, 0, 0, alpha);
+      p.fillRect(QRect(QPoint(FBody.right() + 1 + i, FBody.top() + size), QPoint(FBody.right() + 1 + i, FBody.bottom() + 1 + i)), shade);
+      p.fillRect(QRect(QPoint(FBody.left() + size, FBody.bottom() + 1 + i), QPoint(FBody.right() + i, FBody.bottom() + 1 + i)), shade);
+    }
+  }
+  const QRect c = FBody.isValid() ? FBody : rect();
   const bool arrowLeft = FCorner == 1 || FCorner == 3;
   const QRect a = arrowLeft ? QRect(QPoint(c.left() + 1, c.top() + 1), QPoint(c.left() + 14, c.bottom() - 1))
                             : QRect(QPoint(c.right() - 14, c.top() + 1), QPoint(c.right() - 1, c.bottom() - 1));

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,10 +64,14 @@ class TmbTBXHintWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // The shadow: the screen behind the hint and its right and bottom edge, darkened. Without a
+  // picture of the screen (no such access on the platform) the hint shows without it.
   struct TShadow {
     int Size;
     int Opacity;
+    QPixmap Behind;
   };
+  QRect FBody;
   QString FText;
   int FCorner = 1;
   std::unique_ptr<TShadow> FShadow;
