@@ -361,6 +361,7 @@ QPixmap RenderMenu() {
 
 QPixmap RenderHint() {
   TmbTBXHint hint;
+  hint.SetUseShadow(false);  // the shadow darkens the screen behind the hint, which is no part of this picture
   TmbTBXHintWindow* window = hint.Window();
   window->setAttribute(Qt::WA_DontShowOnScreen, true);
   window->ActivateHint(QPoint(100, 100), "Insert a text object: click on the design where the text goes.");
