@@ -127,7 +127,7 @@ void TmbTBXButton::paintEvent(QPaintEvent* event) {
   const TItemInfo info = FillItemInfo(stateName, isEnabled());
   QPainter p(this);
   const QRect r = rect();
-  const bool flat = !FFramed && stateName == "normal";
+  const bool flat = (!FFramed || isFlat()) && stateName == "normal";
   if (!flat) theme.PaintButton(p, r, info);
   if (FFramed && isDefault() && stateName == "normal" && isEnabled()) {
     p.save();
@@ -149,6 +149,12 @@ void TmbTBXButton::paintEvent(QPaintEvent* event) {
   plain.remove('&');
   const int W = width(), H = height();
   QRect textRect = r.adjusted(3, 3, -3, -3);
+  if (menu()) {
+    // A button that opens a menu shows an arrow at its right end.
+    const QRect arrow(r.right() - 14, r.top(), 12, r.height());
+    theme.PaintArrow(p, arrow, Qt::DownArrow, textColor);
+    textRect.setRight(arrow.left() - 2);
+  }
   if (!icon().isNull()) {
     const int tw = caption.isEmpty() ? 0 : fm.horizontalAdvance(plain), th = fm.height();
     const int iw = iconSize().width(), ih = iconSize().height();
