@@ -10,6 +10,9 @@
 
 #include <memory>
 
+// The named themes, ApplyTheme and ThemeNames are available.
+#define QUILLORA_NAMED_THEMES 1
+
 class QPainter;
 class QIcon;
 
