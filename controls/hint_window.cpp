@@ -242,9 +242,14 @@ void TmbTBXHint::ShowNow() {
 bool TmbTBXHint::eventFilter(QObject* watched, QEvent* event) {
   if (ActiveHint() != this) return false;
   switch (event->type()) {
-    case QEvent::ToolTip:
-      // Qt's own tooltip never shows: the themed hint takes its place.
-      return true;
+    case QEvent::ToolTip: {
+      // A control's own hint shows in the themed window, never in Qt's tooltip; a hint that a
+      // view gives per item (no hint on the control) still goes its usual way.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (!w->toolTip().isEmpty()) return true;
+      return false;
+    }
     case QEvent::MouseMove: {
       auto* widget = qobject_cast<QWidget*>(watched);
       auto* mouse = static_cast<QMouseEvent*>(event);

@@ -641,13 +641,16 @@ void TmbTBXExpandablePanel::SetExpanded(bool expanded) {
 }
 
 void TmbTBXExpandablePanel::SetOriginalHeight(int height) {
+  FOriginalHeightSet = true;
   FOriginalHeight = std::max(height, CollapsedHeight());
   if (FExpanded) ApplyHeight();
   updateGeometry();
 }
 
 QSize TmbTBXExpandablePanel::sizeHint() const {
-  return QSize(std::max(150, QWidget::sizeHint().width()), FExpanded ? FOriginalHeight : CollapsedHeight());
+  const QSize content = QWidget::sizeHint();
+  if (!FExpanded) return QSize(content.width(), CollapsedHeight());
+  return QSize(content.width(), FOriginalHeightSet ? FOriginalHeight : content.height());
 }
 
 QSize TmbTBXExpandablePanel::minimumSizeHint() const {
@@ -754,7 +757,7 @@ void TmbTBXExpandablePanel::leaveEvent(QEvent* event) {
 void TmbTBXExpandablePanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The height a user or layout gives the expanded panel is the height it expands to again.
-  if (!FApplying && FExpanded && height() != CollapsedHeight()) FOriginalHeight = height();
+  if (!FApplying && FExpanded && height() != CollapsedHeight() && isVisible()) FOriginalHeight = height();
   update();
 }
 

@@ -555,6 +555,7 @@ class TmbTBXExpandablePanel : public QWidget {
   QString FCaption;
   bool FExpanded = true;
   int FOriginalHeight = 150;
+  bool FOriginalHeightSet = false;  // else an expanded panel is as high as its content wants
   bool FShowArrow = true;
   TPanelArrowPosition FArrowPosition = apWithCaption;
   TPanelArrowAlignment FArrowAlign = aaLeft;

@@ -436,3 +436,26 @@ TEST(AltFix, WithoutTheFixTheUnderlinesAlwaysShow) {
   }
   EXPECT_TRUE(KeyboardCuesVisible());
 }
+
+// In a layout, an expanded panel without a set height is as high as its controls need.
+TEST(ExpandablePanel, InALayoutItFitsItsControls) {
+  QWidget window;
+  auto* outer = new QVBoxLayout(&window);
+  auto* panel = new TmbTBXExpandablePanel("Text");
+  auto* inner = new QVBoxLayout(panel->Content());
+  for (int i = 0; i < 8; ++i) inner->addWidget(new TmbTBXEdit);
+  outer->addWidget(panel);
+  outer->addStretch();
+  window.resize(200, 600);
+  window.show();
+  QApplication::processEvents();
+  const int needed = panel->Content()->sizeHint().height() + panel->HeaderHeight() + 6;
+  EXPECT_GE(panel->height(), needed);
+  panel->SetExpanded(false);
+  QApplication::processEvents();
+  EXPECT_EQ(panel->height(), panel->HeaderHeight() + 9);
+  panel->SetExpanded(true);
+  QApplication::processEvents();
+  EXPECT_GE(panel->height(), needed);
+  EXPECT_TRUE(panel->Content()->isVisible());
+}

@@ -128,11 +128,15 @@ TEST_F(HintFixture, APressHidesTheHintUntilThePointerMovesOn) {
   EXPECT_TRUE(hint.Window()->isVisible());
 }
 
-TEST_F(HintFixture, QtsOwnTooltipNeverShows) {
+TEST_F(HintFixture, QtsOwnTooltipNeverShowsAControlsHint) {
   TmbTBXHint hint(nullptr, std::make_unique<FakeScheduler>());
   QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), first->mapToGlobal(QPoint(5, 5)));
-  EXPECT_TRUE(QApplication::sendEvent(first, &help) || !QToolTip::isVisible());
+  EXPECT_TRUE(QApplication::sendEvent(first, &help));
   EXPECT_FALSE(QToolTip::isVisible());
+  // A widget without a hint of its own keeps the event (a view's hints per item).
+  QHelpEvent other(QEvent::ToolTip, QPoint(5, 5), plain->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(plain, &other);
+  EXPECT_FALSE(hint.Window()->isVisible());
 }
 
 TEST(HintWindow, QuadrantAndPlacement) {
