@@ -1,0 +1,461 @@
+// What the members add to their Qt base: spin edit rules, button groups, font list, panel
+// collapse, progress text, radio group limits, tab bar, keyboard cues.
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "controls/alt_fix.h"
+#include "controls/themed_controls.h"
+#include "tests/controls/flat_theme.h"
+
+namespace {
+
+struct BeepCounter {
+  int beeps = 0;
+  BeepCounter() { TmbTBXSpinEdit::SetBeepHandler([this] { ++beeps; }); }
+  ~BeepCounter() { TmbTBXSpinEdit::SetBeepHandler(nullptr); }
+};
+
+}  // namespace
+
+TEST(SpinEdit, ValueLimitsAndStepRules) {
+  TmbTBXSpinEdit spin;
+  // Equal limits (0 and 0 at creation) mean no limits.
+  EXPECT_EQ(spin.MinValue(), 0);
+  EXPECT_EQ(spin.MaxValue(), 0);
+  spin.SetValue(-250);
+  EXPECT_EQ(spin.Value(), -250);
+  EXPECT_EQ(spin.CheckValue(123456), 123456);
+
+  spin.SetMinValue(5);
+  spin.SetMaxValue(50);
+  struct Case {
+    int in, out;
+  } clamps[] = {{4, 5}, {5, 5}, {50, 50}, {51, 50}, {-7, 5}};
+  for (const Case& c : clamps) {
+    spin.SetValue(c.in);
+    EXPECT_EQ(spin.Value(), c.out) << c.in;
+  }
+  // A text that is no number reads as MinValue.
+  spin.SetText("");
+  EXPECT_EQ(spin.Value(), 5);
+  spin.SetText("-");
+  EXPECT_EQ(spin.Value(), 5);
+
+  // Up on an empty field starts from DefaultValue.
+  spin.SetDefaultValue(20);
+  spin.SetText("");
+  spin.SetIncrement(3);
+  spin.UpClick();
+  EXPECT_EQ(spin.Value(), 23);
+  spin.DownClick();
+  spin.DownClick();
+  EXPECT_EQ(spin.Value(), 17);
+  spin.SetValue(49);
+  spin.UpClick();
+  EXPECT_EQ(spin.Value(), 50);
+}
+
+// A window that sets only Qt's maximum gets the lower limit 0, as with MaxValue.
+TEST(SpinEdit, ALimitSetAloneKeepsTheOtherAtZero) {
+  TmbTBXSpinEdit spin;
+  spin.setMaximum(500);
+  EXPECT_EQ(spin.MinValue(), 0);
+  EXPECT_EQ(spin.MaxValue(), 500);
+  spin.SetValue(-20);
+  EXPECT_EQ(spin.Value(), 0);
+  TmbTBXSpinEdit upper;
+  upper.SetMaxValue(30);
+  upper.SetMinValue(30);  // equal limits again: no limits
+  upper.SetValue(1000);
+  EXPECT_EQ(upper.Value(), 1000);
+}
+
+TEST(SpinEdit, DefaultValueWithoutLimitsStandsAsGiven) {
+  TmbTBXSpinEdit spin;
+  spin.SetDefaultValue(7);
+  EXPECT_EQ(spin.DefaultValue(), 7);
+  EXPECT_EQ(spin.Value(), 7);
+}
+
+TEST(SpinEdit, CharactersEditorEnabledAndReadOnly) {
+  BeepCounter counter;
+  TmbTBXSpinEdit spin;
+  EXPECT_EQ(spin.MaxLength(), 9);
+  struct Case {
+    QChar c;
+    bool valid;
+  } chars[] = {{'7', true}, {'-', true}, {'+', true}, {'a', false}, {' ', false}, {QChar(8), true}, {QChar(13), false}};
+  for (const Case& c : chars) EXPECT_EQ(spin.IsValidChar(c.c), c.valid) << int(c.c.unicode());
+
+  spin.show();
+  spin.SetValue(4);
+  QTest::keyClick(&spin, Qt::Key_A);
+  EXPECT_EQ(counter.beeps, 1);
+  EXPECT_EQ(spin.Value(), 4);
+
+  spin.SetEditorEnabled(false);
+  EXPECT_FALSE(spin.IsValidChar('7'));
+  EXPECT_FALSE(spin.IsValidChar(QChar(8)));
+  QTest::keyClick(&spin, Qt::Key_7);
+  EXPECT_EQ(counter.beeps, 2);
+  EXPECT_EQ(spin.Value(), 4);
+  // The arrow keys still step.
+  QTest::keyClick(&spin, Qt::Key_Up);
+  EXPECT_EQ(spin.Value(), 5);
+
+  spin.SetEditorEnabled(true);
+  spin.setReadOnly(true);
+  spin.UpClick();
+  EXPECT_EQ(counter.beeps, 3);
+  EXPECT_EQ(spin.Value(), 5);
+}
+
+TEST(Button, ClicksGroupsAndAllUp) {
+  QWidget panel;
+  auto* a = new TmbTBXButton("a", &panel);
+  auto* b = new TmbTBXButton("b", &panel);
+  auto* plain = new TmbTBXButton("p", &panel);
+  panel.show();
+  for (auto* button : {a, b}) {
+    button->SetCheckable(true);
+    button->SetGroupIndex(2);
+  }
+  QSignalSpy changes(plain, &TmbTBXButton::Change);
+  QSignalSpy clicks(plain, &QPushButton::clicked);
+  QTest::mouseClick(plain, Qt::LeftButton);
+  QTest::mouseClick(plain, Qt::LeftButton);
+  EXPECT_EQ(changes.count(), 2);
+  EXPECT_EQ(clicks.count(), 2);
+  EXPECT_FALSE(plain->Checked());
+
+  QTest::mouseClick(a, Qt::LeftButton);
+  EXPECT_TRUE(a->Checked());
+  QTest::mouseClick(a, Qt::LeftButton);  // stays down without AllowAllUp
+  EXPECT_TRUE(a->Checked());
+  QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->Checked());
+
+  b->SetAllowAllUp(true);
+  b->SetChecked(true);  // setting the state again by program keeps it down
+  EXPECT_TRUE(b->Checked());
+  QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_FALSE(b->Checked());
+  EXPECT_FALSE(a->Checked());
+}
+
+TEST(Button, AutoSizeFromCaptionAndGlyph) {
+  TmbTBXButton button("Caption");
+  const QFontMetrics fm(button.font());
+  button.SetAutoSize(true);
+  EXPECT_EQ(button.sizeHint(), QSize(fm.horizontalAdvance("Caption") + 12, fm.height() + 12));
+  QPixmap glyph(40, 16);
+  glyph.fill(Qt::red);
+  button.setIcon(QIcon(glyph));
+  button.setIconSize(QSize(40, 16));
+  button.SetGlyphLayout(glyTop);
+  EXPECT_EQ(button.sizeHint().width(), std::max(fm.horizontalAdvance("Caption"), 40) + 12);
+  EXPECT_EQ(button.sizeHint().height(), fm.height() + 16 + 4 + 12);
+}
+
+TEST(FontCombo, ListsTheInstalledFamiliesAndMatchesNamesIgnoringCase) {
+  TmbTBXFontCombo combo;
+  const QStringList families = QFontDatabase::families();
+  ASSERT_FALSE(families.isEmpty());
+  EXPECT_EQ(combo.count(), families.size());
+  for (const QString& family : families) EXPECT_GE(combo.findText(family, Qt::MatchFixedString), 0) << family.toStdString();
+  const QString some = families.last();
+  combo.SetFontName(some.toUpper());
+  EXPECT_EQ(combo.FontName(), some);
+  EXPECT_EQ(combo.count(), families.size());
+  // A design's font that is not installed still shows its name.
+  combo.SetFontName("No Such Face 123");
+  EXPECT_EQ(combo.FontName(), "No Such Face 123");
+}
+
+TEST(FontCombo, EachFamilyIsDrawnInItsOwnFace) {
+  flat::UseFlatTheme();
+  TmbTBXFontCombo combo;
+  ASSERT_GE(combo.count(), 2);
+  QAbstractItemDelegate* delegate = combo.itemDelegate();
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 220, 24);
+  option.palette = combo.palette();
+  auto render = [&](bool preview, int row) {
+    combo.SetShowPreview(preview);
+    QImage image(220, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    delegate->paint(&p, option, combo.model()->index(row, 0));
+    return image;
+  };
+  // Find two families whose names render differently in their own faces than in the combo's.
+  const int mono = combo.findText(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), Qt::MatchFixedString);
+  const int row = mono >= 0 ? mono : 0;
+  EXPECT_NE(render(true, row), render(false, row));
+}
+
+TEST(ExpandablePanel, CollapsesToItsHeaderAndKeepsItsExpandedHeight) {
+  QWidget window;
+  auto* panel = new TmbTBXExpandablePanel("Text", &window);
+  panel->SetOriginalHeight(160);
+  panel->resize(180, 160);
+  window.show();
+  QSignalSpy changed(panel, &TmbTBXExpandablePanel::ExpandedChanged);
+  QSignalSpy captionClicks(panel, &TmbTBXExpandablePanel::CaptionClick);
+
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->ArrowRect().center());
+  EXPECT_FALSE(panel->Expanded());
+  EXPECT_EQ(panel->height(), panel->HeaderHeight() + 9);
+  EXPECT_FALSE(panel->Content()->isVisible());
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_FALSE(changed.at(0).at(0).toBool());
+
+  // Resizing the collapsed panel leaves the height it expands to.
+  panel->resize(180, 300);
+  EXPECT_EQ(panel->OriginalHeight(), 160);
+
+  // A click on the caption outside the arrow does not toggle.
+  QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(120, panel->ArrowRect().center().y()));
+  EXPECT_EQ(captionClicks.count(), 1);
+  EXPECT_FALSE(panel->Expanded());
+
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->ArrowRect().center());
+  EXPECT_TRUE(panel->Expanded());
+  EXPECT_EQ(panel->height(), 160);
+  EXPECT_TRUE(panel->Content()->isVisible());
+
+  // A two-line caption makes the header, and the collapsed panel, taller.
+  const int oneLine = panel->HeaderHeight();
+  panel->SetCaption("Text\nand more");
+  EXPECT_GT(panel->HeaderHeight(), oneLine);
+  panel->SetExpanded(false);
+  EXPECT_EQ(panel->height(), panel->HeaderHeight() + 9);
+}
+
+TEST(ProgressBar, PositionTextAndChunks) {
+  TmbTBXProgressBar bar;
+  bar.SetPosition(150);
+  EXPECT_EQ(bar.Position(), 100);
+  bar.SetPosition(-3);
+  EXPECT_EQ(bar.Position(), 0);
+  bar.setRange(0, 200);
+  bar.SetPosition(50);
+  EXPECT_EQ(bar.text(), "25%");
+  bar.SetPercentage(false);
+  bar.SetPosTextPrefix("Step ");
+  bar.SetPosTextSuffix(" of 200");
+  EXPECT_EQ(bar.text(), "Step 50 of 200");
+  TmbTBXProgressBar flatRange;
+  flatRange.setRange(5, 5);
+  EXPECT_EQ(flatRange.text(), "0%");
+  TmbTBXProgressBar chunks;
+  chunks.resize(300, 25);
+  chunks.SetChunked(true);
+  chunks.SetPosition(50);
+  EXPECT_EQ(chunks.ChunkCount(), 13);
+  // The chunks follow the fraction of the range, whatever its ends.
+  chunks.setRange(0, 1000);
+  chunks.SetPosition(500);
+  EXPECT_EQ(chunks.ChunkCount(), 13);
+}
+
+TEST(RadioGroup, IndexAndColumnsStayInRange) {
+  TmbTBXRadioGroup group;
+  group.SetItems({"a", "b", "c", "d"});
+  group.SetItemIndex(7);
+  EXPECT_EQ(group.ItemIndex(), 3);
+  group.SetItemIndex(-5);
+  EXPECT_EQ(group.ItemIndex(), -1);
+  group.SetColumns(0);
+  EXPECT_EQ(group.Columns(), 1);
+  group.SetColumns(20);
+  EXPECT_EQ(group.Columns(), 16);
+  group.SetItemIndex(3);
+  group.SetItems({"a", "b"});
+  EXPECT_EQ(group.ItemIndex(), 1);
+  QSignalSpy clicks(&group, &TmbTBXRadioGroup::Click);
+  group.show();
+  QTest::mouseClick(group.Button(0), Qt::LeftButton, {}, QPoint(6, group.Button(0)->height() / 2));
+  EXPECT_EQ(group.ItemIndex(), 0);
+  EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(Bevel, LinesInTheBlendedThemeColour) {
+  flat::UseFlatTheme();
+  TmbTBXBevel bevel;
+  bevel.resize(20, 10);
+  bevel.SetStyle(bsRightLine);
+  const QColor line = ColorBlend(flat::kNormal, QColor("#a0a0a0"), 50);
+  EXPECT_EQ(bevel.LineColor(), line);
+  QImage image = bevel.grab().toImage();
+  EXPECT_EQ(image.pixelColor(19, 0), line);
+  EXPECT_EQ(image.pixelColor(19, 8), line);
+  EXPECT_NE(image.pixelColor(19, 9), line);  // one pixel short of the corner
+  bevel.SetStyle(bsLeftLine);
+  image = bevel.grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, 9), line);
+}
+
+TEST(TabBar, TabWidthModifiedBlockAndDividers) {
+  flat::UseFlatTheme();
+  TmbTBXJvTabBar bar;
+  bar.setTabsClosable(true);
+  bar.addTab("First");
+  bar.addTab("Second design");
+  bar.addTab("Third");
+  bar.resize(500, 30);
+  bar.Painter()->SetTabWidth(120);
+  EXPECT_EQ(bar.tabRect(1).width(), 120);
+  bar.Painter()->SetTabWidth(-5);
+  EXPECT_EQ(bar.Painter()->TabWidth(), 0);
+  EXPECT_NE(bar.tabRect(0).width(), bar.tabRect(1).width());
+
+  bar.setCurrentIndex(0);
+  bar.show();
+  QApplication::processEvents();
+  const QRect close = bar.Painter()->GetCloseRect(bar.tabRect(2));
+  const QPoint inside(close.center().x(), close.top() + 5);
+  const QColor before = bar.grab().toImage().pixelColor(inside);
+  bar.SetTabModified(2, true);
+  const QColor after = bar.grab().toImage().pixelColor(inside);
+  EXPECT_NE(before, after);
+  EXPECT_EQ(after, QColor("#0066cc"));
+  bar.SetTabModified(2, false);
+  EXPECT_EQ(bar.grab().toImage().pixelColor(inside), before);
+
+  // No divider beside the selected tab; one between two unselected tabs.
+  const QColor divider("#c0c0c0");
+  const int y = bar.tabRect(0).center().y();
+  QImage image = bar.grab().toImage();
+  EXPECT_NE(image.pixelColor(bar.tabRect(0).right(), y), divider);
+  EXPECT_EQ(image.pixelColor(bar.tabRect(1).right(), y), divider);
+  bar.setCurrentIndex(2);
+  QApplication::processEvents();
+  image = bar.grab().toImage();
+  EXPECT_EQ(image.pixelColor(bar.tabRect(0).right(), y), divider);
+  EXPECT_NE(image.pixelColor(bar.tabRect(1).right(), y), divider);
+
+  // The close mark asks to close that tab after selecting it.
+  QSignalSpy closes(&bar, &QTabBar::tabCloseRequested);
+  const QPoint closeAt = bar.Painter()->GetCloseRect(bar.tabRect(1)).center();
+  QTest::mouseClick(&bar, Qt::LeftButton, {}, closeAt);
+  EXPECT_EQ(bar.currentIndex(), 1);
+  ASSERT_EQ(closes.count(), 1);
+  EXPECT_EQ(closes.at(0).at(0).toInt(), 1);
+}
+
+// Pressing Alt shows the access-key underlines: the window's controls repaint once at the
+// next idle moment, and the caption then shows its underline.
+TEST(AltFix, AltRepaintsTheUnderlines) {
+  flat::UseFlatTheme();
+  TVistaAltFix fix;
+  fix.SetRepaintAll(false);  // for the windows it sees from now on
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* apply = new TmbTBXButton("&Apply");
+  auto* close = new TmbTBXButton("&Close");
+  auto* edit = new TmbTBXEdit;
+  for (QWidget* w : {static_cast<QWidget*>(apply), static_cast<QWidget*>(close), static_cast<QWidget*>(edit)})
+    layout->addWidget(w);
+  apply->setFixedSize(85, 25);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  edit->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(KeyboardCuesVisible());
+  const QImage hidden = apply->grab().toImage();
+
+  struct Counter : QObject {
+    QHash<QObject*, int> paints;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints[o];
+      return false;
+    }
+  } counter;
+  for (QWidget* w : {static_cast<QWidget*>(apply), static_cast<QWidget*>(close), static_cast<QWidget*>(edit)})
+    w->installEventFilter(&counter);
+  QTest::qWait(30);
+  // What a modifier key press repaints by itself, without a cue change.
+  auto press = [&](Qt::Key key) {
+    counter.paints.clear();
+    QTest::keyPress(edit, key);
+    QTest::keyPress(edit, key);  // two key events before the next idle moment: one repaint
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QHash<QObject*, int> counts = counter.paints;
+    QTest::keyRelease(edit, key);
+    QApplication::processEvents();
+    return counts;
+  };
+  SetKeyboardCuesFollowAlt(true);
+  const int steps = fix.RepaintSteps();
+  const QHash<QObject*, int> base = press(Qt::Key_Shift);
+  EXPECT_EQ(fix.RepaintSteps(), steps);
+  counter.paints.clear();
+  QTest::keyPress(edit, Qt::Key_Alt);
+  QTest::keyPress(edit, Qt::Key_Alt);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_TRUE(KeyboardCuesVisible());
+  EXPECT_EQ(fix.RepaintSteps(), steps + 1);
+  EXPECT_GE(counter.paints.value(apply), 1);
+  EXPECT_GE(counter.paints.value(close), 1);
+  // Only the buttons repaint for the cue change when RepaintAll is off.
+  const QHash<QObject*, int> alt = counter.paints;
+  QTest::keyRelease(edit, Qt::Key_Alt);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(fix.RepaintSteps(), steps + 2);
+  EXPECT_EQ(alt.value(apply) - base.value(apply), 1);
+  EXPECT_EQ(alt.value(edit) - base.value(edit), 0);
+  QTest::keyPress(edit, Qt::Key_Alt);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const QImage shown = apply->grab().toImage();
+  EXPECT_NE(shown, hidden);
+
+  QTest::keyRelease(edit, Qt::Key_Alt);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_FALSE(KeyboardCuesVisible());
+  EXPECT_EQ(apply->grab().toImage(), hidden);
+}
+
+TEST(AltFix, WithoutTheFixTheUnderlinesAlwaysShow) {
+  EXPECT_TRUE(KeyboardCuesVisible());
+  {
+    TVistaAltFix fix;
+    EXPECT_FALSE(KeyboardCuesVisible());
+  }
+  EXPECT_TRUE(KeyboardCuesVisible());
+}
+
+// In a layout, an expanded panel without a set height is as high as its controls need.
+TEST(ExpandablePanel, InALayoutItFitsItsControls) {
+  QWidget window;
+  auto* outer = new QVBoxLayout(&window);
+  auto* panel = new TmbTBXExpandablePanel("Text");
+  auto* inner = new QVBoxLayout(panel->Content());
+  for (int i = 0; i < 8; ++i) inner->addWidget(new TmbTBXEdit);
+  outer->addWidget(panel);
+  outer->addStretch();
+  window.resize(200, 600);
+  window.show();
+  QApplication::processEvents();
+  const int needed = panel->Content()->sizeHint().height() + panel->HeaderHeight() + 6;
+  EXPECT_GE(panel->height(), needed);
+  panel->SetExpanded(false);
+  QApplication::processEvents();
+  EXPECT_EQ(panel->height(), panel->HeaderHeight() + 9);
+  panel->SetExpanded(true);
+  QApplication::processEvents();
+  EXPECT_GE(panel->height(), needed);
+  EXPECT_TRUE(panel->Content()->isVisible());
+}
