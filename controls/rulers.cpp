@@ -14,12 +14,12 @@ using qmath::RoundHalfEven;
 double RulerPixelsPerUnit(TCSSMeasureUnit units, int dpi, int zoomPercent) {
   double ppu = 1.0;
   switch (units) {
-    case muCentimeters: ppu = dpi / 2.54; break;
-    case muMilimeters: ppu = dpi / 25.4; break;
-    case muInches: ppu = dpi; break;
-    case muPixels: ppu = 1; break;
-    case muPoints: ppu = dpi / 72.0; break;
-    case muPicas: ppu = dpi / 72.0 * 12; break;
+    case TCSSMeasureUnit::muCentimeters: ppu = dpi / 2.54; break;
+    case TCSSMeasureUnit::muMilimeters: ppu = dpi / 25.4; break;
+    case TCSSMeasureUnit::muInches: ppu = dpi; break;
+    case TCSSMeasureUnit::muPixels: ppu = 1; break;
+    case TCSSMeasureUnit::muPoints: ppu = dpi / 72.0; break;
+    case TCSSMeasureUnit::muPicas: ppu = dpi / 72.0 * 12; break;
   }
   ppu = ppu * zoomPercent / 100.0;
   return ppu == 0 ? 0.01 : ppu;

@@ -10,12 +10,13 @@
 
 #include <functional>
 
-enum TCSSMeasureUnit { muCentimeters = 0, muMilimeters = 1, muInches = 2, muPixels = 3, muPoints = 4, muPicas = 5 };
+// Scoped: the label model's own units (core/common/globals.h) share these spellings.
+enum class TCSSMeasureUnit { muCentimeters = 0, muMilimeters = 1, muInches = 2, muPixels = 3, muPoints = 4, muPicas = 5 };
 enum TRulerPosition { rpLeft = 0, rpRight = 1, rpTop = 0, rpBottom = 1 };
 
 // What a scale is drawn from.
 struct TRulerScaleParams {
-  TCSSMeasureUnit Units = muPixels;
+  TCSSMeasureUnit Units = TCSSMeasureUnit::muPixels;
   int Dpi = 96;           // pixels per inch of the design (CustomDPI when set)
   int ZoomPercent = 100;
   double SkipUnits = 50;  // units between numbered ticks
@@ -115,7 +116,7 @@ class TmbTBXRuler : public QWidget {
   int FOffsetStart;
   int FOffsetEnd = 23;
   int FEdgeOffset = 5;
-  TCSSMeasureUnit FUnits = muPixels;
+  TCSSMeasureUnit FUnits = TCSSMeasureUnit::muPixels;
   double FStartAt = 0;
   double FSkipUnits = 50;
   TRulerPosition FRulerPosition = rpLeft;

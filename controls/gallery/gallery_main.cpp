@@ -253,13 +253,13 @@ QPixmap RenderMainWindow() {
   corner->setFixedSize(23, 23);
   auto* top = new TmbTBXHorizontalRuler;
   top->SetOffsetStart(12);
-  top->SetUnits(muCentimeters);
+  top->SetUnits(TCSSMeasureUnit::muCentimeters);
   top->SetSkipUnits(1);
   top->SetHighlight(90, 190);
   top->SetMarkerPos(150);
   auto* left = new TmbTBXVerticalRuler;
   left->SetOffsetStart(12);
-  left->SetUnits(muCentimeters);
+  left->SetUnits(TCSSMeasureUnit::muCentimeters);
   left->SetSkipUnits(1);
   left->SetHighlight(60, 120);
   auto* box = new TmbTBXScrollBox;

@@ -28,14 +28,14 @@ struct ScaleCase {
 TEST(Ruler, TicksAndLabelsPerUnitAndZoom) {
   QLocale::setDefault(QLocale::c());
   const QList<ScaleCase> cases = {
-      {"inches 100", muInches, 100, 0.5, {71, 119, 167}, {"0.5", "1", "1.5"}, true, {47, 95}, {35, 59}},
-      {"inches 250", muInches, 250, 0.5, {143, 263, 383}, {"0.5", "1", "1.5"}, true, {83, 203}, {53, 113}},
-      {"centimetres 100", muCentimeters, 100, 1, {61, 99, 136}, {"1", "2", "3"}, true, {42, 80}, {32, 51}},
-      {"centimetres 250", muCentimeters, 250, 1, {117, 212, 306}, {"1", "2", "3"}, true, {70, 165}, {47, 94}},
-      {"millimetres 100", muMilimeters, 100, 10, {61, 99, 136}, {"10", "20", "30"}, true, {42, 80}, {}},
-      {"millimetres 250", muMilimeters, 250, 10, {117, 212, 306}, {"10", "20", "30"}, true, {70, 165}, {47, 94}},
+      {"inches 100", TCSSMeasureUnit::muInches, 100, 0.5, {71, 119, 167}, {"0.5", "1", "1.5"}, true, {47, 95}, {35, 59}},
+      {"inches 250", TCSSMeasureUnit::muInches, 250, 0.5, {143, 263, 383}, {"0.5", "1", "1.5"}, true, {83, 203}, {53, 113}},
+      {"centimetres 100", TCSSMeasureUnit::muCentimeters, 100, 1, {61, 99, 136}, {"1", "2", "3"}, true, {42, 80}, {32, 51}},
+      {"centimetres 250", TCSSMeasureUnit::muCentimeters, 250, 1, {117, 212, 306}, {"1", "2", "3"}, true, {70, 165}, {47, 94}},
+      {"millimetres 100", TCSSMeasureUnit::muMilimeters, 100, 10, {61, 99, 136}, {"10", "20", "30"}, true, {42, 80}, {}},
+      {"millimetres 250", TCSSMeasureUnit::muMilimeters, 250, 10, {117, 212, 306}, {"10", "20", "30"}, true, {70, 165}, {47, 94}},
       // Numbers wider than the step: ticks only.
-      {"millimetres 100 by 1", muMilimeters, 100, 1, {27, 31, 34}, {"1", "2", "3"}, false, {}, {}},
+      {"millimetres 100 by 1", TCSSMeasureUnit::muMilimeters, 100, 1, {27, 31, 34}, {"1", "2", "3"}, false, {}, {}},
   };
   for (const ScaleCase& c : cases) {
     TRulerScaleParams params;
@@ -61,7 +61,7 @@ TEST(Ruler, TicksAndLabelsPerUnitAndZoom) {
 
 TEST(Ruler, MillimetreStepsAtScreenResolution) {
   TRulerScaleParams params;
-  params.Units = muMilimeters;
+  params.Units = TCSSMeasureUnit::muMilimeters;
   params.SkipUnits = 10;
   const TRulerScale s = ComputeRulerScale(params, 0, 400, true, NarrowText);
   EXPECT_NEAR(s.MajorStep, 37.795, 0.001);
@@ -71,7 +71,7 @@ TEST(Ruler, MillimetreStepsAtScreenResolution) {
 
 TEST(Ruler, FirstTickLocaleAndDegenerateSteps) {
   TRulerScaleParams params;
-  params.Units = muInches;
+  params.Units = TCSSMeasureUnit::muInches;
   params.SkipUnits = 0.5;
   params.ShowFirst = true;
   params.StartAt = 2;
@@ -88,8 +88,8 @@ TEST(Ruler, FirstTickLocaleAndDegenerateSteps) {
     s = ComputeRulerScale(params, 0, 100000, false, NarrowText);
     EXPECT_TRUE(s.Major.isEmpty() && s.Half.isEmpty() && s.Quarter.isEmpty()) << skip;
   }
-  EXPECT_DOUBLE_EQ(RulerPixelsPerUnit(muPoints, 96, 100), 96 / 72.0);
-  EXPECT_DOUBLE_EQ(RulerPixelsPerUnit(muPicas, 96, 200), 96 / 72.0 * 12 * 2);
+  EXPECT_DOUBLE_EQ(RulerPixelsPerUnit(TCSSMeasureUnit::muPoints, 96, 100), 96 / 72.0);
+  EXPECT_DOUBLE_EQ(RulerPixelsPerUnit(TCSSMeasureUnit::muPicas, 96, 200), 96 / 72.0 * 12 * 2);
 }
 
 // The painted ruler: band, scale, highlight (kept within the scale) and the marker line.
@@ -98,7 +98,7 @@ TEST(Ruler, PaintsHighlightAndMarkerInTheThemesColours) {
   flat::UseFlatTheme();
   TmbTBXHorizontalRuler ruler;
   ruler.resize(400, 23);
-  ruler.SetUnits(muCentimeters);
+  ruler.SetUnits(TCSSMeasureUnit::muCentimeters);
   ruler.SetSkipUnits(1);
   ruler.SetZoomPercent(0);
   EXPECT_EQ(ruler.ZoomPercent(), 1);

@@ -13,9 +13,9 @@ TmbTBXRuler* AsRuler(TmbTBXVerticalRuler* ruler) { return ruler; }
 
 void ApplyMeasUnit(TmbTBXRuler* ruler, int measUnit) {
   switch (measUnit) {
-    case 0: ruler->SetUnits(muInches); ruler->SetSkipUnits(0.5); break;
-    case 1: ruler->SetUnits(muCentimeters); ruler->SetSkipUnits(1); break;
-    case 2: ruler->SetUnits(muMilimeters); ruler->SetSkipUnits(10); break;
+    case 0: ruler->SetUnits(TCSSMeasureUnit::muInches); ruler->SetSkipUnits(0.5); break;
+    case 1: ruler->SetUnits(TCSSMeasureUnit::muCentimeters); ruler->SetSkipUnits(1); break;
+    case 2: ruler->SetUnits(TCSSMeasureUnit::muMilimeters); ruler->SetSkipUnits(10); break;
     default: break;
   }
 }
@@ -27,7 +27,7 @@ void SetOffsets(TmbTBXRuler* ruler, int start, int end) {
 void SetZoom(TmbTBXRuler* ruler, int percent) { ruler->SetZoomPercent(percent); }
 void SetHighlight(TmbTBXRuler* ruler, int start, int end) { ruler->SetHighlight(start, end); }
 void SetMarker(TmbTBXRuler* ruler, int pos) { ruler->SetMarkerPos(pos); }
-int Units(TmbTBXRuler* ruler) { return ruler->Units(); }
+int Units(TmbTBXRuler* ruler) { return static_cast<int>(ruler->Units()); }
 double SkipUnits(TmbTBXRuler* ruler) { return ruler->SkipUnits(); }
 int OffsetStart(TmbTBXRuler* ruler) { return ruler->OffsetStart(); }
 int HighlightStart(TmbTBXRuler* ruler) { return ruler->HighlightStart(); }
