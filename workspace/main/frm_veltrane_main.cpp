@@ -16,7 +16,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -32,16 +31,14 @@
 #include "platform/base/delphi_math.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
+#include "controls/alt_fix.h"
+#include "controls/hint_window.h"
+#include "controls/theme.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
 
-// The named themes of the themed family, when the controls library brings them.
-#if __has_include("controls/theme.h")
-#include "controls/theme.h"
-#define QUILLORA_NAMED_THEMES 1
-#endif
 
 TfrmVeltraneMain* frmVeltraneMain = nullptr;
 
@@ -155,6 +152,10 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   BuildDocks();
   BuildStatusBar();
 
+  // Accelerator underlines follow the Alt key; hints are drawn in the theme's look.
+  FAltFix = new TVistaAltFix(this);
+  FHint = new TmbTBXHint(this);
+  FHint->setObjectName(QStringLiteral("mbTBXHint1"));
   ApplyTheme(FRC->Values().GetString(QStringLiteral("Style")));
   if (FRC->Values().GetString(QStringLiteral("Server")).isEmpty())
     FRC->Values().SetValue(QStringLiteral("Server"), QString::fromLatin1(settings::kDefaultCddbServer));
@@ -518,17 +519,8 @@ void TfrmVeltraneMain::BuildStatusBar() {
 }
 
 void TfrmVeltraneMain::ApplyTheme(const QString& name) {
-#ifdef QUILLORA_NAMED_THEMES
   FTheme = ::ApplyTheme(name);
   const QStringList names = ThemeNames();
-#else
-  // Without the named themes the desktop-neutral style carries the frame.
-  FTheme = name.isEmpty() ? QStringLiteral("Vista") : name;
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
-      !QApplication::style()->inherits("QFusionStyle"))
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
-  const QStringList names{FTheme};
-#endif
   // View > Style lists the themes; the current one is checked.
   if (!FStyleMenu) return;
   if (FStyleMenu->isEmpty()) {
@@ -1092,6 +1084,7 @@ void TfrmVeltraneMain::UpdateTabText(TfrmDoc* doc) {
   QString text = FCaptions.value(doc);
   if (FModifiedMarks.value(doc)) text += QStringLiteral(" *");
   JvTabBar1->setTabText(i, text);
+  JvTabBar1->SetTabModified(i, FModifiedMarks.value(doc));
   JvTabBar1->setTabToolTip(i, doc->FFileName);
   if (doc == GetActiveDocument()) UpdateTitle();
 }

@@ -28,6 +28,8 @@ class TmbTBXComboBox;
 class TmbTBXEdit;
 class TmbTBXFloatSpinEdit;
 class TmbTBXJvTabBar;
+class TmbTBXHint;
+class TVistaAltFix;
 class TmbTBXPanel;
 
 // How the window starts (tests change these).
@@ -176,6 +178,8 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
 
   TmbTBXPanel* Panel1 = nullptr;
   TmbTBXJvTabBar* JvTabBar1 = nullptr;
+  TVistaAltFix* FAltFix = nullptr;  // owned by the window
+  TmbTBXHint* FHint = nullptr;      // owned by the window
   QStackedWidget* JvPageList1 = nullptr;
   QToolBar* TBMainToolbar = nullptr;
   QToolBar* TBEditToolbar = nullptr;
