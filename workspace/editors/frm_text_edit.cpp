@@ -94,7 +94,6 @@ void RegisterTextEditTexts() {
         {"Button3", "&Cancel", "&Otkaži"},
         {"lblAngle", "Angle", "Ugao"},
         {"lblFrame", "Frame", "Okvir"},
-        {"btnBackColor", "Back Color", "Boja pozadine"},
         {"btnColorButton.Hint", "Font Color", "Boja fonta"},
         {"btnBackColor.Hint", "Back Color", "Boja pozadine"},
         {"btnFrameColor.Hint", "Frame Color", "Boja okvira"},
@@ -262,7 +261,7 @@ void TfrmTextEdit::BuildToolbars() {
   SpTBXToolbar1 = new QToolBar(this);
   SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
   SpTBXToolbar1->setIconSize(QSize(16, 16));
-  SpTBXToolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  SpTBXToolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   SpTBXToolbar2 = new QToolBar(this);
   SpTBXToolbar2->setObjectName(QStringLiteral("SpTBXToolbar2"));
   SpTBXToolbar2->setIconSize(QSize(16, 16));
@@ -273,12 +272,14 @@ void TfrmTextEdit::BuildToolbars() {
   btnBackColor->setObjectName(QStringLiteral("btnBackColor"));
   btnBackColor->SetDefaultColor(0xFFFFFF);
   btnBackColor->setFlat(true);
-  btnBackColor->setMinimumWidth(96);
+  btnBackColor->setIcon(QIcon::fromTheme(QStringLiteral("color-fill")));
+  if (btnBackColor->icon().isNull()) btnBackColor->setText(lang::Caption(kForm, QStringLiteral("btnBackColor.Hint")));
+  btnBackColor->setMinimumWidth(btnBackColor->icon().isNull() ? 96 : 44);
   FBackColorItem = SpTBXToolbar1->addWidget(btnBackColor);
-  SpTBXToolbar1->addSeparator();
+  FPlainSeparators << SpTBXToolbar1->addSeparator();
   for (const char* n : {"AStretch", "AAutoSize", "ATransparent"})
     SpTBXToolbar1->addAction(Action(QString::fromLatin1(n)));
-  SpTBXToolbar1->addSeparator();
+  FPlainSeparators << SpTBXToolbar1->addSeparator();
   auto* lblAngle = new QLabel(SpTBXToolbar1);
   lblAngle->setObjectName(QStringLiteral("lblAngle"));
   lblAngle->setContentsMargins(4, 0, 4, 0);
@@ -350,10 +351,10 @@ void TfrmTextEdit::BuildToolbars() {
   SpTBXToolbar2->addWidget(btnColorButton);
   SpTBXToolbar2->addSeparator();
   for (const char* n : {"ABold", "AItalic", "AUnderline"}) SpTBXToolbar2->addAction(Action(QString::fromLatin1(n)));
-  SpTBXToolbar2->addSeparator();
+  FAlignSeparators << SpTBXToolbar2->addSeparator();
   for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"})
     SpTBXToolbar2->addAction(Action(QString::fromLatin1(n)));
-  SpTBXToolbar2->addSeparator();
+  FPlainSeparators << SpTBXToolbar2->addSeparator();
   for (const char* n : {"AVTop", "AVCenter", "AVBottom"}) SpTBXToolbar2->addAction(Action(QString::fromLatin1(n)));
   // Actions without icons in the theme show their text.
   for (QToolBar* bar : {SpTBXToolbar1, SpTBXToolbar2})
@@ -369,7 +370,7 @@ void TfrmTextEdit::BuildToolbars() {
 
 void TfrmTextEdit::FormCreate() {
   setSizeGripEnabled(true);
-  resize(720, 420);
+  resize(860, 420);
   const TRegistryCenter* store = GetSettings();
   if (!store) return;
   const TKeyValues& v = store->Values();
@@ -421,6 +422,8 @@ void TfrmTextEdit::Fill() {
   for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"})
     Action(QString::fromLatin1(n))->setVisible(!circled);
   for (QAction* a : FFrameItems) a->setVisible(plain);
+  for (QAction* a : FPlainSeparators) a->setVisible(plain);
+  for (QAction* a : FAlignSeparators) a->setVisible(!circled);
   Action(QStringLiteral("AInsideOut"))->setVisible(circled);
   for (QAction* a : FAngleItems) a->setVisible(!spine);
   Action(QStringLiteral("AReadDrive"))->setVisible(!spine);

@@ -125,6 +125,8 @@ class TfrmTextEdit : public QDialog {
   QList<QAction*> FActions;
   QList<QAction*> FAngleItems;   // the label and field in the toolbar
   QList<QAction*> FFrameItems;   // label, width and colour
+  QList<QAction*> FPlainSeparators;  // around what only plain texts show
+  QList<QAction*> FAlignSeparators;  // before the paragraph alignment
   QAction* FBackColorItem = nullptr;
   TmbTBXButton* Button1 = nullptr;
   TmbTBXButton* Button2 = nullptr;

@@ -154,7 +154,10 @@ TmbTBXButton* ToolButton(QWidget* parent, const char* name, const char* icon, co
   else
     b->setIcon(i);
   b->setCheckable(checkable);
-  b->setFixedSize(28, 26);
+  if (b->text().size() > 2)
+    b->setFixedHeight(26);
+  else
+    b->setFixedSize(28, 26);
   b->setFocusPolicy(Qt::NoFocus);
   return b;
 }
@@ -212,6 +215,13 @@ TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
   BuildTextPanel();
   BuildPicturePanel();
   BuildShapePanel();
+  // The combo boxes fit the toolbox's width, whatever their longest item.
+  for (QComboBox* c : findChildren<QComboBox*>()) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(6);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  cmbFontSize->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   ApplyTexts();
   for (TToolboxPanel p : {TToolboxPanel::Effects, TToolboxPanel::Text, TToolboxPanel::Picture,
                           TToolboxPanel::Shape})
@@ -426,7 +436,6 @@ void TfrmToolbox::BuildPicturePanel() {
   TmbTBXButton* flipH = ToolButton(c, "btnFlipHor", "object-flip-horizontal", QStringLiteral("↔"), false);
   TmbTBXButton* flipV = ToolButton(c, "btnFlipVert", "object-flip-vertical", QStringLiteral("↕"), false);
   btnTile = ToolButton(c, "btnTile", "view-grid", QStringLiteral("▦"), true);
-  btnTile->setFixedSize(QSize(28, 26));
   row->addWidget(flipH);
   row->addWidget(flipV);
   row->addWidget(btnTile);
