@@ -433,6 +433,21 @@ TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
   EXPECT_TRUE(back->GetRichEdit().CharAttributes(2).style & richtext::kItalic);
 }
 
+TEST_F(TextEditorTest, F1AsksForTheHelpOfTheKind) {
+  std::vector<int> contexts;
+  const editors::THelpHook previous =
+      editors::SetHelpHook([&](int context, QWidget*) { contexts.push_back(context); });
+  auto* circled = new TCDCircledText(Side());
+  Side()->FObjects->Add(circled);
+  for (TCDText* t : {static_cast<TCDText*>(AddText(Side(), {10, 10, 100, 50})), static_cast<TCDText*>(circled),
+                     static_cast<TCDText*>(doc->FLabel->FBack->FSpine.get())}) {
+    TfrmTextEdit f(*t, doc);
+    QTest::keyClick(&f, Qt::Key_F1);
+  }
+  editors::SetHelpHook(previous);
+  EXPECT_EQ(contexts, (std::vector<int>{1590, 1610, 1600}));
+}
+
 TEST_F(TextEditorTest, TextsInBothLanguages) {
   TCDText* text = AddText(Side(), {10, 10, 200, 60});
   const int english = lang::CurrentLanguage();

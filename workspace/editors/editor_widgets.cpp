@@ -1,5 +1,6 @@
 #include "workspace/editors/editor_widgets.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QMouseEvent>
@@ -59,6 +60,42 @@ std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent)
   const QFont f = QFontDialog::getFont(&ok, start.Font, parent);
   if (!ok) return std::nullopt;
   return TFontChoice{f, start.Color};
+}
+
+THelpHook& HelpSlot() {
+  static THelpHook hook;
+  return hook;
+}
+
+THelpHook SetHelpHook(THelpHook hook) {
+  THelpHook previous = std::move(HelpSlot());
+  HelpSlot() = std::move(hook);
+  return previous;
+}
+
+void ShowHelp(int context, QWidget* focused) {
+  if (HelpSlot()) HelpSlot()(context, focused);
+}
+
+void TFontNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+  QStyleOptionViewItem o(option);
+  initStyleOption(&o, index);
+  QFont f(index.data().toString());
+  f.setPointSize(12);
+  o.font = f;
+  o.fontMetrics = QFontMetrics(f);
+  const QWidget* w = option.widget;
+  QStyle* style = w ? w->style() : QApplication::style();
+  painter->save();
+  style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+  painter->restore();
+}
+
+QSize TFontNameDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize s = QStyledItemDelegate::sizeHint(option, index);
+  s.setHeight(s.height() * 3 / 2);
+  return s;
 }
 
 // ---- rules ---------------------------------------------------------------------------------------

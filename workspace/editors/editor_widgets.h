@@ -30,7 +30,21 @@ using TFontChooser = std::function<std::optional<TFontChoice>(const TFontChoice&
 TColorChooser SetColorChooser(TColorChooser chooser);
 TFontChooser SetFontChooser(TFontChooser chooser);
 std::optional<TColor> ChooseColor(TColor start, QWidget* parent);
+// The help for a context number (-1: the focused control's own, as the main window's ShowHelp
+// finds it); installed by the main window, nothing without one.
+using THelpHook = std::function<void(int context, QWidget* focused)>;
+THelpHook SetHelpHook(THelpHook hook);
+void ShowHelp(int context, QWidget* focused);
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent);
+
+// Draws each font family of a list in its own face at 12 points, items one and a half times the
+// normal height.
+class TFontNameDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 // ---- rules -----------------------------------------------------------------------------------
 // The nearest multiple of 90, ties to the even multiple (45 -> 0, 135 -> 180, -135 -> -180).

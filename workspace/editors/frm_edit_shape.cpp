@@ -1,6 +1,7 @@
 #include "workspace/editors/frm_edit_shape.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -336,6 +337,14 @@ void TfrmEditShape::slRoundedChange() {
   else
     FShape->FRounded = slRounded->value();
   DrawPreview();
+}
+
+void TfrmEditShape::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    editors::ShowHelp(-1, focusWidget());  // the focused control's help
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent) {

@@ -52,6 +52,9 @@ class TfrmEditShape : public QDialog {
 
   bool FLoading = false;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   std::unique_ptr<TCDShape> FShape;  // the working copy
   TCDShape* FTarget;                 // the shape edited, not owned

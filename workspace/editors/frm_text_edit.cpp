@@ -311,14 +311,15 @@ void TfrmTextEdit::BuildToolbars() {
   SpTBXToolbar1->addAction(Action(QStringLiteral("AReadDrive")));
   CustomFieldsPopup = new QMenu(this);
   CustomFieldsPopup->setObjectName(QStringLiteral("CustomFieldsPopup"));
-  auto* fieldsButton = new QToolButton(SpTBXToolbar1);
-  fieldsButton->setObjectName(QStringLiteral("btnCustomFields"));
-  fieldsButton->setText(lang::Caption(kForm, QStringLiteral("CustomFieldsPopup")));
-  fieldsButton->setIcon(QIcon::fromTheme(QStringLiteral("insert-text")));
-  fieldsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  fieldsButton->setPopupMode(QToolButton::InstantPopup);
-  fieldsButton->setMenu(CustomFieldsPopup);
-  SpTBXToolbar1->addWidget(fieldsButton);
+  auto* fields = new QAction(QIcon::fromTheme(QStringLiteral("insert-text")),
+                             lang::Caption(kForm, QStringLiteral("CustomFieldsPopup")), this);
+  fields->setObjectName(QStringLiteral("btnCustomFields"));
+  fields->setMenu(CustomFieldsPopup);
+  SpTBXToolbar1->addAction(fields);
+  if (auto* b = qobject_cast<QToolButton*>(SpTBXToolbar1->widgetForAction(fields))) {
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
 
   // Second row: the characters and paragraphs.
   SpTBXToolbar2->addAction(Action(QStringLiteral("AUndo")));
@@ -329,6 +330,7 @@ void TfrmTextEdit::BuildToolbars() {
   cmbFontName->setEditable(true);
   cmbFontName->setInsertPolicy(QComboBox::NoInsert);
   cmbFontName->setMinimumWidth(170);
+  cmbFontName->setItemDelegate(new editors::TFontNameDelegate(cmbFontName));
   cmbFontName->lineEdit()->installEventFilter(this);
   SpTBXToolbar2->addWidget(cmbFontName);
   cmbFontSize = new TmbTBXComboBox(SpTBXToolbar2);
@@ -774,6 +776,14 @@ void TfrmTextEdit::ACustomFieldsExecute() {
 }
 
 // ---- keys ----------------------------------------------------------------------------------------------
+
+void TfrmTextEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    editors::ShowHelp(FKind == tkCircled ? 1610 : FKind == tkSpine ? 1600 : 1590, focusWidget());
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);

@@ -92,6 +92,7 @@ class TfrmTextEdit : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void done(int result) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildActions();
