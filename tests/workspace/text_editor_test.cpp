@@ -404,8 +404,9 @@ TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
     c.insertText(QStringLiteral("Grüße from Beograd – "));
     f.Memo()->setTextCursor(c);
     f.FieldsMenu()->findChild<QAction*>(QStringLiteral("Field0"))->trigger();
-    c = f.Memo()->textCursor();
-    c.insertText(QStringLiteral("\nSecond line"));
+    // Typed on the keyboard: a new paragraph and its words.
+    QTest::keyClick(f.Memo(), Qt::Key_Return);
+    QTest::keyClicks(f.Memo(), QStringLiteral("Second line"));
     Select(f, 0, 5);
     f.Action(QStringLiteral("AItalic"))->trigger();
     f.Action(QStringLiteral("AUnderline"))->trigger();
@@ -431,6 +432,7 @@ TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
   EXPECT_EQ(back->GetRichEdit().SaveRtf(), rtf);
   EXPECT_TRUE(back->GetText().contains(QStringLiteral("Grüße from Beograd – %%FIELD_1%%")));
   EXPECT_TRUE(back->GetRichEdit().CharAttributes(2).style & richtext::kItalic);
+  EXPECT_TRUE(back->GetText().endsWith(QStringLiteral("%%FIELD_1%%\r\nSecond line")));
 }
 
 TEST_F(TextEditorTest, F1AsksForTheHelpOfTheKind) {
