@@ -254,6 +254,21 @@ TEST_F(ToolboxTest, EveryControlChangesTheSelectionWithOneUndoStep) {
   EXPECT_NE(doc->DesignFileBytes(), QByteArray());
 }
 
+// A control whose kind is not selected (the panel reached through an earlier selection) records
+// no empty step.
+TEST_F(ToolboxTest, AChangeThatReachesNothingTakesNoStep) {
+  TCDShape* shape = AddShape(Side(), {10, 10, 60, 60});
+  TCDText* text = AddText(Side(), {100, 10, 200, 60});
+  Select({shape});
+  Side()->DeselectAll();
+  text->SetSelected(true);
+  doc->StartUndoHistory();
+  Find<editors::TColorButton>("btnBrushColor")->PickColor(0x123456);
+  toolbox->btnFlipHorClick(1);  // no picture selected
+  EXPECT_EQ(doc->UndoCount(), 1);
+  EXPECT_NE(shape->FBrushColor, 0x123456u);
+}
+
 TEST_F(ToolboxTest, ASliderDragIsOneUndoStep) {
   TCDText* t = AddText(Side(), {10, 10, 200, 60});
   doc->StartUndoHistory();

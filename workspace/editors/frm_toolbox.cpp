@@ -819,23 +819,23 @@ void TfrmToolbox::cmbFontNameChange() {
   if (FLoading) return;
   const QString name = cmbFontName->FontName();
   if (name.isEmpty()) return;
-  ForSelectedTexts([&](TCDText* t) {
+  const int reached = ForSelectedTexts([&](TCDText* t) {
     t->GetRichEdit().SelectAll();
     t->GetRichEdit().SetSelName(name);
   });
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::cmbFontSizeSelect() {
   if (FLoading) return;
   bool ok = false;
   const int typed = cmbFontSize->currentText().trimmed().toInt(&ok);
-  ForSelectedTexts([&](TCDText* t) {
+  const int reached = ForSelectedTexts([&](TCDText* t) {
     t->GetRichEdit().SelectAll();
     const double size = ok && typed > 0 ? std::min(typed, kMaxFontSize) : t->GetRichEdit().SelAttributes().size;
     t->GetRichEdit().SetSelSize(size);
   });
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::cmbFontSizeEnter() {
@@ -886,11 +886,11 @@ bool TfrmToolbox::eventFilter(QObject* watched, QEvent* event) {
 void TfrmToolbox::btnFontColorColorChange() {
   if (FLoading) return;
   const TColor c = btnFontColor->Color();
-  ForSelectedTexts([&](TCDText* t) {
+  const int reached = ForSelectedTexts([&](TCDText* t) {
     t->GetRichEdit().SelectAll();
     t->GetRichEdit().SetSelColor(c);
   });
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnFontBoldClick(int tag) {
@@ -898,7 +898,7 @@ void TfrmToolbox::btnFontBoldClick(int tag) {
   const int bit = tag == 1 ? richtext::kBold : tag == 2 ? richtext::kItalic : richtext::kUnderline;
   TmbTBXButton* b = tag == 1 ? btnFontBold : tag == 2 ? btnFontItalic : btnFontUnderline;
   const bool down = b->isChecked();
-  ForSelectedTexts([&](TCDText* t) {
+  const int reached = ForSelectedTexts([&](TCDText* t) {
     richtext::TRichText& r = t->GetRichEdit();
     // Run by run, so that the other styles of each run stay as they are.
     struct Piece { int from, length, style; };
@@ -919,7 +919,7 @@ void TfrmToolbox::btnFontBoldClick(int tag) {
     }
     r.SelectAll();
   });
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnLeftJustClick(int tag) {
@@ -928,28 +928,28 @@ void TfrmToolbox::btnLeftJustClick(int tag) {
                                     : tag == 2 ? richtext::ParaAlignment::Center
                                     : tag == 3 ? richtext::ParaAlignment::Right
                                                : richtext::ParaAlignment::Justify;
-  ForSelectedTexts([&](TCDText* t) { t->GetRichEdit().SetAllAlignment(a); });
-  Modified();
+  const int reached = ForSelectedTexts([&](TCDText* t) { t->GetRichEdit().SetAllAlignment(a); });
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnTransparentClick() {
   if (FLoading) return;
   const bool down = btnTransparent->isChecked();
-  ForSelectedTexts([&](TCDText* t) { t->SetTransparent(down); });
-  Modified();
+  const int reached = ForSelectedTexts([&](TCDText* t) { t->SetTransparent(down); });
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnBkColorColorChange() {
   if (FLoading) return;
   const TColor c = btnBkColor->Color();
-  ForSelectedTexts([&](TCDText* t) {
+  const int reached = ForSelectedTexts([&](TCDText* t) {
     t->SetBackColor(c);
     t->SetTransparent(false);
   });
   FLoading = true;
   btnTransparent->setChecked(false);
   FLoading = false;
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::slAngleChange(bool dragging) {
@@ -1054,66 +1054,66 @@ void TfrmToolbox::cmbShapeTypeChange() {
   const int type = cmbShapeType->currentIndex();
   if (type < 0) return;
   TCDShape* first = nullptr;
-  ForSelectedShapes([&](TCDShape* s) {
+  const int reached = ForSelectedShapes([&](TCDShape* s) {
     s->SetShapeType(static_cast<uint8_t>(type));
     if (!first) first = s;
   });
   UpdateShapeControls();
   if (first) slRounded->SetValueQuietly(editors::IsSidesShape(type) ? first->FSides : first->FRounded);
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::sePenWidthChange() {
   if (FLoading) return;
   const int w = sePenWidth->value();
-  ForSelectedShapes([&](TCDShape* s) { s->FPenWidth = w; });
-  Modified();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenWidth = w; });
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnPenClearClick() {
   if (FLoading) return;
   const auto style = btnPenClear->isChecked() ? canvas::PenStyle::Clear : canvas::PenStyle::InsideFrame;
-  ForSelectedShapes([&](TCDShape* s) { s->FPenStyle = static_cast<uint8_t>(style); });
-  Modified();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenStyle = static_cast<uint8_t>(style); });
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnPenColorColorChange() {
   if (FLoading) return;
   const TColor c = btnPenColor->Color();
-  ForSelectedShapes([&](TCDShape* s) { s->FPenColor = c; });
-  Modified();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenColor = c; });
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnBrushColorColorChange() {
   if (FLoading) return;
   const TColor c = btnBrushColor->Color();
-  ForSelectedShapes([&](TCDShape* s) { s->FBrushColor = c; });
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FBrushColor = c; });
   cmbGradType->update();
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::btnSecondColorColorChange() {
   if (FLoading) return;
   const TColor c = btnSecondColor->Color();
-  ForSelectedShapes([&](TCDShape* s) { s->FSecondColor = c; });
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FSecondColor = c; });
   cmbGradType->update();
-  Modified();
+  if (reached) Modified();
 }
 
 void TfrmToolbox::cmbGradTypeChange() {
   if (FLoading) return;
   const int index = cmbGradType->currentIndex();
   if (index < 0) return;
-  ForSelectedShapes([&](TCDShape* s) { s->FGradType = static_cast<uint8_t>(index + 1); });
-  Modified();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FGradType = static_cast<uint8_t>(index + 1); });
+  if (reached) Modified();
 }
 
 void TfrmToolbox::cmbBrushStyleChange() {
   if (FLoading) return;
   const int index = cmbBrushStyle->currentIndex();
   if (index < 0) return;
-  ForSelectedShapes([&](TCDShape* s) { s->FBrushStyle = static_cast<uint8_t>(index); });
-  Modified();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FBrushStyle = static_cast<uint8_t>(index); });
+  if (reached) Modified();
   UpdateShapeControls();
 }
 
