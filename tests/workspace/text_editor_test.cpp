@@ -355,12 +355,21 @@ TEST_F(TextEditorTest, BackgroundColourClearsTransparentAndColoursTheText) {
     EXPECT_EQ(f.Memo()->palette().color(QPalette::Base), QColor(255, 255, 0));
     // The frame colour comes from its own menu and leaves the background alone.
     ScopedChoosers chooser(canvas::MakeColor(0, 128, 0));
-    Find<editors::TColorButton>(&f, "btnFrameColor")->menu()->findChild<QAction*>(QStringLiteral("MoreColors"))->trigger();
+    Find<editors::TColorButton>(&f, "btnFrameColor")->menu()->findChild<QAction*>(QStringLiteral("FrMoreColor"))->trigger();
   }));
   EXPECT_FALSE(text->FTransparent);
   EXPECT_EQ(text->FBackColor, 0x00FFFFu);
   EXPECT_EQ(text->FFrameColor, canvas::MakeColor(0, 128, 0));
   EXPECT_EQ(text->GetRichEdit().CharAttributes(1).backColor, 0x00FFFFu);
+  // "Default" of the Back Color menu is white and shows checked while the colour is white.
+  ASSERT_TRUE(RunEditor(*text, "Button1", [&](TfrmTextEdit& f) {
+    QAction* def = Find<editors::TColorButton>(&f, "btnBackColor")->menu()->findChild<QAction*>(QStringLiteral("BkClrDefault"));
+    ASSERT_NE(def, nullptr);
+    EXPECT_FALSE(def->isChecked());
+    def->trigger();
+    EXPECT_TRUE(def->isChecked());
+  }));
+  EXPECT_EQ(text->FBackColor, 0xFFFFFFu);
 }
 
 TEST_F(TextEditorTest, UndoAndRedoAreTheEditorsOwn) {

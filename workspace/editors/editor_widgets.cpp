@@ -353,14 +353,23 @@ TColorButton::TColorButton(QWidget* parent) : TmbTBXButton(parent) {
         PickColor(c);
       },
       menu));
+  grid->setObjectName(QStringLiteral("Palette"));
   menu->addAction(grid);
+  FPaletteAction = grid;
   QAction* more = menu->addAction(ShapeText(41));
+  FMoreAction = more;
   more->setObjectName(QStringLiteral("MoreColors"));
   connect(more, &QAction::triggered, this, [this] {
     if (const auto c = ChooseColor(FColor, this)) PickColor(*c);
   });
   setMenu(menu);
   setMinimumHeight(24);
+}
+
+void TColorButton::SetItemNames(const QString& defaultItem, const QString& palette, const QString& more) {
+  FDefaultAction->setObjectName(defaultItem);
+  FPaletteAction->setObjectName(palette);
+  FMoreAction->setObjectName(more);
 }
 
 void TColorButton::SetColor(TColor color) {

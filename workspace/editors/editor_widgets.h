@@ -122,6 +122,8 @@ class TColorButton : public TmbTBXButton {
   void SetDefaultColor(TColor color);
   // As the user's choice: takes the colour and emits ColorChange.
   void PickColor(TColor color);
+  // Object names of the menu's items ("Default", the palette, "More Colors...").
+  void SetItemNames(const QString& defaultItem, const QString& palette, const QString& more);
   // The palette's colours.
   static const QList<TColor>& PaletteColors();
 
@@ -135,6 +137,8 @@ class TColorButton : public TmbTBXButton {
   TColor FColor = 0;
   TColor FDefault = 0;
   QAction* FDefaultAction = nullptr;  // shown checked while the colour is the default
+  QAction* FPaletteAction = nullptr;
+  QAction* FMoreAction = nullptr;
 };
 
 // ---- slider ----------------------------------------------------------------------------------------

@@ -364,6 +364,9 @@ void TfrmTextEdit::BuildToolbars() {
       if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); b && a->icon().isNull())
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
+  btnBackColor->SetItemNames(QStringLiteral("BkClrDefault"), QStringLiteral("BkColorPalette"), QStringLiteral("BkMoreColor"));
+  btnColorButton->SetItemNames(QStringLiteral("ClrDefault"), QStringLiteral("ColorPalette"), QStringLiteral("MoreColor"));
+  btnFrameColor->SetItemNames(QStringLiteral("FrClrDefault"), QStringLiteral("FrColorPalette"), QStringLiteral("FrMoreColor"));
   connect(btnColorButton, &editors::TColorButton::ColorChange, this,
           [this] { SetFontColor(btnColorButton->Color()); });
   connect(btnBackColor, &editors::TColorButton::ColorChange, this,
