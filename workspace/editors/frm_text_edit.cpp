@@ -812,8 +812,9 @@ bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent) {
+bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent, std::function<void()> editCustomFields) {
   TfrmTextEdit dialog(text, &doc, parent);
+  dialog.OnEditCustomFields = std::move(editCustomFields);
   const bool ok = dialog.exec() == QDialog::Accepted;
   if (ok) dialog.WriteBack();
   return ok;

@@ -134,5 +134,7 @@ class TfrmTextEdit : public QDialog {
   TmbTBXButton* Button3 = nullptr;
 };
 
-// Opens the text editor on text; true when it was closed with OK.
-bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent = nullptr);
+// Opens the text editor on text; true when it was closed with OK. editCustomFields runs the
+// merge-field editor on the design (empty: the menu item does nothing but rebuild the menu).
+bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent = nullptr,
+                    std::function<void()> editCustomFields = {});
