@@ -17,6 +17,7 @@
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
 #include "workspace/document/frm_doc.h"
+#include "workspace/editors/editor_screenshots.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"
@@ -132,5 +133,7 @@ int main(int argc, char** argv) {
     doc->SetModified(false);
   }
   Settle(200);
+  // The toolbox, the text editor and the shape editor on a sample design.
+  WriteEditorScreenshots(g_out);
   return 0;
 }

@@ -1,0 +1,95 @@
+#pragma once
+// What the toolbox and editor tests share: a main window fake that hands the document
+// window's toolbox calls to a real toolbox (as the main window does), the program's settings
+// in a temporary store, and a document window with objects on its current part.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/objects/cd_group.h"
+#include "core/settings/registry_center.h"
+#include "tests/workspace/doc_support.h"
+#include "workspace/editors/editor_widgets.h"
+#include "workspace/editors/frm_toolbox.h"
+
+namespace edtest {
+
+// The main window's toolbox calls, as the lead wires them: EnableToolboxPanel,
+// LoadToolboxFrom and CheckToolboxLabelItem go to the toolbox.
+class ToolboxDocHost : public doctest::FakeDocHost {
+ public:
+  void EnableToolboxPanel(TToolboxPanel panel, bool value) override {
+    if (toolbox) toolbox->EnablePanel(panel, value);
+  }
+  void LoadToolboxFrom(TCDObject* object) override {
+    if (toolbox) toolbox->LoadFrom(object);
+  }
+  void CheckToolboxLabelItem(int item) override {
+    if (toolbox) toolbox->CheckLabelItem(item);
+  }
+  TfrmToolbox* toolbox = nullptr;
+};
+
+// The program's settings in a store of its own for the test's lifetime.
+class ScopedProgramSettings {
+ public:
+  ScopedProgramSettings() : center_(dir_.filePath(QStringLiteral("settings.dat"))) {
+    settings::SetupProgramSettings(center_);
+    previous_ = SetSettings(&center_);
+  }
+  ~ScopedProgramSettings() { SetSettings(previous_); }
+  TRegistryCenter& Center() { return center_; }
+
+ private:
+  QTemporaryDir dir_;
+  TRegistryCenter center_;
+  TRegistryCenter* previous_ = nullptr;
+};
+
+struct EditorFixture : ::testing::Test {
+  ScopedProgramSettings program;
+  ToolboxDocHost host;
+  doctest::TestLabelHost labelHost{host};
+  TfrmDoc* doc = nullptr;
+
+  void SetUp() override {
+    doc = new TfrmDoc(&host);
+    doc->setAttribute(Qt::WA_DeleteOnClose, false);
+    host.docs << doc;
+    host.active = doc;
+    doc->SetModified(false);
+    doc->StartUndoHistory();
+  }
+  void TearDown() override {
+    host.active = nullptr;
+    delete doc;
+  }
+  TCDSide* Side() const { return doc->FLabel->CurrentSide(); }
+  // Selects exactly these objects and lets the document window refresh the toolbox.
+  void Select(std::initializer_list<TCDObject*> objects) {
+    Side()->DeselectAll();
+    for (TCDObject* o : objects) o->SetSelected(true);
+    doc->RefreshToolbox();
+  }
+};
+
+// Answers the next colour chooser and font chooser calls.
+class ScopedChoosers {
+ public:
+  explicit ScopedChoosers(std::optional<TColor> color, std::optional<editors::TFontChoice> font = {}) {
+    prevColor_ = editors::SetColorChooser([color](TColor, QWidget*) { return color; });
+    prevFont_ = editors::SetFontChooser([font](const editors::TFontChoice&, QWidget*) { return font; });
+  }
+  ~ScopedChoosers() {
+    editors::SetColorChooser(prevColor_);
+    editors::SetFontChooser(prevFont_);
+  }
+
+ private:
+  editors::TColorChooser prevColor_;
+  editors::TFontChooser prevFont_;
+};
+
+}  // namespace edtest

@@ -1,0 +1,83 @@
+#pragma once
+// The shape editor ("Edit Shape"): every figure, frame, fill, hatch and gradient of one shape,
+// edited on a working copy with a live preview. Apply and OK copy the working copy into the
+// shape, redraw the design and take one undo step each; Cancel keeps what Apply wrote.
+#include <QDialog>
+#include <QImage>
+#include <memory>
+
+class QLabel;
+class TCDShape;
+class TfrmDoc;
+class TmbTBXButton;
+class TmbTBXComboBox;
+class TmbTBXPanel;
+class TmbTBXSpinEdit;
+namespace editors {
+class TColorButton;
+class TEditorSlider;
+class TShapeListCombo;
+}  // namespace editors
+
+// Where the preview of a bitmap of bitmapSize goes in an image of imageSize: scaled down (never
+// up) to leave at least 5 pixels on every side, centred. A bitmap side of 0 counts as 1.
+QRect ShapePreviewTarget(QSize imageSize, QSize bitmapSize);
+
+class TfrmEditShape : public QDialog {
+  Q_OBJECT
+ public:
+  // shape and doc must outlive the dialog; doc may be nullptr (nothing to redraw or record).
+  TfrmEditShape(TCDShape& shape, TfrmDoc* doc, QWidget* parent = nullptr);
+  ~TfrmEditShape() override;
+
+  void LoadControls();
+  void UpdateControls();
+  void DrawPreview();
+  // Apply: the working copy into the shape, redraw, one undo step.
+  void Button3Click();
+
+  void cmbShapeTypeChange();
+  void sePenWidthChange();
+  void btnPenClearChange();
+  void btnPenColorColorChange();
+  void btnBrushColorColorChange();
+  void btnSecondColorColorChange();
+  void cmbGradTypeChange();
+  void cmbBrushStyleChange();
+  void slRoundedChange();
+
+  const TCDShape& WorkingCopy() const { return *FShape; }
+  // The last preview drawn (the picture of Image1).
+  const QImage& PreviewImage() const { return FPreview; }
+
+  bool FLoading = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::unique_ptr<TCDShape> FShape;  // the working copy
+  TCDShape* FTarget;                 // the shape edited, not owned
+  TfrmDoc* FDoc;
+  QImage FPreview;
+
+  TmbTBXComboBox* cmbShapeType = nullptr;
+  TmbTBXSpinEdit* sePenWidth = nullptr;
+  TmbTBXButton* btnPenClear = nullptr;
+  editors::TColorButton* btnPenColor = nullptr;
+  editors::TShapeListCombo* cmbBrushStyle = nullptr;
+  editors::TColorButton* btnBrushColor = nullptr;
+  editors::TShapeListCombo* cmbGradType = nullptr;
+  editors::TColorButton* btnSecondColor = nullptr;
+  editors::TEditorSlider* slRounded = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  TmbTBXPanel* Panel1 = nullptr;
+  QLabel* Image1 = nullptr;
+};
+
+// Opens the shape editor on shape; true when it was closed with OK (the shape then holds the
+// edited values and the design took one undo step).
+bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent = nullptr);

@@ -1,0 +1,821 @@
+#include "workspace/editors/frm_text_edit.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "controls/form_texts.h"
+#include "controls/themed_controls.h"
+#include "core/contents/contents_list.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/document/custom_fields.h"
+#include "core/objects/cd_text.h"
+#include "core/objects/circled_text.h"
+#include "core/objects/spine_text.h"
+#include "core/settings/registry_center.h"
+#include "platform/base/delphi_math.h"
+#include "platform/canvas/color.h"
+#include "platform/dialogs/message_dlg.h"
+#include "platform/lang/lang.h"
+#include "platform/richtext/rich_format.h"
+#include "platform/richtext/rich_text.h"
+#include "workspace/document/frm_doc.h"
+#include "workspace/editors/editor_widgets.h"
+
+namespace {
+
+const QString kForm = QStringLiteral("frmTextEdit");
+constexpr int kMaxFontSize = 1638;
+
+struct TActionDef {
+  const char* name;
+  const char* english;
+  const char* serbian;
+  const char* shortcut;
+  const char* icon;
+  int tag;
+  bool checkable;
+};
+
+constexpr TActionDef kActions[] = {
+    {"AUndo", "&Undo", "&Opozovi", "", "edit-undo", 0, false},
+    {"ARedo", "&Redo", "&Ponovi", "", "edit-redo", 0, false},
+    {"AFontInc", "Larger", "Veće", "Ctrl+]", "format-font-size-more", 1, false},
+    {"AFontDec", "Smaller", "Manje", "Ctrl+[", "format-font-size-less", 2, false},
+    {"ABold", "Bold", "Podebljano", "Ctrl+B", "format-text-bold", 1, true},
+    {"AItalic", "Italic", "Kurziv", "Ctrl+I", "format-text-italic", 2, true},
+    {"AUnderline", "Underline", "Podvučeno", "Ctrl+U", "format-text-underline", 3, true},
+    {"AChooseFont", "&Choose Font", "&Izaberi font", "", "preferences-desktop-font", 0, false},
+    {"ALeft", "Left", "Levo", "Ctrl+L", "format-justify-left", 1, true},
+    {"ACenter", "Center", "Centrirano", "Ctrl+E", "format-justify-center", 2, true},
+    {"ARight", "Right", "Desno", "Ctrl+R", "format-justify-right", 3, true},
+    {"AJustified", "Justified", "Obostrano", "Ctrl+J", "format-justify-fill", 4, true},
+    {"ATransparent", "Transparent", "Providno", "", "", 0, true},
+    {"AAutoSize", "&Auto Size", "&Automatska veličina", "", "", 0, true},
+    {"AStretch", "Stretch", "Razvuci", "", "", 0, true},
+    {"AVTop", "&Top", "&Gore", "", "align-vertical-top", 1, true},
+    {"AVCenter", "&Center", "&Sredina", "", "align-vertical-center", 2, true},
+    {"AVBottom", "&Bottom", "&Dole", "", "align-vertical-bottom", 3, true},
+    {"AInsideOut", "Inside Out", "Naopako", "", "object-flip-vertical", 0, true},
+    {"AReadDrive", "Read Drive", "Učitaj disk", "", "drive-optical", 0, false},
+    {"ACustomFields", "Edit &Custom Fields", "Uredi &polja za spajanje", "", "", 0, false},
+};
+
+enum { IDS_0 = 0, kTextsActions = 100 };
+
+void RegisterTextEditTexts() {
+  static const bool done = [] {
+    lang::RegisterTexts(kForm, {
+        {IDS_0, "List is empty. Do you want to read it now?",
+         "Spisak je prazan. Da li želite da ga sada učitate?"},
+    });
+    int id = kTextsActions;
+    for (const TActionDef& a : kActions) lang::RegisterTexts(kForm, {{id++, a.english, a.serbian}});
+    lang::RegisterCaptions(kForm, {
+        {"frmTextEdit", "Edit Text", "Uređivanje teksta"},
+        {"Button1", "&Ok", "&U redu"},
+        {"Button2", "&Apply", "&Primeni"},
+        {"Button3", "&Cancel", "&Otkaži"},
+        {"lblAngle", "Angle", "Ugao"},
+        {"lblFrame", "Frame", "Okvir"},
+        {"btnColorButton.Hint", "Font Color", "Boja fonta"},
+        {"btnBackColor.Hint", "Back Color", "Boja pozadine"},
+        {"btnFrameColor.Hint", "Frame Color", "Boja okvira"},
+        {"cmbFontName.Hint", "Fonts", "Fontovi"},
+        {"cmbFontSize.Hint", "Sizes", "Veličine"},
+        {"AInsideOut.Hint", "Text inside out", "Tekst naopako"},
+        {"CustomFieldsPopup", "Merge Fields", "Polja za spajanje"},
+    });
+    return true;
+  }();
+  (void)done;
+}
+
+QString AngleText(int angle) { return QString::number(angle) + QStringLiteral("°"); }
+
+}  // namespace
+
+// ---- free functions -------------------------------------------------------------------------------
+
+namespace {
+void AppendEntries(const core::TFileList& list, const QString& separator, bool indent, int level,
+                   int maxDepth, QString& out) {
+  if (level >= maxDepth) return;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (indent) out += QString(2 * level, u' ');
+    out += list.Strings(i);
+    out += separator;
+    if (const core::TFileList* sub = list.Objects(i))
+      AppendEntries(*sub, separator, indent, level + 1, maxDepth, out);
+  }
+}
+}  // namespace
+
+QString AppendListEntries(const core::TFileList& list, const QString& separator, bool indent,
+                          int maxDepth) {
+  QString out;
+  AppendEntries(list, separator, indent, 0, maxDepth, out);
+  if (out.endsWith(separator)) out.chop(separator.size());
+  return out;
+}
+
+std::optional<int> AcceptAngleText(const QString& text) {
+  QString t = text;
+  t.remove(QStringLiteral("°"));
+  bool ok = false;
+  const int v = t.trimmed().toInt(&ok);
+  if (!ok || v < 0) return std::nullopt;
+  return editors::SnapAngleTo90(v);
+}
+
+// ---- creation ---------------------------------------------------------------------------------------
+
+TfrmTextEdit::TfrmTextEdit(TCDText& text, TfrmDoc* doc, QWidget* parent)
+    : QDialog(parent), FText(&text), FDoc(doc), FEdit(std::make_unique<richtext::TRichText>()) {
+  RegisterTextEditTexts();
+  setObjectName(kForm);
+  if (dynamic_cast<TCDSpine*>(&text))
+    FKind = tkSpine;
+  else if (dynamic_cast<TCDCircledText*>(&text))
+    FKind = tkCircled;
+
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(6, 6, 6, 6);
+  v->setSpacing(4);
+  BuildActions();
+  BuildToolbars();
+  v->addWidget(SpTBXToolbar1);
+  v->addWidget(SpTBXToolbar2);
+  Memo1 = new QTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setAcceptRichText(false);  // pasted text arrives plain, in the typing format
+  Memo1->setDocument(FEdit->Document());
+  Memo1->installEventFilter(this);
+  v->addWidget(Memo1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  Button1 = new TmbTBXButton(this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button2 = new TmbTBXButton(this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button3 = new TmbTBXButton(this);
+  Button3->setObjectName(QStringLiteral("Button3"));
+  for (TmbTBXButton* b : {Button1, Button2, Button3}) {
+    b->setAutoDefault(false);
+    b->setDefault(b == Button1);
+    b->setMinimumWidth(80);
+    buttons->addWidget(b);
+  }
+  v->addLayout(buttons);
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Memo1, &QTextEdit::cursorPositionChanged, this, [this] { LoadSelectionAttributes(); });
+  connect(Memo1, &QTextEdit::selectionChanged, this, [this] { LoadSelectionAttributes(); });
+
+  ApplyFormTexts(this);
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
+    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(hint);
+  }
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  FormCreate();
+  Fill();
+  BuildFieldsMenu();
+}
+
+TfrmTextEdit::~TfrmTextEdit() {
+  // The editor shows the copy's document, which the copy owns: detach it first.
+  if (Memo1) Memo1->setDocument(new QTextDocument(Memo1));
+}
+
+void TfrmTextEdit::BuildActions() {
+  int id = kTextsActions;
+  auto* alignGroup = new QActionGroup(this);
+  auto* vertGroup = new QActionGroup(this);
+  for (const TActionDef& def : kActions) {
+    auto* a = new QAction(lang::Text(kForm, id++), this);
+    a->setObjectName(QString::fromLatin1(def.name));
+    a->setProperty("Tag", def.tag);
+    a->setCheckable(def.checkable);
+    if (*def.shortcut) {
+      a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    if (*def.icon) a->setIcon(QIcon::fromTheme(QString::fromLatin1(def.icon)));
+    const QString tip = lang::Caption(kForm, a->objectName() + QStringLiteral(".Hint"));
+    a->setToolTip(tip.isEmpty() ? QString(a->text()).remove(u'&') : tip);
+    addAction(a);
+    FActions << a;
+  }
+  for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"}) alignGroup->addAction(Action(QString::fromLatin1(n)));
+  for (const char* n : {"AVTop", "AVCenter", "AVBottom"}) vertGroup->addAction(Action(QString::fromLatin1(n)));
+  Action(QStringLiteral("ACenter"))->setChecked(true);
+  Action(QStringLiteral("AVCenter"))->setChecked(true);
+
+  const auto on = [this](const char* name, std::function<void(QAction*)> f) {
+    QAction* a = Action(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [a, f] { f(a); });
+  };
+  on("AUndo", [this](QAction*) { AUndoExecute(); });
+  on("ARedo", [this](QAction*) { ARedoExecute(); });
+  on("AFontInc", [this](QAction*) { AFontIncExecute(1); });
+  on("AFontDec", [this](QAction*) { AFontIncExecute(-1); });
+  for (const char* n : {"ABold", "AItalic", "AUnderline"})
+    on(n, [this](QAction* a) { ABoldExecute(a->property("Tag").toInt()); });
+  on("AChooseFont", [this](QAction*) { AChooseFontExecute(); });
+  for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"})
+    on(n, [this](QAction* a) { ALeftExecute(a->property("Tag").toInt()); });
+  for (const char* n : {"ATransparent", "AAutoSize", "AStretch"})
+    on(n, [this](QAction* a) { ATransparentExecute(a); });
+  for (const char* n : {"AVTop", "AVCenter", "AVBottom"})
+    on(n, [this](QAction* a) { AVTopExecute(a->property("Tag").toInt()); });
+  on("AInsideOut", [this](QAction*) { AInsideOutExecute(); });
+  on("AReadDrive", [this](QAction*) { AReadDriveExecute(); });
+  on("ACustomFields", [this](QAction*) { ACustomFieldsExecute(); });
+}
+
+QAction* TfrmTextEdit::Action(const QString& name) const {
+  for (QAction* a : FActions)
+    if (a->objectName() == name) return a;
+  return nullptr;
+}
+
+void TfrmTextEdit::BuildToolbars() {
+  SpTBXToolbar1 = new QToolBar(this);
+  SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
+  SpTBXToolbar1->setIconSize(QSize(16, 16));
+  SpTBXToolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  SpTBXToolbar2 = new QToolBar(this);
+  SpTBXToolbar2->setObjectName(QStringLiteral("SpTBXToolbar2"));
+  SpTBXToolbar2->setIconSize(QSize(16, 16));
+
+  // First row: the object's properties.
+  SpTBXToolbar1->addAction(Action(QStringLiteral("AChooseFont")));
+  btnBackColor = new editors::TColorButton(SpTBXToolbar1);
+  btnBackColor->setObjectName(QStringLiteral("btnBackColor"));
+  btnBackColor->SetDefaultColor(0xFFFFFF);
+  btnBackColor->setFlat(true);
+  btnBackColor->setIcon(QIcon::fromTheme(QStringLiteral("color-fill")));
+  if (btnBackColor->icon().isNull()) btnBackColor->setText(lang::Caption(kForm, QStringLiteral("btnBackColor.Hint")));
+  btnBackColor->setMinimumWidth(btnBackColor->icon().isNull() ? 96 : 44);
+  FBackColorItem = SpTBXToolbar1->addWidget(btnBackColor);
+  FPlainSeparators << SpTBXToolbar1->addSeparator();
+  for (const char* n : {"AStretch", "AAutoSize", "ATransparent"})
+    SpTBXToolbar1->addAction(Action(QString::fromLatin1(n)));
+  FPlainSeparators << SpTBXToolbar1->addSeparator();
+  auto* lblAngle = new QLabel(SpTBXToolbar1);
+  lblAngle->setObjectName(QStringLiteral("lblAngle"));
+  lblAngle->setContentsMargins(4, 0, 4, 0);
+  cmbAngle = new TmbTBXComboBox(SpTBXToolbar1);
+  cmbAngle->setObjectName(QStringLiteral("cmbAngle"));
+  cmbAngle->setEditable(true);
+  cmbAngle->setInsertPolicy(QComboBox::NoInsert);
+  cmbAngle->addItems({QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("-90°")});
+  cmbAngle->setFixedWidth(70);
+  cmbAngle->lineEdit()->installEventFilter(this);
+  FAngleItems << SpTBXToolbar1->addWidget(lblAngle) << SpTBXToolbar1->addWidget(cmbAngle);
+  connect(cmbAngle, &QComboBox::activated, this, [this](int) { cmbAngleChange(); });
+  auto* sepFrame = SpTBXToolbar1->addSeparator();
+  auto* lblFrame = new QLabel(SpTBXToolbar1);
+  lblFrame->setObjectName(QStringLiteral("lblFrame"));
+  lblFrame->setContentsMargins(4, 0, 4, 0);
+  seFrameWidth = new TmbTBXSpinEdit(SpTBXToolbar1);
+  seFrameWidth->setObjectName(QStringLiteral("seFrameWidth"));
+  seFrameWidth->setRange(0, TCDText::kMaxFrameWidth);
+  btnFrameColor = new editors::TColorButton(SpTBXToolbar1);
+  btnFrameColor->setObjectName(QStringLiteral("btnFrameColor"));
+  btnFrameColor->SetDefaultColor(0);
+  btnFrameColor->setFlat(true);
+  btnFrameColor->setIcon(QIcon::fromTheme(QStringLiteral("format-stroke-color")));
+  btnFrameColor->setFixedWidth(44);
+  FFrameItems << sepFrame << SpTBXToolbar1->addWidget(lblFrame) << SpTBXToolbar1->addWidget(seFrameWidth)
+              << SpTBXToolbar1->addWidget(btnFrameColor);
+  SpTBXToolbar1->addAction(Action(QStringLiteral("AInsideOut")));
+  SpTBXToolbar1->addAction(Action(QStringLiteral("AReadDrive")));
+  CustomFieldsPopup = new QMenu(this);
+  CustomFieldsPopup->setObjectName(QStringLiteral("CustomFieldsPopup"));
+  auto* fields = new QAction(QIcon::fromTheme(QStringLiteral("insert-text")),
+                             lang::Caption(kForm, QStringLiteral("CustomFieldsPopup")), this);
+  fields->setObjectName(QStringLiteral("btnCustomFields"));
+  fields->setMenu(CustomFieldsPopup);
+  SpTBXToolbar1->addAction(fields);
+  if (auto* b = qobject_cast<QToolButton*>(SpTBXToolbar1->widgetForAction(fields))) {
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
+
+  // Second row: the characters and paragraphs.
+  SpTBXToolbar2->addAction(Action(QStringLiteral("AUndo")));
+  SpTBXToolbar2->addAction(Action(QStringLiteral("ARedo")));
+  SpTBXToolbar2->addSeparator();
+  cmbFontName = new TmbTBXFontCombo(SpTBXToolbar2);
+  cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
+  cmbFontName->setEditable(true);
+  cmbFontName->setInsertPolicy(QComboBox::NoInsert);
+  cmbFontName->setMinimumWidth(170);
+  cmbFontName->setItemDelegate(new editors::TFontNameDelegate(cmbFontName));
+  cmbFontName->lineEdit()->installEventFilter(this);
+  SpTBXToolbar2->addWidget(cmbFontName);
+  cmbFontSize = new TmbTBXComboBox(SpTBXToolbar2);
+  cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+  cmbFontSize->setEditable(true);
+  cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
+  for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) cmbFontSize->addItem(QString::number(s));
+  cmbFontSize->setFixedWidth(60);
+  cmbFontSize->lineEdit()->installEventFilter(this);
+  SpTBXToolbar2->addWidget(cmbFontSize);
+  connect(cmbFontName, &QComboBox::activated, this, [this](int) { cmbFontNameAcceptText(); });
+  connect(cmbFontSize, &QComboBox::activated, this, [this](int) { cmbFontSizeAcceptText(); });
+  btnColorButton = new editors::TColorButton(SpTBXToolbar2);
+  btnColorButton->setObjectName(QStringLiteral("btnColorButton"));
+  btnColorButton->SetDefaultColor(0);
+  btnColorButton->setFlat(true);
+  btnColorButton->setIcon(QIcon::fromTheme(QStringLiteral("format-text-color")));
+  if (btnColorButton->icon().isNull()) btnColorButton->setText(QStringLiteral("A"));
+  btnColorButton->setFixedWidth(44);
+  SpTBXToolbar2->addWidget(btnColorButton);
+  SpTBXToolbar2->addSeparator();
+  for (const char* n : {"ABold", "AItalic", "AUnderline"}) SpTBXToolbar2->addAction(Action(QString::fromLatin1(n)));
+  FAlignSeparators << SpTBXToolbar2->addSeparator();
+  for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"})
+    SpTBXToolbar2->addAction(Action(QString::fromLatin1(n)));
+  FPlainSeparators << SpTBXToolbar2->addSeparator();
+  for (const char* n : {"AVTop", "AVCenter", "AVBottom"}) SpTBXToolbar2->addAction(Action(QString::fromLatin1(n)));
+  // Actions without icons in the theme show their text.
+  for (QToolBar* bar : {SpTBXToolbar1, SpTBXToolbar2})
+    for (QAction* a : bar->actions())
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); b && a->icon().isNull())
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+  btnBackColor->SetItemNames(QStringLiteral("BkClrDefault"), QStringLiteral("BkColorPalette"), QStringLiteral("BkMoreColor"));
+  btnColorButton->SetItemNames(QStringLiteral("ClrDefault"), QStringLiteral("ColorPalette"), QStringLiteral("MoreColor"));
+  btnFrameColor->SetItemNames(QStringLiteral("FrClrDefault"), QStringLiteral("FrColorPalette"), QStringLiteral("FrMoreColor"));
+  connect(btnColorButton, &editors::TColorButton::ColorChange, this,
+          [this] { SetFontColor(btnColorButton->Color()); });
+  connect(btnBackColor, &editors::TColorButton::ColorChange, this,
+          [this] { SetBackgroundColor(btnBackColor->Color()); });
+}
+
+void TfrmTextEdit::FormCreate() {
+  setSizeGripEnabled(true);
+  resize(860, 420);
+  const TRegistryCenter* store = GetSettings();
+  if (!store) return;
+  const TKeyValues& v = store->Values();
+  TFormPosition p;
+  p.Left = v.GetInt(QStringLiteral("TextDlgLeft"));
+  p.Top = v.GetInt(QStringLiteral("TextDlgTop"));
+  p.Width = v.GetInt(QStringLiteral("TextDlgWidth"));
+  p.Height = v.GetInt(QStringLiteral("TextDlgHeight"));
+  if (p.Width != 0 && p.Height != 0) resize(std::max(p.Width, 300), std::max(p.Height, 200));
+  p.Width = width();
+  p.Height = height();
+  if (p.Left != 0) {
+    // A position on a screen that is gone comes back onto one that is there.
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+    const TFormPosition kept = KeepOnScreen(p, screens);
+    move(kept.Left, kept.Top);
+    resize(kept.Width, kept.Height);
+  } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect g = s->availableGeometry();
+    move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+  }
+}
+
+void TfrmTextEdit::StoreGeometry() {
+  TRegistryCenter* store = GetSettings();
+  if (!store) return;
+  TKeyValues& v = store->Values();
+  v.SetValue(QStringLiteral("TextDlgLeft"), x());
+  v.SetValue(QStringLiteral("TextDlgTop"), y());
+  v.SetValue(QStringLiteral("TextDlgWidth"), width());
+  v.SetValue(QStringLiteral("TextDlgHeight"), height());
+}
+
+void TfrmTextEdit::done(int result) {
+  StoreGeometry();
+  QDialog::done(result);
+}
+
+// ---- filling ------------------------------------------------------------------------------------
+
+void TfrmTextEdit::Fill() {
+  FLoading = true;
+  // What each kind offers.
+  const bool circled = FKind == tkCircled, spine = FKind == tkSpine, plain = FKind == tkText;
+  FBackColorItem->setVisible(plain);
+  for (const char* n : {"AVTop", "AVCenter", "AVBottom", "AAutoSize", "AStretch", "ATransparent"})
+    Action(QString::fromLatin1(n))->setVisible(plain);
+  for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"})
+    Action(QString::fromLatin1(n))->setVisible(!circled);
+  for (QAction* a : FFrameItems) a->setVisible(plain);
+  for (QAction* a : FPlainSeparators) a->setVisible(plain);
+  for (QAction* a : FAlignSeparators) a->setVisible(!circled);
+  Action(QStringLiteral("AInsideOut"))->setVisible(circled);
+  for (QAction* a : FAngleItems) a->setVisible(!spine);
+  Action(QStringLiteral("AReadDrive"))->setVisible(!spine);
+
+  // The copy of the text; its own undo starts here.
+  FEdit->SetDefaultAttributes(FText->GetRichEdit().DefaultAttributes());
+  FEdit->Assign(FText->GetRichEdit());
+  FEdit->Document()->setUndoRedoEnabled(false);
+  FEdit->Document()->setUndoRedoEnabled(true);
+
+  FVertAlign = FText->FVertAlign;
+  const char* vert[] = {"AVTop", "AVCenter", "AVBottom"};
+  Action(QString::fromLatin1(vert[std::min<int>(FVertAlign, 2)]))->setChecked(true);
+  Action(QStringLiteral("ATransparent"))->setChecked(FText->FTransparent);
+  Action(QStringLiteral("AAutoSize"))->setChecked(FText->FAutoSize);
+  Action(QStringLiteral("AStretch"))->setChecked(FText->FStretch);
+  FMemoColor = FText->FBackColor;
+  QPalette pal = Memo1->palette();
+  pal.setColor(QPalette::Base, canvas::ToQColor(FMemoColor));
+  Memo1->setPalette(pal);
+  cmbAngle->setEditText(AngleText(FText->FAngle));
+  cmbAngleChange();
+
+  FEdit->SetSelection(0, 0);
+  btnColorButton->SetColor(FEdit->CharAttributes(0).color);
+  btnBackColor->SetColor(FText->FBackColor);
+  btnFrameColor->SetColor(FText->FFrameColor);
+  if (auto* c = dynamic_cast<TCDCircledText*>(FText)) FInsideOut = c->FInsideOut;
+  Action(QStringLiteral("AInsideOut"))->setChecked(FInsideOut);
+  Memo1->selectAll();
+  seFrameWidth->setValue(FText->FFrameWidth);
+  FLoading = false;
+  LoadSelectionAttributes();
+}
+
+// ---- writing back ---------------------------------------------------------------------------------
+
+void TfrmTextEdit::WriteBack() {
+  TCDText& t = *FText;
+  t.GetRichEdit().Assign(*FEdit);
+  t.SetAutoSize(Action(QStringLiteral("AAutoSize"))->isChecked());
+  t.SetStretch(Action(QStringLiteral("AStretch"))->isChecked());
+  t.SetAngle(GetAngle());
+  t.SetVertAlign(FVertAlign);
+  t.SetTransparent(Action(QStringLiteral("ATransparent"))->isChecked());
+  t.SetBackColor(FMemoColor);
+  if (auto* c = dynamic_cast<TCDCircledText*>(FText)) c->FInsideOut = FInsideOut;
+  t.SetFrameColor(btnFrameColor->Color());
+  t.SetFrameWidth(seFrameWidth->value());
+  if (!FDoc) return;
+  FDoc->RedrawCurrentPart();
+  FDoc->SetModified(true);
+}
+
+void TfrmTextEdit::Button2Click() { WriteBack(); }
+
+// ---- font commands ----------------------------------------------------------------------------------
+
+void TfrmTextEdit::ApplyToSelection(const std::function<void(richtext::TRichText&)>& f,
+                                    const std::function<void(QTextCharFormat&)>& typing) {
+  QTextCursor c = Memo1->textCursor();
+  if (c.hasSelection()) {
+    FEdit->SetSelection(c.selectionStart(), c.selectionEnd() - c.selectionStart());
+    f(*FEdit);
+  } else {
+    QTextCharFormat fmt;
+    typing(fmt);
+    Memo1->mergeCurrentCharFormat(fmt);
+  }
+  LoadSelectionAttributes();
+}
+
+richtext::TextAttributes TfrmTextEdit::SelAttributes() const {
+  const QTextCursor c = Memo1->textCursor();
+  if (c.hasSelection()) {
+    FEdit->SetSelection(c.selectionStart(), c.selectionEnd() - c.selectionStart());
+    return FEdit->SelAttributes();
+  }
+  return richtext::AttributesOf(richtext::FromCharFormat(Memo1->currentCharFormat(),
+                                                         richtext::FormatOf(FEdit->DefaultAttributes())));
+}
+
+void TfrmTextEdit::LoadSelectionAttributes() {
+  if (FLoading) return;
+  const bool was = FLoading;
+  FLoading = true;
+  const richtext::TextAttributes a = SelAttributes();
+  cmbFontName->SetFontName(a.name);
+  cmbFontSize->setEditText(QString::number(a.size));
+  Action(QStringLiteral("ABold"))->setChecked(a.style & richtext::kBold);
+  Action(QStringLiteral("AItalic"))->setChecked(a.style & richtext::kItalic);
+  Action(QStringLiteral("AUnderline"))->setChecked(a.style & richtext::kUnderline);
+  const richtext::ParaAlignment al = richtext::FromQtAlignment(Memo1->alignment());
+  const char* names[] = {"ALeft", "ARight", "ACenter", "AJustified"};
+  Action(QString::fromLatin1(names[static_cast<int>(al)]))->setChecked(true);
+  FLoading = was;
+}
+
+void TfrmTextEdit::cmbFontNameAcceptText() {
+  const QString typed = cmbFontName->currentText().trimmed();
+  const int index = cmbFontName->findText(typed, Qt::MatchFixedString);
+  if (index < 0) {
+    LoadSelectionAttributes();  // refused: the field shows the selection's font again
+    return;
+  }
+  const QString name = cmbFontName->itemText(index);
+  cmbFontName->setCurrentIndex(index);
+  ApplyToSelection([&](richtext::TRichText& r) { r.SetSelName(name); },
+                   [&](QTextCharFormat& f) { f.setFontFamilies(QStringList{name}); });
+  Memo1->setFocus();
+}
+
+void TfrmTextEdit::cmbFontSizeAcceptText() {
+  bool ok = false;
+  const int size = cmbFontSize->currentText().trimmed().toInt(&ok);
+  // Sizes from 1 to 1638 points (0 and larger ones would give no text or an endless one).
+  if (!ok || size < 1 || size > kMaxFontSize) {
+    LoadSelectionAttributes();
+    return;
+  }
+  ApplyToSelection([&](richtext::TRichText& r) { r.SetSelSize(size); },
+                   [&](QTextCharFormat& f) { f.setFontPointSize(size); });
+  Memo1->setFocus();
+}
+
+void TfrmTextEdit::ABoldExecute(int tag) {
+  const int bit = tag == 1 ? richtext::kBold : tag == 2 ? richtext::kItalic : richtext::kUnderline;
+  const char* names[] = {"ABold", "AItalic", "AUnderline"};
+  const bool on = Action(QString::fromLatin1(names[tag - 1]))->isChecked();  // toggled by the click
+  ApplyToSelection(
+      [&](richtext::TRichText& r) {
+        // Run by run, so that each run keeps its other styles.
+        const int s = r.SelStart(), e = s + r.SelLength();
+        struct Piece { int from, to, style; };
+        std::vector<Piece> pieces;
+        for (QTextBlock b = r.Document()->findBlock(s); b.isValid() && b.position() <= e; b = b.next())
+          for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int from = std::max(s, f.position()), to = std::min(e, f.position() + f.length());
+            if (from < to) pieces.push_back({from, to, richtext::FromCharFormat(f.charFormat()).style});
+          }
+        for (const Piece& p : pieces) {
+          r.SetSelection(p.from, p.to - p.from);
+          r.SetSelStyle(on ? (p.style | bit) : (p.style & ~bit));
+        }
+      },
+      [&](QTextCharFormat& f) {
+        if (bit == richtext::kBold) f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+        if (bit == richtext::kItalic) f.setFontItalic(on);
+        if (bit == richtext::kUnderline) f.setFontUnderline(on);
+      });
+}
+
+void TfrmTextEdit::AChooseFontExecute() {
+  const richtext::TextAttributes a = SelAttributes();
+  editors::TFontChoice start;
+  start.Font = QFont(a.name);
+  start.Font.setPointSizeF(a.size);
+  start.Font.setBold(a.style & richtext::kBold);
+  start.Font.setItalic(a.style & richtext::kItalic);
+  start.Font.setUnderline(a.style & richtext::kUnderline);
+  start.Color = a.color;
+  const auto chosen = editors::ChooseFont(start, this);
+  if (!chosen) return;
+  richtext::TextAttributes n = a;
+  n.name = chosen->Font.family();
+  n.size = std::clamp(chosen->Font.pointSizeF() > 0 ? chosen->Font.pointSizeF() : a.size, 1.0, double(kMaxFontSize));
+  n.style = (chosen->Font.bold() ? richtext::kBold : 0) | (chosen->Font.italic() ? richtext::kItalic : 0) |
+            (chosen->Font.underline() ? richtext::kUnderline : 0) | (a.style & richtext::kStrikeOut);
+  n.color = chosen->Color;
+  ApplyToSelection(
+      [&](richtext::TRichText& r) {
+        r.SetSelName(n.name);
+        r.SetSelSize(n.size);
+        r.SetSelStyle(n.style);
+        r.SetSelColor(n.color);
+      },
+      [&](QTextCharFormat& f) {
+        f.setFontFamilies(QStringList{n.name});
+        f.setFontPointSize(n.size);
+        f.setFontWeight(n.style & richtext::kBold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(n.style & richtext::kItalic);
+        f.setFontUnderline(n.style & richtext::kUnderline);
+        f.setForeground(canvas::ToQColor(n.color));
+      });
+  btnColorButton->SetColor(n.color);
+}
+
+void TfrmTextEdit::AFontIncExecute(int delta) {
+  QTextCursor c = Memo1->textCursor();
+  const int start = c.selectionStart(), end = c.selectionEnd();
+  if (start == end) {
+    QTextCharFormat f;
+    const double size = SelAttributes().size + delta;
+    f.setFontPointSize(std::clamp(size, 1.0, double(kMaxFontSize)));
+    Memo1->mergeCurrentCharFormat(f);
+  } else {
+    FEdit->SetSelection(start, end - start);
+    FEdit->ChangeSelSizeEach(delta);  // each character on its own; sizes stay within 1..1638
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    Memo1->setTextCursor(c);
+  }
+  LoadSelectionAttributes();
+}
+
+void TfrmTextEdit::SetFontColor(TColor color) {
+  if (FLoading) return;
+  ApplyToSelection([&](richtext::TRichText& r) { r.SetSelColor(color); },
+                   [&](QTextCharFormat& f) { f.setForeground(canvas::ToQColor(color)); });
+  if (TRegistryCenter* store = GetSettings())
+    store->Values().SetValue(QStringLiteral("LastTextColor"), static_cast<int>(color));
+}
+
+void TfrmTextEdit::ALeftExecute(int tag) {
+  const char* names[] = {"ALeft", "ACenter", "ARight", "AJustified"};
+  Action(QString::fromLatin1(names[std::clamp(tag, 1, 4) - 1]))->setChecked(true);
+  const richtext::ParaAlignment a = tag == 1   ? richtext::ParaAlignment::Left
+                                    : tag == 2 ? richtext::ParaAlignment::Center
+                                    : tag == 3 ? richtext::ParaAlignment::Right
+                                               : richtext::ParaAlignment::Justify;
+  const QTextCursor c = Memo1->textCursor();
+  FEdit->SetSelection(c.selectionStart(), c.selectionEnd() - c.selectionStart());
+  FEdit->SetAlignment(a);
+}
+
+void TfrmTextEdit::ATransparentExecute(QAction* action) {
+  // The click has inverted the check already; Stretch and Auto Size never both.
+  if (!action->isChecked()) return;
+  if (action->objectName() == QLatin1String("AStretch"))
+    Action(QStringLiteral("AAutoSize"))->setChecked(false);
+  else if (action->objectName() == QLatin1String("AAutoSize"))
+    Action(QStringLiteral("AStretch"))->setChecked(false);
+}
+
+void TfrmTextEdit::AVTopExecute(int tag) {
+  const char* names[] = {"AVTop", "AVCenter", "AVBottom"};
+  Action(QString::fromLatin1(names[std::clamp(tag, 1, 3) - 1]))->setChecked(true);
+  FVertAlign = static_cast<uint8_t>(std::clamp(tag, 1, 3) - 1);
+}
+
+void TfrmTextEdit::SetBackgroundColor(TColor color) {
+  if (FLoading) return;
+  FMemoColor = color;
+  QPalette pal = Memo1->palette();
+  pal.setColor(QPalette::Base, canvas::ToQColor(color));
+  Memo1->setPalette(pal);
+  Action(QStringLiteral("ATransparent"))->setChecked(false);
+  const int s = FEdit->SelStart(), l = FEdit->SelLength();
+  FEdit->SelectAll();
+  FEdit->SetSelBackColor(color);
+  FEdit->SetSelection(s, l);
+}
+
+void TfrmTextEdit::AInsideOutExecute() {
+  // Kept in the dialog until OK or Apply: Cancel leaves the object as it was.
+  FInsideOut = Action(QStringLiteral("AInsideOut"))->isChecked();
+  const int angle = TCDText::NormalizeAngle(int64_t{GetAngle()} + 180);
+  cmbAngle->setEditText(AngleText(angle));
+  cmbAngleChange();
+}
+
+void TfrmTextEdit::cmbAngleAcceptText() {
+  const auto v = AcceptAngleText(cmbAngle->currentText());
+  if (v) cmbAngle->setEditText(AngleText(*v));
+  else cmbAngle->setEditText(AngleText(FAcceptedAngle));
+  cmbAngleChange();
+  Memo1->setFocus();
+}
+
+void TfrmTextEdit::cmbAngleChange() {
+  const int a = GetAngle();
+  FAcceptedAngle = a;
+  const bool right = a % 90 == 0;
+  for (const char* n : {"AVTop", "AVCenter", "AVBottom", "AAutoSize", "AStretch"})
+    Action(QString::fromLatin1(n))->setEnabled(right);
+  if (!right) {
+    Action(QStringLiteral("AAutoSize"))->setChecked(false);
+    Action(QStringLiteral("AStretch"))->setChecked(false);
+  }
+}
+
+int TfrmTextEdit::GetAngle() const {
+  QString t = cmbAngle->currentText().trimmed();
+  const int at = t.indexOf(QStringLiteral("°"));
+  if (at >= 0) t.remove(at, 1);
+  bool ok = false;
+  const int v = t.toInt(&ok);
+  return ok ? v : 0;
+}
+
+// ---- undo --------------------------------------------------------------------------------------------
+
+void TfrmTextEdit::AUndoExecute() {
+  Memo1->undo();
+  LoadSelectionAttributes();
+}
+
+void TfrmTextEdit::ARedoExecute() {
+  Memo1->redo();
+  LoadSelectionAttributes();
+}
+
+// ---- contents list and merge fields -------------------------------------------------------------
+
+void TfrmTextEdit::AReadDriveExecute() {
+  TCDLabel* label = FDoc ? FDoc->FLabel.get() : (FText->FSide ? FText->FSide->FLabel : nullptr);
+  if (!label) return;
+  if (label->FFileList.IsEmpty()) {
+    if (dialogs::AskYesNo(lang::Text(kForm, IDS_0), this) && FDoc)
+      if (QAction* a = FDoc->FindAction(QStringLiteral("AReadDrive"))) a->trigger();
+    return;
+  }
+  const bool circled = FKind == tkCircled;
+  const QString text = AppendListEntries(label->FFileList, circled ? QStringLiteral(" * ") : QStringLiteral("\r\n"),
+                                         !circled);
+  QTextCursor c(FEdit->Document());
+  c.select(QTextCursor::Document);
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  c.insertText(t);
+  Memo1->setTextCursor(c);
+}
+
+void TfrmTextEdit::BuildFieldsMenu() {
+  CustomFieldsPopup->clear();
+  CustomFieldsPopup->addAction(Action(QStringLiteral("ACustomFields")));
+  TCDLabel* label = FDoc ? FDoc->FLabel.get() : (FText->FSide ? FText->FSide->FLabel : nullptr);
+  if (!label || !label->FCustomFields || label->FCustomFields->FieldCount() == 0) return;
+  CustomFieldsPopup->addSeparator();
+  for (int i = 0; i < label->FCustomFields->FieldCount(); ++i) {
+    const QString caption = QStringLiteral("%%") + label->FCustomFields->GetFieldName(i) + QStringLiteral("%%");
+    QAction* a = CustomFieldsPopup->addAction(caption);
+    a->setObjectName(QStringLiteral("Field") + QString::number(i));
+    connect(a, &QAction::triggered, this, [this, caption] { FieldItemClick(caption); });
+  }
+}
+
+void TfrmTextEdit::FieldItemClick(const QString& caption) {
+  // Typed at the caret in the typing format, in one piece.
+  Memo1->textCursor().insertText(caption, Memo1->currentCharFormat());
+  Memo1->setFocus();
+}
+
+void TfrmTextEdit::ACustomFieldsExecute() {
+  if (OnEditCustomFields) OnEditCustomFields();
+  BuildFieldsMenu();
+}
+
+// ---- keys ----------------------------------------------------------------------------------------------
+
+void TfrmTextEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    editors::ShowHelp(FKind == tkCircled ? 1610 : FKind == tkSpine ? 1600 : 1590, focusWidget());
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  auto* k = static_cast<QKeyEvent*>(event);
+  const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+  if (!enter) return QDialog::eventFilter(watched, event);
+  if (watched == Memo1) {
+    // Enter starts a new line of a plain text; Ctrl+Enter, or Enter in a circled text or a
+    // spine, closes with OK.
+    if (FKind != tkText || (k->modifiers() & Qt::ControlModifier)) {
+      accept();
+      return true;
+    }
+    return false;
+  }
+  if (k->modifiers() & Qt::ControlModifier) {
+    accept();
+    return true;
+  }
+  if (watched == cmbAngle->lineEdit()) cmbAngleAcceptText();
+  else if (watched == cmbFontName->lineEdit()) cmbFontNameAcceptText();
+  else if (watched == cmbFontSize->lineEdit()) cmbFontSizeAcceptText();
+  return true;
+}
+
+bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent, std::function<void()> editCustomFields) {
+  TfrmTextEdit dialog(text, &doc, parent);
+  dialog.OnEditCustomFields = std::move(editCustomFields);
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  if (ok) dialog.WriteBack();
+  return ok;
+}

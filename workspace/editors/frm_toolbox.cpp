@@ -1,0 +1,1130 @@
+#include "workspace/editors/frm_toolbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QButtonGroup>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "controls/form_texts.h"
+#include "controls/themed_controls.h"
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/drawing/gradient.h"
+#include "core/objects/cd_image.h"
+#include "core/objects/cd_shape.h"
+#include "core/objects/cd_text.h"
+#include "core/settings/registry_center.h"
+#include "platform/base/delphi_math.h"
+#include "platform/imaging/dib_graphic.h"
+#include "platform/lang/lang.h"
+#include "platform/richtext/rich_format.h"
+#include "printing/label_layout.h"
+#include "workspace/document/frm_doc.h"
+#include "workspace/editors/editor_widgets.h"
+
+TfrmToolbox* frmToolbox = nullptr;
+
+namespace {
+
+using editors::TColorButton;
+using editors::TEditorSlider;
+using editors::TShapeListCombo;
+
+// Items of the Labels panel in panel order: caption object name, Tag (part index + 1), command.
+struct TLabelItem {
+  const char* name;
+  int tag;
+  const char* action;
+};
+constexpr TLabelItem kLabelItems[] = {
+    {"tboxLabelsFront", 1, "AViewFront"},     {"tboxLabelsInside", 2, "AViewInside"},
+    {"tboxLabelsBack", 3, "AViewBack"},       {"tboxLabelsSleeve", 8, "AViewSleeve"},
+    {"tboxLabelsDVD", 5, "AViewDVD"},         {"tboxLabelsBooklet", 6, "AViewBooklet"},
+    {"tboxLabelsDisk", 4, "AViewLabel"},      {"tboxLabelsBusiness", 7, "AViewBus"},
+};
+
+// The font sizes of the size list.
+constexpr int kFontSizes[] = {4, 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+// The largest font size the size box takes (as the rich text keeps sizes).
+constexpr int kMaxFontSize = 1638;
+
+enum { IDS_0 = 0, IDS_1 = 1, IDS_2 = 2, IDS_3 = 3 };
+
+void RegisterToolboxTexts() {
+  static const bool done = [] {
+    lang::RegisterTexts(kToolboxForm, {
+        {IDS_0, "Number of sides", "Broj stranica"},
+        {IDS_1, "Sides", "Stranice"},
+        {IDS_2, "Percent rounded", "Procenat zaobljenja"},
+        {IDS_3, "Round", "Zaobljenje"},
+    });
+    lang::RegisterCaptions(kToolboxForm, {
+        {"frmToolbox", "Toolbox", "Alati"},
+        {"tboxLabels", "Labels", "Etikete"},
+        {"tboxEffects", "Effects", "Efekti"},
+        {"tboxText", "Text", "Tekst"},
+        {"tboxPicture", "Picture", "Slika"},
+        {"tboxShape", "Shape", "Oblik"},
+        {"tboxLabelsFront", "Front", "Prednja strana"},
+        {"tboxLabelsInside", "Inside", "Unutrašnja strana"},
+        {"tboxLabelsBack", "Back", "Zadnja strana"},
+        {"tboxLabelsSleeve", "Sleeve", "Omot"},
+        {"tboxLabelsDVD", "DVD Box", "DVD kutija"},
+        {"tboxLabelsBooklet", "Booklet", "Knjižica"},
+        {"tboxLabelsDisk", "Disk", "Disk"},
+        {"tboxLabelsBusiness", "Business Card", "Vizit karta"},
+        {"tboxLabelsGetFromLayout", "Get From Print Layout", "Preuzmi iz rasporeda štampe"},
+        {"tboxLabelsProperties", "Label properties", "Svojstva etikete"},
+        {"cmbLayout.Hint", "Print layout", "Raspored štampe"},
+        {"lblTransparency", "Transparency", "Providnost"},
+        {"slTransparency.Hint", "Transparency", "Providnost"},
+        {"cbShadowActive", "Shadow", "Senka"},
+        {"lblOffsetX", "Offset X", "Pomak X"},
+        {"lblOffsetY", "Y", "Y"},
+        {"seShOffsetX.Hint", "Shadow horizontal distance", "Vodoravno rastojanje senke"},
+        {"seShOffsetY.Hint", "Shadow vertical distance", "Uspravno rastojanje senke"},
+        {"lblShTransparency", "Shadow transparency", "Providnost senke"},
+        {"slShTransparency.Hint", "Shadow transparency", "Providnost senke"},
+        {"cmbFontName.Hint", "Font name", "Ime fonta"},
+        {"cmbFontSize.Hint", "Font size", "Veličina fonta"},
+        {"btnFontColor.Hint", "Font color", "Boja fonta"},
+        {"btnFontBold.Hint", "Bold", "Podebljano"},
+        {"btnFontItalic.Hint", "Italic", "Kurziv"},
+        {"btnFontUnderline.Hint", "Underline", "Podvučeno"},
+        {"btnLeftJust.Hint", "Left", "Levo"},
+        {"btnCenterJust.Hint", "Center", "Centrirano"},
+        {"btnRightJust.Hint", "Right", "Desno"},
+        {"mbTBXButton1.Hint", "Justified", "Poravnato obostrano"},
+        {"btnTransparent.Hint", "Transparent background", "Providna pozadina"},
+        {"btnBkColor.Hint", "Background color", "Boja pozadine"},
+        {"lblAngle", "Angle", "Ugao"},
+        {"slAngle.Hint", "Angle", "Ugao"},
+        {"tboxTextMore", "More options...", "Još opcija..."},
+        {"btnFlipHor.Hint", "Flip horizontally", "Preokreni vodoravno"},
+        {"btnFlipVert.Hint", "Flip vertically", "Preokreni uspravno"},
+        {"btnEffects", "Image effects", "Efekti slike"},
+        {"btnResize", "Resize picture", "Promeni veličinu slike"},
+        {"btnSetAsBack", "Set as background", "Postavi za pozadinu"},
+        {"btnResetSize", "Reset size", "Vrati veličinu"},
+        {"btnResetRatioKeepHor", "Reset ratio keep width", "Vrati razmeru, zadrži širinu"},
+        {"btnResetRatioKeepVer", "Reset ratio keep height", "Vrati razmeru, zadrži visinu"},
+        {"btnTile", "Tile", "Popločaj"},
+        {"tboxPictureMore", "More options...", "Još opcija..."},
+        {"lblShapeType", "Type", "Vrsta"},
+        {"cmbShapeType.Hint", "Shape type", "Vrsta oblika"},
+        {"lblFrame", "Frame", "Okvir"},
+        {"sePenWidth.Hint", "Frame width", "Debljina okvira"},
+        {"btnPenClear.Hint", "No frame", "Bez okvira"},
+        {"btnPenColor.Hint", "Frame color", "Boja okvira"},
+        {"lblFill", "Fill", "Ispuna"},
+        {"cmbBrushStyle.Hint", "Fill style", "Vrsta ispune"},
+        {"btnBrushColor.Hint", "Fill color", "Boja ispune"},
+        {"lblGradient", "Gradient", "Prelaz"},
+        {"cmbGradType.Hint", "Gradient style", "Vrsta prelaza"},
+        {"btnSecondColor.Hint", "Second color", "Druga boja"},
+    });
+    return true;
+  }();
+  (void)done;
+}
+
+QString Hint(const char* name) {
+  return lang::Caption(kToolboxForm, QString::fromLatin1(name) + QStringLiteral(".Hint"));
+}
+
+// A square tool button with a theme icon, or a short text when the theme has none.
+TmbTBXButton* ToolButton(QWidget* parent, const char* name, const char* icon, const QString& fallback,
+                         bool checkable) {
+  auto* b = new TmbTBXButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  const QIcon i = QIcon::fromTheme(QString::fromLatin1(icon));
+  if (i.isNull())
+    b->setText(fallback);
+  else
+    b->setIcon(i);
+  b->setCheckable(checkable);
+  if (b->text().size() > 2)
+    b->setFixedHeight(26);
+  else
+    b->setFixedSize(28, 26);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+TmbTBXButton* LinkItem(QWidget* parent, const char* name) {
+  auto* b = new TmbTBXButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setFlat(true);
+  b->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 6px;"));
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+}  // namespace
+
+// ---- creation ----------------------------------------------------------------------------------
+
+TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
+    : QWidget(parent), FHost(host ? host : &NullDocHost()) {
+  RegisterToolboxTexts();
+  editors::RegisterShapeControlTexts();
+  setObjectName(kToolboxForm);
+  FLoading = false;
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new TmbTBXScrollBox(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll);
+  auto* body = new QWidget(scroll);
+  body->setObjectName(QStringLiteral("ToolboxBody"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(6);
+  for (const char* name : {"tboxLabels", "tboxEffects", "tboxText", "tboxPicture", "tboxShape"}) {
+    auto* panel = new TmbTBXExpandablePanel(QString(), body);
+    panel->setObjectName(QString::fromLatin1(name));
+    FPanels << panel;
+    column->addWidget(panel);
+  }
+  column->addStretch(1);
+  scroll->setWidget(body);
+
+  BuildLabelsPanel();
+  BuildEffectsPanel();
+  BuildTextPanel();
+  BuildPicturePanel();
+  BuildShapePanel();
+  // The combo boxes fit the toolbox's width, whatever their longest item.
+  for (QComboBox* c : findChildren<QComboBox*>()) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(6);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  cmbFontSize->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  ApplyTexts();
+  for (TToolboxPanel p : {TToolboxPanel::Effects, TToolboxPanel::Text, TToolboxPanel::Picture,
+                          TToolboxPanel::Shape})
+    EnablePanel(p, false);
+  setMinimumWidth(200);
+  frmToolbox = this;
+}
+
+TfrmToolbox::~TfrmToolbox() {
+  if (frmToolbox == this) frmToolbox = nullptr;
+}
+
+void TfrmToolbox::BuildLabelsPanel() {
+  QWidget* c = FPanels[0]->Content();
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(6, 4, 6, 6);
+  l->setSpacing(0);
+  FLabelGroup = new QButtonGroup(this);
+  FLabelGroup->setExclusive(true);
+  for (const TLabelItem& item : kLabelItems) {
+    TmbTBXButton* b = LinkItem(c, item.name);
+    b->setCheckable(true);
+    b->setProperty("Tag", item.tag);
+    FLabelGroup->addButton(b);
+    FLabelItems << b;
+    l->addWidget(b);
+    const int tag = item.tag;
+    connect(b, &QPushButton::clicked, this, [this, tag] { JvXPBar1Items0Click(tag); });
+  }
+  FSpacer1 = LinkItem(c, "tboxLabelsSpacer1");
+  FSpacer1->setEnabled(false);
+  FSpacer2 = LinkItem(c, "tboxLabelsSpacer2");
+  l->addWidget(FSpacer1);
+  FGetFromLayout = LinkItem(c, "tboxLabelsGetFromLayout");
+  FLabelProperties = LinkItem(c, "tboxLabelsProperties");
+  connect(FGetFromLayout, &QPushButton::clicked, this, [this] { tboxLabelsItems8Click(); });
+  connect(FLabelProperties, &QPushButton::clicked, this, [this] { tboxLabelsItems6Click(); });
+  l->addWidget(FGetFromLayout);
+  l->addWidget(FSpacer2);
+  FSpacer2->setFixedHeight(6);
+  FSpacer1->setFixedHeight(6);
+  l->addWidget(FLabelProperties);
+  l->addSpacing(4);
+  cmbLayout = new TmbTBXComboBox(c);
+  cmbLayout->setObjectName(QStringLiteral("cmbLayout"));
+  l->addWidget(cmbLayout);
+  connect(cmbLayout, &QComboBox::activated, this, [this](int) { cmbLayoutChange(true); });
+}
+
+void TfrmToolbox::BuildEffectsPanel() {
+  QWidget* c = FPanels[1]->Content();
+  auto* g = new QGridLayout(c);
+  g->setContentsMargins(6, 4, 6, 6);
+  g->setVerticalSpacing(4);
+  g->addWidget(NewLabel(c, "lblTransparency"), 0, 0, 1, 4);
+  slTransparency = new TEditorSlider(c);
+  slTransparency->setObjectName(QStringLiteral("slTransparency"));
+  slTransparency->setRange(0, 100);
+  slTransparency->setPageStep(10);
+  g->addWidget(slTransparency, 1, 0, 1, 4);
+  cbShadowActive = new TmbTBXCheckBox(c);
+  cbShadowActive->setObjectName(QStringLiteral("cbShadowActive"));
+  g->addWidget(cbShadowActive, 2, 0, 1, 4);
+  lblOffsetX = NewLabel(c, "lblOffsetX");
+  seShOffsetX = new TmbTBXSpinEdit(c);
+  seShOffsetX->setObjectName(QStringLiteral("seShOffsetX"));
+  seShOffsetX->setRange(-500, 500);
+  seShOffsetX->setSingleStep(5);
+  lblOffsetY = NewLabel(c, "lblOffsetY");
+  seShOffsetY = new TmbTBXSpinEdit(c);
+  seShOffsetY->setObjectName(QStringLiteral("seShOffsetY"));
+  seShOffsetY->setRange(-300, 300);
+  seShOffsetY->setSingleStep(5);
+  for (TmbTBXSpinEdit* s : {seShOffsetX, seShOffsetY}) s->setKeyboardTracking(false);
+  g->addWidget(lblOffsetX, 3, 0);
+  g->addWidget(seShOffsetX, 3, 1);
+  g->addWidget(lblOffsetY, 3, 2);
+  g->addWidget(seShOffsetY, 3, 3);
+  lblShTransparency = NewLabel(c, "lblShTransparency");
+  g->addWidget(lblShTransparency, 4, 0, 1, 4);
+  slShTransparency = new TEditorSlider(c);
+  slShTransparency->setObjectName(QStringLiteral("slShTransparency"));
+  slShTransparency->setRange(0, 100);
+  slShTransparency->setPageStep(10);
+  g->addWidget(slShTransparency, 5, 0, 1, 4);
+
+  connect(slTransparency, &TEditorSlider::Changed, this,
+          [this](int, bool dragging) { slTransparencyChange(dragging); });
+  connect(slTransparency, &TEditorSlider::Finished, this, [this] { SliderFinished(); });
+  connect(cbShadowActive, &QCheckBox::toggled, this, [this] { seShOffsetXChange(); });
+  connect(seShOffsetX, &QSpinBox::valueChanged, this, [this] { seShOffsetXChange(); });
+  connect(seShOffsetY, &QSpinBox::valueChanged, this, [this] { seShOffsetXChange(); });
+  connect(slShTransparency, &TEditorSlider::Changed, this, [this](int, bool dragging) {
+    if (FLoading) return;
+    TObjectShadow s;
+    s.Active = cbShadowActive->isChecked();
+    s.OffsetX = seShOffsetX->text().trimmed().isEmpty() ? 0 : seShOffsetX->value();
+    s.OffsetY = seShOffsetY->text().trimmed().isEmpty() ? 0 : seShOffsetY->value();
+    s.Transparency = slShTransparency->value();
+    ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); });
+    SliderChanged(dragging);
+  });
+  connect(slShTransparency, &TEditorSlider::Finished, this, [this] {
+    if (FLoading) return;
+    FSliderPending = false;
+    if (TfrmDoc* doc = ActiveDoc()) {
+      doc->SetModified(true);
+      doc->ResizeCanvas();
+      doc->RedrawCurrentPart();
+    }
+  });
+}
+
+void TfrmToolbox::BuildTextPanel() {
+  QWidget* c = FPanels[2]->Content();
+  auto* v = new QVBoxLayout(c);
+  v->setContentsMargins(6, 4, 6, 6);
+  v->setSpacing(4);
+  cmbFontName = new TmbTBXFontCombo(c);
+  cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
+  v->addWidget(cmbFontName);
+  auto* row1 = new QHBoxLayout;
+  cmbFontSize = new TmbTBXComboBox(c);
+  cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+  cmbFontSize->setEditable(true);
+  cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
+  for (int s : kFontSizes) cmbFontSize->addItem(QString::number(s));
+  cmbFontSize->setFixedWidth(60);
+  cmbFontSize->lineEdit()->installEventFilter(this);
+  row1->addWidget(cmbFontSize);
+  btnFontColor = new TColorButton(c);
+  btnFontColor->setObjectName(QStringLiteral("btnFontColor"));
+  btnFontColor->setIcon(QIcon::fromTheme(QStringLiteral("format-text-color")));
+  if (btnFontColor->icon().isNull()) btnFontColor->setText(QStringLiteral("A"));
+  btnFontColor->setFixedSize(42, 26);
+  row1->addWidget(btnFontColor);
+  row1->addStretch(1);
+  v->addLayout(row1);
+
+  auto* row2 = new QHBoxLayout;
+  row2->setSpacing(2);
+  btnFontBold = ToolButton(c, "btnFontBold", "format-text-bold", QStringLiteral("B"), true);
+  btnFontItalic = ToolButton(c, "btnFontItalic", "format-text-italic", QStringLiteral("I"), true);
+  btnFontUnderline = ToolButton(c, "btnFontUnderline", "format-text-underline", QStringLiteral("U"), true);
+  int tag = 1;
+  for (TmbTBXButton* b : {btnFontBold, btnFontItalic, btnFontUnderline}) {
+    row2->addWidget(b);
+    const int t = tag++;
+    connect(b, &QPushButton::toggled, this, [this, t] { btnFontBoldClick(t); });
+  }
+  row2->addSpacing(6);
+  btnLeftJust = ToolButton(c, "btnLeftJust", "format-justify-left", QStringLiteral("L"), true);
+  btnCenterJust = ToolButton(c, "btnCenterJust", "format-justify-center", QStringLiteral("C"), true);
+  btnRightJust = ToolButton(c, "btnRightJust", "format-justify-right", QStringLiteral("R"), true);
+  mbTBXButton1 = ToolButton(c, "mbTBXButton1", "format-justify-fill", QStringLiteral("J"), true);
+  FAlignGroup = new QButtonGroup(this);
+  FAlignGroup->setExclusive(true);
+  tag = 1;
+  for (TmbTBXButton* b : {btnLeftJust, btnCenterJust, btnRightJust, mbTBXButton1}) {
+    FAlignGroup->addButton(b, tag);
+    row2->addWidget(b);
+    const int t = tag++;
+    connect(b, &QPushButton::toggled, this, [this, t](bool on) {
+      if (on) btnLeftJustClick(t);
+    });
+  }
+  row2->addStretch(1);
+  v->addLayout(row2);
+
+  auto* row3 = new QHBoxLayout;
+  row3->setSpacing(2);
+  btnTransparent = ToolButton(c, "btnTransparent", "edit-select-none", QStringLiteral("T"), true);
+  row3->addWidget(btnTransparent);
+  btnBkColor = new TColorButton(c);
+  btnBkColor->setObjectName(QStringLiteral("btnBkColor"));
+  btnBkColor->setIcon(QIcon::fromTheme(QStringLiteral("color-fill")));
+  if (btnBkColor->icon().isNull()) btnBkColor->setText(QStringLiteral("Bk"));
+  btnBkColor->setFixedSize(42, 26);
+  btnBkColor->SetDefaultColor(canvas::clWhite);
+  row3->addWidget(btnBkColor);
+  row3->addStretch(1);
+  v->addLayout(row3);
+  v->addWidget(NewLabel(c, "lblAngle"));
+  slAngle = new TEditorSlider(c);
+  slAngle->setObjectName(QStringLiteral("slAngle"));
+  slAngle->setRange(-180, 180);
+  slAngle->setSingleStep(45);
+  slAngle->setPageStep(45);
+  slAngle->setTickInterval(45);
+  slAngle->setTickPosition(QSlider::TicksBelow);
+  v->addWidget(slAngle);
+  TmbTBXButton* more = LinkItem(c, "tboxTextMore");
+  v->addWidget(more);
+
+  connect(cmbFontName, &QComboBox::activated, this, [this](int) { cmbFontNameChange(); });
+  connect(cmbFontSize, &QComboBox::activated, this, [this](int) { cmbFontSizeSelect(); });
+  connect(btnFontColor, &TColorButton::ColorChange, this, [this] { btnFontColorColorChange(); });
+  connect(btnTransparent, &QPushButton::clicked, this, [this] { btnTransparentClick(); });
+  connect(btnBkColor, &TColorButton::ColorChange, this, [this] { btnBkColorColorChange(); });
+  connect(slAngle, &TEditorSlider::Changed, this, [this](int, bool dragging) { slAngleChange(dragging); });
+  connect(slAngle, &TEditorSlider::Finished, this, [this] { SliderFinished(); });
+  connect(more, &QPushButton::clicked, this, [this] { tboxTextItems3Click(); });
+}
+
+void TfrmToolbox::BuildPicturePanel() {
+  QWidget* c = FPanels[3]->Content();
+  auto* v = new QVBoxLayout(c);
+  v->setContentsMargins(6, 4, 6, 6);
+  v->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(2);
+  TmbTBXButton* flipH = ToolButton(c, "btnFlipHor", "object-flip-horizontal", QStringLiteral("↔"), false);
+  TmbTBXButton* flipV = ToolButton(c, "btnFlipVert", "object-flip-vertical", QStringLiteral("↕"), false);
+  btnTile = ToolButton(c, "btnTile", "view-grid", QStringLiteral("▦"), true);
+  row->addWidget(flipH);
+  row->addWidget(flipV);
+  row->addWidget(btnTile);
+  row->addStretch(1);
+  v->addLayout(row);
+  connect(flipH, &QPushButton::clicked, this, [this] { btnFlipHorClick(1); });
+  connect(flipV, &QPushButton::clicked, this, [this] { btnFlipHorClick(2); });
+  connect(btnTile, &QPushButton::clicked, this, [this] { btnTileClick(); });
+  const auto link = [&](const char* name, std::function<void()> f) {
+    TmbTBXButton* b = LinkItem(c, name);
+    v->addWidget(b);
+    connect(b, &QPushButton::clicked, this, std::move(f));
+  };
+  link("btnEffects", [this] { btnEffectsClick(); });
+  link("btnResize", [this] { btnResizeClick(); });
+  link("btnSetAsBack", [this] { btnSetAsBackClick(); });
+  link("btnResetSize", [this] { btnResetSizeClick(QStringLiteral("AResetSize")); });
+  link("btnResetRatioKeepHor", [this] { btnResetSizeClick(QStringLiteral("AResetRatioKeepHor")); });
+  link("btnResetRatioKeepVer", [this] { btnResetSizeClick(QStringLiteral("AResetRatioKeepVer")); });
+  link("tboxPictureMore", [this] { tboxTextItems3Click(); });
+}
+
+void TfrmToolbox::BuildShapePanel() {
+  QWidget* c = FPanels[4]->Content();
+  auto* g = new QGridLayout(c);
+  g->setContentsMargins(6, 4, 6, 6);
+  g->setVerticalSpacing(4);
+  g->setHorizontalSpacing(4);
+  g->addWidget(NewLabel(c, "lblShapeType"), 0, 0);
+  cmbShapeType = new TmbTBXComboBox(c);
+  cmbShapeType->setObjectName(QStringLiteral("cmbShapeType"));
+  cmbShapeType->addItems(editors::ShapeTypeNames());
+  g->addWidget(cmbShapeType, 0, 1, 1, 3);
+
+  g->addWidget(NewLabel(c, "lblFrame"), 1, 0);
+  sePenWidth = new TmbTBXSpinEdit(c);
+  sePenWidth->setObjectName(QStringLiteral("sePenWidth"));
+  sePenWidth->setRange(1, 100);
+  sePenWidth->setKeyboardTracking(false);
+  g->addWidget(sePenWidth, 1, 1);
+  btnPenClear = ToolButton(c, "btnPenClear", "format-border-set-none", QStringLiteral("∅"), true);
+  g->addWidget(btnPenClear, 1, 2);
+  btnPenColor = new TColorButton(c);
+  btnPenColor->setObjectName(QStringLiteral("btnPenColor"));
+  btnPenColor->setFixedHeight(26);
+  g->addWidget(btnPenColor, 1, 3);
+
+  const auto colors = [this] {
+    return std::pair<TColor, TColor>{btnBrushColor ? btnBrushColor->Color() : canvas::clWhite,
+                                     btnSecondColor ? btnSecondColor->Color() : 0};
+  };
+  lblFill = NewLabel(c, "lblFill");
+  g->addWidget(lblFill, 2, 0);
+  cmbBrushStyle = new TShapeListCombo(editors::TShapeListDelegate::BrushStyles, colors, c);
+  cmbBrushStyle->setObjectName(QStringLiteral("cmbBrushStyle"));
+  cmbBrushStyle->addItems(editors::BrushStyleNames());
+  g->addWidget(cmbBrushStyle, 2, 1, 1, 2);
+  btnBrushColor = new TColorButton(c);
+  btnBrushColor->setObjectName(QStringLiteral("btnBrushColor"));
+  btnBrushColor->setFixedHeight(26);
+  btnBrushColor->SetDefaultColor(canvas::clWhite);
+  g->addWidget(btnBrushColor, 2, 3);
+
+  lblGradient = NewLabel(c, "lblGradient");
+  g->addWidget(lblGradient, 3, 0);
+  cmbGradType = new TShapeListCombo(editors::TShapeListDelegate::GradTypes, colors, c);
+  cmbGradType->setObjectName(QStringLiteral("cmbGradType"));
+  for (int i = 1; i < kGradientStyleCount; ++i) cmbGradType->addItem(QString::number(i));
+  g->addWidget(cmbGradType, 3, 1, 1, 2);
+  btnSecondColor = new TColorButton(c);
+  btnSecondColor->setObjectName(QStringLiteral("btnSecondColor"));
+  btnSecondColor->setFixedHeight(26);
+  g->addWidget(btnSecondColor, 3, 3);
+
+  lblRound = NewLabel(c, "lblRound");
+  g->addWidget(lblRound, 4, 0);
+  slRounded = new TEditorSlider(c);
+  slRounded->setObjectName(QStringLiteral("slRounded"));
+  g->addWidget(slRounded, 4, 1, 1, 3);
+  g->setColumnStretch(1, 1);
+
+  connect(cmbShapeType, &QComboBox::activated, this, [this](int) { cmbShapeTypeChange(); });
+  connect(sePenWidth, &QSpinBox::valueChanged, this, [this] { sePenWidthChange(); });
+  connect(btnPenClear, &QPushButton::toggled, this, [this] { btnPenClearClick(); });
+  connect(btnPenColor, &TColorButton::ColorChange, this, [this] { btnPenColorColorChange(); });
+  connect(cmbBrushStyle, &QComboBox::activated, this, [this](int) { cmbBrushStyleChange(); });
+  connect(btnBrushColor, &TColorButton::ColorChange, this, [this] { btnBrushColorColorChange(); });
+  connect(cmbGradType, &QComboBox::activated, this, [this](int) { cmbGradTypeChange(); });
+  connect(btnSecondColor, &TColorButton::ColorChange, this, [this] { btnSecondColorColorChange(); });
+  connect(slRounded, &TEditorSlider::Changed, this, [this](int, bool dragging) { slRoundedChange(dragging); });
+  connect(slRounded, &TEditorSlider::Finished, this, [this] { SliderFinished(); });
+  UpdateShapeControls();
+}
+
+void TfrmToolbox::ApplyTexts() {
+  ApplyFormTexts(this);
+  static const char* const kPanels[] = {"tboxLabels", "tboxEffects", "tboxText", "tboxPicture", "tboxShape"};
+  for (int i = 0; i < FPanels.size(); ++i)
+    FPanels[i]->SetCaption(lang::Caption(kToolboxForm, QString::fromLatin1(kPanels[i])));
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const QString hint = lang::Caption(kToolboxForm, w->objectName() + QStringLiteral(".Hint"));
+    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(hint);
+  }
+  // The spacers show a single blank and no hint.
+  for (TmbTBXButton* s : {FSpacer1, FSpacer2}) {
+    s->setText(QStringLiteral(" "));
+    s->setToolTip(QString());
+  }
+  const QStringList types = editors::ShapeTypeNames(), styles = editors::BrushStyleNames();
+  for (int i = 0; i < cmbShapeType->count() && i < types.size(); ++i) cmbShapeType->setItemText(i, types[i]);
+  for (int i = 0; i < cmbBrushStyle->count() && i < styles.size(); ++i) cmbBrushStyle->setItemText(i, styles[i]);
+  UpdateShapeControls();
+}
+
+void TfrmToolbox::siLangLinked1ChangeLanguage() {
+  ApplyTexts();
+  // The two command items follow the main window's commands when it names them.
+  const QString get = FHost->MainCommandCaption(QStringLiteral("AGetDimFromLayout"));
+  if (!get.isEmpty()) {
+    FGetFromLayout->setText(QString(get).remove(u'&'));
+    FGetFromLayout->setToolTip(FGetFromLayout->text());
+  }
+  const QString props = FHost->MainCommandCaption(QStringLiteral("ALabelProperties"));
+  if (!props.isEmpty()) {
+    FLabelProperties->setText(QString(props).remove(u'&'));
+    FLabelProperties->setToolTip(FLabelProperties->text());
+  }
+}
+
+// ---- panels ------------------------------------------------------------------------------------
+
+void TfrmToolbox::EnablePanel(TToolboxPanel panel, bool value) {
+  const int index = 1 + static_cast<int>(panel);
+  FPanels[index]->Content()->setEnabled(value);
+}
+
+int TfrmToolbox::PanelStates() const {
+  int bits = 0;
+  for (int i = 0; i < FPanels.size(); ++i)
+    if (FPanels[i]->Expanded()) bits |= 1 << i;
+  return bits;
+}
+
+void TfrmToolbox::SetPanelStates(int bits) {
+  for (int i = 0; i < FPanels.size(); ++i) FPanels[i]->SetExpanded((bits & (1 << i)) != 0);
+}
+
+void TfrmToolbox::CheckLabelItem(int item) {
+  if (item < 0 || item >= FLabelItems.size()) return;
+  FLabelItems[item]->setChecked(true);
+}
+
+// ---- the selection -------------------------------------------------------------------------------
+
+TfrmDoc* TfrmToolbox::ActiveDoc() const { return FHost->ActiveDocument(); }
+
+int TfrmToolbox::ForSelected(const std::function<bool(TCDObject*)>& accept,
+                             const std::function<void(TCDObject*)>& f) {
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc || !doc->FLabel) return 0;
+  TCDSide* side = doc->FLabel->CurrentSide();
+  if (!side || !side->FObjects) return 0;
+  int n = 0;
+  // A copy: a change never adds or removes objects, but the list stays untouched by the walk.
+  const std::vector<TCDObject*> objects = side->FObjects->FList;
+  for (TCDObject* o : objects) {
+    if (!o || !o->FSelected || !accept(o)) continue;
+    f(o);
+    ++n;
+  }
+  return n;
+}
+
+int TfrmToolbox::ForSelectedTexts(const std::function<void(TCDText*)>& f) {
+  return ForSelected([](TCDObject* o) { return dynamic_cast<TCDText*>(o) != nullptr; },
+                     [&](TCDObject* o) { f(static_cast<TCDText*>(o)); });
+}
+
+int TfrmToolbox::ForSelectedShapes(const std::function<void(TCDShape*)>& f) {
+  return ForSelected([](TCDObject* o) { return dynamic_cast<TCDShape*>(o) != nullptr; },
+                     [&](TCDObject* o) { f(static_cast<TCDShape*>(o)); });
+}
+
+TCDImage* TfrmToolbox::FirstSelectedPicture() const {
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc || !doc->FLabel) return nullptr;
+  TCDSide* side = doc->FLabel->CurrentSide();
+  return side ? dynamic_cast<TCDImage*>(side->FirstSelected()) : nullptr;
+}
+
+void TfrmToolbox::Modified() {
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc) return;
+  doc->SetModified(true);
+  doc->RedrawCurrentPart();
+}
+
+void TfrmToolbox::SliderChanged(bool dragging) {
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc) return;
+  if (dragging) {
+    FSliderPending = true;
+    doc->RedrawCurrentPart();
+  }
+  // Not dragging: Finished follows at once and takes the undo step.
+}
+
+void TfrmToolbox::SliderFinished() {
+  if (FLoading) return;
+  FSliderPending = false;
+  Modified();
+}
+
+void TfrmToolbox::RunMainCommand(const QString& action) {
+  if (OnMainCommand) OnMainCommand(action);
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+void TfrmToolbox::LoadFrom(TCDObject* o) {
+  if (!o) return;
+  LoadEffectProperties(o);
+  if (auto* t = dynamic_cast<TCDText*>(o))
+    LoadTextProperties(t);
+  else if (auto* p = dynamic_cast<TCDImage*>(o))
+    LoadPictureProperties(p);
+  else if (auto* s = dynamic_cast<TCDShape*>(o))
+    LoadShapeProperties(s);
+}
+
+void TfrmToolbox::LoadEffectProperties(TCDObject* o) {
+  if (!o) return;
+  FLoading = true;
+  slTransparency->SetValueQuietly(o->FTransparency);
+  cbShadowActive->setChecked(o->FShadow.Active);
+  seShOffsetX->setValue(o->FShadow.OffsetX);
+  seShOffsetY->setValue(o->FShadow.OffsetY);
+  slShTransparency->SetValueQuietly(o->FShadow.Transparency);
+  EnableShadowControls();
+  FLoading = false;
+}
+
+void TfrmToolbox::LoadTextProperties(TCDText* text) {
+  if (!text) return;
+  FLoading = true;
+  richtext::TRichText& rich = text->GetRichEdit();
+  rich.SelectAll();
+  const richtext::TextAttributes a = rich.SelAttributes();
+  cmbFontName->SetFontName(a.name);
+  cmbFontSize->setEditText(QString::number(a.size));
+  for (TmbTBXButton* b : {btnFontBold, btnFontItalic, btnFontUnderline}) b->setChecked(false);
+  btnFontBold->setChecked(a.style & richtext::kBold);
+  btnFontItalic->setChecked(a.style & richtext::kItalic);
+  btnFontUnderline->setChecked(a.style & richtext::kUnderline);
+  btnFontColor->SetColor(a.color);
+  btnBkColor->SetColor(text->FBackColor);
+  btnTransparent->setChecked(text->FTransparent);
+  const richtext::ParaAlignment align = rich.Alignment();
+  FAlignGroup->setExclusive(false);
+  btnLeftJust->setChecked(align == richtext::ParaAlignment::Left);
+  btnCenterJust->setChecked(align == richtext::ParaAlignment::Center);
+  btnRightJust->setChecked(align == richtext::ParaAlignment::Right);
+  mbTBXButton1->setChecked(false);  // loading never sets Justified
+  FAlignGroup->setExclusive(true);
+  slAngle->SetValueQuietly(text->FAngle);
+  FLoading = false;
+}
+
+void TfrmToolbox::LoadPictureProperties(TCDImage* picture) {
+  if (!picture) return;
+  FLoading = true;
+  btnTile->setChecked(picture->FTile);
+  FLoading = false;
+}
+
+void TfrmToolbox::LoadShapeProperties(TCDShape* shape) {
+  if (!shape) return;
+  FLoading = true;
+  cmbShapeType->setCurrentIndex(shape->FShapeType < kShapeTypeCount ? shape->FShapeType : -1);
+  sePenWidth->setValue(shape->FPenWidth);
+  btnPenClear->setChecked(false);
+  btnPenClear->setChecked(shape->FPenStyle == static_cast<uint8_t>(canvas::PenStyle::Clear));
+  btnPenColor->SetColor(shape->FPenColor);
+  cmbBrushStyle->setCurrentIndex(shape->FBrushStyle <= kGradientBrushStyle ? shape->FBrushStyle : -1);
+  cmbGradType->setCurrentIndex(shape->FGradType - 1);
+  btnBrushColor->SetColor(shape->FBrushColor);
+  btnSecondColor->SetColor(shape->FSecondColor);
+  UpdateShapeControls();
+  slRounded->SetValueQuietly(editors::IsSidesShape(shape->FShapeType) ? shape->FSides : shape->FRounded);
+  cmbGradType->update();
+  FLoading = false;
+}
+
+// ---- Labels panel ------------------------------------------------------------------------------
+
+void TfrmToolbox::JvXPBar1Items0Click(int tag) {
+  for (const TLabelItem& item : kLabelItems)
+    if (item.tag == tag) {
+      for (TmbTBXButton* b : FLabelItems)
+        if (b->property("Tag").toInt() == tag) b->setChecked(true);
+      RunMainCommand(QString::fromLatin1(item.action));
+    }
+}
+
+void TfrmToolbox::tboxLabelsItems8Click() { RunMainCommand(QStringLiteral("AGetDimFromLayout")); }
+void TfrmToolbox::tboxLabelsItems6Click() { RunMainCommand(QStringLiteral("ALabelProperties")); }
+void TfrmToolbox::tboxTextItems3Click() { RunMainCommand(QStringLiteral("AProperties")); }
+
+void TfrmToolbox::LoadPrintLayouts(const QString& folder) {
+  cmbLayout->clear();
+  FLayouts.clear();
+  const QString dir = folder.isEmpty() ? GetLayoutsFolder() : folder;
+  // Unreadable files are skipped (with a warning), in name order.
+  FLayouts = LoadLayoutsFromFolder(dir, {});
+  for (const auto& layout : FLayouts)
+    if (!layout->FPlacedItems.empty())
+      cmbLayout->addItem(layout->FName, QVariant::fromValue(static_cast<void*>(layout.get())));
+  QString last;
+  if (const TRegistryCenter* store = GetSettings())
+    last = store->Values().GetString(QStringLiteral("LastPrintLayout"));
+  cmbLayout->setCurrentIndex(last.isEmpty() ? -1 : cmbLayout->findText(last, Qt::MatchExactly));
+  if (cmbLayout->currentIndex() >= 0) cmbLayoutChange(false);
+}
+
+void TfrmToolbox::cmbLayoutChange(bool bySender) {
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc) return;
+  const int index = cmbLayout->currentIndex();
+  if (index < 0) {
+    doc->FLabel->UpdateSideSizes();
+    return;
+  }
+  auto* layout = static_cast<TPrintLayout*>(cmbLayout->itemData(index).value<void*>());
+  if (!layout) return;
+  QVector<TPlacedSize> items;
+  for (const auto& placed : layout->FPlacedItems) items << PlacedSizeOf(*placed);
+  doc->FLabel->ApplyPrintLayout(items);
+  doc->ResizeCanvas();
+  if (OnRefreshPartCommands) OnRefreshPartCommands();
+  if (bySender) doc->SetModified(true);
+  doc->RedrawCurrentPart();
+  if (TRegistryCenter* store = GetSettings())
+    store->Values().SetValue(QStringLiteral("LastPrintLayout"), layout->FName);
+}
+
+// ---- Effects panel -----------------------------------------------------------------------------
+
+void TfrmToolbox::EnableShadowControls() {
+  const bool on = cbShadowActive->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{seShOffsetX, seShOffsetY, slShTransparency,
+                                                    lblOffsetX, lblOffsetY, lblShTransparency})
+    w->setEnabled(on);
+}
+
+void TfrmToolbox::seShOffsetXChange() {
+  if (FLoading) return;
+  TObjectShadow s;
+  s.Active = cbShadowActive->isChecked();
+  s.OffsetX = seShOffsetX->text().trimmed().isEmpty() ? 0 : seShOffsetX->value();
+  s.OffsetY = seShOffsetY->text().trimmed().isEmpty() ? 0 : seShOffsetY->value();
+  s.Transparency = slShTransparency->value();
+  ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); });
+  EnableShadowControls();
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc) return;
+  doc->SetModified(true);
+  doc->ResizeCanvas();  // the shadow may widen the canvas
+  doc->RedrawCurrentPart();
+}
+
+void TfrmToolbox::slTransparencyChange(bool dragging) {
+  if (FLoading) return;
+  const int v = slTransparency->value();
+  ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetTransparency(v); });
+  SliderChanged(dragging);
+}
+
+// ---- Text panel --------------------------------------------------------------------------------
+
+void TfrmToolbox::cmbFontNameChange() {
+  if (FLoading) return;
+  const QString name = cmbFontName->FontName();
+  if (name.isEmpty()) return;
+  const int reached = ForSelectedTexts([&](TCDText* t) {
+    t->GetRichEdit().SelectAll();
+    t->GetRichEdit().SetSelName(name);
+  });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::cmbFontSizeSelect() {
+  if (FLoading) return;
+  bool ok = false;
+  const int typed = cmbFontSize->currentText().trimmed().toInt(&ok);
+  const int reached = ForSelectedTexts([&](TCDText* t) {
+    t->GetRichEdit().SelectAll();
+    const double size = ok && typed > 0 ? std::min(typed, kMaxFontSize) : t->GetRichEdit().SelAttributes().size;
+    t->GetRichEdit().SetSelSize(size);
+  });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::cmbFontSizeEnter() {
+  bool ok = false;
+  const int typed = cmbFontSize->currentText().trimmed().toInt(&ok);
+  // An empty box or 0 is no size: nothing changes.
+  if (!ok || typed <= 0) return;
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc) return;
+  TCDSide* side = doc->FLabel->CurrentSide();
+  auto* t = side ? dynamic_cast<TCDText*>(side->FirstSelected()) : nullptr;
+  if (!t) return;
+  t->GetRichEdit().SelectAll();
+  t->GetRichEdit().SetSelSize(std::min(typed, kMaxFontSize));
+  cmbFontSize->lineEdit()->selectAll();
+  Modified();
+}
+
+bool TfrmToolbox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cmbFontSize->lineEdit() && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    switch (k->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        cmbFontSizeEnter();
+        return true;
+      case Qt::Key_Backspace:
+      case Qt::Key_Escape:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_Delete:
+      case Qt::Key_Tab:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        return false;
+      default:
+        break;
+    }
+    const QString t = k->text();
+    if (t.size() == 1 && t[0] >= u'0' && t[0] <= u'9') return false;
+    return true;  // every other key is swallowed
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmToolbox::btnFontColorColorChange() {
+  if (FLoading) return;
+  const TColor c = btnFontColor->Color();
+  const int reached = ForSelectedTexts([&](TCDText* t) {
+    t->GetRichEdit().SelectAll();
+    t->GetRichEdit().SetSelColor(c);
+  });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnFontBoldClick(int tag) {
+  if (FLoading) return;
+  const int bit = tag == 1 ? richtext::kBold : tag == 2 ? richtext::kItalic : richtext::kUnderline;
+  TmbTBXButton* b = tag == 1 ? btnFontBold : tag == 2 ? btnFontItalic : btnFontUnderline;
+  const bool down = b->isChecked();
+  const int reached = ForSelectedTexts([&](TCDText* t) {
+    richtext::TRichText& r = t->GetRichEdit();
+    // Run by run, so that the other styles of each run stay as they are.
+    struct Piece { int from, length, style; };
+    std::vector<Piece> pieces;
+    for (QTextBlock b = r.Document()->begin(); b.isValid(); b = b.next())
+      for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        pieces.push_back({f.position(), f.length(), richtext::FromCharFormat(f.charFormat()).style});
+      }
+    for (const Piece& p : pieces) {
+      r.SetSelection(p.from, p.length);
+      r.SetSelStyle(down ? (p.style | bit) : (p.style & ~bit));
+    }
+    if (pieces.empty()) {
+      r.SelectAll();
+      const int style = r.SelAttributes().style;
+      r.SetSelStyle(down ? (style | bit) : (style & ~bit));
+    }
+    r.SelectAll();
+  });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnLeftJustClick(int tag) {
+  if (FLoading) return;
+  const richtext::ParaAlignment a = tag == 1   ? richtext::ParaAlignment::Left
+                                    : tag == 2 ? richtext::ParaAlignment::Center
+                                    : tag == 3 ? richtext::ParaAlignment::Right
+                                               : richtext::ParaAlignment::Justify;
+  const int reached = ForSelectedTexts([&](TCDText* t) { t->GetRichEdit().SetAllAlignment(a); });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnTransparentClick() {
+  if (FLoading) return;
+  const bool down = btnTransparent->isChecked();
+  const int reached = ForSelectedTexts([&](TCDText* t) { t->SetTransparent(down); });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnBkColorColorChange() {
+  if (FLoading) return;
+  const TColor c = btnBkColor->Color();
+  const int reached = ForSelectedTexts([&](TCDText* t) {
+    t->SetBackColor(c);
+    t->SetTransparent(false);
+  });
+  FLoading = true;
+  btnTransparent->setChecked(false);
+  FLoading = false;
+  if (reached) Modified();
+}
+
+void TfrmToolbox::slAngleChange(bool dragging) {
+  if (FLoading) return;
+  FLoading = true;
+  const int v = slAngle->value();
+  if (v % 90 != 0) slAngle->SetValueQuietly(editors::SnapAngleTo90(v));
+  const int angle = slAngle->value();
+  ForSelectedTexts([&](TCDText* t) { t->SetAngle(angle); });
+  FLoading = false;
+  SliderChanged(dragging);
+}
+
+// ---- Picture panel -----------------------------------------------------------------------------
+
+void TfrmToolbox::btnFlipHorClick(int tag) {
+  TfrmDoc* doc = ActiveDoc();
+  if (!doc) return;
+  TCDImage* picture = FirstSelectedPicture();
+  // No picture: nothing to flip and nothing to record.
+  if (!picture || !picture->Graphic()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  imaging::TDibGraphic* g = picture->Graphic();
+  g->SetImage(g->Image().mirrored(tag == 1, tag != 1));
+  g->MarkModified();
+  picture->InvalidateImageCache();
+  picture->InvalidateScaledCache();
+  Modified();
+  QApplication::restoreOverrideCursor();
+}
+
+void TfrmToolbox::btnEffectsClick() {
+  TCDImage* picture = FirstSelectedPicture();
+  if (!picture || !picture->Graphic() || !OnPictureEffects) return;
+  const imaging::TDibGraphic* g = picture->Graphic();
+  if (g->Width() <= 0 || g->Height() <= 0) return;
+  const double rx = double(picture->FBounds.Width()) / g->Width();
+  const double ry = double(picture->FBounds.Height()) / g->Height();
+  if (!OnPictureEffects(*picture)) return;
+  const imaging::TDibGraphic* ng = picture->Graphic();
+  if (ng) {
+    TRect b = picture->FBounds;
+    b.Right = b.Left + qmath::RoundHalfEven(ng->Width() * rx);
+    b.Bottom = b.Top + qmath::RoundHalfEven(ng->Height() * ry);
+    picture->SetBounds(b);
+  }
+  Modified();
+}
+
+void TfrmToolbox::btnResizeClick() {
+  TCDImage* picture = FirstSelectedPicture();
+  if (!picture || !OnPictureResize) return;
+  if (OnPictureResize(*picture)) Modified();
+}
+
+void TfrmToolbox::btnTileClick() {
+  if (FLoading) return;
+  TCDImage* picture = FirstSelectedPicture();
+  if (!picture) return;
+  // The button has toggled already: the picture takes the opposite of what it showed.
+  picture->SetTile(btnTile->isChecked());
+  Modified();
+}
+
+void TfrmToolbox::btnSetAsBackClick() {
+  if (TfrmDoc* doc = ActiveDoc())
+    if (QAction* a = doc->FindAction(QStringLiteral("ASetAsBackground"))) {
+      a->trigger();
+      return;
+    }
+  RunMainCommand(QStringLiteral("ASetAsBackground"));
+}
+
+void TfrmToolbox::btnResetSizeClick(const QString& action) { RunMainCommand(action); }
+
+// ---- Shape panel -------------------------------------------------------------------------------
+
+void TfrmToolbox::UpdateShapeControls() {
+  const editors::TShapeControlState s =
+      editors::ShapeControlState(cmbShapeType->currentIndex(), cmbBrushStyle->currentIndex());
+  const bool wasLoading = FLoading;
+  FLoading = true;
+  slRounded->setEnabled(s.SliderEnabled);
+  slRounded->setToolTip(lang::Text(kToolboxForm, s.HintId));
+  {
+    const QSignalBlocker block(slRounded);
+    slRounded->setRange(s.Min, s.Max);
+    slRounded->setSingleStep(s.Step);
+    slRounded->setPageStep(s.Step);
+  }
+  lblRound->setText(lang::Text(kToolboxForm, s.LabelId));
+  lblRound->setEnabled(s.SliderEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmbBrushStyle, btnBrushColor, lblFill})
+    w->setEnabled(s.FillEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmbGradType, btnSecondColor, lblGradient})
+    w->setEnabled(s.GradientEnabled);
+  FLoading = wasLoading;
+}
+
+void TfrmToolbox::cmbShapeTypeChange() {
+  if (FLoading) return;
+  const int type = cmbShapeType->currentIndex();
+  if (type < 0) return;
+  TCDShape* first = nullptr;
+  const int reached = ForSelectedShapes([&](TCDShape* s) {
+    s->SetShapeType(static_cast<uint8_t>(type));
+    if (!first) first = s;
+  });
+  UpdateShapeControls();
+  if (first) slRounded->SetValueQuietly(editors::IsSidesShape(type) ? first->FSides : first->FRounded);
+  if (reached) Modified();
+}
+
+void TfrmToolbox::sePenWidthChange() {
+  if (FLoading) return;
+  const int w = sePenWidth->value();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenWidth = w; });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnPenClearClick() {
+  if (FLoading) return;
+  const auto style = btnPenClear->isChecked() ? canvas::PenStyle::Clear : canvas::PenStyle::InsideFrame;
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenStyle = static_cast<uint8_t>(style); });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnPenColorColorChange() {
+  if (FLoading) return;
+  const TColor c = btnPenColor->Color();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenColor = c; });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnBrushColorColorChange() {
+  if (FLoading) return;
+  const TColor c = btnBrushColor->Color();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FBrushColor = c; });
+  cmbGradType->update();
+  if (reached) Modified();
+}
+
+void TfrmToolbox::btnSecondColorColorChange() {
+  if (FLoading) return;
+  const TColor c = btnSecondColor->Color();
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FSecondColor = c; });
+  cmbGradType->update();
+  if (reached) Modified();
+}
+
+void TfrmToolbox::cmbGradTypeChange() {
+  if (FLoading) return;
+  const int index = cmbGradType->currentIndex();
+  if (index < 0) return;
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FGradType = static_cast<uint8_t>(index + 1); });
+  if (reached) Modified();
+}
+
+void TfrmToolbox::cmbBrushStyleChange() {
+  if (FLoading) return;
+  const int index = cmbBrushStyle->currentIndex();
+  if (index < 0) return;
+  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FBrushStyle = static_cast<uint8_t>(index); });
+  if (reached) Modified();
+  UpdateShapeControls();
+}
+
+void TfrmToolbox::slRoundedChange(bool dragging) {
+  if (FLoading) return;
+  const int v = slRounded->value();
+  ForSelectedShapes([&](TCDShape* s) {
+    if (editors::IsSidesShape(s->FShapeType))
+      s->SetSides(v);
+    else
+      s->FRounded = v;
+  });
+  SliderChanged(dragging);
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The toolbox docked beside the designs: five collapsible panels (Labels, Effects, Text,
+// Picture, Shape) that switch parts and print layouts and change the selected objects of the
+// active design live. Every change is one undo step of that design; a slider drag is one step
+// when the drag ends. While the toolbox fills its controls from an object (FLoading) no change
+// handler writes anything.
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "printing/print_layout.h"
+#include "workspace/document/doc_host.h"
+
+class QLabel;
+class QButtonGroup;
+class TCDImage;
+class TCDObject;
+class TCDShape;
+class TCDText;
+class TfrmDoc;
+class TmbTBXButton;
+class TmbTBXCheckBox;
+class TmbTBXComboBox;
+class TmbTBXExpandablePanel;
+class TmbTBXFontCombo;
+class TmbTBXSpinEdit;
+namespace editors {
+class TColorButton;
+class TEditorSlider;
+class TShapeListCombo;
+}  // namespace editors
+
+class TfrmToolbox : public QWidget {
+  Q_OBJECT
+ public:
+  // host gives the active document (not owned; nullptr: none ever).
+  explicit TfrmToolbox(TDocHost* host, QWidget* parent = nullptr);
+  ~TfrmToolbox() override;
+
+  // ---- what the main window provides ----
+  // Runs one of the main window's commands by its action name (AViewFront ... AViewSleeve,
+  // AGetDimFromLayout, ALabelProperties, AProperties, AResetSize, AResetRatioKeepHor,
+  // AResetRatioKeepVer, ASetAsBackground when the document has none of that name).
+  std::function<void(const QString& action)> OnMainCommand;
+  // The picture effects and picture resize dialogs; true when they changed the picture.
+  std::function<bool(TCDImage& picture)> OnPictureEffects;
+  std::function<bool(TCDImage& picture)> OnPictureResize;
+  // The main window's RefreshPartCommands (after a print layout changed the parts).
+  std::function<void()> OnRefreshPartCommands;
+
+  // ---- loading ----
+  // Every layout file of the layouts folder (the per-user one when folder is empty).
+  void LoadPrintLayouts(const QString& folder = QString());
+  // The effects and the kind's properties of one object (TDocHost::LoadToolboxFrom).
+  void LoadFrom(TCDObject* o);
+  void LoadEffectProperties(TCDObject* o);
+  void LoadTextProperties(TCDText* text);
+  void LoadPictureProperties(TCDImage* picture);
+  void LoadShapeProperties(TCDShape* shape);
+  // Enables every control of a panel (TDocHost::EnableToolboxPanel).
+  void EnablePanel(TToolboxPanel panel, bool value);
+  // Checks one item of the Labels panel, in the panel's order (TDocHost::CheckToolboxLabelItem).
+  void CheckLabelItem(int item);
+  // The setting "ToolboxStates": bit 1 Labels, 2 Effects, 4 Text, 8 Picture, 16 Shape expanded.
+  int PanelStates() const;
+  void SetPanelStates(int bits);
+  void siLangLinked1ChangeLanguage();
+
+  // ---- handlers ----
+  void JvXPBar1Items0Click(int tag);
+  void tboxLabelsItems8Click();
+  void tboxLabelsItems6Click();
+  void tboxTextItems3Click();
+  void cmbLayoutChange(bool bySender);
+
+  void slTransparencyChange(bool dragging);
+  void seShOffsetXChange();
+  void EnableShadowControls();
+
+  void cmbFontNameChange();
+  void cmbFontSizeSelect();
+  // The typed size applied to the first selected object alone (Enter in the size box).
+  void cmbFontSizeEnter();
+  void btnFontColorColorChange();
+  void btnFontBoldClick(int tag);
+  void btnLeftJustClick(int tag);
+  void btnTransparentClick();
+  void btnBkColorColorChange();
+  void slAngleChange(bool dragging);
+
+  void btnFlipHorClick(int tag);
+  void btnEffectsClick();
+  void btnResizeClick();
+  void btnTileClick();
+  void btnSetAsBackClick();
+  void btnResetSizeClick(const QString& action);
+
+  void cmbShapeTypeChange();
+  void sePenWidthChange();
+  void btnPenClearClick();
+  void btnPenColorColorChange();
+  void btnBrushColorColorChange();
+  void btnSecondColorColorChange();
+  void cmbGradTypeChange();
+  void cmbBrushStyleChange();
+  void slRoundedChange(bool dragging);
+  void UpdateShapeControls();
+
+  bool FLoading = false;
+  TPrintLayoutArray FLayouts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildLabelsPanel();
+  void BuildEffectsPanel();
+  void BuildTextPanel();
+  void BuildPicturePanel();
+  void BuildShapePanel();
+  void ApplyTexts();
+  TfrmDoc* ActiveDoc() const;
+  // Calls f on every selected object of the current part for which accept says yes, front to
+  // back in list order; the number of objects reached.
+  int ForSelected(const std::function<bool(TCDObject*)>& accept,
+                  const std::function<void(TCDObject*)>& f);
+  int ForSelectedTexts(const std::function<void(TCDText*)>& f);
+  int ForSelectedShapes(const std::function<void(TCDShape*)>& f);
+  TCDImage* FirstSelectedPicture() const;
+  // One undo step and a redraw of the active document.
+  void Modified();
+  // A slider's change: applied and redrawn; the undo step comes when the drag ends.
+  void SliderChanged(bool dragging);
+  void SliderFinished();
+  void RunMainCommand(const QString& action);
+
+  TDocHost* FHost;
+  bool FSliderPending = false;
+  QList<TmbTBXExpandablePanel*> FPanels;  // Labels, Effects, Text, Picture, Shape
+
+  // Labels
+  QList<TmbTBXButton*> FLabelItems;  // the eight part items, in panel order
+  QButtonGroup* FLabelGroup = nullptr;
+  TmbTBXButton* FSpacer1 = nullptr;
+  TmbTBXButton* FSpacer2 = nullptr;
+  TmbTBXButton* FGetFromLayout = nullptr;
+  TmbTBXButton* FLabelProperties = nullptr;
+  TmbTBXComboBox* cmbLayout = nullptr;
+  // Effects
+  editors::TEditorSlider* slTransparency = nullptr;
+  TmbTBXCheckBox* cbShadowActive = nullptr;
+  TmbTBXSpinEdit* seShOffsetX = nullptr;
+  TmbTBXSpinEdit* seShOffsetY = nullptr;
+  editors::TEditorSlider* slShTransparency = nullptr;
+  QLabel* lblOffsetX = nullptr;
+  QLabel* lblOffsetY = nullptr;
+  QLabel* lblShTransparency = nullptr;
+  // Text
+  TmbTBXFontCombo* cmbFontName = nullptr;
+  TmbTBXComboBox* cmbFontSize = nullptr;
+  editors::TColorButton* btnFontColor = nullptr;
+  TmbTBXButton* btnFontBold = nullptr;
+  TmbTBXButton* btnFontItalic = nullptr;
+  TmbTBXButton* btnFontUnderline = nullptr;
+  TmbTBXButton* btnLeftJust = nullptr;
+  TmbTBXButton* btnCenterJust = nullptr;
+  TmbTBXButton* btnRightJust = nullptr;
+  TmbTBXButton* mbTBXButton1 = nullptr;
+  QButtonGroup* FAlignGroup = nullptr;
+  TmbTBXButton* btnTransparent = nullptr;
+  editors::TColorButton* btnBkColor = nullptr;
+  editors::TEditorSlider* slAngle = nullptr;
+  // Picture
+  TmbTBXButton* btnTile = nullptr;
+  // Shape
+  TmbTBXComboBox* cmbShapeType = nullptr;
+  TmbTBXSpinEdit* sePenWidth = nullptr;
+  TmbTBXButton* btnPenClear = nullptr;
+  editors::TColorButton* btnPenColor = nullptr;
+  editors::TShapeListCombo* cmbBrushStyle = nullptr;
+  editors::TColorButton* btnBrushColor = nullptr;
+  editors::TShapeListCombo* cmbGradType = nullptr;
+  editors::TColorButton* btnSecondColor = nullptr;
+  editors::TEditorSlider* slRounded = nullptr;
+  QLabel* lblFill = nullptr;
+  QLabel* lblGradient = nullptr;
+  QLabel* lblRound = nullptr;
+};
+
+// The toolbox while it exists; nullptr otherwise.
+extern TfrmToolbox* frmToolbox;
+
+// The toolbox's form name in the language layer.
+inline const QString kToolboxForm = QStringLiteral("frmToolbox");
