@@ -68,8 +68,10 @@ void TmbTBXButton::nextCheckState() {
     FSpaceChanged = false;
     if (!isCheckable()) return;
   }
+  // A checkable button in no group toggles; in a group a click puts it down (an all-up group
+  // lets a click release it).
   FInNextCheckState = true;
-  WriteChecked(true, true);
+  WriteChecked(FGroupIndex == 0 ? !isChecked() : true, true);
   FInNextCheckState = false;
 }
 

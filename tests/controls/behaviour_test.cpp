@@ -147,6 +147,15 @@ TEST(Button, ClicksGroupsAndAllUp) {
   QTest::mouseClick(b, Qt::LeftButton);
   EXPECT_FALSE(b->Checked());
   EXPECT_FALSE(a->Checked());
+
+  // A checkable button of no group is a toggle: each click turns it over.
+  auto* toggle = new TmbTBXButton("t", &panel);
+  toggle->SetCheckable(true);
+  toggle->show();
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_TRUE(toggle->Checked());
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_FALSE(toggle->Checked());
 }
 
 TEST(Button, AutoSizeFromCaptionAndGlyph) {
