@@ -525,3 +525,20 @@ TEST(MainWindow, EveryCommandHasItsOwnSerbianCaption) {
   TranslateCommandActions(w->Actions());
   EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&New"));
 }
+
+// The toolbox dock holds the toolbox, and it follows the selection of the active design.
+TEST(MainWindow, TheToolboxFollowsTheActiveDesignsSelection) {
+  Corner c;
+  auto w = c.Window();
+  ASSERT_TRUE(w->OpenDocument(c.WriteDesign(QStringLiteral("one.vrx")), false));
+  TfrmDoc* doc = w->GetActiveDocument();
+  auto* bold = w->findChild<QWidget*>(QStringLiteral("btnFontBold"));
+  ASSERT_NE(bold, nullptr) << "no toolbox in the dock";
+  doc->RefreshToolbox();
+  EXPECT_FALSE(bold->isEnabled());
+  TCDSide* front = doc->FLabel->GetSide(siFront);
+  ASSERT_GT(front->FObjects->GetCount(), 0);
+  front->FObjects->GetItem(0)->SetSelected(true);
+  doc->RefreshToolbox();
+  EXPECT_TRUE(bold->isEnabled());
+}

@@ -34,6 +34,7 @@
 #include "controls/alt_fix.h"
 #include "controls/hint_window.h"
 #include "controls/theme.h"
+#include "workspace/editors/frm_toolbox.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/main_actions.h"
@@ -460,6 +461,15 @@ void TfrmVeltraneMain::BuildDocks() {
   };
   TBImageBrowser = dock("TBImageBrowser", maintext::kTbImageBrowser, maintext::kBrowserPlaceholder, 155, 200);
   TBToolbox = dock("TBToolbox", maintext::kTbToolbox, maintext::kToolboxPlaceholder, 230, 300);
+  // The toolbox follows the selection of the active design.
+  FToolbox = new TfrmToolbox(this, TBToolbox);
+  FToolbox->OnMainCommand = [this](const QString& name) {
+    if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
+  };
+  FToolbox->OnRefreshPartCommands = [this] { RefreshPartCommands(); };
+  FToolbox->LoadPrintLayouts();
+  FToolbox->SetPanelStates(FRC->Values().GetInt(QStringLiteral("ToolboxStates")));
+  TBToolbox->setWidget(FToolbox);
   addDockWidget(Qt::LeftDockWidgetArea, TBImageBrowser);
   addDockWidget(Qt::RightDockWidgetArea, TBToolbox);
   resizeDocks({TBImageBrowser, TBToolbox}, {170, 240}, Qt::Horizontal);
@@ -631,6 +641,7 @@ void TfrmVeltraneMain::FormClose() {
   SaveLayout();
   TKeyValues& v = FRC->Values();
   v.SetValue(QStringLiteral("Style"), FTheme);
+  if (FToolbox) v.SetValue(QStringLiteral("ToolboxStates"), FToolbox->PanelStates());
   // Every design closes, the last first; a titled one goes to the recent files.
   while (!FDocuments.isEmpty()) {
     TfrmDoc* doc = FDocuments.last();
@@ -1111,6 +1122,18 @@ void TfrmVeltraneMain::SetDocumentModifiedMark(TfrmDoc* doc, bool modified) {
   if (!FDocuments.contains(doc)) return;
   FModifiedMarks.insert(doc, modified);
   UpdateTabText(doc);
+}
+
+void TfrmVeltraneMain::EnableToolboxPanel(TToolboxPanel panel, bool value) {
+  if (FToolbox) FToolbox->EnablePanel(panel, value);
+}
+
+void TfrmVeltraneMain::LoadToolboxFrom(TCDObject* object) {
+  if (FToolbox) FToolbox->LoadFrom(object);
+}
+
+void TfrmVeltraneMain::CheckToolboxLabelItem(int item) {
+  if (FToolbox) FToolbox->CheckLabelItem(item);
 }
 
 void TfrmVeltraneMain::SetStatusText(const QString& text) {

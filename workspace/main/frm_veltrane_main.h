@@ -30,6 +30,7 @@ class TmbTBXFloatSpinEdit;
 class TmbTBXJvTabBar;
 class TmbTBXHint;
 class TVistaAltFix;
+class TfrmToolbox;
 class TmbTBXPanel;
 
 // How the window starts (tests change these).
@@ -115,6 +116,9 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void SetDocumentCaption(TfrmDoc* doc, const QString& caption) override;
   void SetDocumentModifiedMark(TfrmDoc* doc, bool modified) override;
   void SetStatusText(const QString& text) override;
+  void EnableToolboxPanel(TToolboxPanel panel, bool value) override;
+  void LoadToolboxFrom(TCDObject* object) override;
+  void CheckToolboxLabelItem(int item) override;
   void ShowSizeToolbar(const TSizeToolbarValues& values) override;
   void SetMainCommandState(const QString& name, bool enabled, bool checked) override;
   void SetMainCommandVisible(const QString& name, bool visible) override;
@@ -179,6 +183,7 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   TmbTBXPanel* Panel1 = nullptr;
   TmbTBXJvTabBar* JvTabBar1 = nullptr;
   TVistaAltFix* FAltFix = nullptr;  // owned by the window
+  TfrmToolbox* FToolbox = nullptr;  // in the toolbox dock
   TmbTBXHint* FHint = nullptr;      // owned by the window
   QStackedWidget* JvPageList1 = nullptr;
   QToolBar* TBMainToolbar = nullptr;
