@@ -136,7 +136,8 @@ class TCDSide {
   static int GridSnapOffset(int edge, int step);
 
   // ---- fields ----
-  TCDObjectList* FObjects = nullptr;  // the objects drawn (the booklet points it at its page)
+  // The objects drawn: FOwnObjects, or the booklet's current page. Not owned.
+  TCDObjectList* FObjects = nullptr;
   TColor FBackgroundColor = canvas::clWhite;
   std::unique_ptr<TCDImage> FBackground;  // background picture, or none
   bool FVisible = true;
@@ -159,7 +160,7 @@ class TCDSide {
   // TakeOver without the objects: background picture and colour, rectangle and flags.
   void TakeOverSideFields(TCDSide& source);
 
-  std::unique_ptr<TCDObjectList> FOwnObjects;
+  std::unique_ptr<TCDObjectList> FOwnObjects;  // the part's own objects, owned
 };
 
 // Each channel times factor, rounded half to even (system colours resolved); black gives
