@@ -308,6 +308,20 @@ class TLabelStreamer {
 
   // The open label takes over what n read.
   static void TakeOver(TCDLabel& l, TCDLabel& n, const TParts& parts, bool sizes) {
+    // The parts stay the objects they are (windows keep pointers to them and to their spine
+    // texts) and take over what n read. The spine texts copy their text first, the one step
+    // that makes anything new; every later step only moves or copies what was read.
+    const auto take = [](TCDSide* mine, TCDSide* theirs, bool wanted) {
+      if (wanted) mine->TakeOver(*theirs);
+    };
+    take(l.FBack, n.FBack, parts.Back);
+    take(l.FDVDBox, n.FDVDBox, parts.DVDBox);
+    take(l.FFront, n.FFront, parts.Front);
+    take(l.FInside, n.FInside, parts.Inside);
+    take(l.FDisc, n.FDisc, parts.Disc);
+    take(l.FBooklet, n.FBooklet, parts.Booklet);
+    take(l.FBusinessCard, n.FBusinessCard, parts.Card);
+    take(l.FSleeve, n.FSleeve, parts.Sleeve);
     l.FOnlyFolders = n.FOnlyFolders;
     l.FMaxLevels = n.FMaxLevels;
     l.FColumns = n.FColumns;
@@ -334,20 +348,6 @@ class TLabelStreamer {
       l.FSleeveHeight = n.FSleeveHeight;
     }
     l.FDiscHoleDiameter = n.FDiscHoleDiameter;
-    // The parts stay the objects they are (windows keep pointers to them and to their spine
-    // texts) and take over what n read. The spine texts copy their text first, the one step
-    // that makes anything new; every other step only moves what was read.
-    const auto take = [](TCDSide* mine, TCDSide* theirs, bool wanted) {
-      if (wanted) mine->TakeOver(*theirs);
-    };
-    take(l.FBack, n.FBack, parts.Back);
-    take(l.FDVDBox, n.FDVDBox, parts.DVDBox);
-    take(l.FFront, n.FFront, parts.Front);
-    take(l.FInside, n.FInside, parts.Inside);
-    take(l.FDisc, n.FDisc, parts.Disc);
-    take(l.FBooklet, n.FBooklet, parts.Booklet);
-    take(l.FBusinessCard, n.FBusinessCard, parts.Card);
-    take(l.FSleeve, n.FSleeve, parts.Sleeve);
     l.FFileList.Swap(n.FFileList);
     if (l.FCanvas != nullptr)
       for (int i : {siFront, siInside, siBack, siDVDBox, siBooklet, siDisc, siBusinessCard, siSleeve})
