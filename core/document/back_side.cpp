@@ -9,6 +9,11 @@ TBackSide::TBackSide(TCDLabel* label) : TCDSide(label), FSpine(std::make_unique<
 
 TBackSide::~TBackSide() = default;
 
+void TBackSide::TakeOver(TCDSide& source) {
+  if (auto* back = dynamic_cast<TBackSide*>(&source)) FSpine->TakeContent(*back->FSpine);
+  TCDSide::TakeOver(source);
+}
+
 int TBackSide::SpineWidthPixels() const { return InchesToPixels(0, FLabel->FBackSpineWidth); }
 
 TSideHit TBackSide::ObjectAt(TPoint p, TGrabHandle& handle) {

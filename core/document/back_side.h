@@ -24,6 +24,10 @@ class TBackSide : public TCDSide {
   // (0, 0, spine width, back height).
   std::unique_ptr<TCDSpine> FSpine;
 
+  // The side's content, and the spine text (which stays this side's) takes the content of
+  // source's.
+  void TakeOver(TCDSide& source) override;
+
   // The side record, then the spine's text record (untagged).
   void SaveToStream(TStreamWriter& writer) override;
   void LoadFromStream(TStreamReader& reader) override;

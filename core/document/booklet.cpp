@@ -58,6 +58,25 @@ void TBooklet::MovePage(int fromIndex, int toIndex) {
   SetPageIndex(FPageIndex);
 }
 
+void TBooklet::TakeOver(TCDSide& source) {
+  auto* other = dynamic_cast<TBooklet*>(&source);
+  if (other == nullptr) {
+    TCDSide::TakeOver(source);
+    return;
+  }
+  TakeOverSideFields(source);
+  const int pageIndex = other->FPageIndex;
+  FObjects = nullptr;
+  other->FObjects = nullptr;
+  FPages.swap(other->FPages);
+  for (const auto& page : FPages) page->SetSide(this);
+  // What this booklet held goes with source, which frees it.
+  for (const auto& page : other->FPages) page->Clear();
+  other->FPages.clear();
+  other->SetPageIndex(0);
+  SetPageIndex(pageIndex);
+}
+
 void TBooklet::SetPageIndex(int index) {
   if (FPages.empty()) FPages.push_back(std::make_unique<TCDObjectList>());
   FPageIndex = std::clamp(index, 0, PageCount() - 1);

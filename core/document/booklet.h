@@ -39,4 +39,7 @@ class TBooklet : public TFrontSide {
   void SaveToStream(TStreamWriter& writer) override;
   void LoadFromStream(TStreamReader& reader) override;
   void InvalidateImageCache() override;
+  // The side's fields, every page of source and its page index (source is left one empty
+  // page).
+  void TakeOver(TCDSide& source) override;
 };

@@ -10,6 +10,11 @@ TBusiness::TBusiness(TCDLabel* label) : THoledSide(label) {
            InchesToPixels(0, label->FCardHeight) + 2 * FMargin};
 }
 
+void TBusiness::TakeOver(TCDSide& source) {
+  THoledSide::TakeOver(source);
+  if (const auto* card = dynamic_cast<const TBusiness*>(&source)) FCardShape = card->FCardShape;
+}
+
 int TBusiness::CornerPixels(int zoom) const {
   const double corner =
       FLabel != nullptr ? FLabel->FCardCornerDiameter : label_defaults::CardCornerDiameter;

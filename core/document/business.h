@@ -14,6 +14,8 @@ class TBusiness : public THoledSide {
   // The corner size of the rounded card at a zoom: px(zoom x corner diameter / 100).
   int CornerPixels(int zoom) const;
   bool Rounded() const { return FCardShape != 0; }
+  // The side's content, its margin and the card's shape.
+  void TakeOver(TCDSide& source) override;
 
   // 0: the cut disc; any other value: a rounded rectangle.
   int32_t FCardShape = 0;

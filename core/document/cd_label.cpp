@@ -19,8 +19,22 @@ bool IsValidSideInches(double inches) {
   return std::isfinite(inches) && inches > 0.0 && inches <= kMaxSideInches;
 }
 
+template <class T>
+T* TCDLabel::MakeSide(int index) {
+  auto side = std::make_unique<T>(this);
+  T* raw = side.get();
+  FSides[static_cast<size_t>(index)] = std::move(side);
+  return raw;
+}
+
+// The parts are made in the order of their fields: front, inside, back, disc, DVD box,
+// booklet, business card, sleeve.
 TCDLabel::TCDLabel(canvas::Canvas* canvas)
-    : FCustomFields(std::make_unique<TCustomFields>(this)), FCanvas(canvas) {
+    : FCustomFields(std::make_unique<TCustomFields>(this)), FCanvas(canvas),
+      FFront(MakeSide<TFrontSide>(siFront)), FInside(MakeSide<TFrontSide>(siInside)),
+      FBack(MakeSide<TBackSide>(siBack)), FDisc(MakeSide<TRoundSide>(siDisc)),
+      FDVDBox(MakeSide<TDVDBox>(siDVDBox)), FBooklet(MakeSide<TBooklet>(siBooklet)),
+      FBusinessCard(MakeSide<TBusiness>(siBusinessCard)), FSleeve(MakeSide<TSleeve>(siSleeve)) {
   FCustomFields->SetTextRewriter(
       [this](const TCustomFields::TRewrite& rewrite) { RewriteTexts(rewrite); });
   FItemFont.Name = QStringLiteral("Arial");
@@ -30,32 +44,13 @@ TCDLabel::TCDLabel(canvas::Canvas* canvas)
   FItemFont.Style = 0;
   FGroupFont = FItemFont;
   FGroupFont.Style = canvas::fsBold;
-
-  FFront = new TFrontSide(this);
-  FInside = new TFrontSide(this);
-  FBack = new TBackSide(this);
-  FDisc = new TRoundSide(this);
-  FDVDBox = new TDVDBox(this);
-  FBooklet = new TBooklet(this);
-  FBusinessCard = new TBusiness(this);
-  FSleeve = new TSleeve(this);
-
   if (canvas != nullptr)
     for (int i = 0; i < kSideCount; ++i) GetSide(i)->FOrigin = {20, 20};
   ComputeSideRects();
   UpdateSideCaptions();
 }
 
-TCDLabel::~TCDLabel() {
-  delete FFront;
-  delete FInside;
-  delete FBack;
-  delete FDisc;
-  delete FDVDBox;
-  delete FBooklet;
-  delete FBusinessCard;
-  delete FSleeve;
-}
+TCDLabel::~TCDLabel() = default;
 
 TSideHit TCDLabel::ObjectAt(TPoint p, TGrabHandle& handle) {
   return CurrentSide()->ObjectAt(p, handle);
@@ -81,17 +76,8 @@ void TCDLabel::RewriteTexts(const TCDObject::TRichTextRewrite& rewrite) {
 }
 
 TCDSide* TCDLabel::GetSide(int index) const {
-  switch (index) {
-    case siFront: return FFront;
-    case siInside: return FInside;
-    case siBack: return FBack;
-    case siDisc: return FDisc;
-    case siDVDBox: return FDVDBox;
-    case siBooklet: return FBooklet;
-    case siBusinessCard: return FBusinessCard;
-    case siSleeve: return FSleeve;
-    default: return nullptr;
-  }
+  if (index < 0 || index >= kSideCount) return nullptr;
+  return FSides[static_cast<size_t>(index)].get();
 }
 
 TCDSide* TCDLabel::CurrentSide() const {
@@ -133,6 +119,14 @@ void TCDLabel::Redraw() {
 void TCDLabel::DrawContentsList(TCDSide* side, int index) {
   if (FCanvas == nullptr || side == nullptr) return;
   ::DrawFileList(*this, *FCanvas, index, index == siBooklet ? FBooklet->FPageIndex : 0);
+}
+
+void TCDLabel::ReadFileList() {
+  TBusyCursor busy;
+  core::TFolderScanOptions options;
+  options.OnlyFolders = FOnlyFolders;
+  options.MaxLevels = FMaxLevels;
+  core::ReadFileList(FDrive, options, FFileList);
 }
 
 void TCDLabel::SetColumnSeparators(bool value) {

@@ -99,6 +99,10 @@ class TCDLabel {
   void UpdateSideCaptions();
 
   // ---- contents list ----
+  // Replaces the contents list by the folder tree of FDrive (an empty list when FDrive is
+  // empty), folders only when FOnlyFolders, entered FMaxLevels deep. The busy cursor shows
+  // meanwhile and goes again however the read ends.
+  void ReadFileList();
   // Draw separator lines between the list's columns; when the value changes, a label with a
   // canvas redraws.
   void SetColumnSeparators(bool value);
@@ -113,7 +117,8 @@ class TCDLabel {
   // Reads a whole stream (from its first byte) into the label: a current design of version 3
   // to 5.02, or an old design (LoadFromOldStream). The stream is read into a new label first;
   // only when all of it was read does this label take the design over, keeping its canvas,
-  // zoom, current part, file name and picture cache. Throws TStreamError (kind ekRefused with
+  // zoom, current part, file name and picture cache, its eight parts and their spine texts
+  // (which take the content read: objects, backgrounds, sizes, flags, pages, texts). Throws TStreamError (kind ekRefused with
   // the message "File format invalid!" for a newer or foreign stream) and then leaves the
   // label as it was.
   void LoadFromStream(const QByteArray& data, bool undo);
@@ -156,15 +161,6 @@ class TCDLabel {
   uint8_t FCurrentSide = 0;
   canvas::Canvas* FCanvas = nullptr;  // not owned
 
-  TBackSide* FBack = nullptr;  // the eight parts, owned
-  TFrontSide* FFront = nullptr;
-  TFrontSide* FInside = nullptr;
-  TRoundSide* FDisc = nullptr;
-  TDVDBox* FDVDBox = nullptr;
-  TBooklet* FBooklet = nullptr;
-  TBusiness* FBusinessCard = nullptr;
-  TSleeve* FSleeve = nullptr;
-
   QString FDrive;
   uint8_t FMaxLevels = 3;
   uint8_t FColumns = 3;
@@ -175,6 +171,24 @@ class TCDLabel {
   uint8_t FCutLineStyle = 0;
   uint8_t FFoldLineStyle = 1;
   bool FPrintOverEdge = false;
+
+ private:
+  // The eight parts by index, owned. Made last, when every other field holds its value.
+  std::array<std::unique_ptr<TCDSide>, kSideCount> FSides;
+  template <class T>
+  T* MakeSide(int index);
+
+ public:
+  // The eight parts, made with the label and the same objects for its whole life: a load,
+  // an undo and a redo only change what they hold (windows keep pointers to them).
+  TFrontSide* const FFront;
+  TFrontSide* const FInside;
+  TBackSide* const FBack;
+  TRoundSide* const FDisc;
+  TDVDBox* const FDVDBox;
+  TBooklet* const FBooklet;
+  TBusiness* const FBusinessCard;
+  TSleeve* const FSleeve;
 
  private:
   friend class TLabelStreamer;

@@ -35,6 +35,25 @@ TCDSide::TCDSide(TCDLabel* label)
 
 TCDSide::~TCDSide() = default;
 
+void TCDSide::TakeOverSideFields(TCDSide& source) {
+  FBackground = std::move(source.FBackground);
+  if (FBackground) FBackground->SetSide(this);
+  FBackgroundColor = source.FBackgroundColor;
+  FBackgroundSkipsSpines = source.FBackgroundSkipsSpines;
+  FVisible = source.FVisible;
+  FDrawList = source.FDrawList;
+  FRect = source.FRect;
+}
+
+void TCDSide::TakeOver(TCDSide& source) {
+  TakeOverSideFields(source);
+  FObjects->Clear();
+  for (std::unique_ptr<TCDObject>& obj : source.FObjects->TakeAll()) {
+    obj->SetSide(this);
+    FObjects->Add(std::move(obj));
+  }
+}
+
 bool TCDSide::Printing() const { return FLabel != nullptr && FLabel->FPrinting; }
 
 int TCDSide::Zoom() const {
@@ -391,8 +410,7 @@ void TCDSide::MoveSelection(TGrabHandle handle, int x, int y, TPoint press, bool
                                              std::numeric_limits<int>::max()));
   }
   // A copy: dragging never changes the list, but a kind's SetBounds must not invalidate it.
-  const std::vector<TCDObject*> objects = FObjects->FList;
-  for (TCDObject* obj : objects)
+  for (TCDObject* obj : FObjects->FList.Snapshot())
     if (obj->FSelected) obj->DragTo(handle, x, y, press, keepAspect, true);
   if (FLabel != nullptr) FLabel->Redraw();
 }

@@ -78,6 +78,11 @@ class TCDSide {
   virtual void LoadFromOldStream(TStreamReader& reader);
   // Every picture of the part is taken as not cached (the picture cache was emptied).
   virtual void InvalidateImageCache();
+  // Takes over what source (the same part of another label, just read) holds: its objects
+  // (pages, spine text), background picture and colour, rectangle and flags. This part stays
+  // the same object, with its label, origin and mask; it frees what it held, and source is
+  // left without objects and background.
+  virtual void TakeOver(TCDSide& source);
 
   // ---- geometry ----
   // The bleed at a zoom: 12 design pixels (0.125 in) x zoom / 100, rounded half to even; 0 when
@@ -131,7 +136,8 @@ class TCDSide {
   static int GridSnapOffset(int edge, int step);
 
   // ---- fields ----
-  TCDObjectList* FObjects = nullptr;  // the objects drawn (the booklet points it at its page)
+  // The objects drawn: FOwnObjects, or the booklet's current page. Not owned.
+  TCDObjectList* FObjects = nullptr;
   TColor FBackgroundColor = canvas::clWhite;
   std::unique_ptr<TCDImage> FBackground;  // background picture, or none
   bool FVisible = true;
@@ -151,8 +157,10 @@ class TCDSide {
   // The mask's size for the part (the canvas's clip rectangle or the part, and the extent),
   // capped.
   QSize MaskSize(int extraWidth, int extraHeight) const;
+  // TakeOver without the objects: background picture and colour, rectangle and flags.
+  void TakeOverSideFields(TCDSide& source);
 
-  std::unique_ptr<TCDObjectList> FOwnObjects;
+  std::unique_ptr<TCDObjectList> FOwnObjects;  // the part's own objects, owned
 };
 
 // Each channel times factor, rounded half to even (system colours resolved); black gives

@@ -9,6 +9,11 @@ TDVDBox::TDVDBox(TCDLabel* label) : TCDSide(label), FSpine(std::make_unique<TDVD
 
 TDVDBox::~TDVDBox() = default;
 
+void TDVDBox::TakeOver(TCDSide& source) {
+  if (auto* box = dynamic_cast<TDVDBox*>(&source)) FSpine->TakeContent(*box->FSpine);
+  TCDSide::TakeOver(source);
+}
+
 TRect TDVDBox::SpineBounds() const {
   const int spine = InchesToPixels(0, FLabel->FDVDSpineWidth);
   const int left = (FRect.Right - spine) / 2;

@@ -23,6 +23,10 @@ class TDVDBox : public TCDSide {
   // The spine text; its bounds are the spine strip. It lies in no object list.
   std::unique_ptr<TDVDSpine> FSpine;
 
+  // The side's content, and the spine text (which stays this side's) takes the content of
+  // source's.
+  void TakeOver(TCDSide& source) override;
+
   // The side record, then the spine's text record (untagged).
   void SaveToStream(TStreamWriter& writer) override;
   void LoadFromStream(TStreamReader& reader) override;

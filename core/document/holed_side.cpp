@@ -146,3 +146,8 @@ void THoledSide::GetSnapLines(std::vector<int>& lefts, std::vector<int>& rights,
   TCDSide::GetSnapLines(lefts, rights, tops, bottoms);
   MoveSnapLinesInwards(qmath::RoundHalfEven(FMargin * Zoom() / 100.0), lefts, rights, tops, bottoms);
 }
+
+void THoledSide::TakeOver(TCDSide& source) {
+  TCDSide::TakeOver(source);
+  if (const auto* holed = dynamic_cast<const THoledSide*>(&source)) FMargin = holed->FMargin;
+}

@@ -28,6 +28,9 @@ class THoledSide : public TCDSide {
   void GetSnapLines(std::vector<int>& lefts, std::vector<int>& rights, std::vector<int>& tops,
                     std::vector<int>& bottoms) const override;
 
+  // The side's content and its margin.
+  void TakeOver(TCDSide& source) override;
+
   // The outline's rectangle on the canvas: the zoomed side at the zoomed origin less the margin
   // (margin x zoom / 100 rounded half to even).
   TRect OutlineRect(int zoom) const;

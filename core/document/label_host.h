@@ -25,6 +25,11 @@ class TLabelHost {
   // Settings by exact name, with the value to use when the setting is unknown.
   virtual int IntSetting(const QString& name, int fallback) const;
   virtual bool BoolSetting(const QString& name, bool fallback) const;
+  // The busy cursor for long work on the user's behalf (reading pictures and folders): shown
+  // by BeginBusyCursor, the previous cursor back with the matching EndBusyCursor. Calls nest.
+  // The default host shows nothing.
+  virtual void BeginBusyCursor() {}
+  virtual void EndBusyCursor() {}
 };
 
 // The installed host, or the default one. Never null.
@@ -42,4 +47,17 @@ class TScopedLabelHost {
 
  private:
   TLabelHost* previous_;
+};
+
+// Shows the installed host's busy cursor for the lifetime of the guard: the cursor goes again
+// however the work ends, also by an exception.
+class TBusyCursor {
+ public:
+  TBusyCursor() : host_(LabelHost()) { host_.BeginBusyCursor(); }
+  ~TBusyCursor() { host_.EndBusyCursor(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  TLabelHost& host_;  // the host that showed the cursor takes it away again
 };

@@ -26,6 +26,11 @@ void TCDObjectGroup::SetBounds(const TRect& r) {
   UpdateBounds();
 }
 
+void TCDObjectGroup::SetSide(TCDSide* side) {
+  TCDObject::SetSide(side);
+  FObjects.SetSide(side);
+}
+
 void TCDObjectGroup::Draw(canvas::Canvas& canvas, int zoom) { FObjects.DrawAll(canvas, zoom); }
 
 bool TCDObjectGroup::HitTest(TPoint p, TGrabHandle& handle) const {
@@ -42,12 +47,10 @@ void TCDObjectGroup::RewriteRichText(const TRichTextRewrite& rewrite) {
 void TCDObjectGroup::GroupSelected() {
   if (FSide != nullptr && FSide->FObjects != nullptr) {
     TCDObjectList& list = *FSide->FObjects;
-    const std::vector<TCDObject*> items = list.FList;
-    for (TCDObject* obj : items) {
+    for (TCDObject* obj : list.FList.Snapshot()) {
       if (obj == this || !obj->FSelected) continue;
-      list.Extract(obj);
       obj->SetSelected(false);
-      FObjects.Add(obj);
+      FObjects.Add(list.Extract(obj));
     }
   }
   UpdateBounds();
@@ -56,8 +59,9 @@ void TCDObjectGroup::GroupSelected() {
 bool TCDObjectGroup::AddObject(TCDObject* obj) {
   if (obj == nullptr || obj == this || FSide == nullptr || FSide->FObjects == nullptr) return false;
   // Only an object the side's list owns changes hands, so no object is ever owned twice.
-  if (FSide->FObjects->Extract(obj) == nullptr) return false;
-  FObjects.Add(obj);
+  std::unique_ptr<TCDObject> owned = FSide->FObjects->Extract(obj);
+  if (owned == nullptr) return false;
+  FObjects.Add(std::move(owned));
   return true;
 }
 
@@ -81,12 +85,10 @@ void TCDObjectGroup::Ungroup() {
   TCDObjectList& list = *FSide->FObjects;
   const int index = list.IndexOf(this);
   if (index < 0) return;
-  std::vector<TCDObject*> children;
-  children.swap(FObjects.FList);
   int at = index;
-  for (TCDObject* child : children) {
+  for (std::unique_ptr<TCDObject>& child : FObjects.TakeAll()) {
     child->SetSelected(true);
-    if (list.IndexOf(child) < 0) list.Insert(at++, child);
+    list.Insert(at++, std::move(child));
   }
   UpdateBounds();
 }

@@ -12,6 +12,8 @@ class TCDObjectGroup : public TCDObject {
   // Moves every child by the change of the top-left corner (a group is moved, never resized),
   // then the bounds become the union of the children again.
   void SetBounds(const TRect& r) override;
+  // The group and every child (at any depth) go to the side.
+  void SetSide(TCDSide* side) override;
   // The children draw in list order.
   void Draw(canvas::Canvas& canvas, int zoom) override;
   // Hit as any object; the handle is always the body.

@@ -150,6 +150,7 @@ std::unique_ptr<imaging::TPngGraphic> TCDImage::LoadGifAsPng(const QString& file
 }
 
 void TCDImage::LoadFromFile(const QString& fileName) {
+  TBusyCursor busy;
   const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix();
   const TImageFormat format = ExtToImageFormat(ext);
   std::unique_ptr<imaging::TDibGraphic> fresh;
@@ -241,9 +242,13 @@ bool TCDImage::SetAsBackground(bool notOnSpines) {
     side->FBackgroundSkipsSpines = notOnSpines;
     return true;
   }
-  if (side->FObjects == nullptr || side->FObjects->Extract(this) == nullptr) return false;
+  if (side->FObjects == nullptr) return false;
+  std::unique_ptr<TCDObject> owned = side->FObjects->Extract(this);
+  if (owned == nullptr) return false;
   FSelected = false;
   FDragging = false;
+  // The list held this object as a TCDObject; the side holds it as the picture it is.
+  owned.release();
   side->SetBackground(std::unique_ptr<TCDImage>(this));  // the previous one is freed here
   side->FBackgroundSkipsSpines = notOnSpines;
   return true;

@@ -73,7 +73,8 @@ class TCDImage : public TCDObject {
   // bounds become (0, 0, width, height) and a PNG marked transparent gives its transparent
   // colour. A GIF file becomes a PNG picture. The extension chooses the picture's class (an
   // unknown one the bitmap class); the content decides how it is read. Throws
-  // EPictureLoadError on failure, and then the object keeps its picture and bounds.
+  // EPictureLoadError on failure, and then the object keeps its picture and bounds. The busy
+  // cursor shows while the file is read.
   void LoadFromFile(const QString& fileName);
   // Turns the picture clockwise: 0 by 90 degrees, 1 by 180, 2 by 270; for 0 and 2 the bounds'
   // width and height are exchanged, the top-left corner kept. The label redraws. Other kinds,

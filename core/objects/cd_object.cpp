@@ -309,51 +309,76 @@ TCDObject* TCDObjectList::GetItem(int index) const {
   return FList[static_cast<size_t>(index)];
 }
 
+int TCDObjectList::Add(std::unique_ptr<TCDObject> obj) {
+  if (obj == nullptr) return -1;
+  FList.items_.push_back(std::move(obj));
+  return GetCount() - 1;
+}
+
 int TCDObjectList::Add(TCDObject* obj) {
   if (obj == nullptr) return -1;
   const int existing = IndexOf(obj);
   if (existing >= 0) return existing;
-  FList.push_back(obj);
-  return GetCount() - 1;
+  return Add(std::unique_ptr<TCDObject>(obj));
 }
 
 int TCDObjectList::IndexOf(const TCDObject* obj) const {
-  const auto it = std::find(FList.begin(), FList.end(), obj);
-  return it == FList.end() ? -1 : static_cast<int>(it - FList.begin());
+  const auto& items = FList.items_;
+  const auto it = std::find_if(items.begin(), items.end(),
+                               [obj](const std::unique_ptr<TCDObject>& p) { return p.get() == obj; });
+  return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 
-TCDObject* TCDObjectList::Extract(TCDObject* obj) {
+std::unique_ptr<TCDObject> TCDObjectList::Extract(TCDObject* obj) {
   const int i = IndexOf(obj);
   if (i < 0) return nullptr;
-  FList.erase(FList.begin() + i);
-  return obj;
+  auto& items = FList.items_;
+  std::unique_ptr<TCDObject> owned = std::move(items[static_cast<size_t>(i)]);
+  items.erase(items.begin() + i);
+  return owned;
+}
+
+void TCDObjectList::Insert(int index, std::unique_ptr<TCDObject> obj) {
+  if (obj == nullptr) return;
+  index = std::clamp(index, 0, GetCount());
+  FList.items_.insert(FList.items_.begin() + index, std::move(obj));
 }
 
 void TCDObjectList::Insert(int index, TCDObject* obj) {
   if (obj == nullptr || IndexOf(obj) >= 0) return;
-  index = std::clamp(index, 0, GetCount());
-  FList.insert(FList.begin() + index, obj);
+  Insert(index, std::unique_ptr<TCDObject>(obj));
 }
 
 void TCDObjectList::Move(int from, int to) {
   if (from < 0 || from >= GetCount()) return;
   to = std::clamp(to, 0, GetCount() - 1);
-  TCDObject* obj = FList[static_cast<size_t>(from)];
-  FList.erase(FList.begin() + from);
-  FList.insert(FList.begin() + to, obj);
+  auto& items = FList.items_;
+  std::unique_ptr<TCDObject> obj = std::move(items[static_cast<size_t>(from)]);
+  items.erase(items.begin() + from);
+  items.insert(items.begin() + to, std::move(obj));
 }
 
 void TCDObjectList::Delete(int index) {
   if (index < 0 || index >= GetCount()) return;
-  TCDObject* obj = FList[static_cast<size_t>(index)];
-  FList.erase(FList.begin() + index);
-  delete obj;
+  // Out of the list first, then freed: the list never holds a freed object.
+  std::unique_ptr<TCDObject> obj = std::move(FList.items_[static_cast<size_t>(index)]);
+  FList.items_.erase(FList.items_.begin() + index);
 }
 
 void TCDObjectList::Clear() {
-  std::vector<TCDObject*> items;
-  items.swap(FList);
-  for (TCDObject* obj : items) delete obj;
+  // The list is empty before any object is freed.
+  TOwnedObjects::TStorage items = TakeAll();
+  items.clear();
+}
+
+TOwnedObjects::TStorage TCDObjectList::TakeAll() {
+  TOwnedObjects::TStorage items;
+  items.swap(FList.items_);
+  return items;
+}
+
+void TCDObjectList::SetSide(TCDSide* side) const {
+  for (TCDObject* obj : FList) obj->SetSide(side);
 }
 
 void TCDObjectList::DrawAll(canvas::Canvas& canvas, int zoom) const {

@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <compare>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -51,6 +54,9 @@ enum TObjectTypeTag : int32_t {
 // text.
 TObjectTypeTag ObjectTypeFromTag(int32_t tag);
 
+// Coordinates beyond this (design pixels, over 100 m) are damage, not a design: the stream
+// refuses them.
+constexpr int32_t kMaxObjectCoordinate = 1'000'000;
 // The smallest width and height a resize leaves an object, in design pixels.
 constexpr int kMinObjectSize = 2;
 // The side length of a grab handle in canvas pixels (0.07 in at the design resolution).
@@ -76,6 +82,8 @@ class TCDObject {
   virtual void SetShadow(const TObjectShadow& value) { FShadow = value; }
   // Takes the source's side and (through SetBounds) its bounds; kinds add their own fields.
   virtual void Assign(const TCDObject& source);
+  // Hands the object (and a group's children) to another side; nothing else changes.
+  virtual void SetSide(TCDSide* side) { FSide = side; }
   // Draws the object on the canvas at the zoom; the base object draws nothing.
   virtual void Draw(canvas::Canvas& canvas, int zoom);
   // Whether the canvas point p hits the object, and which grab handle it hits. A selected
@@ -139,6 +147,58 @@ class TCDObject {
   TCDSide* FSide = nullptr;  // not owned
 };
 
+// The objects of a list, back to front. Each is owned by a std::unique_ptr; iterating gives the
+// objects as plain pointers that do not own them: for (TCDObject* obj : list.FList) ...
+class TOwnedObjects {
+ public:
+  using TStorage = std::vector<std::unique_ptr<TCDObject>>;
+
+  // Walks the list and gives each object as a plain pointer.
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = TCDObject*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = TCDObject* const*;
+    using reference = TCDObject*;
+
+    const_iterator() = default;
+    explicit const_iterator(TStorage::const_iterator it) : it_(it) {}
+    TCDObject* operator*() const { return it_->get(); }
+    TCDObject* operator[](difference_type n) const { return it_[n].get(); }
+    const_iterator& operator++() { ++it_; return *this; }
+    const_iterator operator++(int) { const_iterator t = *this; ++it_; return t; }
+    const_iterator& operator--() { --it_; return *this; }
+    const_iterator operator--(int) { const_iterator t = *this; --it_; return t; }
+    const_iterator& operator+=(difference_type n) { it_ += n; return *this; }
+    const_iterator& operator-=(difference_type n) { it_ -= n; return *this; }
+    friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
+    friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
+    friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return a.it_ - b.it_;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.it_ == b.it_; }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.it_ <=> b.it_; }
+
+   private:
+    TStorage::const_iterator it_;
+  };
+  using iterator = const_iterator;
+
+  const_iterator begin() const { return const_iterator(items_.begin()); }
+  const_iterator end() const { return const_iterator(items_.end()); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  TCDObject* operator[](size_t index) const { return items_[index].get(); }
+  // The objects as they are now, as plain pointers (for walks during which the list may change).
+  std::vector<TCDObject*> Snapshot() const { return {begin(), end()}; }
+
+ private:
+  friend class TCDObjectList;
+  TStorage items_;
+};
+
 // The objects of a side (or a booklet page, or a group), back to front. The list owns them.
 class TCDObjectList {
  public:
@@ -150,19 +210,30 @@ class TCDObjectList {
   int GetCount() const { return static_cast<int>(FList.size()); }
   TCDObject* GetItem(int index) const;  // nullptr outside the list
   // Appends (the object becomes the frontmost) and returns its index; nullptr is ignored (-1).
+  int Add(std::unique_ptr<TCDObject> obj);
+  // The same for a new object the list takes over; an object already in the list stays where
+  // it is (its index is returned).
   int Add(TCDObject* obj);
   int IndexOf(const TCDObject* obj) const;
-  // Takes the object out without freeing it; nullptr when it is not in the list.
-  TCDObject* Extract(TCDObject* obj);
-  // Inserts at index (clamped to 0..count); an object already in the list is not inserted twice.
+  // Takes the object out without freeing it and hands it to the caller; nullptr when it is not
+  // in the list.
+  std::unique_ptr<TCDObject> Extract(TCDObject* obj);
+  // Inserts at index (clamped to 0..count); nullptr is ignored.
+  void Insert(int index, std::unique_ptr<TCDObject> obj);
+  // The same for a new object the list takes over; an object already in the list is not
+  // inserted twice.
   void Insert(int index, TCDObject* obj);
   void Move(int from, int to);
   void Delete(int index);  // frees the object
   void Clear();            // frees every object
+  // Takes every object out, back to front, and hands them to the caller.
+  TOwnedObjects::TStorage TakeAll();
+  // Gives every object (and every object inside it) to side.
+  void SetSide(TCDSide* side) const;
   // Every object draws itself, back to front.
   void DrawAll(canvas::Canvas& canvas, int zoom) const;
 
-  std::vector<TCDObject*> FList;  // owned
+  TOwnedObjects FList;  // the objects, owned
 };
 
 // Design pixels at a zoom: value x zoom / 100 rounded half to even, in 64 bits.

@@ -21,6 +21,15 @@ bool Printing(const TCDSide* side) { return side->FLabel != nullptr && side->FLa
 
 }  // namespace
 
+void TCDSpine::TakeContent(const TCDSpine& source) {
+  if (&source == this) return;
+  ApplyTextRecord(source.ToTextRecord());
+  FBounds = source.FBounds;
+  FLocked = source.FLocked;
+  FTransparency = source.FTransparency;
+  FShadow = source.FShadow;
+}
+
 TCDSpine::TCDSpine(TCDSide* side) : TCDText(side) {
   FRichEdit->SetText(QString());
   FVertAlign = 1;

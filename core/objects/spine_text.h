@@ -19,6 +19,10 @@ class TCDSpine : public TCDText {
 
   // Reads the directions from the settings.
   virtual void ReadDirections();
+  // Takes the content of source (the spine text of the same part of a label just read): its
+  // stored fields (bounds, lock, transparency, shadow and the text record). This text stays
+  // the same object on the same side.
+  void TakeContent(const TCDSpine& source);
 
   int FDirLeft = 1;   // non-zero: 90 degrees, else -90 (not stored)
   int FDirRight = 0;

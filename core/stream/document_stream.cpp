@@ -203,7 +203,7 @@ void ReadList(TStreamReader& reader, TCDSide* side, TCDObjectList& list, qsizety
   list.Clear();
   for (int i = 0; i < count; ++i) {
     try {
-      list.Add(readOne(reader, side).release());
+      list.Add(readOne(reader, side));
     } catch (const TStreamError& e) {
       throw TStreamError(e.Kind(), "object " + std::to_string(i + 1) + ": " + e.what());
     }

@@ -81,11 +81,20 @@ void LoadList(TStreamReader& reader, core::TFileList& list) {
 }
 
 // Moves every object of a disc or card of a file up to version 5.01 to where the current
-// parts have them.
+// parts have them. An object at the edge of the coordinate range moves only as far as the
+// range allows, so that the design it becomes can be written and read again.
 void ShiftObjects(TCDSide& side, int margin, double diameterInches) {
   const int d = margin - InchesToPixels(0, 0.02 * diameterInches);
   if (d == 0) return;
-  for (TCDObject* obj : side.FObjects->FList) obj->SetBounds(obj->FBounds.Offset(d, d));
+  for (TCDObject* obj : side.FObjects->FList) {
+    const TRect& b = obj->FBounds;
+    const int64_t lo = std::min({b.Left, b.Top, b.Right, b.Bottom});
+    const int64_t hi = std::max({b.Left, b.Top, b.Right, b.Bottom});
+    const int64_t room = std::clamp<int64_t>(d, -int64_t{kMaxObjectCoordinate} - lo,
+                                             int64_t{kMaxObjectCoordinate} - hi);
+    const int step = static_cast<int>(std::clamp<int64_t>(room, std::min(0, d), std::max(0, d)));
+    if (step != 0) obj->SetBounds(b.Offset(step, step));
+  }
 }
 
 }  // namespace
@@ -249,6 +258,20 @@ class TLabelStreamer {
 
   // The open label takes over what n read.
   static void TakeOver(TCDLabel& l, TCDLabel& n, const TParts& parts, bool sizes) {
+    // The parts stay the objects they are (windows keep pointers to them and to their spine
+    // texts) and take over what n read. The spine texts copy their text first, the one step
+    // that makes anything new; every later step only moves or copies what was read.
+    const auto take = [](TCDSide* mine, TCDSide* theirs, bool wanted) {
+      if (wanted) mine->TakeOver(*theirs);
+    };
+    take(l.FBack, n.FBack, parts.Back);
+    take(l.FDVDBox, n.FDVDBox, parts.DVDBox);
+    take(l.FFront, n.FFront, parts.Front);
+    take(l.FInside, n.FInside, parts.Inside);
+    take(l.FDisc, n.FDisc, parts.Disc);
+    take(l.FBooklet, n.FBooklet, parts.Booklet);
+    take(l.FBusinessCard, n.FBusinessCard, parts.Card);
+    take(l.FSleeve, n.FSleeve, parts.Sleeve);
     l.FOnlyFolders = n.FOnlyFolders;
     l.FMaxLevels = n.FMaxLevels;
     l.FColumns = n.FColumns;
@@ -258,20 +281,6 @@ class TLabelStreamer {
     // An old design stores only the disc's hole.
     if (sizes) CopyLabelSizes(n, l);
     l.FDiscHoleDiameter = n.FDiscHoleDiameter;
-    const auto take = [&](auto& mine, auto& theirs, bool wanted) {
-      if (!wanted) return;
-      std::swap(mine, theirs);
-      mine->FLabel = &l;
-      theirs->FLabel = &n;
-    };
-    take(l.FFront, n.FFront, parts.Front);
-    take(l.FInside, n.FInside, parts.Inside);
-    take(l.FBack, n.FBack, parts.Back);
-    take(l.FDisc, n.FDisc, parts.Disc);
-    take(l.FDVDBox, n.FDVDBox, parts.DVDBox);
-    take(l.FBooklet, n.FBooklet, parts.Booklet);
-    take(l.FBusinessCard, n.FBusinessCard, parts.Card);
-    take(l.FSleeve, n.FSleeve, parts.Sleeve);
     l.FFileList.Swap(n.FFileList);
     if (l.FCanvas != nullptr)
       for (int i : {siFront, siInside, siBack, siDVDBox, siBooklet, siDisc, siBusinessCard, siSleeve})

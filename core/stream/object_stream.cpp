@@ -13,7 +13,7 @@
 namespace {
 
 // Coordinates beyond this (design pixels, over 100 m) are damage, not a design.
-constexpr int32_t kMaxCoordinate = 1'000'000;
+constexpr int32_t kMaxCoordinate = kMaxObjectCoordinate;
 constexpr int32_t kMaxShadowOffset = 10'000;
 
 TRect ReadBounds(TStreamReader& reader) {

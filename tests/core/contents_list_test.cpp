@@ -1,5 +1,7 @@
 // The contents list as a tree of strings, and reading a folder tree into it.
 #include "core/contents/contents_list.h"
+#include "core/document/cd_label.h"
+#include "tests/core/fake_host.h"
 #include "tests/core/tag_files.h"
 
 #include <QDir>
@@ -151,6 +153,39 @@ TEST_F(FolderScan, DepthAndFoldersOnly) {
   for (const Case& c : cases)
     EXPECT_EQ(Scan(c.maxLevels, c.onlyFolders), QString::fromLatin1(c.tree))
         << c.maxLevels << " " << c.onlyFolders;
+}
+
+// The label reads its drive with its own list settings, under the host's busy cursor.
+TEST_F(FolderScan, TheLabelReadsItsDriveWithItsSettings) {
+  struct Case {
+    QString drive;
+    uint8_t maxLevels;
+    bool onlyFolders;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {root_, 0, false, "empty/[] Music/[] .hidden A.txt audio.txt b.txt"},
+      {root_, 1, false, "empty/[] Music/[Album/[] Clip noext Song] .hidden A.txt audio.txt b.txt"},
+      {root_, 3, true, "empty/[] Music/[Album/[Deep/[]]]"},
+      {root_ + QStringLiteral("/Music/Album"), 255, false, "Deep/[x.txt] track"},
+      {QString(), 3, false, ""},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    TCDLabel label;
+    label.FDrive = c.drive;
+    label.FMaxLevels = c.maxLevels;
+    label.FOnlyFolders = c.onlyFolders;
+    label.FFileList.Add(QStringLiteral("previous contents"));
+    const core::TFileList* list = &label.FFileList;
+
+    label.ReadFileList();
+
+    EXPECT_EQ(Dump(label.FFileList), QString::fromLatin1(c.tree)) << int(c.maxLevels);
+    EXPECT_EQ(&label.FFileList, list);
+    EXPECT_EQ(host.busyShown, 1);
+    EXPECT_EQ(host.busyDepth, 0);
+  }
 }
 
 TEST_F(FolderScan, DriveVariants) {

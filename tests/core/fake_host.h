@@ -18,7 +18,15 @@ class FakeHost : public TLabelHost {
     return bools.contains(name) ? bools.value(name) : TLabelHost::BoolSetting(name, fallback);
   }
 
+  void BeginBusyCursor() override {
+    ++busyShown;
+    ++busyDepth;
+  }
+  void EndBusyCursor() override { --busyDepth; }
+
   int activeZoom = 0;
+  int busyShown = 0;  // BeginBusyCursor calls
+  int busyDepth = 0;  // shown and not yet taken away
   int resizeCalls = 0;
   canvas::TColor background = 0xE8D4C5;
   QHash<QString, int> ints;

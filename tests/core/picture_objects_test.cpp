@@ -310,7 +310,10 @@ TEST_F(PictureFiles, AFailedLoadKeepsThePictureAndReportsTheFile) {
     EXPECT_EQ(picture.FBounds, (TRect{7, 8, 50, 60}));
     EXPECT_EQ(picture.FTransparentColor, 0x00ABCDEFu);
     EXPECT_FALSE(picture.FModified);
+    // The busy cursor showed for both reads and went again, also after the failure.
+    EXPECT_EQ(host.busyDepth, 0) << name.toStdString();
   }
+  EXPECT_EQ(host.busyShown, 12);
 }
 
 // ---- backgrounds

@@ -1,7 +1,8 @@
 // The saved document streams of tests/fixtures/document-corpus (the fuzz target's seeds and the
-// inputs it found): every one is read without harm; those that load write back the same
-// bytes after a second load. With QUILLORA_WRITE_DOCUMENT_CORPUS set, the seeds are written
-// first.
+// inputs it found): every one is read with the real object kinds without harm; those that
+// load write back the same bytes after a second load, and those refused leave the label as it
+// was. With QUILLORA_WRITE_DOCUMENT_CORPUS set, the seeds are written first (their designs are
+// built from the stand-in kinds, which give exact control over every stored field).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -60,7 +61,7 @@ void WriteSeeds() {
 
 TEST(DocumentCorpus, SavedStreamsAreReadWithoutHarm) {
   if (qEnvironmentVariableIsSet("QUILLORA_WRITE_DOCUMENT_CORPUS")) WriteSeeds();
-  FakeKinds kinds;
+  // Read with the object kinds the program is built with.
   const QFileInfoList files = QDir(CorpusDir()).entryInfoList(QDir::Files, QDir::Name);
   ASSERT_FALSE(files.isEmpty()) << CorpusDir().toStdString();
   int loaded = 0;
@@ -70,9 +71,11 @@ TEST(DocumentCorpus, SavedStreamsAreReadWithoutHarm) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray data = f.readAll();
     TCDLabel l;
+    const QByteArray before = l.SaveToBytes(false);
     try {
       l.LoadFromStream(data, false);
     } catch (const TStreamError&) {
+      EXPECT_EQ(l.SaveToBytes(false), before);
       continue;
     }
     ++loaded;

@@ -154,6 +154,36 @@ TEST(DocumentStream, OlderVersionsKeepDefaultsRenumberShapesAndShiftDiscAndCard)
   }
 }
 
+// The shift of older discs and cards never carries an object beyond the coordinates a stream
+// may hold, so that the design is written and read again (as a file and as a snapshot).
+TEST(DocumentStream, ShiftedObjectsStayWithinTheCoordinateRange) {
+  struct Case {
+    int left, top;
+    TRect read;  // the disc object as read (shifted by 3 where there is room)
+  };
+  const Case cases[] = {
+      {999'950, 100, {999'950, 100, 1'000'000, 150}},   // right edge at the limit: stays
+      {999'947, 100, {999'950, 103, 1'000'000, 153}},   // three to spare: shifts
+      {999'948, 100, {999'950, 102, 1'000'000, 152}},   // two to spare: shifts two
+      {-1'000'000, 100, {-999'997, 103, -999'947, 153}},  // at the lower limit: shifts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    CurrentStream s;
+    s.version = "5.01";
+    s.discObjects = Bytes().i32(1).raw(ShapeObject(1, true, c.left, c.top)).data();
+    TCDLabel l;
+    l.LoadFromStream(s.Build(), false);
+    EXPECT_EQ(l.FDisc->FObjects->GetItem(0)->FBounds, c.read);
+    for (bool undo : {false, true}) {
+      const QByteArray saved = l.SaveToBytes(undo);
+      TCDLabel again;
+      ASSERT_NO_THROW(again.LoadFromStream(saved, undo));
+      EXPECT_EQ(again.FDisc->FObjects->GetItem(0)->FBounds, c.read);
+    }
+  }
+}
+
 TEST(DocumentStream, ShapeTypesBeforeVersionFourAreRenumbered) {
   const std::pair<int, int> cases[] = {{0, 0}, {3, 3}, {6, 6}, {7, 14}, {8, 15}, {9, 16}, {250, 255}};
   for (auto [stored, now] : cases) EXPECT_EQ(RenumberOldShapeType(stored), now) << stored;

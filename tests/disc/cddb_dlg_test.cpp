@@ -21,26 +21,40 @@ using disctest::CddbScript;
 using loopback::HttpAnswer;
 using loopback::LoopbackHttpServer;
 
-// Runs act() every 10 ms from the event loop until it returns true; gives up after 20 s.
+// Runs act() every 10 ms from the event loop until it returns true, for at most 20 s. The
+// poller waits for something (a window to answer, a state to reach): when act() never
+// succeeded, the test fails as the poller goes out of scope.
 class Poller {
  public:
   explicit Poller(std::function<bool()> act) : act_(std::move(act)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (done_) return;
-      if (clock_.elapsed() > 20000 || act_()) {
-        done_ = true;
+      if (succeeded_ || gaveUp_) return;
+      if (act_()) {
+        succeeded_ = true;
+        timer_.stop();
+      } else if (clock_.elapsed() > kLimitMs) {
+        gaveUp_ = true;
         timer_.stop();
       }
     });
     clock_.start();
     timer_.start(10);
   }
+  ~Poller() {
+    if (!succeeded_)
+      ADD_FAILURE() << "what the poller waited for never happened"
+                    << (gaveUp_ ? " (gave up after 20 s)" : " before it went out of scope");
+  }
+  Poller(const Poller&) = delete;
+  Poller& operator=(const Poller&) = delete;
 
  private:
+  static constexpr qint64 kLimitMs = 20000;
   std::function<bool()> act_;
   QTimer timer_;
   QElapsedTimer clock_;
-  bool done_ = false;
+  bool succeeded_ = false;
+  bool gaveUp_ = false;
 };
 
 // Puts the language back to English whatever the test did.
