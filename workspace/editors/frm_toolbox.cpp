@@ -600,7 +600,7 @@ int TfrmToolbox::ForSelected(const std::function<bool(TCDObject*)>& accept,
   if (!side || !side->FObjects) return 0;
   int n = 0;
   // A copy: a change never adds or removes objects, but the list stays untouched by the walk.
-  const std::vector<TCDObject*> objects = side->FObjects->FList;
+  const std::vector<TCDObject*> objects(side->FObjects->FList.begin(), side->FObjects->FList.end());
   for (TCDObject* o : objects) {
     if (!o || !o->FSelected || !accept(o)) continue;
     f(o);
