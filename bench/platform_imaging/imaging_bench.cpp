@@ -3,6 +3,7 @@
 //
 // The photo is written once to $TMPDIR/quillora-bench-photo.jpg so that other programs can do
 // the same work on the same file.
+#include "bench/support/bench_photo.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/transforms.h"
 
@@ -16,6 +17,9 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 
 using namespace imaging;
 
@@ -118,19 +122,38 @@ void PngEncode(benchmark::State& state) {
 }
 BENCHMARK(PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The 24 MP photo written to a PNG file at zlib level Arg (2, the default, and 6). Peak memory
-// of this alone: --benchmark_filter='PngSaveFile/6' under /usr/bin/time -v.
+// Resets the process's peak resident size (Linux), so that the next reading is this run's.
+void ResetPeak() {
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
+}
+
+double StatusMiB(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  const std::string k = key;
+  while (std::getline(f, line))
+    if (line.rfind(k, 0) == 0) return std::stod(line.substr(k.size())) / 1024.0;
+  return 0;
+}
+
+// A detailed 24 MP photo (the picture of bench/png_peers.sh, which sets ours beside libpng's
+// and libvips' writers) written to a PNG file at zlib level Arg (2, the default, and 6).
+// Reports the file's size, the processor time of all threads per file (the work done, whatever
+// else the machine runs) and the memory the writing took above the picture it writes.
 void PngSaveFile(benchmark::State& state) {
   TPngGraphic g;
-  g.SetImage(Photo());
+  g.SetImage(benchscenes::DetailedPhoto(kPhotoW, kPhotoH));
   g.SetCompressionLevel(int(state.range(0)));
   const QString out = QDir::temp().filePath("quillora-bench-save.png");
-  // Processor time of all threads per file: the work done, whatever else the machine runs.
   auto cpu = [] {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + t.tv_nsec * 1e-9;
   };
+  malloc_trim(0);  // what earlier runs freed is not counted as held
+  const double before = StatusMiB("VmRSS:");
+  ResetPeak();
   double cpuSeconds = 0;
   for (auto _ : state) {
     const double c0 = cpu();
@@ -139,6 +162,7 @@ void PngSaveFile(benchmark::State& state) {
   }
   state.counters["bytes"] = double(QFile(out).size());
   state.counters["cpu_ms"] = 1000.0 * cpuSeconds / double(state.iterations());
+  state.counters["extra_MiB"] = StatusMiB("VmHWM:") - before;
 }
 BENCHMARK(PngSaveFile)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
