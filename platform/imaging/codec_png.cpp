@@ -223,7 +223,7 @@ void PutChunk(QByteArray& out, const char* type, const char* data, size_t size) 
 // signed values (|v|): the filter with the smallest sum wins, the earlier one on a tie, as libpng
 // chooses adaptively. `cur` and `prev` have three zero bytes before them (the pixel left of the
 // first), and `prev` is a row of zeros above the first row; every loop is a plain pass over the
-// row, which the compiler turns into vector code.
+// row over buffers that do not overlap, which the compiler turns into vector code.
 class RowFilter {
  public:
   explicit RowFilter(size_t n) : n_(n) {
@@ -234,19 +234,12 @@ class RowFilter {
   const uint8_t* Filter(const uint8_t* cur, const uint8_t* prev) {
     const size_t n = n_;
     uint8_t* none = out_[0].data() + 1;
-    uint8_t* sub = out_[1].data() + 1;
-    uint8_t* up = out_[2].data() + 1;
-    uint8_t* avg = out_[3].data() + 1;
-    uint8_t* paeth = out_[4].data() + 1;
-    for (size_t i = 0; i < n; ++i) {
-      const int x = cur[i], a = cur[i - 3], b = prev[i], c = prev[i - 3];
-      sub[i] = uint8_t(x - a);
-      up[i] = uint8_t(x - b);
-      avg[i] = uint8_t(x - ((a + b) >> 1));
-      const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-      const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-      paeth[i] = uint8_t(x - pred);
-    }
+    Filters(cur, prev, n, out_[1].data() + 1, out_[2].data() + 1, out_[3].data() + 1,
+            out_[4].data() + 1);
+    const uint8_t* sub = out_[1].data() + 1;
+    const uint8_t* up = out_[2].data() + 1;
+    const uint8_t* avg = out_[3].data() + 1;
+    const uint8_t* paeth = out_[4].data() + 1;
     unsigned sums[5] = {Sum(cur, n), Sum(sub, n), Sum(up, n), Sum(avg, n), Sum(paeth, n)};
     int best = 0;
     for (int f = 1; f < 5; ++f)
@@ -256,6 +249,20 @@ class RowFilter {
   }
 
  private:
+  static void Filters(const uint8_t* __restrict cur, const uint8_t* __restrict prev, size_t n,
+                      uint8_t* __restrict sub, uint8_t* __restrict up, uint8_t* __restrict avg,
+                      uint8_t* __restrict paeth) {
+    for (size_t i = 0; i < n; ++i) {
+      const int x = cur[i], a = cur[i - 3], b = prev[i], c = prev[i - 3];
+      sub[i] = uint8_t(x - a);
+      up[i] = uint8_t(x - b);
+      avg[i] = uint8_t(x - ((a + b) >> 1));
+      const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+      const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+      paeth[i] = uint8_t(x - pred);
+    }
+  }
+
   // A byte's distance from zero as a signed byte is the smaller of v and 256 - v.
   static unsigned Sum(const uint8_t* p, size_t n) {
     unsigned s = 0;
