@@ -405,25 +405,33 @@ class IdatWriter {
   explicit IdatWriter(const PngSink& sink) : sink_(sink) { buf_.reserve(kChunk); }
   void Append(const uint8_t* p, size_t n) {
     while (n > 0) {
-      const size_t take = std::min<size_t>(n, size_t(kChunk - buf_.size()));
-      buf_.append(reinterpret_cast<const char*>(p), qsizetype(take));
+      const size_t take = std::min(n, kChunk - buf_.size());
+      buf_.insert(buf_.end(), p, p + take);
       p += take;
       n -= take;
       if (buf_.size() == kChunk) Flush();
     }
   }
+  // The chunk is handed over as its head, its data and its CRC, without a copy of the data.
   void Flush() {
-    if (buf_.isEmpty()) return;
-    QByteArray chunk;
-    PutChunk(chunk, "IDAT", buf_.constData(), size_t(buf_.size()));
-    sink_(chunk.constData(), chunk.size());
-    buf_.clear();
+    if (buf_.empty()) return;
+    const uint32_t size = uint32_t(buf_.size());
+    const uint8_t head[8] = {uint8_t(size >> 24), uint8_t((size >> 16) & 0xFF),
+                             uint8_t((size >> 8) & 0xFF), uint8_t(size & 0xFF), 'I', 'D', 'A', 'T'};
+    uLong crc = crc32(0, head + 4, 4);
+    crc = crc32(crc, buf_.data(), uInt(buf_.size()));
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t((crc >> 16) & 0xFF),
+                             uint8_t((crc >> 8) & 0xFF), uint8_t(crc & 0xFF)};
+    sink_(reinterpret_cast<const char*>(head), 8);
+    sink_(reinterpret_cast<const char*>(buf_.data()), qsizetype(buf_.size()));
+    sink_(reinterpret_cast<const char*>(tail), 4);
+    buf_.clear();  // keeps its room
   }
 
  private:
-  static constexpr qsizetype kChunk = 1 << 20;
+  static constexpr size_t kChunk = 1 << 20;
   const PngSink& sink_;
-  QByteArray buf_;
+  std::vector<uint8_t> buf_;
 };
 
 }  // namespace
