@@ -140,7 +140,7 @@ TEST(ImagingPngWriter, LargePictureIsStreamedToTheFileAsItIsMadeInMemory) {
     }
   }
   QTemporaryDir dir;
-  for (int level : {1, 6}) {
+  for (int level : {0, 1, 6, 9}) {
     SCOPED_TRACE(level);
     TPngGraphic g;
     g.SetImage(pic);
