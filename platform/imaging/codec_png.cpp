@@ -327,6 +327,13 @@ class BandCoder {
     band.ok = false;
     if (!ready_ || deflateReset(&zs_) != Z_OK) return;
     const size_t unit = rowBytes_ + 1;
+    // Room for what the band is expected to take, judged by this coder's last band: a place
+    // that grew for a larger band gives its room back, so held bands stay near their size.
+    const size_t expected = size_t(ratio_ * double(size_t(y1 - y0) * unit)) + 65536;
+    if (band.deflated.capacity() < expected || band.deflated.capacity() > 2 * expected) {
+      std::vector<uint8_t>().swap(band.deflated);
+      band.deflated.reserve(expected);
+    }
     // The rows before the band again, up to a window's worth, for the dictionary; afterwards
     // prev_ holds the row above the band.
     const int before = int(std::min<size_t>(size_t(y0), (kWindowBytes + unit - 1) / unit));
@@ -356,6 +363,8 @@ class BandCoder {
       if (!Deflate(band, row, unit, Z_NO_FLUSH)) return;
     }
     band.ok = Deflate(band, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (band.rawSize > 0)
+      ratio_ = std::min(1.01, 1.03 * double(band.deflated.size()) / double(band.rawSize));
   }
 
  private:
@@ -397,6 +406,7 @@ class BandCoder {
   std::vector<uint8_t> scratch_, dict_;
   z_stream zs_;
   bool ready_ = false;
+  double ratio_ = 0.7;  // deflated size over filtered size, of the last band
 };
 
 // Collects the zlib stream into IDAT chunks of 1 MB, each handed to the sink when full.
