@@ -17,9 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
-#include <fstream>
-#include <malloc.h>
-#include <string>
 
 using namespace imaging;
 
@@ -122,25 +119,10 @@ void PngEncode(benchmark::State& state) {
 }
 BENCHMARK(PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Resets the process's peak resident size (Linux), so that the next reading is this run's.
-void ResetPeak() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-}
-
-double StatusMiB(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  const std::string k = key;
-  while (std::getline(f, line))
-    if (line.rfind(k, 0) == 0) return std::stod(line.substr(k.size())) / 1024.0;
-  return 0;
-}
-
 // A detailed 24 MP photo (the picture of bench/png_peers.sh, which sets ours beside libpng's
 // and libvips' writers) written to a PNG file at zlib level Arg (2, the default, and 6).
-// Reports the file's size, the processor time of all threads per file (the work done, whatever
-// else the machine runs) and the memory the writing took above the picture it writes.
+// Reports the file's size and the processor time of all threads per file (the work done,
+// whatever else the machine runs); bench/png_peers.sh reports the memory the writing takes.
 void PngSaveFile(benchmark::State& state) {
   TPngGraphic g;
   g.SetImage(benchscenes::DetailedPhoto(kPhotoW, kPhotoH));
@@ -151,9 +133,6 @@ void PngSaveFile(benchmark::State& state) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + t.tv_nsec * 1e-9;
   };
-  malloc_trim(0);  // what earlier runs freed is not counted as held
-  const double before = StatusMiB("VmRSS:");
-  ResetPeak();
   double cpuSeconds = 0;
   for (auto _ : state) {
     const double c0 = cpu();
@@ -162,7 +141,6 @@ void PngSaveFile(benchmark::State& state) {
   }
   state.counters["bytes"] = double(QFile(out).size());
   state.counters["cpu_ms"] = 1000.0 * cpuSeconds / double(state.iterations());
-  state.counters["extra_MiB"] = StatusMiB("VmHWM:") - before;
 }
 BENCHMARK(PngSaveFile)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
