@@ -3,6 +3,7 @@
 //
 // The photo is written once to $TMPDIR/quillora-bench-photo.jpg so that other programs can do
 // the same work on the same file.
+#include "bench/support/bench_photo.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/transforms.h"
 
@@ -118,14 +119,15 @@ void PngEncode(benchmark::State& state) {
 }
 BENCHMARK(PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The 24 MP photo written to a PNG file at zlib level Arg (2, the default, and 6). Peak memory
-// of this alone: --benchmark_filter='PngSaveFile/6' under /usr/bin/time -v.
+// A detailed 24 MP photo (the picture of bench/png_peers.sh, which sets ours beside libpng's
+// and libvips' writers) written to a PNG file at zlib level Arg (2, the default, and 6).
+// Reports the file's size and the processor time of all threads per file (the work done,
+// whatever else the machine runs); bench/png_peers.sh reports the memory the writing takes.
 void PngSaveFile(benchmark::State& state) {
   TPngGraphic g;
-  g.SetImage(Photo());
+  g.SetImage(benchscenes::DetailedPhoto(kPhotoW, kPhotoH));
   g.SetCompressionLevel(int(state.range(0)));
   const QString out = QDir::temp().filePath("quillora-bench-save.png");
-  // Processor time of all threads per file: the work done, whatever else the machine runs.
   auto cpu = [] {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);

@@ -1,11 +1,14 @@
 // Saving, loading and undo snapshots of a busy design: eight parts with thirty objects each
-// (shapes, texts, groups of shapes) and five 12-megapixel JPEG photos on the front.
+// (shapes, texts, groups of shapes) and five 12-megapixel JPEG photos on the front. The photos
+// have a camera's detail and grain, so their JPEG data is several megabytes each and saving and
+// loading move and decode real amounts.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <algorithm>
 #include <string>
 
+#include "bench/support/bench_photo.h"
 #include "core/objects/cd_group.h"
 #include "core/objects/cd_image.h"
 #include "core/document/cd_label.h"
@@ -44,32 +47,27 @@ void Fill(TCDSide* side) {
   }
 }
 
-// A 4240 x 2830 (12 Mpx) photo-like picture, loaded from its JPEG bytes as a file would be.
-std::unique_ptr<imaging::TDibGraphic> Photo(int seed) {
-  QImage image(4240, 2830, QImage::Format_BGR888);
-  for (int y = 0; y < image.height(); ++y) {
-    uchar* line = image.scanLine(y);
-    for (int x = 0; x < image.width(); ++x) {
-      line[3 * x] = static_cast<uchar>((x + y + seed * 40) >> 5);
-      line[3 * x + 1] = static_cast<uchar>((y >> 4) + seed);
-      line[3 * x + 2] = static_cast<uchar>(x >> 5);
-    }
-  }
+// A 4240 x 2830 (12 Mpx) detailed photo, loaded from its JPEG bytes as a file would be.
+std::unique_ptr<imaging::TDibGraphic> Photo(int seed, qint64* jpegBytes) {
   imaging::TJpegGraphic encoder;
-  encoder.SetImage(image);
+  encoder.SetImage(benchscenes::DetailedPhoto(4240, 2830, uint32_t(seed + 1)));
+  encoder.SetQuality(95);  // as a camera writes its fine setting
+  const QByteArray bytes = encoder.SaveToBytes();
+  *jpegBytes += bytes.size();
   auto g = std::make_unique<imaging::TJpegGraphic>();
-  g->LoadFromBytes(encoder.SaveToBytes());
+  g->LoadFromBytes(bytes);
   return g;
 }
 
 struct Design {
   TCDLabel label;
+  qint64 photoBytes = 0;  // the five photos' JPEG data
   Design() {
     for (int i = 0; i < kSideCount; ++i) Fill(label.GetSide(i));
     TCDSide* front = label.GetSide(siFront);
     for (int p = 0; p < 5; ++p) {
       auto* pic = new TCDImage(front);
-      pic->SetGraphic(Photo(p));
+      pic->SetGraphic(Photo(p, &photoBytes));
       pic->FBounds = {10 * p, 10 * p, 10 * p + 212, 10 * p + 142};
       front->FObjects->Add(pic);
     }
@@ -84,7 +82,8 @@ Design& TheDesign() {
 void BM_SaveFile(benchmark::State& state) {
   Design& d = TheDesign();
   for (auto _ : state) benchmark::DoNotOptimize(d.label.SaveToBytes(false));
-  state.SetLabel(std::to_string(d.label.SaveToBytes(false).size()) + " bytes");
+  state.SetLabel(std::to_string(d.label.SaveToBytes(false).size()) + " bytes, photos " +
+                 std::to_string(d.photoBytes) + " bytes of JPEG");
 }
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
 

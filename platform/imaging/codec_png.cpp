@@ -219,60 +219,60 @@ void PutChunk(QByteArray& out, const char* type, const char* data, size_t size) 
   PutBe32(out, crc);
 }
 
-inline uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return uint8_t(a);
-  return uint8_t(pb <= pc ? b : c);
-}
-
-// Weight of a filtered byte in the choice of filter: its distance from zero as a signed byte.
-inline unsigned Weight(uint8_t v) { return v < 128 ? v : 256u - v; }
-
-// One row filtered adaptively as libpng does: each of None, Sub, Up, Average and Paeth is
-// tried and the one whose bytes have the smallest sum of absolute (signed) values wins, the
-// earlier one on a tie. Out receives the filter type and the filtered bytes.
-void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, uint8_t* out) {
-  unsigned sums[5] = {0, 0, 0, 0, 0};
-  for (size_t i = 0; i < n; ++i) {
-    const int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0,
-              c = (prev && i >= 3) ? prev[i - 3] : 0;
-    const uint8_t x = cur[i];
-    sums[0] += Weight(x);
-    sums[1] += Weight(uint8_t(x - a));
-    sums[2] += Weight(uint8_t(x - b));
-    sums[3] += Weight(uint8_t(x - ((a + b) >> 1)));
-    sums[4] += Weight(uint8_t(x - Paeth(a, b, c)));
+// The five filters of a row, each into its own buffer, and the sum of each one's bytes taken as
+// signed values (|v|): the filter with the smallest sum wins, the earlier one on a tie, as libpng
+// chooses adaptively. `cur` and `prev` have three zero bytes before them (the pixel left of the
+// first), and `prev` is a row of zeros above the first row; every loop is a plain pass over the
+// row over buffers that do not overlap, which the compiler turns into vector code.
+class RowFilter {
+ public:
+  explicit RowFilter(size_t n) : n_(n) {
+    for (auto& b : out_) b.assign(n + 1, 0);
+    for (int f = 0; f < 5; ++f) out_[size_t(f)][0] = uint8_t(f);
   }
-  int best = 0;
-  for (int f = 1; f < 5; ++f)
-    if (sums[f] < sums[best]) best = f;
-  out[0] = uint8_t(best);
-  uint8_t* o = out + 1;
-  switch (best) {
-    case 0:
-      std::memcpy(o, cur, n);
-      break;
-    case 1:
-      for (size_t i = 0; i < n; ++i) o[i] = uint8_t(cur[i] - (i >= 3 ? cur[i - 3] : 0));
-      break;
-    case 2:
-      for (size_t i = 0; i < n; ++i) o[i] = uint8_t(cur[i] - (prev ? prev[i] : 0));
-      break;
-    case 3:
-      for (size_t i = 0; i < n; ++i) {
-        const int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0;
-        o[i] = uint8_t(cur[i] - ((a + b) >> 1));
-      }
-      break;
-    default:
-      for (size_t i = 0; i < n; ++i) {
-        const int a = i >= 3 ? cur[i - 3] : 0, b = prev ? prev[i] : 0,
-                  c = (prev && i >= 3) ? prev[i - 3] : 0;
-        o[i] = uint8_t(cur[i] - Paeth(a, b, c));
-      }
-      break;
+  // The chosen row, its filter type byte first (n + 1 bytes).
+  const uint8_t* Filter(const uint8_t* cur, const uint8_t* prev) {
+    const size_t n = n_;
+    uint8_t* none = out_[0].data() + 1;
+    Filters(cur, prev, n, out_[1].data() + 1, out_[2].data() + 1, out_[3].data() + 1,
+            out_[4].data() + 1);
+    const uint8_t* sub = out_[1].data() + 1;
+    const uint8_t* up = out_[2].data() + 1;
+    const uint8_t* avg = out_[3].data() + 1;
+    const uint8_t* paeth = out_[4].data() + 1;
+    unsigned sums[5] = {Sum(cur, n), Sum(sub, n), Sum(up, n), Sum(avg, n), Sum(paeth, n)};
+    int best = 0;
+    for (int f = 1; f < 5; ++f)
+      if (sums[f] < sums[best]) best = f;
+    if (best == 0) std::memcpy(none, cur, n);
+    return out_[size_t(best)].data();
   }
-}
+
+ private:
+  static void Filters(const uint8_t* __restrict cur, const uint8_t* __restrict prev, size_t n,
+                      uint8_t* __restrict sub, uint8_t* __restrict up, uint8_t* __restrict avg,
+                      uint8_t* __restrict paeth) {
+    for (size_t i = 0; i < n; ++i) {
+      const int x = cur[i], a = cur[i - 3], b = prev[i], c = prev[i - 3];
+      sub[i] = uint8_t(x - a);
+      up[i] = uint8_t(x - b);
+      avg[i] = uint8_t(x - ((a + b) >> 1));
+      const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+      const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+      paeth[i] = uint8_t(x - pred);
+    }
+  }
+
+  // A byte's distance from zero as a signed byte is the smaller of v and 256 - v.
+  static unsigned Sum(const uint8_t* p, size_t n) {
+    unsigned s = 0;
+    for (size_t i = 0; i < n; ++i) s += std::min<unsigned>(p[i], uint8_t(-p[i]));
+    return s;
+  }
+
+  size_t n_;
+  std::vector<uint8_t> out_[5];
+};
 
 // The two bytes that open a zlib stream: a 32 KB window and the level class zlib itself writes
 // for the level (0: fastest ... 3: best), so that readers see the level that was used.
@@ -294,13 +294,25 @@ struct Band {
   bool done = false;
 };
 
+// Rows of about this many bytes make a band: small enough that the bands waiting to be written
+// stay small, large enough that the few rows each band filters again for its dictionary cost
+// little.
+constexpr size_t kBandBytes = 1 << 20;
+constexpr size_t kWindowBytes = 32768;  // the deflate window (windowBits 15)
+
+// Deflates bands of a picture. Filtered rows are mostly small values scattered at random, so
+// short matches are worth less than literals (Z_FILTERED) and larger blocks with more hash bits
+// (memLevel 9) find more: the settings under which libpng writes filtered rows through
+// ImageMagick. Each band starts with the filtered rows before it as its dictionary, which is
+// what the joined stream holds before it, so splitting the picture costs almost nothing.
 class BandCoder {
  public:
   BandCoder(const QImage& image, int level)
-      : image_(image), rowBytes_(size_t(image.width()) * 3), cur_(rowBytes_), prev_(rowBytes_),
-        filtered_(rowBytes_ + 1) {
+      : image_(image), rowBytes_(size_t(image.width()) * 3), cur_(rowBytes_ + 3),
+        prev_(rowBytes_ + 3), filter_(rowBytes_), scratch_(1 << 16) {
     std::memset(&zs_, 0, sizeof zs_);
-    ready_ = deflateInit2(&zs_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    ready_ = deflateInit2(&zs_, level, Z_DEFLATED, -15, 9,
+                          level > 0 ? Z_FILTERED : Z_DEFAULT_STRATEGY) == Z_OK;
   }
   ~BandCoder() {
     if (ready_) deflateEnd(&zs_);
@@ -314,23 +326,53 @@ class BandCoder {
     band.rawSize = 0;
     band.ok = false;
     if (!ready_ || deflateReset(&zs_) != Z_OK) return;
-    if (band.deflated.capacity() == 0) band.deflated.reserve(size_t(y1 - y0) * rowBytes_ / 2 + 1024);
-    if (y0 > 0) ToRgb(y0 - 1, prev_.data());
+    const size_t unit = rowBytes_ + 1;
+    // Room for what the band is expected to take, judged by this coder's last band: a place
+    // that grew for a larger band gives its room back, so held bands stay near their size.
+    const size_t expected = size_t(ratio_ * double(size_t(y1 - y0) * unit)) + 65536;
+    if (band.deflated.capacity() < expected || band.deflated.capacity() > 2 * expected) {
+      std::vector<uint8_t>().swap(band.deflated);
+      band.deflated.reserve(expected);
+    }
+    // The rows before the band again, up to a window's worth, for the dictionary; afterwards
+    // prev_ holds the row above the band.
+    const int before = int(std::min<size_t>(size_t(y0), (kWindowBytes + unit - 1) / unit));
+    if (y0 - before > 0) {
+      ToRgb(y0 - before - 1, prev_.data() + 3);
+    } else {
+      std::fill(prev_.begin(), prev_.end(), uint8_t(0));
+    }
+    if (before > 0) {
+      dict_.clear();
+      for (int y = y0 - before; y < y0; ++y) {
+        ToRgb(y, cur_.data() + 3);
+        const uint8_t* row = filter_.Filter(cur_.data() + 3, prev_.data() + 3);
+        dict_.insert(dict_.end(), row, row + unit);
+        std::swap(cur_, prev_);
+      }
+      const size_t keep = std::min(dict_.size(), kWindowBytes);
+      if (deflateSetDictionary(&zs_, dict_.data() + (dict_.size() - keep), uInt(keep)) != Z_OK)
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
-      ToRgb(y, cur_.data());
-      FilterRow(cur_.data(), y > 0 ? prev_.data() : nullptr, rowBytes_, filtered_.data());
+      ToRgb(y, cur_.data() + 3);
+      const uint8_t* row = filter_.Filter(cur_.data() + 3, prev_.data() + 3);
       std::swap(cur_, prev_);
-      band.adler = adler32(band.adler, filtered_.data(), uInt(filtered_.size()));
-      band.rawSize += filtered_.size();
-      if (!Deflate(band, filtered_.data(), filtered_.size(), Z_NO_FLUSH)) return;
+      band.adler = adler32(band.adler, row, uInt(unit));
+      band.rawSize += unit;
+      if (!Deflate(band, row, unit, Z_NO_FLUSH)) return;
     }
     band.ok = Deflate(band, nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (band.rawSize > 0)
+      ratio_ = std::min(1.01, 1.03 * double(band.deflated.size()) / double(band.rawSize));
   }
 
  private:
+  // Row y as RGB bytes at dst, which has three zero bytes before it.
   void ToRgb(int y, uint8_t* dst) const {
     const uint8_t* s = image_.constScanLine(y);
     const int w = image_.width();
+    dst[-3] = dst[-2] = dst[-1] = 0;
     for (int x = 0; x < w; ++x) {
       dst[3 * x] = s[3 * x + 2];
       dst[3 * x + 1] = s[3 * x + 1];
@@ -342,16 +384,12 @@ class BandCoder {
     zs_.next_in = const_cast<Bytef*>(data);
     zs_.avail_in = uInt(size);
     for (;;) {
-      std::vector<uint8_t>& out = band.deflated;
-      if (out.capacity() - out.size() < 4096) out.reserve(out.capacity() + out.capacity() / 2 + 65536);
-      const size_t at = out.size();
-      const size_t room = out.capacity() - at;
-      out.resize(out.capacity());
-      zs_.next_out = out.data() + at;
-      zs_.avail_out = uInt(room);
+      zs_.next_out = scratch_.data();
+      zs_.avail_out = uInt(scratch_.size());
       const int rc = deflate(&zs_, flush);
-      out.resize(at + (room - zs_.avail_out));
       if (rc == Z_STREAM_ERROR) return false;
+      band.deflated.insert(band.deflated.end(), scratch_.data(),
+                           scratch_.data() + (scratch_.size() - zs_.avail_out));
       if (flush == Z_FINISH) {
         if (rc == Z_STREAM_END) return true;
         continue;
@@ -363,9 +401,12 @@ class BandCoder {
 
   const QImage& image_;
   const size_t rowBytes_;
-  std::vector<uint8_t> cur_, prev_, filtered_;
+  std::vector<uint8_t> cur_, prev_;
+  RowFilter filter_;
+  std::vector<uint8_t> scratch_, dict_;
   z_stream zs_;
   bool ready_ = false;
+  double ratio_ = 0.7;  // deflated size over filtered size, of the last band
 };
 
 // Collects the zlib stream into IDAT chunks of 1 MB, each handed to the sink when full.
@@ -374,25 +415,33 @@ class IdatWriter {
   explicit IdatWriter(const PngSink& sink) : sink_(sink) { buf_.reserve(kChunk); }
   void Append(const uint8_t* p, size_t n) {
     while (n > 0) {
-      const size_t take = std::min<size_t>(n, size_t(kChunk - buf_.size()));
-      buf_.append(reinterpret_cast<const char*>(p), qsizetype(take));
+      const size_t take = std::min(n, kChunk - buf_.size());
+      buf_.insert(buf_.end(), p, p + take);
       p += take;
       n -= take;
       if (buf_.size() == kChunk) Flush();
     }
   }
+  // The chunk is handed over as its head, its data and its CRC, without a copy of the data.
   void Flush() {
-    if (buf_.isEmpty()) return;
-    QByteArray chunk;
-    PutChunk(chunk, "IDAT", buf_.constData(), size_t(buf_.size()));
-    sink_(chunk.constData(), chunk.size());
-    buf_.clear();
+    if (buf_.empty()) return;
+    const uint32_t size = uint32_t(buf_.size());
+    const uint8_t head[8] = {uint8_t(size >> 24), uint8_t((size >> 16) & 0xFF),
+                             uint8_t((size >> 8) & 0xFF), uint8_t(size & 0xFF), 'I', 'D', 'A', 'T'};
+    uLong crc = crc32(0, head + 4, 4);
+    crc = crc32(crc, buf_.data(), uInt(buf_.size()));
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t((crc >> 16) & 0xFF),
+                             uint8_t((crc >> 8) & 0xFF), uint8_t(crc & 0xFF)};
+    sink_(reinterpret_cast<const char*>(head), 8);
+    sink_(reinterpret_cast<const char*>(buf_.data()), qsizetype(buf_.size()));
+    sink_(reinterpret_cast<const char*>(tail), 4);
+    buf_.clear();  // keeps its room
   }
 
  private:
-  static constexpr qsizetype kChunk = 1 << 20;
+  static constexpr size_t kChunk = 1 << 20;
   const PngSink& sink_;
-  QByteArray buf_;
+  std::vector<uint8_t> buf_;
 };
 
 }  // namespace
@@ -400,8 +449,8 @@ class IdatWriter {
 // Rows are filtered and deflated in bands on all cores: each band is a run of deflate blocks
 // ending on a byte boundary (the last one finishes the stream), so the bands join into one
 // zlib stream whose checksum is combined from theirs. Bands are handed to the sink in order as
-// they are done, and only a few more than there are workers are held at once, so the whole
-// file never sits in memory.
+// they are done, and only two more than there are workers are held at once, so the whole file
+// never sits in memory.
 void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
                  uint32_t transparentRgb, const PngSink& sink) {
   if (image.isNull() || image.format() != QImage::Format_BGR888)
@@ -409,7 +458,8 @@ void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool 
   level = std::clamp(level, 0, 9);
   const int w = image.width(), h = image.height();
   const size_t rowBytes = size_t(w) * 3;
-  const int bandRows = std::max(16, std::min(256, h / 32 + 1));
+  const int bandRows =
+      int(std::min<size_t>(size_t(h), std::max<size_t>(8, kBandBytes / (rowBytes + 1))));
   const int bandCount = (h + bandRows - 1) / bandRows;
 
   {
@@ -460,8 +510,9 @@ void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool 
     }
   } else {
     // Band b is coded into held[b % window]; a worker waits before taking a band whose place
-    // still holds one that is not yet written.
-    const int window = 2 * workers;
+    // still holds one that is not yet written. Writing a band is quick next to coding one, so
+    // two places beyond one per worker keep the workers busy.
+    const int window = workers + 2;
     std::vector<Band> held(static_cast<size_t>(window));
     std::mutex mu;
     std::condition_variable cv;

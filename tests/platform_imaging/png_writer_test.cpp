@@ -140,7 +140,7 @@ TEST(ImagingPngWriter, LargePictureIsStreamedToTheFileAsItIsMadeInMemory) {
     }
   }
   QTemporaryDir dir;
-  for (int level : {1, 6}) {
+  for (int level : {0, 1, 6, 9}) {
     SCOPED_TRACE(level);
     TPngGraphic g;
     g.SetImage(pic);
@@ -169,4 +169,40 @@ TEST(ImagingPngWriter, LargePictureIsStreamedToTheFileAsItIsMadeInMemory) {
   const QString bad = dir.filePath(QStringLiteral("missing/folder/x.png"));
   EXPECT_THROW(g.SaveToFile(bad), EImageError);
   EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST(ImagingPngWriter, BandsSeeTheRowsBeforeThemAsOneStreamWould) {
+  // Eight rows of noise repeated down a picture of several bands: one zlib stream stores the
+  // noise once and then only references to it. Bands that started without the rows before
+  // them would each store the noise again (about 24 KB a band).
+  const int w = 1000, h = 2000;
+  QImage pic(w, h, QImage::Format_BGR888);
+  uint32_t seed = 5;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = pic.scanLine(y);
+    if (y < 8) {
+      for (int i = 0; i < w * 3; ++i) row[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    } else {
+      std::memcpy(row, pic.constScanLine(y - 8), size_t(w) * 3);
+    }
+  }
+  const size_t stride = size_t(w) * 3 + 1;
+  for (int level : {2, 6}) {
+    SCOPED_TRACE(level);
+    TPngGraphic g;
+    g.SetImage(pic);
+    g.SetCompressionLevel(level);
+    const QByteArray png = g.SaveToBytes();
+    EXPECT_EQ(MaxDiff(ReadByQt(png), pic), 0);
+    // The same filtered rows deflated as one stream.
+    const QByteArray z = ZlibStream(Chunks(png));
+    const QByteArray raw = Inflate(z, stride * h);
+    ASSERT_EQ(size_t(raw.size()), stride * h);
+    std::vector<Bytef> one(compressBound(uLong(raw.size())));
+    uLongf oneSize = uLongf(one.size());
+    ASSERT_EQ(compress2(one.data(), &oneSize, reinterpret_cast<const Bytef*>(raw.constData()),
+                        uLong(raw.size()), level),
+              Z_OK);
+    EXPECT_LT(double(z.size()), 1.1 * double(oneSize));
+  }
 }
