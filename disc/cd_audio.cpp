@@ -110,5 +110,6 @@ QString GetVolumeLabel(const QString& drive) {
     const QStorageInfo storage(drive);
     return storage.isValid() ? storage.name() : QString();
   }
-  return IsAudioCD(drive) ? QStringLiteral("Audio CD") : QString();
+  if (IsAudioCD(drive)) return QStringLiteral("Audio CD");
+  return cdaudio::ReadVolumeLabel(drive);
 }

@@ -83,5 +83,6 @@ QString CDDBReadURL(const QString& server, const QString& category, const QStrin
 // audio track. Asks the disc itself; a folder, an empty drive or a data disc gives False.
 bool IsAudioCD(const QString& drive);
 
-// "Audio CD" for an audio disc, the file system's label for a mounted folder, else empty.
+// "Audio CD" for an audio disc, the file system's label for a mounted folder, the ISO 9660
+// volume label of a data disc in a device or a disc image; empty when none can be read.
 QString GetVolumeLabel(const QString& drive);

@@ -1,5 +1,6 @@
 #include "printing/print_layout.h"
 
+#include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 
 #include <QDir>
@@ -15,11 +16,28 @@ namespace {
 constexpr int kDiscKind = 4;
 constexpr int kKindCount = 8;
 
-// Kind names as the print dialog shows them, and as the main window names the parts.
-const char* const kDialogKindNames[kKindCount] = {"Front",   "Inside",  "Back",     "Disk",
-                                                  "DVDBox",  "Booklet", "Bus.Card", "Sleeve"};
-const char* const kMainWindowKindNames[kKindCount] = {
-    "Front", "Inside", "Back", "Disk", "DVD Box", "Booklet", "Business Card", "Sleeve"};
+// The print dialog's numbered texts that name the kinds (kinds 1..8).
+const int kDialogKindIds[kKindCount] = {0, 1, 2, 3, 4, 5, 6, 9};
+
+void RegisterDialogKindNames() {
+  static const bool registered = [] {
+    // The built-in texts, unless a language table already brought its own.
+    if (lang::Text(kPrintDialogForm, kDialogKindIds[0]).isEmpty())
+      lang::RegisterTexts(kPrintDialogForm, {{0, "Front", "Prednja"},
+                                             {1, "Inside", "Unutrašnja"},
+                                             {2, "Back", "Zadnja"},
+                                             {3, "Disk", "Disk"},
+                                             {4, "DVDBox", "DVD kutija"},
+                                             {5, "Booklet", "Knjižica"},
+                                             {6, "Bus.Card", "Vizit k."},
+                                             {9, "Sleeve", "Omot"}});
+    return true;
+  }();
+  (void)registered;
+}
+
+// The main window's shared texts that name the parts: IDS_19 for kind 1 to IDS_26 for kind 8.
+constexpr int kFirstPartCaptionId = 19;
 
 TKindNameSource& DialogNameSource() {
   static TKindNameSource source;
@@ -31,14 +49,10 @@ TKindNameSource& MainWindowNameSource() {
   return source;
 }
 
-QString EnglishName(const char* const table[], int kind) {
-  if (kind < 1 || kind > kKindCount) return QString();
-  return QString::fromLatin1(table[kind - 1]);
-}
-
 QString MainWindowKindName(int kind) {
   if (MainWindowNameSource()) return MainWindowNameSource()(kind);
-  return EnglishName(kMainWindowKindNames, kind);
+  if (kind < 1 || kind > kKindCount) return QString();
+  return lang::CommonText(kFirstPartCaptionId + kind - 1);
 }
 
 // Characters that file names on the systems layouts are exchanged with cannot hold.
@@ -71,14 +85,6 @@ QString TruncateToBytes(const QString& s, int maxBytes) {
 }
 
 }  // namespace
-
-double LayoutUnitFactor(int units) {
-  switch (units) {
-    case 1: return 2.54;
-    case 2: return 25.4;
-    default: return 1.0;
-  }
-}
 
 // ---- TPrintItem ----
 
@@ -302,7 +308,9 @@ void TPrintLayout::Save() {
 
 QString PrintKindName(int kind) {
   if (DialogNameSource()) return DialogNameSource()(kind);
-  return EnglishName(kDialogKindNames, kind);
+  if (kind < 1 || kind > kKindCount) return QString();
+  RegisterDialogKindNames();
+  return lang::Text(kPrintDialogForm, kDialogKindIds[kind - 1]);
 }
 
 QString XmlElementName(const QString& name) {

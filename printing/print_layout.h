@@ -14,10 +14,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/common/globals.h"
+
 class TPrintLayout;
 
-// Factor from a layout unit code to inches: 1, 2.54 or 25.4 (unknown codes count as inches).
-double LayoutUnitFactor(int units);
+// Factor from a layout unit code to inches: the display units' factors (unknown codes count as
+// inches).
+inline double LayoutUnitFactor(int units) { return MeasUnitFactor(units); }
 
 // A label kind that layouts can place, with its default size and thumbnail.
 class TPrintItem {
@@ -156,7 +159,11 @@ inline constexpr qint64 kMaxLayoutFileBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxPlacedLabels = 10000;      // a 99 x 99 grid fits
 inline constexpr double kMaxLayoutLengthInches = 100.0;
 
-// Name of a label kind in the current language; empty outside 1..8.
+// The print dialog's form in the language layer; its texts IDS_0..IDS_6 and IDS_9 name the
+// label kinds.
+inline const QString kPrintDialogForm = QStringLiteral("PrintLayoutForm");
+
+// Name of a label kind in the current language (the print dialog's texts); empty outside 1..8.
 QString PrintKindName(int kind);
 // Name with every character that is not an ASCII letter replaced by "_".
 QString XmlElementName(const QString& name);
@@ -164,9 +171,9 @@ QString XmlElementName(const QString& name);
 // is empty or taken in Folder gets " (2)", " (3)", ... appended.
 QString UniqueLayoutFileName(const QString& folder, const QString& name, bool check);
 
-// The language layer supplies the kind names of the current language: Dialog for
-// PrintKindName (and so the element names of written files), MainWindow for the kinds of
-// CreateFromFile. An empty function restores the English names.
+// Replaces where the kind names come from: Dialog for PrintKindName (and so the element names
+// of written files), MainWindow for the kinds of CreateFromFile. An empty function returns to
+// the language layer (the print dialog's texts, and the main window's part captions).
 using TKindNameSource = std::function<QString(int kind)>;
 void SetPrintKindNameSources(TKindNameSource dialog, TKindNameSource mainWindow);
 

@@ -12,15 +12,20 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libgif-dev
   libpoppler-qt6-dev libwmf-dev libemf2svg-dev
   # devices, network, printing, crash reports
-  libsane-dev libsane1 libcurl4-openssl-dev libcdio-dev libcups2-dev libminizip-dev
+  libsane-dev libsane1 libcurl4-openssl-dev libcdio-dev libiso9660-dev libcups2-dev libminizip-dev
   # fonts that measure like the Windows fonts designs name
   fonts-liberation2 fonts-dejavu-core fontconfig
   # locale sources (tests build a decimal-comma locale with localedef)
   locales
   # the desktop icons of the commands; a virtual X server for the windows under Xvfb
   adwaita-icon-theme xvfb xauth xdotool
-  # tests and benchmarks
+  # tests and benchmarks (glabels-data: the label-sheet database the shipped layouts are checked against)
+  glabels-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # tests make ISO 9660 images
+  xorriso
+  # a private print scheduler for the printing tests, and PDF tools to read what it printed
+  cups-daemon cups-client cups-filters poppler-utils
 )
 
 missing=()

@@ -34,26 +34,14 @@ double PixelsToInches(int pixels, int dpi) {
 
 int CurrentMeasUnit() { return LabelHost().IntSetting(QStringLiteral("MeasUnit"), 0); }
 
-namespace {
-
-double UnitFactor(int unit) {
-  switch (unit) {
-    case muCentimetres: return 2.54;
-    case muMillimetres: return 25.4;
-    default: return 1.0;
-  }
-}
-
-}  // namespace
-
 double InchesToMeasUnit(double value, int unit) {
   if (unit == -1) unit = CurrentMeasUnit();
-  return value * UnitFactor(unit);
+  return value * MeasUnitFactor(unit);
 }
 
 double MeasUnitToInches(double value, int unit) {
   if (unit == -1) unit = CurrentMeasUnit();
-  return value / UnitFactor(unit);
+  return value / MeasUnitFactor(unit);
 }
 
 QString MeasUnitSuffixOf(int unit) {
@@ -75,7 +63,7 @@ double PixelsToMeasUnit(int pixels, bool applyZoom) {
     const int active = LabelHost().ActiveDocumentZoom();
     if (active > 0) zoom = active;
   }
-  return static_cast<double>(pixels) / zoom / ScreenPPI * 100.0 * UnitFactor(unit);
+  return static_cast<double>(pixels) / zoom / ScreenPPI * 100.0 * MeasUnitFactor(unit);
 }
 
 // ---- colours ---------------------------------------------------------------------------------

@@ -32,16 +32,26 @@ bool FloatEqual(double a, double b);    // |a - b| < 0.001
 bool FloatGreater(double a, double b);  // a - b > 0.001
 
 // ---- units -----------------------------------------------------------------------------------
-// The design resolution: stored bounds are pixels at 96 per inch, whatever the monitor.
-constexpr int ScreenPPI = 96;
+// The design resolution: stored bounds are pixels at 96 per inch, whatever the monitor. The
+// canvas layer below the core sizes fonts at the same resolution; this is its one value.
+constexpr int ScreenPPI = canvas::kDesignPixelsPerInch;
+static_assert(ScreenPPI == 96);
 
 // DPI x inches rounded half to even; dpi 0 means the design resolution.
 int InchesToPixels(int dpi, double inches);
 // pixels / DPI; dpi 0 means the design resolution.
 double PixelsToInches(int pixels, int dpi = 0);
 
-// Display units, the codes of the setting "MeasUnit".
+// Display units, the codes of the setting "MeasUnit" (also the length units of print layouts).
 enum TMeasUnit : int { muInches = 0, muCentimetres = 1, muMillimetres = 2 };
+// One inch in each unit, by code.
+inline constexpr std::array<double, 3> kMeasUnitFactors{1.0, 2.54, 25.4};
+// One inch in the unit of a code; any other code counts as inches (1).
+constexpr double MeasUnitFactor(int unit) {
+  return unit >= 0 && unit < static_cast<int>(kMeasUnitFactors.size())
+             ? kMeasUnitFactors[static_cast<size_t>(unit)]
+             : 1.0;
+}
 
 int CurrentMeasUnit();
 // value x 2.54 for centimetres, x 25.4 for millimetres, unchanged for any other unit;

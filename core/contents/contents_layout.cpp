@@ -1,5 +1,6 @@
 #include "core/contents/contents_layout.h"
 
+#include "core/common/globals.h"
 #include "platform/base/delphi_math.h"
 
 #include <QFontMetrics>
@@ -16,7 +17,6 @@ namespace core {
 namespace {
 
 constexpr int kMaxColumns = 255;
-constexpr int kDesignPpi = 96;
 // A gap that never counts as an obstacle.
 constexpr int64_t kNoGap = -100;
 
@@ -321,7 +321,7 @@ void AddSeparators(const TListPart& part, int partIndex, int columns, int margin
 int ListFontPixelHeight(const QFont& font) {
   if (font.pixelSize() > 0) return font.pixelSize();
   // Points at the design resolution, rounded as the font's height was when it was stored.
-  const double px = font.pointSizeF() * kDesignPpi / 72.0;
+  const double px = font.pointSizeF() * ScreenPPI / 72.0;
   return std::max(1, int(std::floor(px + 0.5)));
 }
 

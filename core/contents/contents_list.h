@@ -80,8 +80,8 @@ struct TFolderScanOptions {
   // Asked once per scan, when the first .mp3 or .wma file is met: true lists such files by
   // their title tags. Unset: the answer of ReadTitleTags().
   std::function<bool()> AskReadTitleTags;
-  // Code page that WMA titles are brought into.
-  int CodePage = codepage::kDefaultCodePage;
+  // Code page that WMA titles are brought into: the system's ANSI code page.
+  int CodePage = codepage::AnsiCodePage();
 };
 
 // Replaces list by the folder tree under drive (a mount point or any folder). An empty
@@ -98,6 +98,6 @@ void ReadMp3Title(const QString& fileName, QString& title);
 // Title of a WMA file: the title of its header, brought into the ANSI code page, else the
 // file name without folder and extension. Errors of the header reader keep the name.
 void ReadWmaTitle(const QString& fileName, QString& title,
-                  int codePage = codepage::kDefaultCodePage);
+                  int codePage = codepage::AnsiCodePage());
 
 }  // namespace core

@@ -75,7 +75,7 @@ std::vector<core::TListPart> ListPartsOf(const TCDLabel& label) {
 QFont ListFontOf(const TFont& font) {
   QFont f = font.ToQFont();
   // A font's height in pixels: points x 96 / 72, rounded half away from zero.
-  const double px = std::abs(static_cast<double>(font.Size) * canvas::kDesignPixelsPerInch / 72.0);
+  const double px = std::abs(static_cast<double>(font.Size) * ScreenPPI / 72.0);
   f.setPixelSize(std::max(1, static_cast<int>(std::min(px + 0.5, 100000.0))));
   return f;
 }

@@ -153,7 +153,7 @@ QString WalkPlaceholders(const QString& t, Replace replace) {
 
 class BlockReader {
  public:
-  explicit BlockReader(QDataStream& s) : s_(s) {
+  BlockReader(QDataStream& s, int codePage) : s_(s), codePage_(codePage) {
     if (!s.device()) throw TMergeBlockError("merge block: no data");
   }
   qint64 Remaining() const { return s_.device()->bytesAvailable(); }
@@ -182,7 +182,7 @@ class BlockReader {
       throw TMergeBlockError("merge block: data ends early");
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0) bytes.truncate(zero);
-    return codepage::Decode(bytes, codepage::kDefaultCodePage);
+    return codepage::Decode(bytes, codePage_);
   }
   // A count of items that each take at least minBytes.
   qint32 Count(qint64 minBytes, const char* what) {
@@ -200,6 +200,7 @@ class BlockReader {
     if (s_.status() != QDataStream::Ok) throw TMergeBlockError("merge block: data ends early");
   }
   QDataStream& s_;
+  int codePage_;
 };
 
 // Keeps the caller's byte order while the block is read or written little-endian.
@@ -215,8 +216,9 @@ class LittleEndianScope {
   QDataStream::ByteOrder old_;
 };
 
-void WriteStr(QDataStream& s, const QString& text) {
-  const QByteArray bytes = codepage::Encode(text, codepage::kDefaultCodePage);
+void WriteStr(QDataStream& s, const QString& text, int codePage, TLostTexts* lost,
+              TLostText where) {
+  const QByteArray bytes = EncodeAnsi(text, codePage, lost, std::move(where));
   s << static_cast<qint32>(bytes.size());
   if (!bytes.isEmpty()) s.writeRawData(bytes.constData(), static_cast<int>(bytes.size()));
 }
@@ -256,16 +258,21 @@ QString TCustomRecord::GetValueByName(const QString& name) const {
   return FFields ? GetValue(FFields->IndexOfField(name)) : QString();
 }
 
-void TCustomRecord::SaveToStream(QDataStream& stream) const {
+void TCustomRecord::SaveToStream(QDataStream& stream, int codePage, TLostTexts* lost) const {
   LittleEndianScope order(stream);
+  int index = -1;
+  for (int r = 0; FFields && r < FFields->RecordCount(); ++r)
+    if (FFields->GetRecord(r) == this) index = r;
   stream << static_cast<quint8>(FPrinted ? 1 : 0);
   stream << static_cast<qint32>(FValues.size());
-  for (const QString& v : FValues) WriteStr(stream, v);
+  for (int i = 0; i < FValues.size(); ++i)
+    WriteStr(stream, FValues[i], codePage, lost,
+             {TLostText::lkFieldValue, {}, FFields ? FFields->GetFieldName(i) : QString(), index});
 }
 
-void TCustomRecord::LoadFromStream(QDataStream& stream) {
+void TCustomRecord::LoadFromStream(QDataStream& stream, int codePage) {
   LittleEndianScope order(stream);
-  BlockReader reader(stream);
+  BlockReader reader(stream, codePage);
   const qsizetype keep = FFields ? FFields->FieldCount() : -1;
   RecordData rec = ReadRecord(reader, keep);
   FPrinted = rec.printed;
@@ -343,22 +350,25 @@ void TCustomFields::RenameField(int index, const QString& newName) {
   FFieldNames[index] = newName.toUpper();
 }
 
-void TCustomFields::SaveToStream(QDataStream& stream) const {
+void TCustomFields::SaveToStream(QDataStream& stream, int codePage, TLostTexts* lost) const {
   LittleEndianScope order(stream);
   stream << static_cast<qint32>(FieldCount());
-  for (const QString& name : FFieldNames) WriteStr(stream, name);
+  for (const QString& name : FFieldNames) WriteStr(stream, name, codePage, lost, {TLostText::lkFieldName});
   stream << static_cast<qint32>(RecordCount());
-  for (const auto& record : FRecords) {
+  for (int r = 0; r < RecordCount(); ++r) {
+    const TCustomRecord& record = *FRecords[static_cast<size_t>(r)];
     // Every record holds as many values as there are fields.
-    stream << static_cast<quint8>(record->FPrinted ? 1 : 0);
+    stream << static_cast<quint8>(record.FPrinted ? 1 : 0);
     stream << static_cast<qint32>(FieldCount());
-    for (int i = 0; i < FieldCount(); ++i) WriteStr(stream, record->GetValue(i));
+    for (int i = 0; i < FieldCount(); ++i)
+      WriteStr(stream, record.GetValue(i), codePage, lost,
+               {TLostText::lkFieldValue, {}, FFieldNames[i], r});
   }
 }
 
-void TCustomFields::LoadFromStream(QDataStream& stream) {
+void TCustomFields::LoadFromStream(QDataStream& stream, int codePage) {
   LittleEndianScope order(stream);
-  BlockReader reader(stream);
+  BlockReader reader(stream, codePage);
   if (reader.AtEnd()) {
     ClearRecords();
     return;

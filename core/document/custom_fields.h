@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/stream/lost_text.h"
+#include "platform/codepage/codepage.h"
+
 class TCDLabel;
 class TCustomFields;
 
@@ -35,10 +38,12 @@ class TCustomRecord {
   QString GetValueByName(const QString& name) const;
 
   // The record of the merge block: Byte printed flag, Int32 value count, the values as
-  // Int32 length + ANSI bytes. Reading keeps as many values as the owner has fields (all of
-  // them for a record without owner) and throws TMergeBlockError when the data runs short.
-  void SaveToStream(QDataStream& stream) const;
-  void LoadFromStream(QDataStream& stream);
+  // Int32 length + ANSI bytes in the code page (see TCustomFields::SaveToStream). Reading keeps
+  // as many values as the owner has fields (all of them for a record without owner) and throws
+  // TMergeBlockError when the data runs short.
+  void SaveToStream(QDataStream& stream, int codePage = codepage::AnsiCodePage(),
+                    TLostTexts* lost = nullptr) const;
+  void LoadFromStream(QDataStream& stream, int codePage = codepage::AnsiCodePage());
 
   // This record's copy has been printed; False for a new record.
   bool FPrinted = false;
@@ -99,11 +104,15 @@ class TCustomFields {
   void SetTextRewriter(TTextRewriter rewriter) { FTextRewriter = std::move(rewriter); }
 
   // The merge block: Int32 field count, the names, Int32 record count, the records (see
-  // TCustomRecord). Little-endian whatever the stream's byte order; ANSI text in code page
-  // 1252. Loading clears the records; at the end of the stream it reads nothing more and
-  // keeps the field names. A damaged block throws TMergeBlockError and changes nothing.
-  void SaveToStream(QDataStream& stream) const;
-  void LoadFromStream(QDataStream& stream);
+  // TCustomRecord). Little-endian whatever the stream's byte order; names and values are ANSI
+  // text in the code page (the system's unless given). A name or value that the code page
+  // cannot hold whole is written with '?' in place of the missing characters and added to
+  // lost when given. Loading clears the records; at the end of the stream it reads nothing
+  // more and keeps the field names. A damaged block throws TMergeBlockError and changes
+  // nothing.
+  void SaveToStream(QDataStream& stream, int codePage = codepage::AnsiCodePage(),
+                    TLostTexts* lost = nullptr) const;
+  void LoadFromStream(QDataStream& stream, int codePage = codepage::AnsiCodePage());
 
  private:
   TCDLabel* FLabel;

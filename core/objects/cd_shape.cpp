@@ -85,39 +85,6 @@ void TCDShape::Assign(const TCDObject& source) {
   FSides = shape->FSides;
 }
 
-void TCDShape::SaveToStream(TStreamWriter& writer) {
-  TCDObject::SaveToStream(writer);
-  TShapeRecord record;
-  record.ShapeType = FShapeType;
-  record.PenStyle = FPenStyle;
-  record.PenColor = FPenColor;
-  record.PenWidth = FPenWidth;
-  record.BrushStyle = FBrushStyle;
-  record.BrushColor = FBrushColor;
-  record.Rounded = FRounded;
-  record.GradType = FGradType;
-  record.SecondColor = FSecondColor;
-  record.Sides = FSides;
-  record.Save(writer);
-}
-
-void TCDShape::LoadFromStream(TStreamReader& reader) {
-  TCDObject::LoadFromStream(reader);
-  TShapeRecord record;
-  record.Sides = FSides;  // older records do not store it
-  record.Load(reader);
-  FShapeType = record.ShapeType;
-  FPenStyle = record.PenStyle;
-  FPenColor = record.PenColor;
-  FPenWidth = BoundedPenWidth(record.PenWidth);
-  FBrushStyle = record.BrushStyle;
-  FBrushColor = record.BrushColor;
-  FRounded = record.Rounded;
-  FGradType = record.GradType;
-  FSecondColor = record.SecondColor;
-  FSides = BoundedSides(record.Sides);
-}
-
 int TCDShape::BoundedSides(int value) { return std::clamp(value, kMinShapeSides, kMaxShapeSides); }
 
 int TCDShape::BoundedPenWidth(int value) { return std::clamp(value, 0, kMaxShapePenWidth); }

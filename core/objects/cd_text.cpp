@@ -8,6 +8,7 @@
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/document/custom_fields.h"
+#include "core/document/label_host.h"
 #include "core/drawing/object_compositing.h"
 #include "core/settings/registry_center.h"
 #include "core/objects/rich_text_helpers.h"
@@ -47,6 +48,19 @@ QImage NewFilled(int width, int height, QRgb rgb) {
 
 }  // namespace
 
+namespace {
+
+// The text a new text object starts with: the main window's IDS_0 "Text..." in the current
+// language.
+constexpr int kIdsNewText = 0;
+
+QString NewTextText() {
+  const QString text = LabelHost().CommonString(kIdsNewText);
+  return text.isEmpty() ? QStringLiteral("Text...") : text;
+}
+
+}  // namespace
+
 // What the last drawing rendered from: the rich text's generation and the merged source, and
 // the rich text prepared for rendering.
 struct TCDText::RenderState {
@@ -61,7 +75,7 @@ TCDText::TCDText(TCDSide* side)
       render_(std::make_unique<RenderState>()) {
   FBounds = {0, 0, 100, 50};
   FRichEdit->SetDefaultAttributes(DefaultTextAttributes());
-  FRichEdit->SetText(QStringLiteral("Text..."));
+  FRichEdit->SetText(NewTextText());
   FRichEdit->SetAllAlignment(richtext::ParaAlignment::Center);
 }
 
@@ -114,51 +128,6 @@ void TCDText::RewriteRichText(const TRichTextRewrite& rewrite) {
   richtext::LoadStringsFromText(rewrite(richtext::StringsToText(*FRichEdit)), *FRichEdit);
 }
 
-TTextRecord TCDText::ToTextRecord() const {
-  TTextRecord r;
-  r.Rtf = FRichEdit->SaveRtf();
-  r.BackColor = FBackColor;
-  r.Transparent = FTransparent;
-  r.VertAlign = FVertAlign;
-  r.AutoSize = FAutoSize;
-  r.Stretch = FStretch;
-  r.Angle = FAngle;
-  r.FrameColor = FFrameColor;
-  r.FrameWidth = FFrameWidth;
-  return r;
-}
-
-void TCDText::ApplyTextRecord(const TTextRecord& record) {
-  FRichEdit->LoadRtf(record.Rtf);
-  FBackColor = record.BackColor;
-  FTransparent = record.Transparent;
-  FVertAlign = record.VertAlign <= 2 ? record.VertAlign : 1;
-  FAutoSize = record.AutoSize;
-  FStretch = record.Stretch;
-  SetAngle(record.Angle);
-  FFrameColor = record.FrameColor;
-  SetFrameWidth(record.FrameWidth);
-}
-
-void TCDText::SaveToStream(TStreamWriter& writer) {
-  TCDObject::SaveToStream(writer);
-  ToTextRecord().Save(writer);
-}
-
-void TCDText::LoadFromStream(TStreamReader& reader) {
-  TCDObject::LoadFromStream(reader);
-  TTextRecord record;
-  record.Load(reader);
-  ApplyTextRecord(record);
-}
-
-void TCDText::LoadFromOldStream(TStreamReader& reader) {
-  TCDObject::LoadFromOldStream(reader);
-  TOldTextRecord old;
-  old.Load(reader);
-  ApplyTextRecord(old.ToTextRecord());
-}
-
 TRect TCDText::CanvasRectOf(const TRect& bounds, int zoom) const {
   const TPoint o = FSide != nullptr ? FSide->FOrigin : TPoint{};
   const int ox = Zoomed(o.X, zoom), oy = Zoomed(o.Y, zoom);
@@ -193,131 +162,132 @@ const richtext::TRichText& TCDText::RenderText() const {
   return s.doc;
 }
 
-void TCDText::Draw(canvas::Canvas& canvas, int zoom) {
-  QImage* target = canvas.Target();
-  if (target == nullptr || target->isNull() || FSide == nullptr) return;
-  zoom = std::max(1, zoom);
-  const TCDLabel* label = FSide->FLabel;
-  const bool output = label != nullptr && label->FPrinting;
-  const int64_t fw = std::clamp(FFrameWidth, 0, kMaxFrameWidth);
+// ---- drawing --------------------------------------------------------------------------------
+// A drawing runs in stages: plan the layout, render the text into a picture of that size and
+// crop it, fit the box to the text (automatic size), turn the picture, place it in the box,
+// compose the box onto the canvas, frame it. The stages read the object and write only the
+// canvas; Draw alone keeps an automatically sized text's fitted box, in the design view.
 
-  int a = NormalizeAngle(FAngle);
+void TCDText::LayoutSize(TLayout& layout, int z) const {
+  const int64_t fw = layout.frame;
+  int64_t w = 1, h = 1;
+  if (FAutoSize) {
+    w = (int64_t{FSide->FRect.Width()} - 2 * fw) * z / 100;
+    h = (int64_t{FSide->FRect.Height()} - 2 * fw) * z / 100;
+    if (!layout.rightAngle && layout.sideways) std::swap(w, h);
+  } else {
+    const TRect r = CanvasRectOf(layout.bounds, z);
+    w = int64_t{r.Width()} - fw * 2 * z / 100;
+    h = int64_t{r.Height()} - fw * 2 * z / 100;
+    if (layout.sideways) std::swap(w, h);
+  }
+  // A frame wider than half the box leaves no room: the text gets one pixel.
+  layout.layoutZoom = z;
+  layout.width = std::clamp<int64_t>(w, 1, kMaxPictureSide);
+  layout.height = std::clamp<int64_t>(h, 1, kMaxPictureSide);
+}
+
+TCDText::TLayout TCDText::PlanLayout(int zoom, const TRect& bounds, int angle) const {
+  TLayout layout;
+  layout.bounds = bounds;
+  layout.zoom = zoom;
+  layout.frame = std::clamp(FFrameWidth, 0, kMaxFrameWidth);
+  int a = NormalizeAngle(angle);
   if (a < 0) a += 360;
-  const bool rightAngle = a % 90 == 0;
-  const bool sideways = (a > 45 && a < 135) || (a > 225 && a < 315);
-  const bool fitBounds = FAutoSize && rightAngle;
-
-  // The layout size at a zoom.
-  const auto layoutSize = [&](int z, int64_t& w, int64_t& h) {
-    if (FAutoSize) {
-      w = (int64_t{FSide->FRect.Width()} - 2 * fw) * z / 100;
-      h = (int64_t{FSide->FRect.Height()} - 2 * fw) * z / 100;
-      if (!rightAngle && sideways) std::swap(w, h);
-    } else {
-      const TRect r = CanvasRectOf(FBounds, z);
-      w = int64_t{r.Width()} - fw * 2 * z / 100;
-      h = int64_t{r.Height()} - fw * 2 * z / 100;
-      if (sideways) std::swap(w, h);
-    }
-    // A frame wider than half the box leaves no room: the text gets one pixel.
-    w = std::clamp<int64_t>(w, 1, kMaxPictureSide);
-    h = std::clamp<int64_t>(h, 1, kMaxPictureSide);
-  };
-
+  layout.angle = a;
+  layout.rightAngle = a % 90 == 0;
+  layout.sideways = (a > 45 && a < 135) || (a > 225 && a < 315);
+  layout.fitBounds = FAutoSize && layout.rightAngle;
+  LayoutSize(layout, zoom);
   // A stretched text is laid out larger and scaled down later, within a pixel budget.
-  int z = zoom;
-  int64_t W = 1, H = 1;
-  layoutSize(zoom, W, H);
   if (FStretch) {
     int factor = kStretchFactor;
-    while (factor > 1 && W * factor * H * factor > kMaxStretchPixels) --factor;
-    z = zoom * factor;
-    layoutSize(z, W, H);
+    while (factor > 1 && layout.width * factor * layout.height * factor > kMaxStretchPixels)
+      --factor;
+    LayoutSize(layout, zoom * factor);
   }
-  TRect R = CanvasRectOf(FBounds, z);
+  return layout;
+}
 
-  QImage P;
-  if (W * H <= kMaxTextPixels) {
-    P = NewFilled(static_cast<int>(W), static_cast<int>(H), kKeyRgb);
-    const richtext::TRichText& text = RenderText();
-    richtext::DrawRichText(text, P, P.rect(), z);
-
-    QRect keep;
-    if (fitBounds) {
-      const richtext::ParaAlignment align = text.Alignment();
-      keep = core::AutoCropRect(P, kKeyRgb, align != richtext::ParaAlignment::Left,
-                                align != richtext::ParaAlignment::Right, true, true);
-    } else {
-      keep = core::AutoCropRect(P, kKeyRgb, FStretch, FStretch, true, true);
-    }
-    P = P.copy(keep);
+QImage TCDText::RenderCropped(const TLayout& layout) const {
+  if (layout.width * layout.height > kMaxTextPixels) return NewFilled(1, 1, kKeyRgb);
+  QImage P = NewFilled(static_cast<int>(layout.width), static_cast<int>(layout.height), kKeyRgb);
+  const richtext::TRichText& text = RenderText();
+  richtext::DrawRichText(text, P, P.rect(), layout.layoutZoom);
+  QRect keep;
+  if (layout.fitBounds) {
+    // The side the paragraphs lean on keeps its space.
+    const richtext::ParaAlignment align = text.Alignment();
+    keep = core::AutoCropRect(P, kKeyRgb, align != richtext::ParaAlignment::Left,
+                              align != richtext::ParaAlignment::Right, true, true);
   } else {
-    P = NewFilled(1, 1, kKeyRgb);
+    keep = core::AutoCropRect(P, kKeyRgb, FStretch, FStretch, true, true);
   }
+  return P.copy(keep);
+}
 
-  // The drawing's bounds: the stored ones, or the box fitted to the text.
-  TRect bounds = FBounds;
-  if (fitBounds) {
-    const int64_t pw = P.width() + 2 * fw + 4, ph = P.height() + 2 * fw + 4;
-    const int64_t across = qmath::RoundHalfEven64(static_cast<double>(sideways ? ph : pw) * 100.0 / z);
-    const int64_t down = qmath::RoundHalfEven64(static_cast<double>(sideways ? pw : ph) * 100.0 / z);
-    bounds.Right = static_cast<int>(std::clamp<int64_t>(bounds.Left + across, INT32_MIN, INT32_MAX));
-    bounds.Bottom = static_cast<int>(std::clamp<int64_t>(bounds.Top + down, INT32_MIN, INT32_MAX));
-    // Output (print, export) fits only the drawing's copy: a design's stored bounds never
-    // change because it was printed.
-    if (!output) FBounds = bounds;
-    R = CanvasRectOf(bounds, z);
-  }
-  const TRect drawRect = CanvasRectOf(bounds, zoom);
+TRect TCDText::FittedBounds(const TLayout& layout, const QImage& P) {
+  if (!layout.fitBounds) return layout.bounds;
+  const int64_t fw = layout.frame;
+  const int z = layout.layoutZoom;
+  const int64_t pw = P.width() + 2 * fw + 4, ph = P.height() + 2 * fw + 4;
+  const int64_t across =
+      qmath::RoundHalfEven64(static_cast<double>(layout.sideways ? ph : pw) * 100.0 / z);
+  const int64_t down =
+      qmath::RoundHalfEven64(static_cast<double>(layout.sideways ? pw : ph) * 100.0 / z);
+  TRect bounds = layout.bounds;
+  bounds.Right = static_cast<int>(std::clamp<int64_t>(bounds.Left + across, INT32_MIN, INT32_MAX));
+  bounds.Bottom = static_cast<int>(std::clamp<int64_t>(bounds.Top + down, INT32_MIN, INT32_MAX));
+  return bounds;
+}
 
-  if (a != 0) {
-    // Turned counter-clockwise, what overshoots the box on both sides cut away.
-    P = core::RotateCentre(P, a, kKeyRgb, R.Width(), R.Height());
-    if (P.isNull()) P = NewFilled(1, 1, kKeyRgb);
-  }
+QImage TCDText::Turned(QImage P, const TLayout& layout, const TRect& R) {
+  if (layout.angle == 0) return P;
+  // Turned counter-clockwise, what overshoots the box on both sides cut away.
+  P = core::RotateCentre(P, layout.angle, kKeyRgb, R.Width(), R.Height());
+  if (P.isNull()) P = NewFilled(1, 1, kKeyRgb);
+  return P;
+}
 
-  // Where P's top-left lands on the canvas.
-  const int m = static_cast<int>(fw * z / 100);
+TPoint TCDText::Placement(const TLayout& layout, const TRect& R, const QImage& P) const {
+  const int m = static_cast<int>(layout.frame * layout.layoutZoom / 100);
   const int cx = TRect::Sat(R.Left + (int64_t{R.Width()} - P.width()) / 2);
   const int cy = TRect::Sat(R.Top + (int64_t{R.Height()} - P.height()) / 2);
   int x = cx, y = cy;
+  if (layout.fitBounds) return {x, y};
   const int va = FVertAlign <= 2 ? FVertAlign : 1;
-  if (!fitBounds) {
-    switch (a) {
-      case 0:
-        x = R.Left + m;
-        y = va == 0 ? R.Top + m : va == 1 ? cy : R.Bottom - P.height() - m;
-        break;
-      case 180:
-        x = R.Left + m;
-        y = va == 0 ? R.Bottom - P.height() - m : va == 1 ? cy : R.Top + m;
-        break;
-      case 90:
-        x = va == 0 ? R.Left + m : va == 1 ? cx : R.Right - P.width() - m;
-        y = R.Top + m;
-        break;
-      case 270:
-        x = va == 0 ? R.Right - P.width() - m : va == 1 ? cx : R.Left + m;
-        y = R.Top + m;
-        break;
-      default:
-        break;
-    }
+  switch (layout.angle) {
+    case 0:
+      x = R.Left + m;
+      y = va == 0 ? R.Top + m : va == 1 ? cy : R.Bottom - P.height() - m;
+      break;
+    case 180:
+      x = R.Left + m;
+      y = va == 0 ? R.Bottom - P.height() - m : va == 1 ? cy : R.Top + m;
+      break;
+    case 90:
+      x = va == 0 ? R.Left + m : va == 1 ? cx : R.Right - P.width() - m;
+      y = R.Top + m;
+      break;
+    case 270:
+      x = va == 0 ? R.Right - P.width() - m : va == 1 ? cx : R.Left + m;
+      y = R.Top + m;
+      break;
+    default:
+      break;
   }
+  return {x, y};
+}
 
-  // Back to the real zoom: the object picture covers the box.
-  z = zoom;
-  R = drawRect;
-  if (R.Width() <= 0 || R.Height() <= 0 ||
-      int64_t{R.Width()} * R.Height() > kMaxTextPixels)
-    return;
-
-  const bool shadow = FShadow.Active;
+TRect TCDText::ComposeBox(QImage& target, const TLayout& layout, const TRect& R, QImage P,
+                          TPoint at) const {
+  const int z = layout.zoom;
+  const int64_t fw = layout.frame;
   QImage Q;
-  if (FTransparent && shadow) {
+  if (FTransparent && FShadow.Active) {
     Q = NewFilled(R.Width(), R.Height(), kKeyRgb);
   } else if (FTransparent) {
-    Q = target->copy(R.Left, R.Top, R.Width(), R.Height()).convertToFormat(QImage::Format_RGB32);
+    Q = target.copy(R.Left, R.Top, R.Width(), R.Height()).convertToFormat(QImage::Format_RGB32);
   } else {
     Q = NewFilled(R.Width(), R.Height(), canvas::ToQRgb(FBackColor) & 0xFFFFFF);
   }
@@ -325,30 +295,56 @@ void TCDText::Draw(canvas::Canvas& canvas, int zoom) {
     const int inset = static_cast<int>((2 * fw + 2) * z / 100);
     const int sw = std::max(1, Q.width() - inset), sh = std::max(1, Q.height() - inset);
     P = P.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    x = R.Left + static_cast<int>((fw + 1) * z / 100);
-    y = R.Top + static_cast<int>((fw + 1) * z / 100);
+    at.X = R.Left + static_cast<int>((fw + 1) * z / 100);
+    at.Y = R.Top + static_cast<int>((fw + 1) * z / 100);
   }
-  core::DrawWithoutKey(Q, x - R.Left, y - R.Top, P, kKeyRgb);
+  core::DrawWithoutKey(Q, at.X - R.Left, at.Y - R.Top, P, kKeyRgb);
+  return core::ComposeObject(target, FSide->FMask, Q, R, z,
+                             FTransparent ? core::kObjectKeyColor : core::kNoKeyColor, FShadow,
+                             FTransparency);
+}
 
-  const TRect F = core::ComposeObject(*target, FSide->FMask, Q, R, z,
-                                      FTransparent ? core::kObjectKeyColor : core::kNoKeyColor,
-                                      FShadow, FTransparency);
-
-  if (fw > 0) {
-    // One-pixel rings, as many as the zoomed frame width asks, never more than the box holds.
-    int64_t n = static_cast<int64_t>(std::ceil(static_cast<double>(fw) * z / 100.0));
-    n = std::min<int64_t>(n, (std::min(F.Width(), F.Height()) + 1) / 2);
-    const canvas::Pen savedPen = canvas.pen;
-    canvas.pen.Color = FFrameColor;
-    canvas.pen.Style = canvas::PenStyle::Solid;
-    canvas.pen.Width = 1;
-    for (int i = 0; i < n; ++i) {
-      canvas.Polyline({{F.Left + i, F.Top + i},
-                       {F.Right - i - 1, F.Top + i},
-                       {F.Right - i - 1, F.Bottom - i - 1},
-                       {F.Left + i, F.Bottom - i - 1},
-                       {F.Left + i, F.Top + i}});
-    }
-    canvas.pen = savedPen;
+void TCDText::DrawFrame(canvas::Canvas& canvas, const TLayout& layout, const TRect& F) const {
+  if (layout.frame <= 0) return;
+  // One-pixel rings, as many as the zoomed frame width asks, never more than the box holds.
+  int64_t n = static_cast<int64_t>(std::ceil(static_cast<double>(layout.frame) * layout.zoom / 100.0));
+  n = std::min<int64_t>(n, (std::min(F.Width(), F.Height()) + 1) / 2);
+  const canvas::Pen savedPen = canvas.pen;
+  canvas.pen.Color = FFrameColor;
+  canvas.pen.Style = canvas::PenStyle::Solid;
+  canvas.pen.Width = 1;
+  for (int i = 0; i < n; ++i) {
+    canvas.Polyline({{F.Left + i, F.Top + i},
+                     {F.Right - i - 1, F.Top + i},
+                     {F.Right - i - 1, F.Bottom - i - 1},
+                     {F.Left + i, F.Bottom - i - 1},
+                     {F.Left + i, F.Top + i}});
   }
+  canvas.pen = savedPen;
+}
+
+TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, int angle) const {
+  QImage* target = canvas.Target();
+  if (target == nullptr || target->isNull() || FSide == nullptr) return bounds;
+  const TLayout layout = PlanLayout(std::max(1, zoom), bounds, angle);
+  QImage P = RenderCropped(layout);
+  const TRect fitted = FittedBounds(layout, P);
+  P = Turned(std::move(P), layout, CanvasRectOf(fitted, layout.layoutZoom));
+  const TPoint at = Placement(layout, CanvasRectOf(fitted, layout.layoutZoom), P);
+
+  // Back at the real zoom, the object picture covers the box.
+  const TRect R = CanvasRectOf(fitted, layout.zoom);
+  if (R.Width() <= 0 || R.Height() <= 0 || int64_t{R.Width()} * R.Height() > kMaxTextPixels)
+    return fitted;
+  const TRect F = ComposeBox(*target, layout, R, std::move(P), at);
+  DrawFrame(canvas, layout, F);
+  return fitted;
+}
+
+void TCDText::Draw(canvas::Canvas& canvas, int zoom) {
+  const TRect drawn = DrawInBox(canvas, zoom, FBounds, FAngle);
+  // In the design view an automatically sized text keeps the box fitted to its text; output
+  // (print, export) never changes the design.
+  const bool output = FSide != nullptr && FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
+  if (!output && drawn != FBounds) FBounds = drawn;
 }

@@ -35,6 +35,8 @@ class TCDText : public TCDObject {
 
   // Only from another text: bounds, the rich text, then every text setting.
   void Assign(const TCDObject& source) override;
+  // Draws the text (DrawInBox); in the design view an automatically sized text then keeps the
+  // box fitted to its text. Output (the label's FPrinting) changes nothing of the object.
   void Draw(canvas::Canvas& canvas, int zoom) override;
   // The base hit test; an automatically sized text at a right angle reports no resize handle.
   bool HitTest(TPoint p, TGrabHandle& handle) const override;
@@ -82,6 +84,10 @@ class TCDText : public TCDObject {
   TColor FFrameColor = 0;
 
  protected:
+  // Draws the text into `bounds` turned by `angle` (degrees counter-clockwise) and returns the
+  // box the drawing used: the bounds fitted to the text when the text sizes itself (automatic
+  // size at a right angle), else `bounds`. Writes nothing but the canvas.
+  TRect DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, int angle) const;
   // The canvas rectangle of bounds at any zoom (the side's origin zoomed likewise).
   TRect CanvasRectOf(const TRect& bounds, int zoom) const;
   // The rich text as it renders now: the merge values of the next unprinted record in place of
@@ -90,6 +96,37 @@ class TCDText : public TCDObject {
   const richtext::TRichText& RenderText() const;
 
  private:
+  // What one drawing works with, decided before anything renders.
+  struct TLayout {
+    TRect bounds;             // the box as given (design pixels)
+    int angle = 0;            // 0..359, counter-clockwise
+    bool rightAngle = false;  // a multiple of 90
+    bool sideways = false;    // nearer 90 or 270 than 0 or 180
+    bool fitBounds = false;   // the box follows the text (automatic size at a right angle)
+    int64_t frame = 0;        // frame width, design pixels
+    int zoom = 100;           // the zoom of the canvas
+    int layoutZoom = 100;     // the zoom the text is laid out at (larger when stretched)
+    int64_t width = 1, height = 1;  // the layout picture at layoutZoom, canvas pixels
+  };
+  // The drawing's stages, in order.
+  TLayout PlanLayout(int zoom, const TRect& bounds, int angle) const;
+  void LayoutSize(TLayout& layout, int z) const;
+  // The text rendered at the layout's size and zoom, cropped to what it covers.
+  QImage RenderCropped(const TLayout& layout) const;
+  // The box fitted to the rendered text (2 frame widths and 4 canvas pixels around it), or the
+  // layout's bounds when the text does not size itself.
+  static TRect FittedBounds(const TLayout& layout, const QImage& picture);
+  // The picture turned by the layout's angle, cut to the box R (at the layout zoom).
+  static QImage Turned(QImage picture, const TLayout& layout, const TRect& R);
+  // Where the picture's top-left corner lands in the box R (at the layout zoom): by the
+  // vertical alignment in the text's own orientation, centred otherwise.
+  TPoint Placement(const TLayout& layout, const TRect& R, const QImage& picture) const;
+  // The object picture of the box R (canvas zoom) with the text at `at`, composed onto the
+  // target through the side's mask; returns the rectangle the composition covered.
+  TRect ComposeBox(QImage& target, const TLayout& layout, const TRect& R, QImage picture,
+                   TPoint at) const;
+  void DrawFrame(canvas::Canvas& canvas, const TLayout& layout, const TRect& covered) const;
+
   struct RenderState;
   std::unique_ptr<RenderState> render_;
 };

@@ -204,27 +204,3 @@ void TCDCircledText::DragTo(TGrabHandle handle, int x, int y, TPoint press, bool
   if (FBounds.Left >= FBounds.Right) FBounds.Right = FBounds.Left + 1;
   if (FBounds.Top >= FBounds.Bottom) FBounds.Bottom = FBounds.Top + 1;
 }
-
-void TCDCircledText::SaveToStream(TStreamWriter& writer) {
-  TCDText::SaveToStream(writer);
-  writer.WriteBool(FInsideOut);
-}
-
-void TCDCircledText::LoadFromStream(TStreamReader& reader) {
-  TCDText::LoadFromStream(reader);
-  FInsideOut = reader.ReadBool("circled text inside out");
-}
-
-void TCDCircledText::LoadFromOldStream(TStreamReader& reader) {
-  TCDObject::LoadFromOldStream(reader);
-  TOldTextRecord old;
-  old.Load(reader);
-  TTextRecord record = old.ToTextRecord();
-  bool insideOut = false;
-  int32_t angle = 0;
-  const TRect side = FSide != nullptr ? FSide->FRect : TRect{};
-  FBounds = ConvertOldCircledBounds(side, FBounds, record.Angle, insideOut, angle);
-  record.Angle = angle;
-  ApplyTextRecord(record);
-  FInsideOut = insideOut;
-}

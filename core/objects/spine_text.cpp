@@ -6,23 +6,6 @@
 
 namespace {
 
-// Puts the bounds and the angle back when the drawing ends, also when it throws.
-class TKeepPlacement {
- public:
-  explicit TKeepPlacement(TCDText& text) : text_(text), bounds_(text.FBounds), angle_(text.FAngle) {}
-  ~TKeepPlacement() {
-    text_.FBounds = bounds_;
-    text_.FAngle = angle_;
-  }
-  TKeepPlacement(const TKeepPlacement&) = delete;
-  TKeepPlacement& operator=(const TKeepPlacement&) = delete;
-
- private:
-  TCDText& text_;
-  TRect bounds_;
-  int32_t angle_;
-};
-
 canvas::PenStyle FoldLineStyle(const TCDSide* side) {
   const int style = side->FLabel != nullptr ? side->FLabel->FFoldLineStyle : 1;
   // The stored codes are the pen styles (5: no line); unknown codes draw solid.
@@ -50,9 +33,7 @@ void TCDSpine::ReadDirections() {
 }
 
 void TCDSpine::DrawStrip(canvas::Canvas& canvas, int zoom, const TRect& bounds, int direction) {
-  FBounds = bounds;
-  SetAngle(direction != 0 ? 90 : -90);
-  TCDText::Draw(canvas, zoom);
+  DrawInBox(canvas, zoom, bounds, direction != 0 ? 90 : -90);
 }
 
 void TCDSpine::Draw(canvas::Canvas& canvas, int zoom) {
@@ -61,14 +42,11 @@ void TCDSpine::Draw(canvas::Canvas& canvas, int zoom) {
   FSelected = false;
   const TRect kept = FBounds;
   const TRect side = FSide->FRect;
-  {
-    TKeepPlacement restore(*this);
-    TRect strip = kept.Inflate(-1, -1);
-    DrawStrip(canvas, zoom, strip, FDirLeft);
-    strip.Right = side.Right - 1;
-    strip.Left = kept.Left + (side.Right - kept.Right);
-    DrawStrip(canvas, zoom, strip, FDirRight);
-  }
+  TRect strip = kept.Inflate(-1, -1);
+  DrawStrip(canvas, zoom, strip, FDirLeft);
+  strip.Right = side.Right - 1;
+  strip.Left = kept.Left + (side.Right - kept.Right);
+  DrawStrip(canvas, zoom, strip, FDirRight);
   if (Printing(FSide)) return;
 
   // The fold lines of the two spines.
@@ -94,10 +72,7 @@ void TDVDSpine::Draw(canvas::Canvas& canvas, int zoom) {
   if (FSide == nullptr) return;
   ReadDirections();
   FSelected = false;
-  {
-    TKeepPlacement restore(*this);
-    DrawStrip(canvas, zoom, FBounds.Inflate(-1, -1), FDirLeft);
-  }
+  DrawStrip(canvas, zoom, FBounds.Inflate(-1, -1), FDirLeft);
   if (Printing(FSide)) return;
 
   const TRect r = GetCanvasRect();

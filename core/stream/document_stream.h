@@ -5,6 +5,16 @@
 // header, the version gates, the records that several kinds use (text fields, picture data),
 // the object kinds' registration and the tagged object records.
 //
+// Every record's writer and reader lives in core/stream/, one file per family:
+//   document_stream.cpp  header, versions, the kind table, tagged records and object lists
+//   label_stream.cpp     the label and the contents list
+//   side_stream.cpp      the parts (the common side record, booklet pages, spine texts, the old
+//                        side record)
+//   object_stream.cpp    the common part of every object, groups, the standard kinds' table
+//   text_stream.cpp      texts and circled texts (TTextRecord, TOldTextRecord)
+//   shape_stream.cpp     shapes (TShapeRecord)
+//   picture_stream.cpp   pictures (TPictureRecord, the stored pictures)
+//
 // Byte layout (little-endian; Str = Int32 byte count + ANSI bytes):
 //   header, 64 bytes: length byte + 50 bytes "Quillora", length byte + 12 bytes "5.02";
 //   list settings (4 bytes), group and item fonts (2 x 68), 18 size values (Doubles);
@@ -109,6 +119,11 @@ struct TPictureRecord {
 // JPEG, 0: bitmap), later a format code (codes above 9 read as the bitmap code).
 uint8_t OldPictureFormat(uint8_t kind, double version);
 
+// The old format's background picture as a part keeps it: a plain bitmap picture (format code
+// 0) of what the bytes hold in the format of their code. Bytes that do not decode stay as they
+// came, with their code, so that nothing is lost. Throws only std::bad_alloc.
+TStoredPicturePtr OldBackgroundPicture(uint8_t format, QByteArray bytes);
+
 // ---- text fields --------------------------------------------------------------------------
 // The fields of a text record after the common part (text and circled text; the spine texts):
 // Str RTF, Int32 back colour, Byte transparent, Byte vertical alignment, Byte auto size,
@@ -117,7 +132,7 @@ struct TTextRecord {
   QByteArray Rtf;  // the rich-text source, cut at a zero byte when read
   TColor BackColor = canvas::clWhite;
   bool Transparent = true;
-  uint8_t VertAlign = 0;  // 0..2 (other stored values read as 0)
+  uint8_t VertAlign = 0;  // 0..2 (other stored values read as 1, centred, as they draw)
   bool AutoSize = false;
   bool Stretch = false;
   int32_t Angle = 0;
@@ -141,7 +156,7 @@ struct TOldTextRecord {
   TColor BackColor = canvas::clWhite;
   bool Transparent = true;
   uint8_t Alignment = 0;
-  uint8_t VertAlign = 0;
+  uint8_t VertAlign = 0;  // 0..2 (other stored values read as 1)
   int32_t Angle = 0;
   TColor FrameColor = canvas::clBlack;
   int32_t FrameWidth = 0;
@@ -149,7 +164,7 @@ struct TOldTextRecord {
   void Load(TStreamReader& reader);
   // The text as rich-text source: decoded in the code page of the font's character set, the
   // font's face, size, colour and style over all of it, the alignment on every paragraph
-  // (other alignment values leave the paragraphs left).
+  // (other alignment values leave the paragraphs centred, as a new text has them).
   QByteArray ToRtf() const;
   // The text fields of the current format (RTF from ToRtf, no auto size, no stretch).
   TTextRecord ToTextRecord() const;
@@ -200,7 +215,8 @@ TRect ConvertOldCircledBounds(const TRect& sideRect, const TRect& stored, int32_
 //     LoadFromOldStream (TOldTextRecord, ConvertOldCircledBounds, TPictureRecord::LoadOld).
 //     reader.Version is the stream's version, reader.Undo / writer.Undo tell a snapshot.
 //  3. A picture overrides InvalidateImageCache (Modified := true, CacheIndex := 0).
-//  4. It adds one line to RegisterStandardObjectKinds (core/object_stream.cpp):
+//     These overrides are defined in the kind's family file in core/stream/.
+//  4. It adds one line to RegisterStandardObjectKinds (core/stream/object_stream.cpp):
 //     RegisterObjectKind(otText, MakeObjectFactory<TCDText>());
 // The same records, with their tags, are the clipboard's payload (WriteTaggedObject /
 // ReadTaggedObject with the reader's Version at 5.02).
@@ -240,7 +256,7 @@ void ReadOldObjectList(TStreamReader& reader, TCDSide* side, TCDObjectList& list
 constexpr qsizetype kMinTaggedObjectSize = 9;
 
 // ---- contents list ---------------------------------------------------------------------------
-// Int32 entry count; per entry Str text (code page 1252) and Byte 1 when a sub-list follows,
+// Int32 entry count; per entry Str text (in the stream's CodePage) and Byte 1 when a sub-list follows,
 // then the sub-list's own record. Reading replaces the list only when the whole record was read;
 // sub-lists nest at most kMaxListDepth deep.
 namespace core { class TFileList; }

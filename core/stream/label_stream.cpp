@@ -14,6 +14,7 @@
 #include "core/stream/document_stream.h"
 #include "core/document/dvd_box.h"
 #include "core/document/front_side.h"
+#include "core/document/label_sizes.h"
 #include "core/document/round_side.h"
 #include "core/document/sleeve.h"
 #include "core/objects/spine_text.h"
@@ -24,11 +25,6 @@ namespace {
 
 constexpr qsizetype kMaxListEntryLength = 1024 * 1024;
 constexpr int kMaxFontSize = 1638;
-
-QByteArray AnsiOf(const QString& text) { return codepage::Encode(text, codepage::kDefaultCodePage); }
-QString TextOfAnsi(const QByteArray& bytes) {
-  return codepage::Decode(bytes, codepage::kDefaultCodePage);
-}
 
 void WriteFont(TStreamWriter& writer, const TFont& font) {
   TFontRecord rec;
@@ -43,18 +39,11 @@ void ReadFont(TStreamReader& reader, TFont& font, const char* what) {
   RecordToFont(rec, font);
 }
 
-// A size value that shapes a part: finite, above 0, at most kMaxSideInches.
-double ReadSize(TStreamReader& reader, const char* what) {
-  const double v = reader.ReadDouble(what);
-  if (!IsValidSideInches(v)) throw TStreamError(TStreamError::ekBadValue, std::string(what) + ": impossible size");
-  return v;
-}
-
-// A hole, spine or corner: 0 is allowed.
-double ReadExtent(TStreamReader& reader, const char* what) {
-  const double v = reader.ReadDouble(what);
-  if (!(v >= 0.0 && v <= kMaxSideInches))
-    throw TStreamError(TStreamError::ekBadValue, std::string(what) + ": impossible size");
+// A size value within what it may hold.
+double ReadSizeValue(TStreamReader& reader, const TLabelSizeValue& value) {
+  const double v = reader.ReadDouble(value.Name);
+  if (!value.Allows(v))
+    throw TStreamError(TStreamError::ekBadValue, std::string(value.Name) + ": impossible size");
   return v;
 }
 
@@ -70,7 +59,8 @@ void Within(const char* part, Fn fn) {
 void SaveList(TStreamWriter& writer, const core::TFileList& list) {
   writer.WriteInt32(list.Count());
   for (int i = 0; i < list.Count(); ++i) {
-    writer.WriteStr(AnsiOf(list.Strings(i)));
+    writer.WriteStr(EncodeAnsi(list.Strings(i), writer.CodePage, &writer.LostTexts,
+                               {TLostText::lkContentsEntry}));
     writer.WriteBool(list.IsFolder(i));
     if (list.IsFolder(i)) SaveList(writer, *list.Objects(i));
   }
@@ -81,7 +71,8 @@ void LoadList(TStreamReader& reader, core::TFileList& list) {
   list.Clear();
   const int count = reader.ReadCount("contents list count", 5);
   for (int i = 0; i < count; ++i) {
-    const QString text = TextOfAnsi(reader.ReadStr("contents list entry", kMaxListEntryLength));
+    const QString text =
+        codepage::Decode(reader.ReadStr("contents list entry", kMaxListEntryLength), reader.CodePage);
     if (reader.ReadBool("contents list folder"))
       LoadList(reader, *list.AddFolder(text));
     else
@@ -127,12 +118,7 @@ class TLabelStreamer {
     w.WriteBool(l.FColumnSeparators);
     WriteFont(w, l.FGroupFont);
     WriteFont(w, l.FItemFont);
-    for (double v : {l.FFrontWidth, l.FFrontHeight, l.FBackWidth, l.FBackHeight,
-                     l.FBackSpineWidth, l.FDiscDiameter, l.FDiscHoleDiameter, l.FDVDHeight,
-                     l.FDVDWidth, l.FDVDSpineWidth, l.FBookletWidth, l.FBookletHeight,
-                     l.FCardWidth, l.FCardHeight, l.FCardHoleDiameter, l.FCardCornerDiameter,
-                     l.FSleeveWidth, l.FSleeveHeight})
-      w.WriteDouble(v);
+    for (const TLabelSizeValue& size : kLabelSizeValues) w.WriteDouble(l.*size.Member);
     l.FFront->SaveToStream(w);
     l.FInside->SaveToStream(w);
     l.FBack->SaveToStream(w);
@@ -148,7 +134,7 @@ class TLabelStreamer {
       QBuffer buffer(&block);
       buffer.open(QIODevice::WriteOnly);
       QDataStream s(&buffer);
-      l.FCustomFields->SaveToStream(s);
+      l.FCustomFields->SaveToStream(s, w.CodePage, &w.LostTexts);
       buffer.close();
       w.WriteBytes(block);
     }
@@ -156,24 +142,7 @@ class TLabelStreamer {
 
   // The values a stream may not carry start as the open label has them.
   static void Prime(const TCDLabel& from, TCDLabel& n) {
-    n.FFrontWidth = from.FFrontWidth;
-    n.FFrontHeight = from.FFrontHeight;
-    n.FBackWidth = from.FBackWidth;
-    n.FBackHeight = from.FBackHeight;
-    n.FBackSpineWidth = from.FBackSpineWidth;
-    n.FDiscDiameter = from.FDiscDiameter;
-    n.FDiscHoleDiameter = from.FDiscHoleDiameter;
-    n.FDVDHeight = from.FDVDHeight;
-    n.FDVDWidth = from.FDVDWidth;
-    n.FDVDSpineWidth = from.FDVDSpineWidth;
-    n.FBookletWidth = from.FBookletWidth;
-    n.FBookletHeight = from.FBookletHeight;
-    n.FCardWidth = from.FCardWidth;
-    n.FCardHeight = from.FCardHeight;
-    n.FCardHoleDiameter = from.FCardHoleDiameter;
-    n.FCardCornerDiameter = from.FCardCornerDiameter;
-    n.FSleeveWidth = from.FSleeveWidth;
-    n.FSleeveHeight = from.FSleeveHeight;
+    CopyLabelSizes(from, n);
     n.FZoom = from.FZoom;
     for (int i = 0; i < kSideCount; ++i) {
       const TCDSide* a = from.GetSide(i);
@@ -203,28 +172,9 @@ class TLabelStreamer {
     ReadListSettings(r, n);
     ReadFont(r, n.FGroupFont, "group font");
     ReadFont(r, n.FItemFont, "item font");
-    n.FFrontWidth = ReadSize(r, "front width");
-    n.FFrontHeight = ReadSize(r, "front height");
-    n.FBackWidth = ReadSize(r, "back width");
-    n.FBackHeight = ReadSize(r, "back height");
-    n.FBackSpineWidth = ReadExtent(r, "back spine width");
-    n.FDiscDiameter = ReadSize(r, "disc diameter");
-    n.FDiscHoleDiameter = ReadExtent(r, "disc hole diameter");
-    n.FDVDHeight = ReadSize(r, "DVD height");
-    n.FDVDWidth = ReadSize(r, "DVD width");
-    n.FDVDSpineWidth = ReadExtent(r, "DVD spine width");
-    n.FBookletWidth = ReadSize(r, "booklet width");
-    n.FBookletHeight = ReadSize(r, "booklet height");
-    if (VersionAtLeast(v, 3.3)) {
-      n.FCardWidth = ReadSize(r, "card width");
-      n.FCardHeight = ReadSize(r, "card height");
-      n.FCardHoleDiameter = ReadExtent(r, "card hole diameter");
-      n.FCardCornerDiameter = ReadExtent(r, "card corner diameter");
-    }
-    if (VersionAtLeast(v, 5)) {
-      n.FSleeveWidth = ReadSize(r, "sleeve width");
-      n.FSleeveHeight = ReadSize(r, "sleeve height");
-    }
+    // The card's values are stored from 3.3, the sleeve's from 5.
+    for (const TLabelSizeValue& size : kLabelSizeValues)
+      if (VersionAtLeast(v, size.FromVersion)) n.*size.Member = ReadSizeValue(r, size);
     if (n.FDiscHoleDiameter >= n.FDiscDiameter)
       throw TStreamError(TStreamError::ekBadValue, "disc hole diameter: not inside the disc");
     n.ComputeSideRects();
@@ -257,7 +207,7 @@ class TLabelStreamer {
     buffer.open(QIODevice::ReadOnly);
     QDataStream s(&buffer);
     try {
-      n.FCustomFields->LoadFromStream(s);
+      n.FCustomFields->LoadFromStream(s, r.CodePage);
     } catch (const TMergeBlockError& e) {
       throw TStreamError(TStreamError::ekBadValue, std::string("merge fields: ") + e.what());
     }
@@ -305,25 +255,8 @@ class TLabelStreamer {
     l.FColumnSeparators = n.FColumnSeparators;
     l.FGroupFont = n.FGroupFont;
     l.FItemFont = n.FItemFont;
-    if (sizes) {
-      l.FFrontWidth = n.FFrontWidth;
-      l.FFrontHeight = n.FFrontHeight;
-      l.FBackWidth = n.FBackWidth;
-      l.FBackHeight = n.FBackHeight;
-      l.FBackSpineWidth = n.FBackSpineWidth;
-      l.FDiscDiameter = n.FDiscDiameter;
-      l.FDVDHeight = n.FDVDHeight;
-      l.FDVDWidth = n.FDVDWidth;
-      l.FDVDSpineWidth = n.FDVDSpineWidth;
-      l.FBookletWidth = n.FBookletWidth;
-      l.FBookletHeight = n.FBookletHeight;
-      l.FCardWidth = n.FCardWidth;
-      l.FCardHeight = n.FCardHeight;
-      l.FCardHoleDiameter = n.FCardHoleDiameter;
-      l.FCardCornerDiameter = n.FCardCornerDiameter;
-      l.FSleeveWidth = n.FSleeveWidth;
-      l.FSleeveHeight = n.FSleeveHeight;
-    }
+    // An old design stores only the disc's hole.
+    if (sizes) CopyLabelSizes(n, l);
     l.FDiscHoleDiameter = n.FDiscHoleDiameter;
     const auto take = [&](auto& mine, auto& theirs, bool wanted) {
       if (!wanted) return;
@@ -345,7 +278,7 @@ class TLabelStreamer {
         l.GetSide(i)->BuildMask();
   }
 
-  static void TakeOverMergeFields(TCDLabel& l, QByteArray block) {
+  static void TakeOverMergeFields(TCDLabel& l, QByteArray block, int codePage) {
     if (block.isEmpty()) {
       // A design without merge fields: none are left from the design read before.
       l.FCustomFields->ClearRecords();
@@ -355,13 +288,14 @@ class TLabelStreamer {
     QBuffer buffer(&block);
     buffer.open(QIODevice::ReadOnly);
     QDataStream s(&buffer);
-    l.FCustomFields->LoadFromStream(s);  // read once already: cannot fail
+    l.FCustomFields->LoadFromStream(s, codePage);  // read once already: cannot fail
   }
 };
 
 void TCDLabel::SaveToStream(TStreamWriter& writer, bool undo) {
   writer.Undo = undo;
   writer.Cache = &FImageCache;
+  if (undo) writer.CodePage = codepage::kUtf8CodePage;
   TLabelStreamer::Save(*this, writer);
 }
 
@@ -375,6 +309,7 @@ void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
   TStreamReader r(data);
   r.Undo = undo;
   r.Cache = &FImageCache;
+  if (undo) r.CodePage = codepage::kUtf8CodePage;
   const TDocumentHeader header = TDocumentHeader::Read(r);
   const double version = ParseVersionText(header.VersionText);
   TFileVersionScope scope(version);
@@ -390,7 +325,7 @@ void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
   TLabelStreamer::TParts parts;
   QByteArray block = TLabelStreamer::ReadBody(r, n, parts);
   TLabelStreamer::TakeOver(*this, n, parts, true);
-  TLabelStreamer::TakeOverMergeFields(*this, std::move(block));
+  TLabelStreamer::TakeOverMergeFields(*this, std::move(block), r.CodePage);
 }
 
 void TCDLabel::LoadFromOldStream(const QByteArray& data) {

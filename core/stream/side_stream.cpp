@@ -88,11 +88,8 @@ void TCDSide::LoadFromOldStream(TStreamReader& reader) {
     bounds.FBounds = FRect;
     bounds.TCDObject::SaveToStream(record);
     TPictureRecord picture;
-    auto stored = std::make_shared<TStoredPicture>();
-    stored->Format = format;
-    stored->Bytes = reader.ReadBytes(size, "background picture");
-    picture.Format = format;
-    picture.Picture = std::move(stored);
+    picture.Picture = OldBackgroundPicture(format, reader.ReadBytes(size, "background picture"));
+    picture.Format = picture.Picture->Format;
     picture.Save(record);
     TStreamReader recordReader(record.Data());
     FBackground = ReadBackgroundPicture(recordReader, *this);

@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/stream/lost_text.h"
+#include "platform/codepage/codepage.h"
+
 class TCDLabel;
 struct TStoredPicture;
 
@@ -55,6 +58,14 @@ class TStreamWriter {
   // Set while an undo snapshot is written: pictures are stored as indexes into Cache.
   bool Undo = false;
   TImageCache* Cache = nullptr;  // not owned; required when Undo is set
+
+  // The code page of the stream's ANSI texts (the contents list and the merge fields): the
+  // system's; an undo snapshot holds them in UTF-8 (the label sets it), so undo loses nothing.
+  int CodePage = codepage::AnsiCodePage();
+  // The texts that CodePage could not hold whole, in the order written: they were written with
+  // '?' in place of the missing characters. A save goes on all the same; its caller warns the
+  // user with LostTextsMessage(LostTexts, CodePage).
+  TLostTexts LostTexts;
 
  private:
   QByteArray FData;
@@ -110,6 +121,8 @@ class TStreamReader {
   const TImageCache* Cache = nullptr;  // not owned
   // Nesting of groups while reading (see TDepthGuard).
   int Depth = 0;
+  // The code page of the stream's ANSI texts (see TStreamWriter::CodePage).
+  int CodePage = codepage::AnsiCodePage();
 
  private:
   const char* FData;

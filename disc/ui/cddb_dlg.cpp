@@ -2,45 +2,57 @@
 
 #include "disc/ui/choose_album.h"
 
+#include "controls/form_texts.h"
+#include "controls/themed_controls.h"
+#include "platform/dialogs/message_dlg.h"
+#include "platform/lang/lang.h"
+
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 
 namespace {
-// The window's texts, in one place for the language layer.
-struct Texts {
-  static constexpr const char* kCaption = "Read CD database data";
-  static constexpr const char* kCancel = "&Cancel";
-  static constexpr const char* IDS_0 = "Close";
-  static constexpr const char* IDS_1 = "Error occured while attempting to connect server!";
-  static constexpr const char* IDS_5 = "Finding album...";
-  static constexpr const char* IDS_6 = "More then one album found!";
-  static constexpr const char* IDS_7 = "Error while trying to find album!";
-  static constexpr const char* IDS_8 = "Reading data...";
-  static constexpr const char* IDS_9 = "Canceled.";
-  static constexpr const char* IDS_10 = "Done.";
-};
 
-QString Tr(const char* text) { return QString::fromLatin1(text); }
+// The window's texts in English and Serbian.
+void RegisterFormTexts() {
+  static const bool registered = [] {
+    const QString form = QString::fromLatin1(TfrmCDDBDlg::kForm);
+    lang::RegisterCaptions(form, {{TfrmCDDBDlg::kForm, "Read CD database data",
+                                   "Čitanje podataka iz CD baze"},
+                                  {"Button3", "&Cancel", "&Otkaži"}});
+    lang::RegisterTexts(
+        form,
+        {{TfrmCDDBDlg::IDS_0, "Close", "Zatvori"},
+         {TfrmCDDBDlg::IDS_1, "Error occured while attempting to connect server!",
+          "Greška pri povezivanju sa serverom!"},
+         {TfrmCDDBDlg::IDS_5, "Finding album...", "Traženje albuma..."},
+         {TfrmCDDBDlg::IDS_6, "More then one album found!", "Pronađeno je više albuma!"},
+         {TfrmCDDBDlg::IDS_7, "Error while trying to find album!", "Greška pri traženju albuma!"},
+         {TfrmCDDBDlg::IDS_8, "Reading data...", "Čitanje podataka..."},
+         {TfrmCDDBDlg::IDS_9, "Canceled.", "Otkazano."},
+         {TfrmCDDBDlg::IDS_10, "Done.", "Gotovo."}});
+    return true;
+  }();
+  (void)registered;
+}
+
+QString Tr(int id) { return lang::Text(QString::fromLatin1(TfrmCDDBDlg::kForm), id); }
 
 // The message box text of a failed lookup; empty when nothing is to be shown.
 QString MessageOf(const CddbSession::Result& r) {
-  auto withDetail = [&r](const char* text) {
+  auto withDetail = [&r](int text) {
     return r.detail.isEmpty() ? Tr(text) : Tr(text) + QStringLiteral("\n\n") + r.detail;
   };
   switch (r.outcome) {
     case CddbSession::Outcome::Found:
     case CddbSession::Outcome::Cancelled: return {};
     case CddbSession::Outcome::DiscUnreadable: return r.detail;
-    case CddbSession::Outcome::NetworkError: return withDetail(Texts::IDS_1);
-    case CddbSession::Outcome::BadReply: return Tr(Texts::IDS_1);
-    case CddbSession::Outcome::ChoiceCancelled: return Tr(Texts::IDS_6);
+    case CddbSession::Outcome::NetworkError: return withDetail(TfrmCDDBDlg::IDS_1);
+    case CddbSession::Outcome::BadReply: return Tr(TfrmCDDBDlg::IDS_1);
+    case CddbSession::Outcome::ChoiceCancelled: return Tr(TfrmCDDBDlg::IDS_6);
     case CddbSession::Outcome::NoMatch:
-    case CddbSession::Outcome::ReadFailed: return withDetail(Texts::IDS_7);
+    case CddbSession::Outcome::ReadFailed: return withDetail(TfrmCDDBDlg::IDS_7);
   }
   return {};
 }
@@ -49,8 +61,8 @@ QString MessageOf(const CddbSession::Result& r) {
 
 TfrmCDDBDlg::TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent)
     : QDialog(parent), FSettings(settings) {
-  setObjectName(QStringLiteral("frmCDDBDlg"));
-  setWindowTitle(Tr(Texts::kCaption));
+  RegisterFormTexts();
+  setObjectName(QString::fromLatin1(kForm));
   setFixedSize(377, 217);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -58,7 +70,7 @@ TfrmCDDBDlg::TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent)
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(12, 16, 351, 16);
 
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new TmbTBXMemo(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(12, 36, 353, 143);
   Memo1->setReadOnly(true);
@@ -66,11 +78,13 @@ TfrmCDDBDlg::TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent)
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: silver; }"));
 
-  Button3 = new QPushButton(Tr(Texts::kCancel), this);
+  Button3 = new TmbTBXButton(this);
   Button3->setObjectName(QStringLiteral("Button3"));
   Button3->setGeometry(290, 188, 75, 21);
   connect(Button3, &QPushButton::clicked, this, &TfrmCDDBDlg::Button3Click);
+  ApplyFormTexts(this);
 }
+
 
 TfrmCDDBDlg::~TfrmCDDBDlg() { FCancel.Cancel(); }
 
@@ -90,7 +104,7 @@ void TfrmCDDBDlg::FormActivate() {
   QPointer<TfrmCDDBDlg> self(this);
   const bool ok = Lookup();
   if (!self) return;
-  Button3->setText(Tr(Texts::IDS_0));
+  Button3->setText(Tr(TfrmCDDBDlg::IDS_0));
   if (ok && !FCancelled) {
     QApplication::beep();
     accept();
@@ -107,7 +121,7 @@ bool TfrmCDDBDlg::Lookup() {
 
   CddbSession::Hooks hooks = FHooks;
   hooks.stage = [this](CddbSession::Stage stage) {
-    Label1->setText(Tr(stage == CddbSession::Stage::FindingAlbum ? Texts::IDS_5 : Texts::IDS_8));
+    Label1->setText(Tr(stage == CddbSession::Stage::FindingAlbum ? TfrmCDDBDlg::IDS_5 : TfrmCDDBDlg::IDS_8));
     Label1->repaint();
   };
   hooks.reply = [this](const QString& reply) {
@@ -125,10 +139,10 @@ bool TfrmCDDBDlg::Lookup() {
     FTracks = result.tracks;
   } else if (!FCancelled) {
     const QString message = MessageOf(result);
-    if (!message.isEmpty()) QMessageBox::critical(this, windowTitle(), message, QMessageBox::Ok);
+    if (!message.isEmpty()) dialogs::ShowError(message, this);
     if (!self) return false;
   }
-  Label1->setText(Tr(success ? Texts::IDS_10 : Texts::IDS_9));
+  Label1->setText(Tr(success ? TfrmCDDBDlg::IDS_10 : TfrmCDDBDlg::IDS_9));
   FRunning = false;
   return success;
 }

@@ -7,12 +7,16 @@
 #include <QStringList>
 
 class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+class TmbTBXButton;
+class TmbTBXMemo;
 
 class TfrmCDDBDlg : public QDialog {
   Q_OBJECT
  public:
+  // The form's name in the language layer, and its numbered texts.
+  static constexpr char kForm[] = "frmCDDBDlg";
+  enum { IDS_0 = 0, IDS_1 = 1, IDS_5 = 5, IDS_6 = 6, IDS_7 = 7, IDS_8 = 8, IDS_9 = 9, IDS_10 = 10 };
+
   explicit TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent = nullptr);
   ~TfrmCDDBDlg() override;
 
@@ -24,9 +28,9 @@ class TfrmCDDBDlg : public QDialog {
   bool Lookup();
   bool Running() const { return FRunning; }
 
-  QLabel* Label1 = nullptr;          // status line
-  QPlainTextEdit* Memo1 = nullptr;   // the server's replies
-  QPushButton* Button3 = nullptr;    // "&Cancel", then "Close"
+  QLabel* Label1 = nullptr;         // status line
+  TmbTBXMemo* Memo1 = nullptr;      // the server's replies
+  TmbTBXButton* Button3 = nullptr;  // "&Cancel", then "Close"
 
   bool FCancelled = false;
   QString FArtist, FAlbum;

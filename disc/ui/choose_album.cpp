@@ -2,48 +2,57 @@
 
 #include "disc/cddb.h"
 
-#include <QComboBox>
+#include "controls/form_texts.h"
+#include "controls/themed_controls.h"
+#include "platform/lang/lang.h"
+
 #include <QLabel>
-#include <QPushButton>
 
 namespace {
-// The window's texts, in one place for the language layer.
-struct Texts {
-  static constexpr const char* kCaption = "Choose Album";
-  static constexpr const char* kLabel1 = "Please, choose desired album from list";
-  static constexpr const char* kButton3 = "&Ok";
-  static constexpr const char* kButton4 = "&Cancel";
-};
+// The window's texts in English and Serbian.
+void RegisterFormTexts() {
+  static const bool registered = [] {
+    lang::RegisterCaptions(QString::fromLatin1(TfrmChooseAlbum::kForm),
+                           {{TfrmChooseAlbum::kForm, "Choose Album", "Izbor albuma"},
+                            {"Label1", "Please, choose desired album from list",
+                             "Izaberite željeni album sa liste"},
+                            {"Button3", "&Ok", "&U redu"},
+                            {"Button4", "&Cancel", "&Otkaži"}});
+    return true;
+  }();
+  (void)registered;
+}
 }  // namespace
 
 TfrmChooseAlbum::TfrmChooseAlbum(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("frmChooseAlbum"));
-  setWindowTitle(QString::fromLatin1(Texts::kCaption));
+  RegisterFormTexts();
+  setObjectName(QString::fromLatin1(kForm));
   setFixedSize(258, 90);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-  Label1 = new QLabel(QString::fromLatin1(Texts::kLabel1), this);
+  Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(10, 8, 237, 16);
 
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new TmbTBXComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setEditable(false);
   ComboBox1->setGeometry(10, 28, 237, 21);
 
-  Button3 = new QPushButton(QString::fromLatin1(Texts::kButton3), this);
+  Button3 = new TmbTBXButton(this);
   Button3->setObjectName(QStringLiteral("Button3"));
   Button3->setGeometry(94, 60, 75, 21);
   Button3->setDefault(true);
   Button3->setAutoDefault(true);
 
-  Button4 = new QPushButton(QString::fromLatin1(Texts::kButton4), this);
+  Button4 = new TmbTBXButton(this);
   Button4->setObjectName(QStringLiteral("Button4"));
   Button4->setGeometry(172, 60, 75, 21);
   Button4->setAutoDefault(false);
 
   connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+  ApplyFormTexts(this);
 }
 
 void TfrmChooseAlbum::SetReply(const QString& reply) {

@@ -3,13 +3,16 @@
 #include <QDialog>
 #include <QString>
 
-class QComboBox;
 class QLabel;
-class QPushButton;
+class TmbTBXButton;
+class TmbTBXComboBox;
 
 class TfrmChooseAlbum : public QDialog {
   Q_OBJECT
  public:
+  // The form's name in the language layer.
+  static constexpr char kForm[] = "frmChooseAlbum";
+
   explicit TfrmChooseAlbum(QWidget* parent = nullptr);
 
   // Offers the match lines of a "210"/"211" reply, the first one selected.
@@ -17,9 +20,9 @@ class TfrmChooseAlbum : public QDialog {
   QString SelectedLine() const;
 
   QLabel* Label1 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QPushButton* Button3 = nullptr;  // "&Ok"
-  QPushButton* Button4 = nullptr;  // "&Cancel"
+  TmbTBXComboBox* ComboBox1 = nullptr;
+  TmbTBXButton* Button3 = nullptr;  // "&Ok"
+  TmbTBXButton* Button4 = nullptr;  // "&Cancel"
 };
 
 // Shows the chooser modally; the chosen line on OK, an empty string otherwise.

@@ -7,7 +7,9 @@
 #include <QTemporaryFile>
 #include <QLoggingCategory>
 #include <cdio/cdio.h>
+#include <cdio/iso9660.h>
 #include <cdio/logging.h>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -203,5 +205,57 @@ uint32_t CdAudioDevice::TrackLength(int track) const {
 }
 
 uint32_t CdAudioDevice::DiscLength() const { return open_ ? PackMsf(toc_.leadOut) : 0; }
+
+// --- volume label ---------------------------------------------------------------------------
+namespace {
+
+
+// The identifier of a descriptor, as text of its own (the field is blank-padded ASCII).
+QString VolumeId(const iso9660_pvd_t& pvd) {
+  char* id = iso9660_get_volume_id(&pvd);
+  if (!id) return {};
+  QString label = QString::fromLatin1(id).trimmed();
+  std::free(id);
+  return label;
+}
+
+bool IsDiscImageDescription(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  return suffix == QLatin1String("cue") || suffix == QLatin1String("toc") || suffix == QLatin1String("nrg");
+}
+
+// libcdio reports unreadable media on its own log; a missing label is no error here.
+class QuietCdio {
+ public:
+  QuietCdio() : previous_(cdio_loglevel_default) { cdio_loglevel_default = CDIO_LOG_ASSERT; }
+  ~QuietCdio() { cdio_loglevel_default = previous_; }
+
+ private:
+  cdio_log_level_t previous_;
+};
+
+}  // namespace
+
+QString ReadVolumeLabel(const QString& drive) {
+  if (drive.isEmpty()) return {};
+  const QFileInfo info(drive);
+  if (!info.exists() || info.isDir()) return {};
+  QuietCdio quiet;
+  const QByteArray path = QFile::encodeName(drive);
+  iso9660_pvd_t pvd{};
+  if (info.isFile() && !IsDiscImageDescription(drive)) {
+    // An ISO image file: its sectors are the file system's sectors.
+    std::unique_ptr<iso9660_t, decltype(&iso9660_close)> iso(iso9660_open(path.constData()), &iso9660_close);
+    if (!iso || !iso9660_ifs_read_pvd(iso.get(), &pvd)) return {};
+    return VolumeId(pvd);
+  }
+  // A device node or a disc image description: the file system of the first data track.
+  std::unique_ptr<CdIo_t, decltype(&cdio_destroy)> cdio(OpenDrive(drive), &cdio_destroy);
+  if (!cdio) return {};
+  const track_t first = cdio_get_first_track_num(cdio.get());
+  if (first == CDIO_INVALID_TRACK || cdio_get_track_format(cdio.get(), first) != TRACK_FORMAT_DATA) return {};
+  if (!iso9660_fs_read_pvd(cdio.get(), &pvd)) return {};
+  return VolumeId(pvd);
+}
 
 }  // namespace cdaudio

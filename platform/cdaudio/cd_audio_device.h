@@ -90,4 +90,10 @@ class CdAudioDevice {
   DiscToc toc_;
 };
 
+// The volume label of a data disc, read from the disc itself: the volume identifier of the
+// ISO 9660 primary volume descriptor of an optical device node, a disc image (.cue/.toc/.nrg)
+// or an ISO image file, without its trailing blanks. Empty when the drive holds no ISO 9660
+// file system (an audio disc, an empty drive, any other file) or cannot be read.
+QString ReadVolumeLabel(const QString& drive);
+
 }  // namespace cdaudio

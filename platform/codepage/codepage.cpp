@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QMutex>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,74 @@ int CharsetOfCodePage(int codePage) {
     default: return ANSI_CHARSET;
   }
 }
+
+namespace {
+
+std::atomic<int> ansiOverride{0};
+
+}  // namespace
+
+int AnsiCodePageOfLocale(const QByteArray& locale) {
+  // language[_territory][.codeset][@modifier]
+  QByteArray name = locale.trimmed();
+  QByteArray modifier;
+  if (const qsizetype at = name.indexOf('@'); at >= 0) {
+    modifier = name.mid(at + 1).toLower();
+    name.truncate(at);
+  }
+  if (const qsizetype dot = name.indexOf('.'); dot >= 0) name.truncate(dot);
+  QByteArray language = name, territory;
+  if (const qsizetype us = name.indexOf('_'); us >= 0) {
+    language = name.left(us);
+    territory = name.mid(us + 1).toUpper();
+  }
+  language = language.toLower();
+
+  if (language == "sr") {
+    if (modifier == "latin") return 1250;
+    if (modifier == "cyrillic") return 1251;
+    return territory == "ME" ? 1250 : 1251;  // Montenegro's locale is written in Latin
+  }
+  // A script modifier names the alphabet of languages written in more than one.
+  if (modifier == "cyrillic") return 1251;
+  if (language == "zh") {
+    return (territory == "TW" || territory == "HK" || territory == "MO") ? 950 : 936;
+  }
+  static const struct {
+    const char* languages;
+    int codePage;
+  } kPages[] = {
+      {"cs pl hu hr sl sk bs ro sq", 1250},
+      {"ru uk bg be mk kk ky tt mn ba tg", 1251},
+      {"el", 1253},
+      {"tr az uz", 1254},
+      {"he iw yi", 1255},
+      {"ar fa ur", 1256},
+      {"et lv lt", 1257},
+      {"vi", 1258},
+      {"th", 874},
+      {"ja", 932},
+      {"ko", 949},
+  };
+  if (!language.isEmpty()) {
+    for (const auto& entry : kPages) {
+      for (const QByteArray& l : QByteArray(entry.languages).split(' '))
+        if (l == language) return entry.codePage;
+    }
+  }
+  return kDefaultCodePage;
+}
+
+int AnsiCodePage() {
+  if (const int page = ansiOverride.load(); page != 0) return page;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return AnsiCodePageOfLocale(QByteArray(value));
+  }
+  return kDefaultCodePage;
+}
+
+int SetAnsiCodePage(int codePage) { return ansiOverride.exchange(codePage < 0 ? 0 : codePage); }
 
 namespace {
 
@@ -198,6 +268,7 @@ QChar DecodeByte(uint8_t byte, int codePage) {
 
 QString Decode(const QByteArray& bytes, int codePage) {
   if (bytes.isEmpty()) return {};
+  if (codePage == kUtf8CodePage) return QString::fromUtf8(bytes);
   if (codePage == 42 || IsSingleByte(codePage) || !IsSupported(codePage)) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
@@ -238,6 +309,23 @@ QString Decode(const QByteArray& bytes, int codePage) {
 QByteArray Encode(const QString& text, int codePage, bool* exact) {
   if (exact) *exact = true;
   if (text.isEmpty()) return {};
+  if (codePage == kUtf8CodePage) {
+    // Only a lone surrogate half has no UTF-8 form.
+    if (exact) {
+      const qsizetype n = text.size();
+      for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate()) continue;
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+          ++i;
+          continue;
+        }
+        *exact = false;
+        break;
+      }
+    }
+    return text.toUtf8();
+  }
   if (codePage == 42) {
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -25,6 +25,35 @@ int CodePageOfCharset(int charset);
 // Unknown code pages give ANSI_CHARSET.
 int CharsetOfCodePage(int codePage);
 
+// The system's ANSI code page: the page Windows would choose for programs without Unicode on a
+// system of the user's locale (LC_ALL, else LC_CTYPE, else LANG; the first that is set and not
+// empty). Serbian Latin (sr_RS@latin) gives 1250, Serbian Cyrillic (sr_RS) 1251, Central
+// European languages 1250, Cyrillic ones 1251, Greek 1253, Turkish 1254, Hebrew 1255, Arabic
+// 1256, Baltic 1257, Vietnamese 1258, Thai 874, Japanese 932, Chinese 936 (simplified) or 950
+// (traditional), Korean 949, everything else (and "C", "POSIX") 1252. A page set with
+// SetAnsiCodePage takes the place of the locale's.
+int AnsiCodePage();
+// The ANSI code page of one locale name (language[_territory][.codeset][@modifier]).
+int AnsiCodePageOfLocale(const QByteArray& locale);
+// Makes AnsiCodePage answer codePage whatever the locale; 0 returns to the locale's page.
+// Returns the page set before (0 when none was).
+int SetAnsiCodePage(int codePage);
+
+// Sets the ANSI code page for the lifetime of the guard (tests).
+class ScopedAnsiCodePage {
+ public:
+  explicit ScopedAnsiCodePage(int codePage) : previous_(SetAnsiCodePage(codePage)) {}
+  ~ScopedAnsiCodePage() { SetAnsiCodePage(previous_); }
+  ScopedAnsiCodePage(const ScopedAnsiCodePage&) = delete;
+  ScopedAnsiCodePage& operator=(const ScopedAnsiCodePage&) = delete;
+
+ private:
+  int previous_;
+};
+
+// UTF-8, for bytes that never leave this program (undo snapshots): holds every text.
+constexpr int kUtf8CodePage = 65001;
+
 // Whether conversions for the code page are available on this machine.
 bool IsSupported(int codePage);
 

@@ -13,6 +13,8 @@ struct Store {
   int current = kEnglish;
   // form -> id -> text per language index
   QHash<QString, QHash<int, QStringList>> texts;
+  // form -> object name -> caption per language index
+  QHash<QString, QHash<QString, QStringList>> captions;
 };
 
 void RegisterCommonTexts(Store& s);
@@ -26,16 +28,25 @@ Store& TheStore() {
   return *store;
 }
 
-void Put(Store& s, const QString& form, int id, int language, const QString& text) {
-  QStringList& per = s.texts[form][id];
+void PutIn(QStringList& per, int language, const QString& text) {
   while (per.size() <= language) per.append(QString());
   per[language] = text;
 }
 
-// The texts of the main window's container that the label model uses: the part captions and
-// the booklet's page suffix.
+void Put(Store& s, const QString& form, int id, int language, const QString& text) {
+  PutIn(s.texts[form][id], language, text);
+}
+
+QString InCurrent(const Store& s, const QStringList& per) {
+  const QString current = per.value(s.current);
+  return current.isEmpty() ? per.value(kEnglish) : current;
+}
+
+// The texts of the main window's container that the label model uses: a new text's text, the
+// part captions and the booklet's page suffix.
 void RegisterCommonTexts(Store& s) {
   const BuiltInText common[] = {
+      {0, "Text...", "Tekst..."},
       {19, "Front", "Prednja"},
       {20, "Inside", "Unutrašnja"},
       {21, "Back", "Zadnja"},
@@ -61,6 +72,40 @@ void RegisterTexts(const QString& form, std::initializer_list<BuiltInText> texts
     Put(s, form, t.id, kEnglish, QString::fromUtf8(t.english));
     Put(s, form, t.id, kSerbian, QString::fromUtf8(t.serbian));
   }
+}
+
+void RegisterCaptions(const QString& form, std::initializer_list<BuiltInCaption> captions) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  for (const BuiltInCaption& c : captions) {
+    QStringList& per = s.captions[form][QString::fromUtf8(c.name)];
+    PutIn(per, kEnglish, QString::fromUtf8(c.english));
+    PutIn(per, kSerbian, QString::fromUtf8(c.serbian));
+  }
+}
+
+void SetCaption(const QString& form, const QString& name, int language, const QString& text) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  if (language < 0 || language >= s.languages.size()) return;
+  PutIn(s.captions[form][name], language, text);
+}
+
+QString Caption(const QString& form, const QString& name) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  const auto f = s.captions.constFind(form);
+  if (f == s.captions.constEnd()) return QString();
+  const auto c = f->constFind(name);
+  return c == f->constEnd() ? QString() : InCurrent(s, *c);
+}
+
+QStringList CaptionNames(const QString& form) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  QStringList names = s.captions.value(form).keys();
+  names.sort();
+  return names;
 }
 
 QStringList Languages() {
@@ -112,8 +157,7 @@ QString Text(const QString& form, int id) {
   if (f == s.texts.constEnd()) return QString();
   const auto t = f->constFind(id);
   if (t == f->constEnd()) return QString();
-  const QString current = t->value(s.current);
-  return current.isEmpty() ? t->value(kEnglish) : current;
+  return InCurrent(s, *t);
 }
 
 }  // namespace lang

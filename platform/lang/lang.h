@@ -25,6 +25,25 @@ struct BuiltInText {
 // same numbers).
 void RegisterTexts(const QString& form, std::initializer_list<BuiltInText> texts);
 
+// A caption of a form, by object name: a control's caption under the control's object name, the
+// window's own caption under the form's object name.
+struct BuiltInCaption {
+  const char* name;
+  const char* english;  // UTF-8
+  const char* serbian;  // UTF-8
+};
+
+// Registers a form's built-in captions in both built-in languages (replacing earlier ones of
+// the same names).
+void RegisterCaptions(const QString& form, std::initializer_list<BuiltInCaption> captions);
+// Sets one caption of a form in a language.
+void SetCaption(const QString& form, const QString& name, int language, const QString& text);
+// A caption in the current language; the English one when the current language has none;
+// empty when the form has no caption of that name.
+QString Caption(const QString& form, const QString& name);
+// The object names the form has captions for.
+QStringList CaptionNames(const QString& form);
+
 // The known languages, by index.
 QStringList Languages();
 // Adds a language (or finds it by name, case-insensitively) and returns its index.

@@ -1,4 +1,5 @@
 // Rendering of a rich text into a picture at the design resolution.
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -83,6 +84,7 @@ const TRichText::RenderCache& TRichText::Layout(int width, int percent, int need
   c.key = key;
   c.layouts.clear();
   c.lines.clear();
+  c.pictures.clear();
   c.width = width;
   c.percent = percent;
   c.height = 0;
@@ -100,44 +102,118 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
   int y = c.height;
   QTextBlock b = doc_->findBlockByNumber(c.nextBlock);
   for (; b.isValid() && y < neededHeight; b = b.next()) {
+    const ParaFormat para = ParaFormatOf(b.blockFormat());
+    auto px = [percent](int twips) { return TwipsToPixels(twips, percent); };
     // An empty paragraph is as high as its mark's font; a line of text as its own fonts.
     const QTextBlock::iterator first = b.begin();
     const RunFormat mark = FromCharFormat(
         first.atEnd() ? b.charFormat() : first.fragment().charFormat(), default_);
-    auto layout = std::make_unique<QTextLayout>(b.text(), RenderFont(mark, percent), DesignDevice());
+    // A picture stands in the line as a no-break space as wide as the picture.
+    QString text = b.text();
+    std::vector<std::pair<int, RtfPicturePtr>> pictures;   // position in the paragraph, picture
+    struct Raised { int start, end; double top; };          // a raised run: how far above the baseline it reaches
+    std::vector<Raised> raised;
     QTextOption opt;
     opt.setAlignment(ToQtAlignment(FromQtAlignment(b.blockFormat().alignment())));
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setUseDesignMetrics(true);
     opt.setTabStopDistance(std::max(1.0, kTabInches * kDesignDpi * percent / 100.0));
-    layout->setTextOption(opt);
+    if (!para.tabs.empty()) {
+      QList<QTextOption::Tab> tabs;
+      for (const TabStop& t : para.tabs) {
+        const auto type = t.kind == TabKind::Right    ? QTextOption::RightTab
+                          : t.kind == TabKind::Center ? QTextOption::CenterTab
+                          : t.kind == TabKind::Decimal ? QTextOption::DelimiterTab
+                                                       : QTextOption::LeftTab;
+        tabs.append(QTextOption::Tab(px(t.position), type, t.kind == TabKind::Decimal ? QChar('.') : QChar()));
+      }
+      opt.setTabs(tabs);
+    }
     QList<QTextLayout::FormatRange> ranges;
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       if (!f.isValid()) continue;
       const RunFormat rf = FromCharFormat(f.charFormat(), default_);
+      const RtfPicturePtr picture = f.charFormat().property(kPictureProperty).value<RtfPicturePtr>();
+      const int start = f.position() - b.position();
+      if (picture) {
+        const QFont font = RenderFont(rf, percent);
+        const double spaceWidth = QFontMetricsF(font, DesignDevice()).horizontalAdvance(QChar(0x00A0));
+        for (int i = 0; i < f.length(); ++i) {
+          if (text[start + i] != QChar(0xFFFC)) continue;
+          text[start + i] = QChar(0x00A0);
+          pictures.emplace_back(start + i, picture);
+          QTextLayout::FormatRange r;
+          r.start = start + i;
+          r.length = 1;
+          QFont wide = font;
+          wide.setLetterSpacing(QFont::AbsoluteSpacing, px(picture->WidthTwips()) - spaceWidth);
+          r.format.setFont(wide);
+          ranges.append(r);
+        }
+        continue;
+      }
       QTextLayout::FormatRange r;
-      r.start = f.position() - b.position();
+      r.start = start;
       r.length = f.length();
       r.format.setFont(RenderFont(rf, percent));
       r.format.setForeground(QColor::fromRgb(rf.hasColor ? rf.color : qRgb(0, 0, 0)));
       if (rf.hasBack && !IsWhite(rf.back)) r.format.setBackground(QColor::fromRgb(rf.back));
+      if (rf.vertical == kSuperscript) r.format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+      if (rf.vertical == kSubscript) r.format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+      if (rf.raise != 0) {
+        r.format.setBaselineOffset(100.0 * rf.raise / std::max(1, rf.halfPoints));
+        const double lift = rf.raise * double{kDesignDpi} / 144.0 * percent / 100.0;
+        if (lift > 0) raised.push_back({r.start, r.start + r.length, QFontMetricsF(r.format.font(), DesignDevice()).ascent() + lift});
+      }
       ranges.append(r);
     }
+    auto layout = std::make_unique<QTextLayout>(text, RenderFont(mark, percent), DesignDevice());
+    layout->setTextOption(opt);
     layout->setFormats(ranges);
     layout->setCacheEnabled(true);
+    y += static_cast<int>(std::lround(px(para.spaceBefore)));
+    const double left = px(para.leftIndent), right = px(para.rightIndent), firstIndent = px(para.firstIndent);
     layout->beginLayout();
     const int li = static_cast<int>(c.layouts.size());
     for (int n = 0;; ++n) {
       QTextLine line = layout->createLine();
       if (!line.isValid()) break;
-      line.setLineWidth(std::max(1, width));
-      line.setPosition(QPointF(0, y));
-      const int h = std::max(1, static_cast<int>(std::ceil(line.height() - 1e-6)));
-      c.lines.push_back({li, n, y, h});
-      y += h;
+      const double x = std::max(0.0, left + (n == 0 ? firstIndent : 0.0));
+      // Placed before it is filled, so that tab stops count from the left margin.
+      line.setPosition(QPointF(x, y));
+      line.setLineWidth(std::max(1.0, width - x - right));
+      // A picture on the line sits on its baseline and may make the line taller.
+      const int firstPicture = static_cast<int>(c.pictures.size());
+      double ascent = line.ascent();
+      for (const auto& [pos, picture] : pictures) {
+        if (pos < line.textStart() || pos >= line.textStart() + line.textLength()) continue;
+        const double w = px(picture->WidthTwips()), h = px(picture->HeightTwips());
+        ascent = std::max(ascent, h);
+        c.pictures.push_back({picture, QRectF(line.cursorToX(pos), 0, w, h)});
+      }
+      const int pictureCount = static_cast<int>(c.pictures.size()) - firstPicture;
+      for (const Raised& r : raised)
+        if (r.start < line.textStart() + line.textLength() && r.end > line.textStart()) ascent = std::max(ascent, r.top);
+      const double natural = ascent + line.descent();
+      double height = std::max(1.0, std::ceil(natural - 1e-6));
+      if (para.lineSpacing != 0 && para.lineMultiple) {
+        height = std::max(1.0, std::ceil(natural * para.lineSpacing / 240.0 - 1e-6));
+      } else if (para.lineSpacing > 0) {
+        height = std::max(height, std::ceil(px(para.lineSpacing) - 1e-6));
+      } else if (para.lineSpacing < 0) {
+        height = std::max(1.0, std::ceil(px(-para.lineSpacing) - 1e-6));
+      }
+      const int shift = static_cast<int>(std::lround(ascent - line.ascent()));
+      for (int i = firstPicture; i < firstPicture + pictureCount; ++i) {
+        QRectF& r = c.pictures[static_cast<size_t>(i)].rect;
+        r.moveTop(y + ascent - r.height());
+      }
+      c.lines.push_back({li, n, y, static_cast<int>(height), shift, firstPicture, pictureCount});
+      y += static_cast<int>(height);
     }
     layout->endLayout();
+    y += static_cast<int>(std::lround(px(para.spaceAfter)));
     c.layouts.push_back(std::move(layout));
     ++c.nextBlock;
   }
@@ -160,7 +236,17 @@ void TRichText::Render(QImage& target, const QRect& rect, int percent) const {
   for (const RenderCache::Line& l : c.lines) {
     // Only lines that fit wholly are drawn; the first that does not ends the text.
     if (l.top + l.height > rect.height()) break;
-    c.layouts[static_cast<size_t>(l.layout)]->lineAt(l.index).draw(&p, QPointF(0, 0));
+    c.layouts[static_cast<size_t>(l.layout)]->lineAt(l.index).draw(&p, QPointF(0, l.shift));
+    for (int i = l.firstPicture; i < l.firstPicture + l.pictureCount; ++i) {
+      const RenderCache::Picture& pic = c.pictures[static_cast<size_t>(i)];
+      if (!pic.picture->image.isNull()) {
+        p.drawImage(pic.rect, pic.picture->image);
+      } else {
+        p.setPen(QColor(128, 128, 128));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(pic.rect.adjusted(0, 0, -1, -1));
+      }
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/richtext/rtf_reader.h"
 
 #include <QTextBlock>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -27,8 +29,15 @@ constexpr int kMaxChars = 1 << 21;
 constexpr int kMaxParagraphs = 100000;
 // Leading bytes searched for "{\rtf" when the input does not start with it.
 constexpr int kHeaderSearch = 64;
+// Embedded pictures: bytes of one picture, of all pictures of a text, and their number.
+constexpr qsizetype kMaxPictureBytes = 32 << 20;
+constexpr qsizetype kMaxAllPictureBytes = 64 << 20;
+constexpr int kMaxPictures = 256;
+// Paragraph lengths (indents, spacing) stay within 22 inches either way; tab stops per paragraph.
+constexpr int kMaxTwips = 31680;
+constexpr int kMaxTabs = 64;
 
-enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable };
+enum class Dest : uint8_t { Text, Skip, FontTable, ColorTable, Pict };
 
 struct CharState {
   int font = -1;   // -1: the default font (\deff)
@@ -37,12 +46,16 @@ struct CharState {
   int fg = 0;      // colour table index, 0 = automatic
   int bg = 0;
   bool hidden = false;
+  int vertical = kOnLine;
+  int raise = 0;
   bool operator==(const CharState&) const = default;
 };
 
 struct State {
   CharState chr;
   ParaAlignment align = ParaAlignment::Left;
+  ParaFormat para;
+  TabKind nextTab = TabKind::Left;
   Dest dest = Dest::Text;
   int uc = 1;
 };
@@ -58,6 +71,9 @@ enum class Word {
   KeepAfterStar, F, FCharset, Cpg, Red, Green, Blue, Plain, Pard, Ql, Qc, Qr, Qj, Fs, Cf,
   Highlight, Cb, B, I, Ul, UlNone, Strike, V, Par, Line, Tab, Cell, Row, Page, U, Uc, Bin,
   Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote, Rquote, Ldblquote, Rdblquote,
+  Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec, Super, Sub, NoSuperSub, Up, Dn,
+  Pict, PngBlip, JpegBlip, EmfBlip, WMetafile, DiBitmap, PicW, PicH, PicWGoal, PicHGoal,
+  PicScaleX, PicScaleY,
 };
 
 const std::unordered_map<std::string_view, Word>& WordTable() {
@@ -79,6 +95,16 @@ const std::unordered_map<std::string_view, Word>& WordTable() {
         {"rquote", Word::Rquote}, {"ldblquote", Word::Ldblquote}, {"rdblquote", Word::Rdblquote},
         {"ulnone", Word::UlNone}, {"upr", Word::Transparent}, {"field", Word::Transparent},
         {"fldrslt", Word::Transparent}, {"nesttableprops", Word::KeepAfterStar},
+        {"shppict", Word::KeepAfterStar},
+        {"li", Word::Li}, {"lin", Word::Li}, {"ri", Word::Ri}, {"rin", Word::Ri}, {"fi", Word::Fi},
+        {"sb", Word::Sb}, {"sa", Word::Sa}, {"sl", Word::Sl}, {"slmult", Word::SlMult},
+        {"tx", Word::Tx}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc}, {"tqdec", Word::Tqdec},
+        {"super", Word::Super}, {"sub", Word::Sub}, {"nosupersub", Word::NoSuperSub},
+        {"up", Word::Up}, {"dn", Word::Dn}, {"pict", Word::Pict}, {"pngblip", Word::PngBlip},
+        {"jpegblip", Word::JpegBlip}, {"emfblip", Word::EmfBlip}, {"wmetafile", Word::WMetafile},
+        {"dibitmap", Word::DiBitmap}, {"picw", Word::PicW}, {"pich", Word::PicH},
+        {"picwgoal", Word::PicWGoal}, {"pichgoal", Word::PicHGoal},
+        {"picscalex", Word::PicScaleX}, {"picscaley", Word::PicScaleY},
     };
     for (std::string_view u : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",
                                "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
@@ -86,7 +112,7 @@ const std::unordered_map<std::string_view, Word>& WordTable() {
       t.emplace(u, Word::Ul);
     for (std::string_view d :
          {"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-          "footerr", "footerf", "pict", "object", "fldinst", "themedata", "colorschememapping",
+          "footerr", "footerf", "object", "fldinst", "themedata", "colorschememapping",
           "datastore", "latentstyles", "listtable", "listoverridetable", "revtbl", "rsidtbl",
           "xmlnstbl", "generator", "footnote", "annotation", "atnid", "atnauthor", "atrfstart",
           "atrfend", "private", "userprops", "docvar", "template", "comment", "xe", "tc", "fchars",
@@ -176,6 +202,7 @@ class Parser {
     // A font entry written as its own group may leave out the closing ';'.
     if (closing == Dest::FontTable) FinishFont();
     if (stack_.empty()) stack_.push_back(State());
+    if (closing == Dest::Pict && stack_.back().dest != Dest::Pict) FinishPicture();
   }
 
   // Reads the name and parameter behind a backslash.
@@ -275,6 +302,10 @@ class Parser {
       if (w == Word::Bin) SkipBinary(hasParam ? param : 0);
       return;
     }
+    if (st.dest == Dest::Pict) {
+      PictWord(w, hasParam, param);
+      return;
+    }
     const bool on = !hasParam || param != 0;
     switch (w) {
       case Word::Unknown: case Word::Rtf: case Word::Ansi: case Word::Transparent:
@@ -304,6 +335,17 @@ class Parser {
         return;
       case Word::Bin:
         SkipBinary(hasParam ? param : 0);
+        return;
+      case Word::Pict:
+        if (groupStart && st.dest == Dest::Text) {
+          FlushBytes();
+          st.dest = Dest::Pict;
+          pict_ = RtfPicture();
+          pictKnown_ = false;
+          pictNibble_ = -1;
+        } else if (groupStart) {
+          st.dest = Dest::Skip;
+        }
         return;
       default:
         break;
@@ -336,7 +378,31 @@ class Parser {
     switch (w) {
       case Word::F: FlushBytes(); ch.font = param; return;
       case Word::Plain: FlushBytes(); ch = CharState(); return;
-      case Word::Pard: st.align = ParaAlignment::Left; return;
+      case Word::Pard:
+        st.align = ParaAlignment::Left;
+        st.para = ParaFormat();
+        st.nextTab = TabKind::Left;
+        return;
+      case Word::Li: st.para.leftIndent = Twips(param); return;
+      case Word::Ri: st.para.rightIndent = Twips(param); return;
+      case Word::Fi: st.para.firstIndent = Twips(param); return;
+      case Word::Sb: st.para.spaceBefore = std::clamp(param, 0, kMaxTwips); return;
+      case Word::Sa: st.para.spaceAfter = std::clamp(param, 0, kMaxTwips); return;
+      case Word::Sl: st.para.lineSpacing = Twips(param); return;
+      case Word::SlMult: st.para.lineMultiple = on; return;
+      case Word::Tqr: st.nextTab = TabKind::Right; return;
+      case Word::Tqc: st.nextTab = TabKind::Center; return;
+      case Word::Tqdec: st.nextTab = TabKind::Decimal; return;
+      case Word::Tx:
+        if (hasParam && param >= 0 && static_cast<int>(st.para.tabs.size()) < kMaxTabs)
+          st.para.tabs.push_back(TabStop{std::min(param, kMaxTwips), st.nextTab});
+        st.nextTab = TabKind::Left;
+        return;
+      case Word::Super: FlushBytes(); ch.vertical = on ? kSuperscript : kOnLine; return;
+      case Word::Sub: FlushBytes(); ch.vertical = on ? kSubscript : kOnLine; return;
+      case Word::NoSuperSub: FlushBytes(); ch.vertical = kOnLine; ch.raise = 0; return;
+      case Word::Up: FlushBytes(); ch.raise = std::clamp(hasParam ? param : 6, 0, kMaxHalfPoints); return;
+      case Word::Dn: FlushBytes(); ch.raise = -std::clamp(hasParam ? param : 6, 0, kMaxHalfPoints); return;
       case Word::Ql: st.align = ParaAlignment::Left; return;
       case Word::Qc: st.align = ParaAlignment::Center; return;
       case Word::Qr: st.align = ParaAlignment::Right; return;
@@ -374,6 +440,74 @@ class Parser {
     }
   }
 
+  static int Twips(int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); }
+
+  // A line-spacing multiple means nothing without a line spacing.
+  static ParaFormat NormalParaFormat(ParaFormat f) {
+    if (f.lineSpacing == 0) f.lineMultiple = false;
+    return f;
+  }
+
+  // A control word inside a picture group.
+  void PictWord(Word w, bool hasParam, int param) {
+    const int v = std::clamp(param, 0, 1 << 20);
+    switch (w) {
+      case Word::PngBlip: pict_.kind = RtfPicture::Png; pictKnown_ = true; return;
+      case Word::JpegBlip: pict_.kind = RtfPicture::Jpeg; pictKnown_ = true; return;
+      case Word::EmfBlip: pict_.kind = RtfPicture::Emf; pictKnown_ = true; return;
+      case Word::WMetafile: pict_.kind = RtfPicture::Wmf; pict_.kindParam = hasParam ? v : 1; pictKnown_ = true; return;
+      case Word::DiBitmap: pict_.kind = RtfPicture::Dib; pict_.kindParam = v; pictKnown_ = true; return;
+      case Word::PicW: pict_.picw = v; return;
+      case Word::PicH: pict_.pich = v; return;
+      case Word::PicWGoal: pict_.goalw = std::min(v, 1440 * 100); return;
+      case Word::PicHGoal: pict_.goalh = std::min(v, 1440 * 100); return;
+      case Word::PicScaleX: pict_.scalex = std::clamp(param, 1, 1000); return;
+      case Word::PicScaleY: pict_.scaley = std::clamp(param, 1, 1000); return;
+      case Word::Bin: {
+        // Raw bytes in place of the hex digits; never beyond the input.
+        const long long left = end_ - p_;
+        const long long n = std::clamp<long long>(hasParam ? param : 0, 0, left);
+        const qsizetype room = std::max<qsizetype>(0, kMaxPictureBytes - pict_.data.size());
+        pict_.data.append(p_, static_cast<qsizetype>(std::min<long long>(n, room)));
+        p_ += n;
+        return;
+      }
+      default: return;
+    }
+  }
+
+  // One byte of hex picture data; anything else (line breaks, blanks) is passed over.
+  void PictByte(uint8_t b) {
+    const int v = HexValue(static_cast<char>(b));
+    if (v < 0) return;
+    if (pictNibble_ < 0) {
+      pictNibble_ = v;
+      return;
+    }
+    if (pict_.data.size() < kMaxPictureBytes) pict_.data.append(static_cast<char>(pictNibble_ * 16 + v));
+    pictNibble_ = -1;
+  }
+
+  // The picture group has ended: a picture of a known kind with data becomes a run of its own.
+  void FinishPicture() {
+    pictNibble_ = -1;   // a lone last digit is no byte
+    RtfPicture pict = std::move(pict_);
+    pict_ = RtfPicture();
+    if (!pictKnown_ || pict.data.isEmpty() || pictures_ >= kMaxPictures) return;
+    if (pictureBytes_ + pict.data.size() > kMaxAllPictureBytes) return;
+    const State& st = St();
+    if (st.dest != Dest::Text || st.chr.hidden || chars_ >= kMaxChars) return;
+    ++pictures_;
+    pictureBytes_ += pict.data.size();
+    DecodePicture(pict);
+    if (cellPending_) {
+      cellPending_ = false;
+      Append('\t');
+    }
+    ++chars_;
+    cur_.runs.push_back(RtfRun{QString(QChar(0xFFFC)), Format(), std::make_shared<const RtfPicture>(std::move(pict))});
+  }
+
   void SetStyle(CharState& ch, int bit, bool on) {
     FlushBytes();
     ch.style = on ? (ch.style | bit) : (ch.style & ~bit);
@@ -393,6 +527,10 @@ class Parser {
   }
 
   void PlainByte(uint8_t b) {
+    if (St().dest == Dest::Pict) {
+      PictByte(b);
+      return;
+    }
     if (SkipFallback()) return;
     if (b == '\t') { Char('\t'); return; }
     if (b < 0x20) return;
@@ -414,7 +552,7 @@ class Parser {
   // ANSI bytes wait until the run of bytes ends, so that double-byte pages decode in pairs.
   void Byte(uint8_t b) {
     const Dest d = St().dest;
-    if (d == Dest::Skip || d == Dest::ColorTable) return;
+    if (d == Dest::Skip || d == Dest::ColorTable || d == Dest::Pict) return;
     const int cp = d == Dest::FontTable ? FontEntryCodePage() : CurrentCodePage();
     if (!pending_.isEmpty() && cp != pendingCp_) FlushBytes();
     pendingCp_ = cp;
@@ -479,7 +617,8 @@ class Parser {
     if (chars_ >= kMaxChars) return;
     ++chars_;
     const RunFormat& f = Format();
-    if (cur_.runs.empty() || !(cur_.runs.back().format == f)) cur_.runs.push_back(RtfRun{QString(), f});
+    if (cur_.runs.empty() || cur_.runs.back().picture || !(cur_.runs.back().format == f))
+      cur_.runs.push_back(RtfRun{QString(), f, nullptr});
     cur_.runs.back().text.append(QChar(c));
   }
 
@@ -493,6 +632,7 @@ class Parser {
     cellPending_ = false;
     if (static_cast<int>(content_.paragraphs.size()) >= kMaxParagraphs - 1) return;
     cur_.alignment = St().align;
+    cur_.format = NormalParaFormat(St().para);
     cur_.markFormat = Format();
     content_.paragraphs.push_back(std::move(cur_));
     cur_ = RtfParagraph();
@@ -510,6 +650,7 @@ class Parser {
     // adds no empty paragraph.
     if (cur_.runs.empty() && !content_.paragraphs.empty()) return;
     cur_.alignment = St().align;
+    cur_.format = NormalParaFormat(St().para);
     cur_.markFormat = Format();
     content_.paragraphs.push_back(std::move(cur_));
   }
@@ -573,6 +714,8 @@ class Parser {
     }
     f.halfPoints = ch.halfPoints;
     f.style = ch.style;
+    f.vertical = ch.vertical;
+    f.raise = ch.raise;
     f.hasColor = false;
     if (ch.fg > 0 && ch.fg < static_cast<int>(colors_.size()) && colors_[ch.fg]) {
       f.hasColor = true;
@@ -616,6 +759,11 @@ class Parser {
   RunFormat format_;
   CharState formatFor_;
   bool formatValid_ = false;
+  RtfPicture pict_;
+  bool pictKnown_ = false;
+  int pictNibble_ = -1;
+  int pictures_ = 0;
+  qsizetype pictureBytes_ = 0;
 };
 
 }  // namespace
@@ -693,9 +841,11 @@ void FillDocument(QTextDocument& doc, const RtfContent& content) {
   QTextCursor cur(&doc);
   cur.beginEditBlock();
   bool first = true;
+  int serial = 0;
   for (const RtfParagraph& para : content.paragraphs) {
     QTextBlockFormat bf;
     bf.setAlignment(ToQtAlignment(para.alignment));
+    ApplyParaFormat(bf, para.format);
     const QTextCharFormat mark = ToCharFormat(para.markFormat);
     if (first) {
       cur.setBlockFormat(bf);
@@ -705,7 +855,21 @@ void FillDocument(QTextDocument& doc, const RtfContent& content) {
       cur.insertBlock(bf, mark);
     }
     for (const RtfRun& run : para.runs) {
-      if (!run.text.isEmpty()) cur.insertText(run.text, ToCharFormat(run.format));
+      if (run.picture) {
+        QTextCharFormat cf = ToCharFormat(run.format);
+        cf.setObjectType(QTextFormat::ImageObject);
+        QTextImageFormat img = cf.toImageFormat();
+        const QString name = QStringLiteral("quillora-picture:%1").arg(++serial);
+        img.setName(name);
+        img.setWidth(TwipsToPixels(run.picture->WidthTwips(), 100));
+        img.setHeight(TwipsToPixels(run.picture->HeightTwips(), 100));
+        img.setProperty(kPictureProperty, QVariant::fromValue(run.picture));
+        if (!run.picture->image.isNull())
+          doc.addResource(QTextDocument::ImageResource, QUrl(name), run.picture->image);
+        cur.insertImage(img);
+      } else if (!run.text.isEmpty()) {
+        cur.insertText(run.text, ToCharFormat(run.format));
+      }
     }
   }
   cur.endEditBlock();

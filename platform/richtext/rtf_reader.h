@@ -2,7 +2,8 @@
 // Reader for RTF as Windows rich-edit controls write it, and for the RTF that other programs
 // put on the clipboard. The input is untrusted: group depth is capped, numbers are clamped,
 // \bin data is skipped within the input, and truncated or unbalanced input ends the text where
-// it stops. A zero byte ends the RTF.
+// it stops. A zero byte ends the RTF. Embedded pictures are read within caps of size and
+// count, and hex or binary data that runs past the input ends the picture there.
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -16,10 +17,12 @@ namespace richtext {
 struct RtfRun {
   QString text;   // no '\n' or '\r'; a line break inside a paragraph is U+2028
   RunFormat format;
+  RtfPicturePtr picture;   // set: the run is one picture, its text one U+FFFC
 };
 
 struct RtfParagraph {
   ParaAlignment alignment = ParaAlignment::Left;
+  ParaFormat format;
   std::vector<RtfRun> runs;
   RunFormat markFormat;   // the format of the paragraph mark (gives an empty line its height)
 };

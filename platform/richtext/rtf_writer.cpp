@@ -20,6 +20,8 @@ bool HasWritable(const QString& s) {
   return false;
 }
 
+bool HasWritable(const RtfRun& r) { return r.picture || HasWritable(r.text); }
+
 // The bytes of text in a code page when they decode back to the same text; empty otherwise
 // (some pages map a character one way only, such as the yen sign onto the backslash of 932).
 QByteArray FaithfulBytes(const QString& text, int cp) {
@@ -66,8 +68,9 @@ class Writer {
     needSpace_ = true;
     bool firstPara = true;
     ParaAlignment lastAlign = ParaAlignment::Left;
+    ParaFormat lastFormat;
     for (const RtfParagraph& p : c_.paragraphs) {
-      if (firstPara || p.alignment != lastAlign) {
+      if (firstPara || p.alignment != lastAlign || !(p.format == lastFormat)) {
         out_ += "\\pard";
         switch (p.alignment) {
           case ParaAlignment::Left: break;
@@ -75,15 +78,18 @@ class Writer {
           case ParaAlignment::Center: out_ += "\\qc"; break;
           case ParaAlignment::Justify: out_ += "\\qj"; break;
         }
+        Paragraph(p.format);
         needSpace_ = true;
         lastAlign = p.alignment;
+        lastFormat = p.format;
       }
       firstPara = false;
       bool wroteText = false;
       for (const RtfRun& r : p.runs) {
-        if (!HasWritable(r.text)) continue;
+        if (!HasWritable(r)) continue;
         Format(r.format);
-        Text(r.text, r.format);
+        if (r.picture) Picture(*r.picture);
+        else Text(r.text, r.format);
         wroteText = true;
       }
       if (!wroteText) Format(p.markFormat);
@@ -116,7 +122,7 @@ class Writer {
     for (const RtfParagraph& p : c_.paragraphs) {
       bool any = false;
       for (const RtfRun& r : p.runs) {
-        if (!HasWritable(r.text)) continue;
+        if (!HasWritable(r)) continue;
         add(r.format);
         any = true;
       }
@@ -146,9 +152,57 @@ class Writer {
     if (f.style & kItalic) out_ += "\\i";
     if (f.style & kUnderline) out_ += "\\ul";
     if (f.style & kStrikeOut) out_ += "\\strike";
+    if (f.vertical == kSuperscript) out_ += "\\super";
+    if (f.vertical == kSubscript) out_ += "\\sub";
+    if (f.raise > 0) out_ += "\\up" + QByteArray::number(f.raise);
+    if (f.raise < 0) out_ += "\\dn" + QByteArray::number(-f.raise);
     needSpace_ = true;
     last_ = f;
     haveLast_ = true;
+  }
+
+  // The words of a paragraph's indents, spacing and tab stops; nothing for the defaults.
+  void Paragraph(const ParaFormat& f) {
+    auto num = [&](const char* w, int v) {
+      if (v != 0) out_ += w + QByteArray::number(v);
+    };
+    num("\\fi", f.firstIndent);
+    num("\\li", f.leftIndent);
+    num("\\ri", f.rightIndent);
+    num("\\sb", f.spaceBefore);
+    num("\\sa", f.spaceAfter);
+    if (f.lineSpacing != 0)
+      out_ += "\\sl" + QByteArray::number(f.lineSpacing) + "\\slmult" + QByteArray(f.lineMultiple ? "1" : "0");
+    for (const TabStop& t : f.tabs) {
+      switch (t.kind) {
+        case TabKind::Left: break;
+        case TabKind::Center: out_ += "\\tqc"; break;
+        case TabKind::Right: out_ += "\\tqr"; break;
+        case TabKind::Decimal: out_ += "\\tqdec"; break;
+      }
+      out_ += "\\tx" + QByteArray::number(t.position);
+    }
+  }
+
+  // A picture group with the bytes it was read with, in hex.
+  void Picture(const RtfPicture& p) {
+    out_ += "{\\pict";
+    switch (p.kind) {
+      case RtfPicture::Png: out_ += "\\pngblip"; break;
+      case RtfPicture::Jpeg: out_ += "\\jpegblip"; break;
+      case RtfPicture::Emf: out_ += "\\emfblip"; break;
+      case RtfPicture::Wmf: out_ += "\\wmetafile" + QByteArray::number(p.kindParam); break;
+      case RtfPicture::Dib: out_ += "\\dibitmap" + QByteArray::number(p.kindParam); break;
+    }
+    out_ += "\\picw" + QByteArray::number(p.picw) + "\\pich" + QByteArray::number(p.pich);
+    if (p.goalw > 0) out_ += "\\picwgoal" + QByteArray::number(p.goalw);
+    if (p.goalh > 0) out_ += "\\pichgoal" + QByteArray::number(p.goalh);
+    if (p.scalex != 100) out_ += "\\picscalex" + QByteArray::number(p.scalex);
+    if (p.scaley != 100) out_ += "\\picscaley" + QByteArray::number(p.scaley);
+    out_ += ' ';
+    out_ += p.data.toHex();
+    out_ += '}';
+    needSpace_ = false;
   }
 
   void Word(const char* w) {
@@ -266,6 +320,7 @@ RtfContent ContentOfDocument(const QTextDocument& doc, const RunFormat& defaultF
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     RtfParagraph p;
     p.alignment = FromQtAlignment(b.blockFormat().alignment());
+    p.format = ParaFormatOf(b.blockFormat());
     p.markFormat = FromCharFormat(b.charFormat(), defaultFormat);
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
@@ -274,8 +329,15 @@ RtfContent ContentOfDocument(const QTextDocument& doc, const RunFormat& defaultF
       text.remove(QChar::ParagraphSeparator);
       if (text.isEmpty()) continue;
       RunFormat rf = FromCharFormat(f.charFormat(), defaultFormat);
-      if (!p.runs.empty() && p.runs.back().format == rf) p.runs.back().text += text;
-      else p.runs.push_back(RtfRun{text, rf});
+      const RtfPicturePtr picture = f.charFormat().property(kPictureProperty).value<RtfPicturePtr>();
+      if (picture) {
+        // Each object character of the fragment is the picture once.
+        for (QChar c : text)
+          if (c.unicode() == 0xFFFC) p.runs.push_back(RtfRun{QString(c), rf, picture});
+        continue;
+      }
+      if (!p.runs.empty() && !p.runs.back().picture && p.runs.back().format == rf) p.runs.back().text += text;
+      else p.runs.push_back(RtfRun{text, rf, nullptr});
     }
     c.paragraphs.push_back(std::move(p));
   }

@@ -7,6 +7,8 @@
 #include "core/stream/document_stream.h"
 #include "core/document/front_side.h"
 #include "core/document/round_side.h"
+#include "core/objects/cd_image.h"
+#include "platform/imaging/dib_graphic.h"
 #include "platform/richtext/rtf_reader.h"
 #include "tests/core/stream_test_support.h"
 
@@ -79,8 +81,10 @@ TEST(OldDocument, TextsBecomeRichTextWithTheirFontAndAlignment) {
     int tag, align;
     A alignment;
   };
-  // Any tag but 0 and 2 is a text in the old format (3 and 4 included).
-  const Case cases[] = {{1, 2, A::Center}, {3, 1, A::Right}, {4, 0, A::Left}, {9, 7, A::Left}};
+  // Any tag but 0 and 2 is a text in the old format (3 and 4 included). An alignment byte
+  // beyond centre leaves the text as a new text is: centred.
+  const Case cases[] = {{1, 2, A::Center}, {3, 1, A::Right}, {4, 0, A::Left}, {9, 7, A::Center},
+                        {1, 255, A::Center}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     OldStream s;
@@ -179,11 +183,64 @@ TEST(OldDocument, PictureKindsBecomeFormatCodes) {
     EXPECT_EQ(pic->Picture.Format, c.format);
     EXPECT_EQ(pic->Picture.Picture->Bytes, "PIXELS");
     EXPECT_FALSE(pic->Picture.Tile);
+    // A background that does not decode keeps its bytes and its kind: nothing is lost.
     auto* bg = dynamic_cast<FakePicture*>(l.FFront->FBackground.get());
     ASSERT_NE(bg, nullptr);
     EXPECT_EQ(bg->Picture.Picture->Bytes, "BACK");
     EXPECT_EQ(bg->Picture.Format, c.format);
     EXPECT_TRUE(l.FFront->FBackgroundSkipsSpines);
+  }
+}
+
+TEST(OldDocument, BackgroundsBecomePlainBitmapPictures) {
+  // Whatever class an old background was stored in, the part gets it as a bitmap picture,
+  // written back with format code 0; picture objects keep their class.
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(qRgb(30, 120, 200));
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) image.setPixel(x, y, qRgb(240, 200, 10));
+  const auto encoded = [&](int format) {
+    auto g = imaging::GraphicClassOfFormat(format);
+    g->SetImage(image);
+    return g->SaveToBytes();
+  };
+  struct Case {
+    const char* version;
+    int kind, format;
+  };
+  const Case cases[] = {{"1.6", 1, imaging::kFormatJpeg}, {"1.6", 0, imaging::kFormatBitmap},
+                        {"2.0", 6, imaging::kFormatPng},  {"2.1", 8, imaging::kFormatTiff},
+                        {"2.1", 1, imaging::kFormatJpeg}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " kind " + std::to_string(c.kind));
+    const QByteArray bytes = encoded(c.format);
+    auto decoded = imaging::GraphicClassOfFormat(c.format);
+    decoded->LoadFromBytes(bytes);
+    OldStream s;
+    s.version = c.version;
+    s.frontBackground = Bytes().u8(1).u8(c.kind).i32(static_cast<int32_t>(bytes.size())).raw(bytes).data();
+    s.frontObjects = Bytes().i32(1).i32(0).raw(OldPicture(c.version, c.kind, bytes)).data();
+    TCDLabel l;
+    l.LoadFromStream(s.Build(), false);
+    TCDImage* bg = l.FFront->FBackground.get();
+    ASSERT_NE(bg, nullptr);
+    ASSERT_TRUE(bg->HasPicture());
+    EXPECT_EQ(bg->ImageFormat(), ifBitmap);
+    EXPECT_EQ(bg->Graphic()->Image(), decoded->Image());
+    EXPECT_EQ(bg->FBounds, l.FFront->FRect);
+    EXPECT_TRUE(l.FFront->FBackgroundSkipsSpines);
+    auto* object = dynamic_cast<TCDImage*>(l.FFront->FObjects->GetItem(0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->ImageFormat(), c.format);
+
+    // Saved again: the background's record carries format code 0 and a bitmap of the picture.
+    TCDLabel again;
+    again.LoadFromStream(l.SaveToBytes(false), false);
+    TCDImage* kept = again.FFront->FBackground.get();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->ImageFormat(), ifBitmap);
+    EXPECT_EQ(imaging::DetectFileKind(kept->Graphic()->KeptBytes()), imaging::FileKind::Bmp);
+    EXPECT_EQ(kept->Graphic()->Image(), decoded->Image());
   }
 }
 

@@ -350,12 +350,12 @@ inline double V(const QByteArray& version) { return ParseVersionText(version); }
 
 // An old text record after the tag: common part and text fields.
 inline QByteArray OldText(const QByteArray& version, TRect b, const QByteArray& text, int align,
-                   int angle = 0, bool locked = true) {
+                   int angle = 0, bool locked = true, int valign = 1) {
   Bytes r;
   r.i32(b.Left).i32(b.Top).i32(b.Right).i32(b.Bottom);
   if (VersionAtLeast(V(version), 1.5)) r.u8(locked ? 1 : 0);
   r.str(text).font("Courier New", 12, 0, 0x0000FF, canvas::fsBold).i32(0xFFFFFF).u8(1).u8(align)
-      .u8(1).u8(0x55).i32(angle);
+      .u8(valign).u8(0x55).i32(angle);
   if (VersionAtLeast(V(version), 2)) r.i32(0xFF0000).i32(3);
   return r.data();
 }

@@ -10,6 +10,7 @@
 #include "core/document/custom_fields.h"
 #include "core/document/dvd_box.h"
 #include "core/document/back_side.h"
+#include "core/document/round_side.h"
 #include "core/settings/registry_center.h"
 
 #include <QTemporaryDir>
@@ -238,6 +239,64 @@ TEST(TextObject, OutputNeverChangesTheStoredBounds) {
     ASSERT_TRUE(ink);
     EXPECT_LT(ink->Width(), 120 * zoom / 100);  // the text is there, at its own size
   }
+}
+
+TEST(TextObject, OutputLeavesEveryTextsStoredRecordByteIdentical) {
+  // Texts of every kind that could be tempted to write while drawing: sized to their text at
+  // each right angle and at an odd one, stretched, framed, opaque with a shadow, a merge
+  // placeholder, a circled text and both spine texts sized to their text.
+  TCDLabel label;
+  std::vector<TCDText*> texts;
+  for (int angle : {0, 90, -90, 180, 30}) {
+    TCDText* t = AddText(label.FFront, {10, 10, 400, 300}, QStringLiteral("Hello"));
+    t->SetAutoSize(true);
+    t->SetAngle(angle);
+    t->SetFrameWidth(3);
+    texts.push_back(t);
+  }
+  TCDText* stretched = AddText(label.FFront, {20, 200, 300, 260}, QStringLiteral("Wide"), 12);
+  stretched->SetStretch(true);
+  stretched->SetVertAlign(2);
+  texts.push_back(stretched);
+  TCDText* opaque = AddText(label.FFront, {50, 50, 200, 120}, QStringLiteral("%%NAME%%"));
+  opaque->SetTransparent(false);
+  opaque->SetBackColor(0x00FFFF);
+  opaque->FShadow.Active = true;
+  opaque->FShadow.OffsetX = 4;
+  opaque->FShadow.OffsetY = 4;
+  texts.push_back(opaque);
+  auto* circled = new TCDCircledText(label.FDisc);
+  circled->SetText(QStringLiteral("Round and round"));
+  label.FDisc->FObjects->Add(circled);
+  texts.push_back(circled);
+  for (TCDText* spine : {static_cast<TCDText*>(label.FBack->FSpine.get()),
+                         static_cast<TCDText*>(label.FDVDBox->FSpine.get())}) {
+    spine->SetText(QStringLiteral("Spine"));
+    spine->SetAutoSize(true);
+    texts.push_back(spine);
+  }
+
+  const auto records = [&] {
+    std::vector<QByteArray> out;
+    for (TCDText* t : texts) {
+      TStreamWriter w;
+      t->SaveToStream(w);
+      out.push_back(w.TakeData());
+    }
+    return out;
+  };
+  const std::vector<QByteArray> before = records();
+  const QByteArray design = label.SaveToBytes(false);
+  for (int zoom : {100, 300}) {
+    for (TCDSide* side : {static_cast<TCDSide*>(label.FFront), static_cast<TCDSide*>(label.FDisc),
+                          static_cast<TCDSide*>(label.FBack), static_cast<TCDSide*>(label.FDVDBox)}) {
+      SCOPED_TRACE(zoom);
+      const QImage img = RenderPart(label, side, zoom);
+      EXPECT_TRUE(BoxOf(img, NotWhite));  // something was drawn
+      EXPECT_EQ(records(), before);
+    }
+  }
+  EXPECT_EQ(label.SaveToBytes(false), design);
 }
 
 TEST(TextObject, AutomaticSizeAtAnOddAngleKeepsTheBounds) {

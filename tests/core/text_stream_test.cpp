@@ -90,7 +90,7 @@ TEST(TextStream, StoredValuesAreBoundedOnReading) {
     int wantValign;
   } cases[] = {
       {270, 3, 2, -90, 3, 2},
-      {INT32_MIN, 2'000'000'000, 9, -128, TCDText::kMaxFrameWidth, 0},
+      {INT32_MIN, 2'000'000'000, 9, -128, TCDText::kMaxFrameWidth, 1},
       {-190, -5, 0, 170, 0, 0},
   };
   for (const auto& k : cases) {
@@ -109,6 +109,53 @@ TEST(TextStream, StoredValuesAreBoundedOnReading) {
     // It draws.
     label.FFront->FObjects->Add(obj.release());
     EXPECT_TRUE(texttest::BoxOf(texttest::RenderPart(label, label.FFront, 100), texttest::IsInk));
+  }
+}
+
+TEST(TextStream, AVerticalAlignmentBeyondBottomIsReadAsTheTextDrawsIt) {
+  // A text in a tall box: top, centre and bottom draw apart; a stored value beyond 2, in either
+  // format, reads as centre, draws as centre and is written back as centre.
+  const auto render = [](int valign, bool old, uint8_t* read, QByteArray* saved) {
+    TCDLabel label;
+    Bytes b;
+    std::unique_ptr<TCDObject> obj;
+    if (old) {
+      b.raw(OldText("2.1", {20, 20, 300, 400}, "Hi", 0, 0, true, valign));
+      TStreamReader r(b.data());
+      r.Version = 2.1;
+      TFileVersionScope scope(2.1);
+      obj = std::make_unique<TCDText>(label.FFront);
+      obj->LoadFromOldStream(r);
+    } else {
+      b.i32(otText).common(20, 20, 300, 400, true).str("{\\rtf1 Hi}").i32(0xFFFFFF).u8(1)
+          .u8(static_cast<uint8_t>(valign)).u8(0).u8(0).i32(0).i32(0).i32(0);
+      TStreamReader r(b.data());
+      obj = ReadTaggedObject(r, label.FFront);
+    }
+    auto* t = dynamic_cast<TCDText*>(obj.get());
+    if (t == nullptr) return QImage();
+    *read = t->FVertAlign;
+    TStreamWriter w;
+    t->SaveToStream(w);
+    *saved = w.TakeData();
+    label.FFront->FObjects->Add(obj.release());
+    return texttest::RenderPart(label, label.FFront, 100);
+  };
+  for (bool old : {false, true}) {
+    SCOPED_TRACE(old ? "old format" : "current format");
+    uint8_t read = 0;
+    QByteArray centreRecord, record;
+    const QImage top = render(0, old, &read, &record);
+    const QImage centre = render(1, old, &read, &centreRecord);
+    ASSERT_FALSE(centre.isNull());
+    ASSERT_NE(top, centre);
+    for (int stored : {3, 9, 255}) {
+      SCOPED_TRACE(stored);
+      const QImage img = render(stored, old, &read, &record);
+      EXPECT_EQ(read, 1);
+      EXPECT_EQ(img, centre);
+      EXPECT_EQ(record, centreRecord);
+    }
   }
 }
 

@@ -1,12 +1,14 @@
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/choose_album.h"
+#include "controls/themed_controls.h"
+#include "platform/lang/lang.h"
 #include "tests/disc/disc_test_support.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -41,16 +43,9 @@ class Poller {
   bool done_ = false;
 };
 
-// Answers every message box with OK, keeping its text.
-struct MessageBoxes {
-  QStringList texts;
-  Poller poller{[this] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      texts << box->text();
-      box->done(QMessageBox::Ok);
-    }
-    return false;
-  }};
+// Puts the language back to English whatever the test did.
+struct EnglishAfterwards {
+  ~EnglishAfterwards() { lang::SetCurrentLanguage(lang::kEnglish); }
 };
 
 TfrmCDDBDlg* OpenLookupWindow() {
@@ -135,12 +130,12 @@ TEST_P(CddbWindowFailures, ShowOneMessageAndLeaveTheListAlone) {
   else
     hooks.device = disctest::FixedDrive(disctest::ThreeTrackExample());
   hooks.choose = [](const QString&) { return QString(); };
-  MessageBoxes boxes;
+  testsupport::ScopedMessageAnswers boxes({dialogs::mrOk});
   QString status, button;
   // Once the lookup has ended (and its message is answered), the window waits for Close.
   Poller closer([&] {
     TfrmCDDBDlg* dlg = OpenLookupWindow();
-    if (!dlg || dlg->Running() || QApplication::activeModalWidget() != dlg || boxes.texts.isEmpty()) return false;
+    if (!dlg || dlg->Running() || QApplication::activeModalWidget() != dlg || boxes.texts.empty()) return false;
     // Activate it again, as the user would: no second lookup may start.
     dlg->activateWindow();
     QApplication::processEvents();
@@ -154,8 +149,9 @@ TEST_P(CddbWindowFailures, ShowOneMessageAndLeaveTheListAlone) {
   EXPECT_FALSE(CDDBLookup(list, settings, nullptr, hooks));
 
   EXPECT_EQ(list, QStringList{QStringLiteral("kept")});
-  ASSERT_EQ(boxes.texts.size(), 1);
+  ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_TRUE(boxes.texts[0].startsWith(c.message)) << boxes.texts[0].toStdString();
+  EXPECT_EQ(boxes.types[0], dialogs::mtError);
   EXPECT_EQ(status, QStringLiteral("Canceled."));
   EXPECT_EQ(button, QStringLiteral("Close"));
   if (!c.refused) {
@@ -201,7 +197,7 @@ TEST_P(CddbWindowCancel, StopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
   CddbSession::Hooks hooks;
   hooks.device = disctest::FixedDrive(disctest::ThreeTrackExample());
   dlg.SetHooks(hooks);
-  MessageBoxes boxes;
+  testsupport::ScopedMessageAnswers boxes({});  // no message: a cancel is no error
   Poller cancel([&] {
     if (server.Requests().isEmpty()) return false;
     if (byButton)
@@ -217,7 +213,7 @@ TEST_P(CddbWindowCancel, StopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
 
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_TRUE(dlg.FCancelled);
-  EXPECT_TRUE(boxes.texts.isEmpty());
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(dlg.Label1->text(), QStringLiteral("Canceled."));
   EXPECT_EQ(server.Requests().size(), 1);
 }
@@ -283,6 +279,52 @@ TEST(ChooseAlbumDialog, CancelGivesNoLine) {
     return true;
   });
   EXPECT_EQ(ChooseAlbum(QStringLiteral("211 x\r\nrock 1 A / B\r\nmisc 2 A / B\r\n.")), QStringLiteral("rock 1 A / B"));
+}
+
+// Both windows speak the current language: captions by the controls' names, and the numbered
+// texts of the status line, the button and the messages.
+TEST(CddbWindow, TextsFollowTheLanguage) {
+  EnglishAfterwards restore;
+  lang::SetCurrentLanguage(lang::kSerbian);
+  LoopbackHttpServer server(disctest::CddbHandler(
+      {[] { return Body("211 Found inexact matches\r\nrock 1 A / B\r\nmisc 2 A / B\r\n.\r\n"); }, nullptr}));
+  ASSERT_TRUE(server.Listen());
+  CddbSettings settings;
+  settings.drive = QStringLiteral("/dev/sr0");
+  settings.server = server.HostAndPort();
+  CddbSession::Hooks hooks;
+  hooks.device = disctest::FixedDrive(disctest::ThreeTrackExample());
+  QStringList chooser;
+  Poller cancelChoice([&] {
+    auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
+    if (!dlg) return false;
+    chooser << dlg->windowTitle() << dlg->Label1->text() << dlg->Button3->text() << dlg->Button4->text();
+    dlg->Button4->click();
+    return true;
+  });
+  testsupport::ScopedMessageAnswers boxes({dialogs::mrOk});
+  TfrmCDDBDlg dlg(settings);
+  dlg.SetHooks(hooks);
+  EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Čitanje podataka iz CD baze"));
+  EXPECT_EQ(dlg.Button3->text(), QString::fromUtf8("&Otkaži"));
+
+  EXPECT_FALSE(dlg.Lookup());
+
+  EXPECT_EQ(chooser, (QStringList{QString::fromUtf8("Izbor albuma"), QString::fromUtf8("Izaberite željeni album sa liste"),
+                                  QString::fromUtf8("&U redu"), QString::fromUtf8("&Otkaži")}));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], QString::fromUtf8("Pronađeno je više albuma!"));
+  EXPECT_EQ(dlg.Label1->text(), QString::fromUtf8("Otkazano."));
+
+  // Every text the windows name exists in both languages.
+  for (int id : {0, 1, 5, 6, 7, 8, 9, 10}) {
+    lang::SetCurrentLanguage(lang::kSerbian);
+    const QString serbian = lang::Text(TfrmCDDBDlg::kForm, id);
+    lang::SetCurrentLanguage(lang::kEnglish);
+    const QString english = lang::Text(TfrmCDDBDlg::kForm, id);
+    EXPECT_FALSE(english.isEmpty()) << id;
+    EXPECT_NE(serbian, english) << id;
+  }
 }
 
 }  // namespace

@@ -53,3 +53,33 @@ TEST(Lang, FurtherLanguagesAreAddedOnceAndUnknownOnesRefused) {
   EXPECT_FALSE(lang::SetCurrentLanguage(-1));
   EXPECT_EQ(lang::CurrentLanguage(), german);
 }
+
+TEST(Lang, CaptionsByObjectNameFollowTheLanguage) {
+  EnglishAfterwards restore;
+  lang::RegisterCaptions("frmCaptions", {{"frmCaptions", "Choose", "Izbor"},
+                                         {"Button3", "&Ok", "&U redu"},
+                                         {"Label1", "Only English", ""}});
+  EXPECT_EQ(lang::CaptionNames("frmCaptions"), (QStringList{"Button3", "Label1", "frmCaptions"}));
+  EXPECT_EQ(lang::Caption("frmCaptions", "Button3"), "&Ok");
+  lang::SetCurrentLanguage(lang::kSerbian);
+  EXPECT_EQ(lang::Caption("frmCaptions", "frmCaptions"), "Izbor");
+  EXPECT_EQ(lang::Caption("frmCaptions", "Button3"), "&U redu");
+  EXPECT_EQ(lang::Caption("frmCaptions", "Label1"), "Only English");
+  EXPECT_EQ(lang::Caption("frmCaptions", "Button4"), QString());
+  EXPECT_EQ(lang::Caption("frmNone", "Button3"), QString());
+  // A language file's caption takes the built-in one's place.
+  const int german = lang::AddLanguage("German");
+  lang::SetCaption("frmCaptions", "Button3", german, "&OK!");
+  lang::SetCurrentLanguage(german);
+  EXPECT_EQ(lang::Caption("frmCaptions", "Button3"), "&OK!");
+  EXPECT_EQ(lang::Caption("frmCaptions", "frmCaptions"), "Choose");
+  // Numbered texts and captions of one form do not mix.
+  EXPECT_EQ(lang::Text("frmCaptions", 0), QString());
+}
+
+TEST(Lang, ANewTextStartsWithTheMainWindowsText) {
+  EnglishAfterwards restore;
+  EXPECT_EQ(lang::CommonText(0), "Text...");
+  lang::SetCurrentLanguage(lang::kSerbian);
+  EXPECT_EQ(lang::CommonText(0), "Tekst...");
+}

@@ -84,8 +84,11 @@ TEST(ShippedLayouts, CoverTheCommonStock) {
           break;
         }
   }
+  // Business-card discs on US Letter come as a 3 x 3 grid of upright cards, which the
+  // business card (a landscape part) cannot be placed on.
   for (bool letter : {false, true})
-    for (int k : {1, 3, 4, 5, 6, 7}) EXPECT_GT((count[{letter, k}]), 0) << letter << " kind " << k;
+    for (int k : {1, 3, 4, 5, 6, 7})
+      if (!(letter && k == 7)) EXPECT_GT((count[{letter, k}]), 0) << letter << " kind " << k;
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// Puts a form's captions from the language layer on the form and its controls.
+class QWidget;
+
+// Sets the window title from the caption registered under the form's object name, and the
+// caption of every control below it (buttons, check boxes, radio buttons, labels, group boxes)
+// from the caption registered under the control's object name, in the current language.
+// Controls without a registered caption keep their text. Runs again after a language change.
+void ApplyFormTexts(QWidget* form);

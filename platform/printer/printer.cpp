@@ -1,0 +1,447 @@
+#include "platform/printer/printer.h"
+
+#include <cups/cups.h>
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/printer/pdf_job.h"
+
+namespace printer {
+
+namespace {
+
+constexpr int kMaxListed = 100;  // sources and media types listed at most
+
+QString Latin(const char* s) { return s != nullptr ? QString::fromUtf8(s) : QString(); }
+
+// The scheduler's queues; `dests` freed by the guard.
+struct TDests {
+  cups_dest_t* dests = nullptr;
+  int count = 0;
+  TDests() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests); }
+  ~TDests() { cupsFreeDests(count, dests); }
+  cups_dest_t* Find(const QString& name) const {
+    return cupsGetDest(name.toUtf8().constData(), nullptr, count, dests);
+  }
+};
+
+// A paper's size in hundredths of a millimetre as a millimetre QPageSize of Qt's list when it is
+// one, else a custom size.
+QPageSize PageSizeOfHmm(int width, int length) {
+  return QPageSize(QSizeF(width / 100.0, length / 100.0), QPageSize::Millimeter, QString(),
+                   QPageSize::FuzzyMatch);
+}
+
+// A readable name made from a keyword: "label-tray" -> "Label Tray".
+QString NameOfKeyword(const QString& keyword) {
+  QStringList words = keyword.split(QRegularExpression("[-_]"), Qt::SkipEmptyParts);
+  for (QString& w : words) w[0] = w[0].toUpper();
+  return words.join(' ');
+}
+
+// The display texts and default choice of one option of a queue's PPD, in the PPD's order.
+struct TPpdOption {
+  QStringList Texts;
+  int DefaultIndex = -1;
+};
+
+// Reads the queue's PPD (when it has one) for the texts of its paper sources and media types.
+std::map<QString, TPpdOption> ReadPpdOptions(const QString& queue) {
+  std::map<QString, TPpdOption> out;
+  const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
+  if (file == nullptr) return out;
+  const QString path = QFile::decodeName(file);
+  if (ppd_file_t* ppd = ppdOpenFile(file)) {
+    for (const char* keyword : {"InputSlot", "MediaType"}) {
+      ppd_option_t* option = ppdFindOption(ppd, keyword);
+      if (option == nullptr) continue;
+      TPpdOption& o = out[QString::fromLatin1(keyword)];
+      for (int i = 0; i < option->num_choices && i < kMaxListed; ++i) {
+        o.Texts.append(QString::fromLatin1(option->choices[i].text).trimmed());
+        if (qstrcmp(option->choices[i].choice, option->defchoice) == 0) o.DefaultIndex = i;
+      }
+    }
+    ppdClose(ppd);
+  }
+  QFile::remove(path);
+  return out;
+}
+
+struct TStore {
+  std::map<QString, std::unique_ptr<TPrinter>> printers;
+  QString current;
+  bool listed = false;
+  QStringList names;
+};
+
+TStore& Store() {
+  static TStore store;
+  return store;
+}
+
+void ListPrinters() {
+  TStore& s = Store();
+  if (s.listed) return;
+  s.listed = true;
+  s.names.clear();
+  TDests dests;
+  QString defaultName;
+  for (int i = 0; i < dests.count; ++i) {
+    if (dests.dests[i].instance != nullptr) continue;
+    const QString name = Latin(dests.dests[i].name);
+    s.names.append(name);
+    if (dests.dests[i].is_default) defaultName = name;
+  }
+  if (s.names.isEmpty()) s.names.append(PdfFilePrinterName());
+  if (s.current.isEmpty() || !s.names.contains(s.current))
+    s.current = !defaultName.isEmpty() ? defaultName : s.names.first();
+}
+
+}  // namespace
+
+int MediaTypeNumber(const QString& keyword) {
+  const QString k = keyword.toLower();
+  if (k == QLatin1String("stationery") || k == QLatin1String("plain")) return 1;
+  if (k == QLatin1String("transparency")) return 2;
+  if (k == QLatin1String("photographic-glossy") || k == QLatin1String("glossy")) return 3;
+  // FNV-1a of the keyword, kept at 256 and above within 31 bits.
+  uint32_t h = 2166136261u;
+  for (const char c : k.toUtf8()) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return static_cast<int>(256u + (h % 0x7FFFFE00u));
+}
+
+TPrinter::TPrinter(const QString& name, bool pdfFile) : name_(name), pdfFile_(pdfFile) {}
+
+std::unique_ptr<TPrinter> TPrinter::Cups(const QString& name) {
+  return std::unique_ptr<TPrinter>(new TPrinter(name, false));
+}
+
+std::unique_ptr<TPrinter> TPrinter::PdfFile() {
+  return std::unique_ptr<TPrinter>(new TPrinter(PdfFilePrinterName(), true));
+}
+
+const TPrinterCapabilities& TPrinter::Capabilities() {
+  if (!caps_) LoadCapabilities();
+  return *caps_;
+}
+
+void TPrinter::LoadCapabilities() {
+  TPrinterCapabilities caps;
+  if (pdfFile_) {
+    caps_ = caps;
+    return;
+  }
+  TDests dests;
+  cups_dest_t* dest = dests.Find(name_);
+  cups_dinfo_t* info = dest != nullptr ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
+  if (info == nullptr) {
+    caps_ = caps;
+    return;
+  }
+  // Copies: the scheduler makes copies for any queue that accepts more than one.
+  if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "copies")) {
+    int upper = 1;
+    ippGetRange(a, 0, &upper);
+    caps.Copies = upper > 1;
+  }
+  if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+    ipp_res_t units;
+    int y = 0;
+    int x = ippGetResolution(a, 0, &y, &units);
+    if (units == IPP_RES_PER_CM) x = static_cast<int>(std::lround(x * 2.54));
+    if (x >= 72 && x <= 1200) caps.Resolution = x;
+  }
+  // Names from the PPD, whose choices the scheduler lists in the same order; without one the
+  // scheduler's own texts.
+  const std::map<QString, TPpdOption> ppd = ReadPpdOptions(name_);
+  auto textOf = [&](const char* ppdOption, const char* attribute, int i, const char* kw) {
+    auto it = ppd.find(QString::fromLatin1(ppdOption));
+    if (it != ppd.end() && i < it->second.Texts.size() && !it->second.Texts[i].isEmpty())
+      return it->second.Texts[i];
+    const QString local = Latin(cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, attribute, kw));
+    return local.isEmpty() || local == Latin(kw) ? NameOfKeyword(Latin(kw)) : local;
+  };
+  QString defaultSource;
+  if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
+    defaultSource = Latin(ippGetString(a, 0, nullptr));
+  int ppdDefaultSource = -1;
+  if (auto it = ppd.find(QStringLiteral("InputSlot")); it != ppd.end())
+    ppdDefaultSource = it->second.DefaultIndex;
+  if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+    const int n = std::min(ippGetCount(a), kMaxListed);
+    for (int i = 0; i < n; ++i) {
+      const char* kw = ippGetString(a, i, nullptr);
+      if (kw == nullptr) continue;
+      TPaperSource src;
+      src.Number = 256 + i;
+      src.Keyword = Latin(kw);
+      src.Name = textOf("InputSlot", "media-source", i, kw).left(24);
+      if (src.Keyword == defaultSource || (defaultSource.isEmpty() && i == ppdDefaultSource))
+        caps.DefaultSource = src.Number;
+      caps.Bins.push_back(src);
+    }
+  }
+  if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-type")) {
+    const int n = std::min(ippGetCount(a), kMaxListed);
+    for (int i = 0; i < n; ++i) {
+      const char* kw = ippGetString(a, i, nullptr);
+      if (kw == nullptr) continue;
+      TMediaType mt;
+      mt.Keyword = Latin(kw);
+      mt.Number = MediaTypeNumber(mt.Keyword);
+      mt.Name = textOf("MediaType", "media-type", i, kw).left(64);
+      caps.MediaTypes.push_back(mt);
+    }
+  }
+  const int mediaCount = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  for (int i = 0; i < mediaCount && i < 1000; ++i) {
+    cups_size_t size;
+    if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+      continue;
+    caps.Media.push_back({QSizeF(size.width / 100.0, size.length / 100.0),
+                          QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0,
+                                    size.bottom / 100.0)});
+  }
+  cups_size_t def;
+  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+    caps.DefaultMarginsMm =
+        QMarginsF(def.left / 100.0, def.top / 100.0, def.right / 100.0, def.bottom / 100.0);
+    caps.DefaultPaper = PageSizeOfHmm(def.width, def.length);
+  }
+  // The queue's own default paper, when it names one.
+  if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+    if (pwg_media_t* pwg = pwgMediaForPWG(ippGetString(a, 0, nullptr))) {
+      caps.DefaultPaper = PageSizeOfHmm(pwg->width, pwg->length);
+      if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &def))
+        caps.DefaultMarginsMm =
+            QMarginsF(def.left / 100.0, def.top / 100.0, def.right / 100.0, def.bottom / 100.0);
+    }
+  }
+  cupsFreeDestInfo(info);
+  caps_ = caps;
+}
+
+TDevMode& TPrinter::DevMode() {
+  if (!devModeReady_) {
+    const TPrinterCapabilities& caps = Capabilities();
+    devMode_ = TDevMode();
+    if (caps.DefaultPaper.isValid())
+      devMode_.SetPaper(caps.DefaultPaper);
+    else if (QLocale().measurementSystem() == QLocale::ImperialUSSystem)
+      // Without a printer's word the paper is the locale's: Letter where the US system is used.
+      devMode_.SetPaperCode(DMPAPER_LETTER);
+    devMode_.dmDefaultSource = static_cast<int16_t>(caps.DefaultSource);
+    devModeReady_ = true;
+  }
+  return devMode_;
+}
+
+QMarginsF TPrinter::MarginsFor(const QPageSize& size) {
+  const TPrinterCapabilities& caps = Capabilities();
+  const QSizeF mm = size.size(QPageSize::Millimeter);
+  for (const TMediaMargins& m : caps.Media)
+    if (std::abs(m.SizeMm.width() - mm.width()) < 1.0 && std::abs(m.SizeMm.height() - mm.height()) < 1.0)
+      return m.MarginsMm;
+  return caps.DefaultMarginsMm;
+}
+
+QPageLayout TPrinter::PageLayout() {
+  const TDevMode& dm = DevMode();
+  const QPageSize size = dm.PageSize();
+  QMarginsF m = MarginsFor(size);
+  // The margins are the portrait sheet's; turned with the sheet for landscape.
+  if (dm.Orientation() == QPageLayout::Landscape)
+    m = QMarginsF(m.top(), m.right(), m.bottom(), m.left());
+  QPageLayout layout(size, dm.Orientation(), QMarginsF(), QPageLayout::Millimeter);
+  layout.setMode(QPageLayout::StandardMode);
+  layout.setMargins(m);
+  return layout;
+}
+
+QPoint TPrinter::PrintingOffset(int dpi) { return PageLayout().paintRectPixels(dpi).topLeft(); }
+
+QSize TPrinter::PrintableSize(int dpi) { return PageLayout().paintRectPixels(dpi).size(); }
+
+std::unique_ptr<TPrintDevice> TPrinter::NewJob() { return std::make_unique<TPdfJobDevice>(*this); }
+
+QList<QPair<QString, QString>> TPrinter::JobOptions(const TDevMode& dm, int copies) {
+  QList<QPair<QString, QString>> o;
+  const auto add = [&o](const QString& k, const QString& v) { o.append(qMakePair(k, v)); };
+  const QPageSize size = dm.PageSize();
+  const QSizeF mm = size.size(QPageSize::Millimeter);
+  const int wh = static_cast<int>(std::lround(mm.width() * 100));
+  const int lh = static_cast<int>(std::lround(mm.height() * 100));
+  // A custom paper of a standard size is sent by its standard name.
+  pwg_media_t* pwg = pwgMediaForSize(wh, lh);
+  if (pwg != nullptr && pwg->pwg != nullptr && QByteArray(pwg->pwg).startsWith("custom_") == false)
+    add(QStringLiteral("media"), Latin(pwg->pwg));
+  else
+    add(QStringLiteral("media"), QStringLiteral("Custom.%1x%2mm")
+                           .arg(QString::number(mm.width(), 'f', 1), QString::number(mm.height(), 'f', 1)));
+  add(QStringLiteral("orientation-requested"), dm.Orientation() == QPageLayout::Landscape ? QStringLiteral("4") : QStringLiteral("3"));
+  add(QStringLiteral("copies"), QString::number(std::max(1, copies)));
+  if (copies > 1) add(QStringLiteral("collate"), QStringLiteral("true"));
+  if (dm.dmFields & DM_DEFAULTSOURCE) {
+    for (const TPaperSource& s : Capabilities().Bins)
+      if (s.Number == dm.dmDefaultSource) add(QStringLiteral("media-source"), s.Keyword);
+  }
+  if ((dm.dmFields & DM_MEDIATYPE) && dm.dmMediaType != 0) {
+    for (const TMediaType& t : Capabilities().MediaTypes)
+      if (static_cast<uint32_t>(t.Number) == dm.dmMediaType) add(QStringLiteral("media-type"), t.Keyword);
+  }
+  // Label stock prints at its own size.
+  add(QStringLiteral("print-scaling"), QStringLiteral("none"));
+  add(QStringLiteral("fit-to-page"), QStringLiteral("false"));
+  return o;
+}
+
+void TPrinter::Submit(const QString& pdfFile, const QString& title, int copies, const TDevMode& dm) {
+  if (pdfFile_) {
+    QString target = OutputFileName;
+    if (target.isEmpty()) {
+      QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+      if (folder.isEmpty()) folder = QDir::homePath();
+      QString base = QFileInfo(title).completeBaseName();
+      if (base.isEmpty()) base = QStringLiteral("Label");
+      target = folder + '/' + base + ".pdf";
+      for (int n = 2; QFileInfo::exists(target) && n < 10000; ++n)
+        target = QStringLiteral("%1/%2 (%3).pdf").arg(folder, base).arg(n);
+    }
+    QFile::remove(target + ".part");
+    if (!QFile::copy(pdfFile, target + ".part"))
+      throw PrintError(QStringLiteral("Cannot write \"%1\".").arg(target).toStdString());
+    QFile::remove(target);
+    if (!QFile::rename(target + ".part", target))
+      throw PrintError(QStringLiteral("Cannot write \"%1\".").arg(target).toStdString());
+    lastOutputFile_ = target;
+    return;
+  }
+  const auto options = JobOptions(dm, copies);
+  cups_option_t* opts = nullptr;
+  int n = 0;
+  for (const auto& [k, v] : options)
+    n = cupsAddOption(k.toUtf8().constData(), v.toUtf8().constData(), n, &opts);
+  const QString jobTitle = title.isEmpty() ? QStringLiteral("Label") : QFileInfo(title).fileName();
+  const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, name_.toUtf8().constData(),
+                                QFile::encodeName(pdfFile).constData(), jobTitle.toUtf8().constData(),
+                                n, opts);
+  cupsFreeOptions(n, opts);
+  if (id == 0)
+    throw PrintError(QStringLiteral("The printer \"%1\" did not take the job: %2")
+                         .arg(name_, Latin(cupsLastErrorString()))
+                         .toStdString());
+  lastJobId_ = id;
+}
+
+// ---- the printers of this session -----------------------------------------------------------
+
+QString PdfFilePrinterName() { return QStringLiteral("Print to PDF file"); }
+
+QStringList PrinterNames() {
+  ListPrinters();
+  return Store().names;
+}
+
+TPrinter* CurrentPrinter() {
+  ListPrinters();
+  TStore& s = Store();
+  auto it = s.printers.find(s.current);
+  if (it == s.printers.end()) {
+    auto p = s.current == PdfFilePrinterName() && !s.names.isEmpty() && s.names.first() == s.current
+                 ? TPrinter::PdfFile()
+                 : TPrinter::Cups(s.current);
+    it = s.printers.emplace(s.current, std::move(p)).first;
+  }
+  return it->second.get();
+}
+
+bool SelectPrinter(const QString& name) {
+  ListPrinters();
+  if (!Store().names.contains(name)) return false;
+  Store().current = name;
+  return true;
+}
+
+void RefreshPrinters() {
+  TStore& s = Store();
+  s.printers.clear();
+  s.listed = false;
+}
+
+void SetPrintServer(const QString& server) {
+  cupsSetServer(server.isEmpty() ? nullptr : server.toUtf8().constData());
+  TStore& s = Store();
+  RefreshPrinters();
+  s.current.clear();
+}
+
+// ---- paper sources and media types ----------------------------------------------------------
+
+namespace {
+
+template <class T>
+void ListNamed(const std::vector<T>& items, int selected, std::vector<TNamedNumber>* list,
+               int& index, int& number) {
+  index = 0;
+  number = 0;
+  int added = 0;
+  for (const T& item : items) {
+    if (item.Name.trimmed().isEmpty()) continue;
+    if (list != nullptr) list->push_back({item.Name, item.Number});
+    if (item.Number == selected) {
+      index = added;
+      number = item.Number;
+    }
+    ++added;
+  }
+}
+
+}  // namespace
+
+void ListPaperBins(std::vector<TNamedNumber>* list, int& index, int& bin) {
+  TPrinter* p = CurrentPrinter();
+  ListNamed(p->Capabilities().Bins, p->DevMode().dmDefaultSource, list, index, bin);
+}
+
+void ListMediaTypes(std::vector<TNamedNumber>* list, int& index, int& mediaType) {
+  TPrinter* p = CurrentPrinter();
+  ListNamed(p->Capabilities().MediaTypes, static_cast<int>(p->DevMode().dmMediaType), list, index,
+            mediaType);
+}
+
+int CurrentPaperBin() {
+  int index = 0;
+  int bin = 0;
+  ListPaperBins(nullptr, index, bin);
+  return bin;
+}
+
+void SetPaperBin(int16_t bin) {
+  TDevMode& dm = CurrentPrinter()->DevMode();
+  dm.dmDefaultSource = bin;
+  dm.dmFields |= DM_DEFAULTSOURCE;
+}
+
+void SetMediaType(int mediaType) {
+  TDevMode& dm = CurrentPrinter()->DevMode();
+  dm.dmMediaType = static_cast<uint32_t>(mediaType);
+  dm.dmFields |= DM_MEDIATYPE;
+}
+
+}  // namespace printer
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,756 @@
+#include "printing/label_print.h"
+
+#include <QCoreApplication>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/business.h"
+#include "core/document/custom_fields.h"
+#include "core/document/dvd_box.h"
+#include "core/document/label_host.h"
+#include "core/document/round_side.h"
+#include "core/document/sleeve.h"
+#include "platform/base/delphi_math.h"
+#include "platform/imaging/transforms.h"
+#include "platform/lang/lang.h"
+#include "platform/printer/dev_mode.h"
+
+using printer::TLineStyle;
+
+namespace {
+
+constexpr double kBleedInches = 0.125;
+constexpr int kKindDisc = 4;
+constexpr int kKindBooklet = 6;
+constexpr int kKindCard = 7;
+constexpr int kKindSleeve = 8;
+constexpr int kMaxPicturePixels = 250'000'000;
+
+int Round(double v) { return qmath::RoundHalfEven(v); }
+// Delphi's div: truncation towards zero.
+int Div(int a, int b) { return a / b; }
+
+// One print-time entry: a kind, the positions of its labels (output pixels from the printable
+// corner, picture's top-left), and the placed size of the first label of the kind in inches.
+struct TTempPrintItem {
+  int Kind = 0;
+  std::vector<QPoint> Positions;
+  double Width = 0;
+  double Height = 0;
+};
+
+// The label's state that printing changes, put back however the job ends.
+class TSavedLabelState {
+ public:
+  explicit TSavedLabelState(TCDLabel& label)
+      : label_(label), canvas_(label.FCanvas), zoom_(label.FZoom),
+        currentSide_(label.FCurrentSide), pageIndex_(label.FBooklet->FPageIndex) {}
+  ~TSavedLabelState() {
+    label_.FPrinting = false;
+    label_.FCanvas = canvas_;
+    label_.FCurrentSide = currentSide_;
+    label_.FBooklet->SetPageIndex(pageIndex_);
+    const int margin = InchesToPixels(0, kBleedInches);
+    label_.FDisc->FMargin = margin;
+    label_.FBusinessCard->FMargin = margin;
+    try {
+      label_.SetZoom(zoom_);
+    } catch (...) {
+    }
+  }
+  TSavedLabelState(const TSavedLabelState&) = delete;
+  TSavedLabelState& operator=(const TSavedLabelState&) = delete;
+
+ private:
+  TCDLabel& label_;
+  canvas::Canvas* canvas_;
+  int zoom_;
+  uint8_t currentSide_;
+  int pageIndex_;
+};
+
+// Puts a side's origin back when its entry is done.
+class TSavedOrigin {
+ public:
+  explicit TSavedOrigin(TCDSide& side) : side_(side), origin_(side.FOrigin) {}
+  ~TSavedOrigin() { side_.FOrigin = origin_; }
+  TSavedOrigin(const TSavedOrigin&) = delete;
+  TSavedOrigin& operator=(const TSavedOrigin&) = delete;
+
+ private:
+  TCDSide& side_;
+  TPoint origin_;
+};
+
+int Hundredths(double v) { return Round(v * 100.0); }
+
+bool Between(double v, double lo, double hi) { return v > lo && v < hi; }
+
+// A picture's label area ranges overlap (see LabelRangesOverlap) along one axis.
+bool RangesOverlap(double b1, double b2, double a1, double a2) {
+  return LabelRangesOverlap(b1 + kBleedInches, b2 - kBleedInches, a1 + kBleedInches,
+                            a2 - kBleedInches);
+}
+
+QPainterPath EllipsePath(int l, int t, int r, int b) {
+  QPainterPath path;
+  // Shapes exclude their right and bottom edges.
+  path.addEllipse(QRectF(l, t, std::max(0, r - l - 1), std::max(0, b - t - 1)));
+  return path;
+}
+
+QPainterPath RectOutline(int l, int t, int r, int b) {
+  QPainterPath path;
+  path.addRect(QRectF(l, t, std::max(0, r - l - 1), std::max(0, b - t - 1)));
+  return path;
+}
+
+QPainterPath Line(int x1, int y1, int x2, int y2) {
+  QPainterPath path;
+  path.moveTo(x1, y1);
+  path.lineTo(x2, y2);
+  return path;
+}
+
+class TLabelPrintJob {
+ public:
+  TLabelPrintJob(TCDLabel& label, const TPrintLayout& layout, int copies,
+                 printer::TPrintDevice& device, const TPrintContext& context)
+      : label_(label), layout_(layout), copies_(std::max(1, copies)), device_(device),
+        context_(context), preview_(device.IsPreview()) {}
+
+  void Run();
+
+ private:
+  int O(double inches) const { return InchesToPixels(0, zoom_ * inches / 100.0); }
+  int MarginOf(const THoledSide& side) const { return Round(side.FMargin * zoom_ / 100.0); }
+  void BuildEntries();
+  void PrintEntry(TTempPrintItem& entry, int p, const std::vector<int>& order);
+  void DrawPositions(TTempPrintItem& entry, TCDSide& side, const QImage& picture);
+  void DrawCutLines(const TTempPrintItem& entry, TCDSide& side, int p, bool filler);
+  void DrawFoldLines(const TTempPrintItem& entry, TCDSide& side, int p);
+  void ProcessEvents() {
+    if (context_.ProcessEvents)
+      context_.ProcessEvents();
+    else
+      QCoreApplication::processEvents();
+  }
+  void MarkRecordPrinted(TCustomRecord* record) {
+    if (record != nullptr) record->FPrinted = true;
+    if (context_.MarkModified) context_.MarkModified();
+  }
+
+  TCDLabel& label_;
+  const TPrintLayout& layout_;
+  int copies_;
+  printer::TPrintDevice& device_;
+  const TPrintContext& context_;
+  bool preview_;
+
+  int dpi_ = ScreenPPI;
+  int zoom_ = 100;
+  QPoint offset_;
+  std::vector<TTempPrintItem> entries_;
+  std::vector<TPlacedRect> placed_;
+  bool booklet_ = false;
+  int bookletLeft_ = 0;
+  bool cancelled_ = false;
+};
+
+void TLabelPrintJob::Run() {
+  TSavedLabelState saved(label_);
+  label_.FPrinting = true;
+  bool progressShown = false;
+
+  // The layout's own paper, when it names one, and its orientation. The whole device mode is
+  // put back at the end.
+  printer::TDevMode* dm = device_.DevMode();
+  std::optional<printer::TDevMode> savedDevMode;
+  if (dm != nullptr && !layout_.FPrinterPageSize && layout_.FCustomPageWidth != 0 &&
+      layout_.FCustomPageHeight != 0) {
+    savedDevMode = *dm;
+    printer::SetCustomPaperSize(*dm, layout_.ToInches(layout_.FCustomPageWidth),
+                                layout_.ToInches(layout_.FCustomPageHeight));
+  }
+  if (dm != nullptr) {
+    dm->dmOrientation = layout_.FOrientation == 1 ? printer::DMORIENT_PORTRAIT
+                                                   : printer::DMORIENT_LANDSCAPE;
+    dm->dmFields |= printer::DM_ORIENTATION;
+  }
+
+  try {
+    int passes = 1;
+    if (!preview_) {
+      device_.SetTitle(label_.FFileName);
+      if (label_.FCustomFields->IsEmpty() && device_.SupportsCopies()) {
+        device_.SetCopies(copies_);
+      } else {
+        device_.SetCopies(1);
+        passes = copies_;
+      }
+    }
+    device_.BeginDoc();
+    // The preview's pages are the printable area too, so that they show what the printer
+    // receives: both place the labels from the sheet's corner.
+    offset_ = device_.PrintingOffset();
+    dpi_ = device_.Dpi();
+    zoom_ = dpi_ * 100 / ScreenPPI;
+    label_.FZoom = zoom_;
+
+    BuildEntries();
+    if (entries_.empty()) {
+      cancelled_ = true;
+      throw EPrintAborted();
+    }
+
+    std::vector<int> order;
+    int steps = static_cast<int>(entries_.size()) * passes;
+    if (booklet_) {
+      const bool bothSides =
+          !preview_ && LabelHost().BoolSetting(QStringLiteral("PrintBothSides"), false);
+      const bool reverse = LabelHost().BoolSetting(QStringLiteral("PrintReverse"), false);
+      if (bothSides) {
+        // Both jobs hold every copy already; the passes would repeat the question.
+        order = BookletPageOrder(label_.FBooklet->PageCount(), passes, true, reverse);
+        passes = 1;
+      } else {
+        order = BookletPageOrder(label_.FBooklet->PageCount(), 1, false, reverse);
+      }
+      steps = (static_cast<int>(entries_.size()) - 1 + static_cast<int>(order.size())) * passes;
+    }
+    if (context_.Progress) {
+      context_.Progress->Show(LabelHost().CommonString(5), steps);
+      progressShown = true;
+    }
+
+    size_t e = 0;
+    int p = 0;
+    while (e < entries_.size()) {
+      TTempPrintItem& entry = entries_[e];
+      PrintEntry(entry, p, order);
+      if (context_.Progress) {
+        context_.Progress->Step();
+        cancelled_ = context_.Progress->Cancelled();
+      }
+      ProcessEvents();
+      if (cancelled_) break;
+
+      if (entry.Kind == kKindBooklet && p < static_cast<int>(order.size()) - 1) {
+        const bool bothSides =
+            !preview_ && LabelHost().BoolSetting(QStringLiteral("PrintBothSides"), false);
+        if (bothSides && p + 1 == static_cast<int>(order.size()) / 2) {
+          device_.EndDoc();
+          const QString question = LabelHost().CommonString(14) + "\r" + LabelHost().CommonString(16);
+          if (!context_.AskFlipPages || !context_.AskFlipPages(question)) {
+            cancelled_ = true;
+            throw EPrintAborted();
+          }
+          device_.BeginDoc();
+        } else if (p % 2 == 1) {
+          device_.NewPage();
+        }
+        ++p;
+      } else {
+        ++e;
+      }
+      if (e >= entries_.size()) {
+        if (!preview_) MarkRecordPrinted(label_.FCustomFields->NextUnprinted());
+        --passes;
+        if (passes > 0) {
+          e = 0;
+          p = 0;
+          device_.NewPage();
+        }
+      }
+    }
+    if (device_.Printing()) {
+      if (cancelled_)
+        device_.Abort();
+      else
+        device_.EndDoc();
+    }
+  } catch (...) {
+    // A failure drops the job as a cancel does: nothing half-printed reaches the printer.
+    if (device_.Printing()) device_.Abort();
+    if (savedDevMode && dm != nullptr) *dm = *savedDevMode;
+    if (progressShown) context_.Progress->Hide();
+    throw;
+  }
+  if (savedDevMode && dm != nullptr) *dm = *savedDevMode;
+  if (progressShown) context_.Progress->Hide();
+}
+
+void TLabelPrintJob::BuildEntries() {
+  const QSize page = device_.PageSizePixels();
+  for (const auto& placed : layout_.FPlacedItems) {
+    if (!placed->FEnabled || placed->FItem == nullptr) continue;
+    const int kind = placed->FItem->FKind;
+    if (kind < 1 || kind > kSideCount) continue;
+    TCDSide* side = label_.GetSide(kind - 1);
+    int x = Round(layout_.ToInches(placed->GetLeft()) * dpi_);
+    int y = Round(layout_.ToInches(placed->GetTop()) * dpi_);
+    if (kind == kKindDisc || kind == kKindCard) {
+      // Less the white margin around the disc or card, once the entry's size is known.
+    } else if (kind == kKindBooklet) {
+      // Centred on the sheet, taken in landscape: the two pages of a spread side by side.
+      const TRect r = side->FRect;
+      const printer::TDevMode* dm = device_.DevMode();
+      if (dm != nullptr && dm->dmPaperLength > 0 && dm->dmPaperWidth > 0) {
+        x = Div(Round(dm->dmPaperLength / 254.0 * dpi_ - (r.Width() * 2.0) * zoom_ / 100.0), 2);
+        y = Div(Round(dm->dmPaperWidth / 254.0 * dpi_ - r.Height() * zoom_ / 100.0), 2);
+      } else {
+        // Without a paper, on the printable area.
+        x = Div(page.width() - Round(2.0 * r.Width() * zoom_ / 100.0), 2) + offset_.x();
+        y = Div(page.height() - Round(r.Height() * zoom_ / 100.0), 2) + offset_.y();
+      }
+    } else if (kind != kKindSleeve && label_.FPrintOverEdge) {
+      x -= side->BleedPixels(zoom_);
+      y -= side->BleedPixels(zoom_);
+    }
+    x -= offset_.x();
+    y -= offset_.y();
+
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [kind](const TTempPrintItem& t) { return t.Kind == kind; });
+    if (it == entries_.end() || kind == kKindBooklet) {
+      TTempPrintItem item;
+      item.Kind = kind;
+      item.Width = layout_.ToInches(placed->FWidth);
+      item.Height = layout_.ToInches(placed->FHeight);
+      entries_.push_back(item);
+      it = entries_.end() - 1;
+    }
+    it->Positions.push_back({x, y});
+    if (kind == kKindBooklet) {
+      booklet_ = true;
+      bookletLeft_ = it->Positions.front().x();
+    }
+  }
+  // The disc's and the card's white margin, as large as it is in the picture scaled to the
+  // placed size, so that the disc itself lands at the placed position.
+  const int designMargin = InchesToPixels(0, kBleedInches);
+  for (TTempPrintItem& entry : entries_) {
+    if (entry.Kind != kKindDisc && entry.Kind != kKindCard) continue;
+    const THoledSide& holed = entry.Kind == kKindDisc ? static_cast<const THoledSide&>(*label_.FDisc)
+                                                      : *label_.FBusinessCard;
+    int margin = holed.FMargin;
+    if (entry.Width != 0 && entry.Height != 0)
+      margin = Round(entry.Width / (entry.Kind == kKindDisc ? label_.FDiscDiameter : label_.FCardWidth) *
+                     designMargin);
+    const int m = Round(margin * zoom_ / 100.0);
+    for (QPoint& pos : entry.Positions) pos -= QPoint(m, m);
+  }
+  // The disc or card is drawn first, so that later labels cover its white corners.
+  auto first = std::find_if(entries_.begin(), entries_.end(), [](const TTempPrintItem& t) {
+    return t.Kind == kKindDisc || t.Kind == kKindCard;
+  });
+  if (first != entries_.end()) std::rotate(entries_.begin(), first, first + 1);
+}
+
+void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<int>& order) {
+  bool filler = false;
+  if (entry.Kind == kKindBooklet) {
+    const int wanted = order.empty() ? 0 : order[static_cast<size_t>(p)];
+    label_.FBooklet->SetPageIndex(wanted);
+    filler = wanted != label_.FBooklet->FPageIndex;
+    const double w = entry.Width != 0 ? entry.Width : label_.FBookletWidth;
+    entry.Positions.front().setX(p % 2 == 0 ? bookletLeft_ : bookletLeft_ + O(w));
+  }
+  TCDSide& side = *label_.GetSide(entry.Kind - 1);
+  TSavedOrigin origin(side);
+  const int b100 = side.BleedPixels(100);
+  const int index = entry.Kind - 1;
+  if (label_.FPrintOverEdge &&
+      (index == siFront || index == siInside || index == siBack || index == siDVDBox))
+    side.FOrigin = {b100, b100};
+  else
+    side.FOrigin = {0, 0};
+
+  const int b = side.BleedPixels(zoom_);
+  const TRect zr = side.GetZoomedRect();
+  const int64_t pw = zr.Width() + (label_.FPrintOverEdge && b > 0 ? 2 * b : 0);
+  const int64_t ph = zr.Height() + (label_.FPrintOverEdge && b > 0 ? 2 * b : 0);
+  if (pw <= 0 || ph <= 0 || pw > kMaxCanvasSide || ph > kMaxCanvasSide ||
+      pw * ph > kMaxPicturePixels)
+    throw printer::PrintError("The label is too large to print at this printer's resolution.");
+  QImage picture(static_cast<int>(pw), static_cast<int>(ph), QImage::Format_RGB32);
+  if (picture.isNull()) throw printer::PrintError("Not enough memory to print the label.");
+  const int dpm = Round(dpi_ / 0.0254);
+  picture.setDotsPerMeterX(dpm);
+  picture.setDotsPerMeterY(dpm);
+  {
+    canvas::Canvas out(&picture);
+    label_.FCanvas = &out;
+    side.BuildMask();
+    label_.FCurrentSide = static_cast<uint8_t>(index);
+    out.brush.Style = canvas::BrushStyle::Solid;
+    out.brush.Color = canvas::clWhite;
+    out.FillRect(out.ClipRect());
+    if (!filler) label_.Redraw();
+    out.Release();
+    label_.FCanvas = nullptr;
+  }
+  if (entry.Kind == kKindSleeve) label_.FSleeve->MakeSheet(picture);
+
+  if (entry.Width != 0 && entry.Height != 0) {
+    const int designMargin = InchesToPixels(0, kBleedInches);
+    int nw = picture.width();
+    int nh = picture.height();
+    if (entry.Kind == kKindDisc) {
+      nw = nh = Round(picture.width() * (entry.Width / label_.FDiscDiameter));
+      label_.FDisc->FMargin = Round(entry.Width / label_.FDiscDiameter * designMargin);
+    } else if (entry.Kind == kKindCard) {
+      nw = Round(picture.width() * (entry.Width / label_.FCardWidth));
+      nh = Round(picture.height() * (entry.Height / label_.FCardHeight));
+      label_.FBusinessCard->FMargin = Round(entry.Width / label_.FCardWidth * designMargin);
+    } else {
+      nw = Round(picture.width() * entry.Width / side.GetWidthInches());
+      nh = Round(picture.height() * entry.Height / side.GetHeightInches());
+    }
+    if (nw <= 0 || nh <= 0 || nw > kMaxCanvasSide || nh > kMaxCanvasSide ||
+        static_cast<int64_t>(nw) * nh > kMaxPicturePixels)
+      throw printer::PrintError("The label is too large to print at this printer's resolution.");
+    if (nw != picture.width() || nh != picture.height()) {
+      picture = imaging::TResizeTransform(nw, nh, true, imaging::kFilterMitchell)
+                    .Resize(picture.convertToFormat(QImage::Format_BGR888));
+      picture.setDotsPerMeterX(dpm);
+      picture.setDotsPerMeterY(dpm);
+    }
+  }
+
+  DrawPositions(entry, side, picture);
+  try {
+    if (label_.FCutLineStyle != printer::lsNone) DrawCutLines(entry, side, p, filler);
+    if (label_.FFoldLineStyle != printer::lsNone) DrawFoldLines(entry, side, p);
+  } catch (...) {
+    cancelled_ = true;
+    throw;
+  }
+}
+
+void TLabelPrintJob::DrawPositions(TTempPrintItem& entry, TCDSide& side, const QImage& picture) {
+  const int b100 = side.BleedPixels(100);
+  const bool holed = entry.Kind == kKindDisc || entry.Kind == kKindCard;
+  QRect entrySource = picture.rect();
+  QPoint shift;
+  bool cropped = false;
+  for (const QPoint& pos : entry.Positions) {
+    QRect source = entrySource;
+    int x = pos.x() + shift.x();
+    int y = pos.y() + shift.y();
+    if (preview_) {
+      if (b100 != 0) TrimBleedPixels(x, y, source, dpi_, placed_);
+    } else if (label_.FPrintOverEdge || !holed) {
+      if (b100 != 0) {
+        // On the sheet, in inches from its corner.
+        double xi = (x + offset_.x()) / static_cast<double>(dpi_);
+        double yi = (y + offset_.y()) / static_cast<double>(dpi_);
+        const QRect before = source;
+        TrimBleed(xi, yi, source, dpi_, placed_);
+        x += source.left() - before.left();
+        y += source.top() - before.top();
+      }
+    } else if (!cropped && entry.Positions.front().x() + offset_.x() < 0) {
+      // A disc or card that starts left of the sheet loses its white margin; the disc itself
+      // keeps its place.
+      const THoledSide& holedSide = static_cast<const THoledSide&>(side);
+      const int m = MarginOf(holedSide);
+      entrySource = entrySource.adjusted(m, m, -m, -m);
+      source = entrySource;
+      shift = {m, m};
+      x += m;
+      y += m;
+      cropped = true;
+    }
+    if (source.isEmpty()) continue;
+    device_.DrawPicture({x, y}, picture, source);
+  }
+}
+
+void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, int p,
+                                  bool filler) {
+  const auto style = static_cast<TLineStyle>(label_.FCutLineStyle);
+  const bool designSize = entry.Width == 0 || entry.Height == 0;
+  if (entry.Kind == kKindSleeve) {
+    const int F = O(kSleeveFlapInches);
+    int W = 0;
+    int H = 0;
+    if (designSize) {
+      W = O(label_.FSleeveWidth);
+      H = O(2 * label_.FSleeveHeight);
+    } else {
+      W = O(entry.Width);
+      H = O(entry.Height) - F;
+    }
+    const int f2 = Round(F / 2.0);
+    const int f4 = Round(F / 4.0);
+    for (const QPoint& pos : entry.Positions) {
+      const int x = pos.x();
+      const int y = pos.y();
+      QPainterPath path;
+      path.moveTo(x - 1, y + F);
+      path.lineTo(x + f2, y - 1);
+      path.lineTo(x + W - f2, y - 1);
+      path.lineTo(x + W, y - 1 + F);
+      QPointF c(x + W + f2, y - 1 + F + f4);
+      path.lineTo(c);
+      c.ry() += Round(H / 2.0 - F / 2.0);
+      path.lineTo(c);
+      c = QPointF(x + W, c.y() + f4);
+      path.lineTo(c);
+      c.ry() += Round(H / 2.0);
+      path.lineTo(c);
+      c.setX(x - 1);
+      path.lineTo(c);
+      c = QPointF(x - 1, y + Round(H / 2.0 + F) + 1);
+      path.lineTo(c);
+      c += QPointF(-f2, -f4);
+      path.lineTo(c);
+      c.ry() -= Round(H / 2.0 - F / 2.0);
+      path.lineTo(c);
+      path.lineTo(x - 1, y + F);
+      device_.DrawOutline(path, style);
+    }
+    return;
+  }
+  if (entry.Kind == kKindDisc) {
+    if (label_.FPrintOverEdge && !preview_) return;
+    double D = entry.Width;
+    double Hd = entry.Height;
+    if (designSize) {
+      D = label_.FDiscDiameter;
+      Hd = label_.FDiscHoleDiameter;
+    }
+    const int m = MarginOf(*label_.FDisc);
+    const int c = InchesToPixels(0, (D - Hd) * zoom_ / 200.0);
+    for (const QPoint& pos : entry.Positions) {
+      const int x = pos.x() + m;
+      const int y = pos.y() + m;
+      QPainterPath path = EllipsePath(x, y, x + O(D), y + O(D));
+      path.addPath(EllipsePath(x + c, y + c, x + c + O(Hd), y + c + O(Hd)));
+      device_.DrawOutline(path, style);
+    }
+    return;
+  }
+  if (entry.Kind == kKindCard) {
+    if (label_.FPrintOverEdge && !preview_) return;
+    double Wc = entry.Width;
+    double Hc = entry.Height;
+    if (designSize) {
+      Wc = label_.FCardWidth;
+      Hc = label_.FCardHeight;
+    }
+    const double hd = label_.FCardHoleDiameter;
+    const int m = MarginOf(*label_.FBusinessCard);
+    const int cx = InchesToPixels(0, (Wc - hd) * zoom_ / 200.0);
+    const int cy = InchesToPixels(0, (Hc - hd) * zoom_ / 200.0);
+    const int corner = O(label_.FCardCornerDiameter);
+    for (const QPoint& pos : entry.Positions) {
+      const int l = pos.x() + m;
+      const int t = pos.y() + m;
+      const int r = l + O(Wc);
+      const int bt = t + O(Hc);
+      QPainterPath outline;
+      if (label_.FBusinessCard->FCardShape != 0) {
+        outline.addRoundedRect(QRectF(l, t, r - l - 1, bt - t - 1), corner / 2.0, corner / 2.0);
+      } else {
+        // The disc of the card's width, cut by the card's top and bottom edges.
+        const int w = r - l;
+        const int top = t - ((w - (bt - t)) / 2);
+        QPainterPath disc = EllipsePath(l, top, r, top + w);
+        QPainterPath box;
+        box.addRect(QRectF(l, t, r - l, bt - t));
+        outline = disc.intersected(box);
+      }
+      outline.addPath(EllipsePath(l + cx, t + cy, l + cx + O(hd), t + cy + O(hd)));
+      device_.DrawOutline(outline, style);
+    }
+    return;
+  }
+  // Rectangles around the label, inside its bleed.
+  const int b = side.BleedPixels(zoom_);
+  int W = O(entry.Width);
+  int H = O(entry.Height);
+  if (designSize) {
+    const TRect zr = side.GetZoomedRect();
+    W = zr.Width();
+    H = zr.Height();
+  }
+  const bool booklet = entry.Kind == kKindBooklet;
+  for (const QPoint& pos : entry.Positions) {
+    const int x = pos.x() + b;
+    const int y = pos.y() + b;
+    QPainterPath path;
+    path.moveTo(x - 1, y - 1);
+    if (booklet && p % 2 == 1)
+      path.moveTo(x - 1, y + H + 1);
+    else
+      path.lineTo(x - 1, y + H + 1);
+    path.lineTo(x + W + 1, y + H + 1);
+    if (booklet && p % 2 == 0)
+      path.moveTo(x + W + 1, y - 1);
+    else
+      path.lineTo(x + W + 1, y - 1);
+    path.lineTo(x - 1, y - 1);
+    device_.DrawOutline(path, style);
+  }
+  if (booklet && !filler &&
+      LabelHost().BoolSetting(QStringLiteral("PrintPageNumbers"), false)) {
+    const QString text = QString::number(label_.FBooklet->FPageIndex + 1);
+    const QSize extent = device_.TextExtent(text, 10);
+    const int capital = device_.TextExtent(QStringLiteral("X"), 10).height();
+    const QPoint first = entry.Positions.front();
+    device_.DrawText({Round((W - extent.width()) / 2.0 + first.x()),
+                      Round(Div(capital, 2) + first.y() + H)},
+                     text, 10);
+  }
+}
+
+void TLabelPrintJob::DrawFoldLines(const TTempPrintItem& entry, TCDSide& side, int p) {
+  const int kind = entry.Kind;
+  if (kind != siBack + 1 && kind != siDVDBox + 1 && kind != kKindBooklet && kind != kKindSleeve)
+    return;
+  if (kind == kKindBooklet && p % 2 == 0) return;
+  const auto style = static_cast<TLineStyle>(label_.FFoldLineStyle);
+  const bool designSize = entry.Width == 0 || entry.Height == 0;
+  double W = entry.Width;
+  double H = entry.Height;
+  if (designSize) {
+    switch (kind) {
+      case siBack + 1: W = label_.FBackWidth; H = label_.FBackHeight; break;
+      case siDVDBox + 1: W = label_.FDVDWidth; H = label_.FDVDHeight; break;
+      case kKindSleeve: W = label_.FSleeveWidth; H = label_.FSleeveHeight; break;
+      default: H = label_.FBookletHeight; break;
+    }
+  }
+  const int b = side.BleedPixels(zoom_);
+  for (const QPoint& pos : entry.Positions) {
+    const int x = pos.x() + b;
+    const int y = pos.y() + b;
+    QPainterPath path;
+    if (kind == siBack + 1) {
+      path.addPath(Line(x + O(label_.FBackSpineWidth), y + 1, x + O(label_.FBackSpineWidth),
+                        y + O(H) - 1));
+      path.addPath(Line(x + O(W - label_.FBackSpineWidth), y + 1,
+                        x + O(W - label_.FBackSpineWidth), y + O(H) - 1));
+    } else if (kind == siDVDBox + 1) {
+      const int x1 = x + O((W - label_.FDVDSpineWidth) / 2.0);
+      const int x2 = x1 + O(label_.FDVDSpineWidth);
+      path.addPath(Line(x1, y + 1, x1, y + O(H) - 1));
+      path.addPath(Line(x2, y + 1, x2, y + O(H) - 1));
+    } else if (kind == kKindSleeve) {
+      const double hf = designSize ? H : (entry.Height - kSleeveFlapInches) / 2.0;
+      path = RectOutline(x - 1, y + O(kSleeveFlapInches) - 1, x + O(W) + 1,
+                         y + O(hf + kSleeveFlapInches) + 1);
+    } else {
+      path = Line(x, y + 1, x, y + O(H) - 1);
+    }
+    device_.DrawOutline(path, style);
+  }
+}
+
+}  // namespace
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+std::vector<int> BookletPageOrder(int pageCount, int copies, bool bothSides, bool reverse) {
+  const int n = std::max(4, (std::max(pageCount, 1) + 3) / 4 * 4);
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int j = 0; j < n / 4; ++j) {
+    if (bothSides) {
+      order[2 * j] = n - 1 - 2 * j;
+      order[2 * j + 1] = 2 * j;
+      if (reverse) {
+        order[n - 2 - 2 * j] = 2 * j + 1;
+        order[n - 1 - 2 * j] = n - 2 - 2 * j;
+      } else {
+        order[n / 2 + 2 * j] = 2 * j + 1;
+        order[n / 2 + 2 * j + 1] = n - 2 - 2 * j;
+      }
+    } else {
+      order[4 * j] = n - 1 - 2 * j;
+      order[4 * j + 1] = 2 * j;
+      order[4 * j + 2] = 2 * j + 1;
+      order[4 * j + 3] = n - 2 - 2 * j;
+    }
+  }
+  if (!bothSides || copies <= 1) return order;
+  std::vector<int> repeated;
+  repeated.reserve(order.size() * static_cast<size_t>(copies));
+  for (int half = 0; half < 2; ++half)
+    for (int c = 0; c < copies; ++c)
+      repeated.insert(repeated.end(), order.begin() + half * n / 2, order.begin() + (half + 1) * n / 2);
+  return repeated;
+}
+
+bool LabelRangesOverlap(double b1d, double b2d, double a1d, double a2d) {
+  const double b1 = Hundredths(b1d), b2 = Hundredths(b2d);
+  const double a1 = Hundredths(a1d), a2 = Hundredths(a2d);
+  return Between(b1, a1, a2) || Between(b2, a1, a2) || Between(a1, b1, b2) ||
+         Between(a2, b1, b2) || Between((b1 + b2) / 2, a1, a2) || Between((a1 + a2) / 2, b1, b2);
+}
+
+void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed) {
+  if (dpi <= 0 || source.isEmpty()) return;
+  const double bl = kBleedInches;
+  auto rectOf = [&] {
+    return TPlacedRect{x, y, x + source.width() / static_cast<double>(dpi),
+                       y + source.height() / static_cast<double>(dpi)};
+  };
+  TPlacedRect B = rectOf();
+  for (const TPlacedRect& A : placed) {
+    const bool vertical = RangesOverlap(B.Top, B.Bottom, A.Top, A.Bottom);
+    const bool horizontal = RangesOverlap(B.Left, B.Right, A.Left, A.Right);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (B.Left < A.Right - bl && B.Left > A.Left && vertical) left = A.Right - bl - B.Left;
+    if (B.Top < A.Bottom - bl && B.Top > A.Top && horizontal) top = A.Bottom - bl - B.Top;
+    if (B.Right - bl > A.Left && B.Right < A.Right && vertical) right = B.Right - bl - A.Left;
+    if (B.Bottom - bl > A.Top && B.Bottom < A.Bottom && horizontal) bottom = B.Bottom - bl - A.Top;
+    if (left == 0 && top == 0 && right == 0 && bottom == 0) continue;
+    // Crops in pixels, never beyond what is left of the picture.
+    int cl = std::max(0, Round(dpi * left));
+    int ct = std::max(0, Round(dpi * top));
+    int cr = std::max(0, Round(dpi * right));
+    int cb = std::max(0, Round(dpi * bottom));
+    cl = std::min(cl, source.width());
+    cr = std::min(cr, source.width() - cl);
+    ct = std::min(ct, source.height());
+    cb = std::min(cb, source.height() - ct);
+    source.adjust(cl, ct, -cr, -cb);
+    x += cl / static_cast<double>(dpi);
+    y += ct / static_cast<double>(dpi);
+    if (source.isEmpty()) return;
+    B = rectOf();
+  }
+  placed.push_back(B);
+}
+
+void TrimBleedPixels(int& x, int& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed) {
+  if (dpi <= 0) return;
+  double xi = x / static_cast<double>(dpi);
+  double yi = y / static_cast<double>(dpi);
+  const QRect before = source;
+  TrimBleed(xi, yi, source, dpi, placed);
+  x += source.left() - before.left();
+  y += source.top() - before.top();
+}
+
+void RegisterPrintTexts() {
+  lang::RegisterTexts(lang::kCommonForm,
+                      {{5, "Printing...", "Štampanje..."},
+                       {14, "Flip printed pages and feed them to the printer again.",
+                        "Okrenite odštampane listove i ponovo ih stavite u štampač."},
+                       {16, "Press OK when ready", "Pritisnite OK kada budete spremni"}});
+}
+
+void PrintLabel(TCDLabel& label, const TPrintLayout& layout, int copies, int /*paperBin*/,
+                printer::TPrintDevice& device, const TPrintContext& context) {
+  static const bool registered = (RegisterPrintTexts(), true);
+  (void)registered;
+  TLabelPrintJob job(label, layout, copies, device, context);
+  job.Run();
+}

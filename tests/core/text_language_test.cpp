@@ -1,0 +1,17 @@
+// A new text object starts with the main window's "Text..." in the current language.
+#include <gtest/gtest.h>
+
+#include "core/document/cd_label.h"
+#include "core/document/front_side.h"
+#include "core/objects/cd_text.h"
+#include "platform/lang/lang.h"
+
+TEST(TextObjectLanguage, NewTextSaysTextInTheCurrentLanguage) {
+  TCDLabel label;
+  lang::SetCurrentLanguage(lang::kSerbian);
+  TCDText serbian(label.FFront);
+  lang::SetCurrentLanguage(lang::kEnglish);
+  TCDText english(label.FFront);
+  EXPECT_EQ(serbian.GetText(), QStringLiteral("Tekst..."));
+  EXPECT_EQ(english.GetText(), QStringLiteral("Text..."));
+}

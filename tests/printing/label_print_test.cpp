@@ -1,0 +1,628 @@
+// The print routine against a recording device: where each label lands, bleed trims, copies
+// and passes, booklet order, cut and fold lines, cancel and what is put back.
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <cmath>
+
+#include "core/document/back_side.h"
+#include "core/document/booklet.h"
+#include "core/document/business.h"
+#include "core/document/cd_label.h"
+#include "core/document/custom_fields.h"
+#include "core/document/label_host.h"
+#include "core/document/round_side.h"
+#include "layout_test_util.h"
+#include "printing/label_print.h"
+#include "recording_device.h"
+
+using printtest::TFakeProgress;
+using printtest::TRecordingDevice;
+
+namespace {
+
+class TSettingsHost : public TLabelHost {
+ public:
+  bool BoolSetting(const QString& name, bool fallback) const override {
+    return flags.contains(name) ? flags.value(name) : fallback;
+  }
+  QMap<QString, bool> flags;
+};
+
+std::unique_ptr<TPrintLayout> NewLayout() {
+  return TPrintLayout::CreateNew(QStringLiteral("Test"), 1, 0, layouttest::DefaultKinds());
+}
+
+void Place(TPrintLayout& layout, int kind, double left, double top, double width = 0,
+           double height = 0) {
+  layout.AddItem(kind, 0, left, top, width, height, 0, 0);
+}
+
+TPrintContext Quiet() {
+  TPrintContext c;
+  c.ProcessEvents = [] {};
+  return c;
+}
+
+// At 192 dpi the output zoom is 200: the design margin and bleed of 12 pixels become 24.
+constexpr int kDpi = 192;
+constexpr int kM = 24;
+
+}  // namespace
+
+TEST(PrintPositions, EachKindLandsWhereTheLayoutPlacesItLessItsMarginOrBleed) {
+  struct Case {
+    int kind;
+    bool bleed;
+    int shift;  // subtracted from both coordinates
+  } cases[] = {
+      {4, false, kM}, {4, true, kM}, {7, false, kM}, {1, true, kM},  {1, false, 0},
+      {3, true, kM},  {5, true, kM}, {8, true, 0},   {2, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bleed " << c.bleed);
+    TCDLabel label;
+    label.FPrintOverEdge = c.bleed;
+    auto layout = NewLayout();
+    Place(*layout, c.kind, 1.0, 2.0);
+    TRecordingDevice dev;
+    dev.offset = {10, 20};
+    PrintLabel(label, *layout, 1, 0, dev, Quiet());
+    ASSERT_EQ(dev.pictures.size(), 1u);
+    EXPECT_EQ(dev.pictures[0].At, QPoint(192 - c.shift - 10, 384 - c.shift - 20));
+    EXPECT_EQ(dev.events, QStringList({"begin", "end"}));
+  }
+}
+
+TEST(PrintPositions, TheDiscIsDrawnFirstAndOneRenderingServesEveryFront) {
+  TCDLabel label;
+  auto layout = NewLayout();
+  Place(*layout, 1, 0.0, 0.0);
+  Place(*layout, 1, 0.0, 5.0);
+  Place(*layout, 4, 5.0, 0.0);
+  TRecordingDevice dev;
+  TFakeProgress progress;
+  TPrintContext ctx = Quiet();
+  ctx.Progress = &progress;
+  PrintLabel(label, *layout, 1, 0, dev, ctx);
+  ASSERT_EQ(dev.pictures.size(), 3u);
+  EXPECT_EQ(dev.pictures[0].At, QPoint(5 * kDpi - kM, -kM));  // the disc
+  EXPECT_EQ(dev.pictures[1].At, QPoint(0, 0));
+  EXPECT_EQ(dev.pictures[2].At, QPoint(0, 5 * kDpi));
+  // Both fronts share one picture.
+  EXPECT_EQ(dev.pictures[1].Picture.cacheKey(), dev.pictures[2].Picture.cacheKey());
+  EXPECT_EQ(progress.max, 2);
+  EXPECT_EQ(progress.steps, 2);
+  EXPECT_EQ(progress.message, QStringLiteral("Printing..."));
+  EXPECT_TRUE(progress.hidden);
+}
+
+TEST(PrintPositions, ABookletSpreadIsCentredOnTheSheetAndInThePreview) {
+  TCDLabel label;
+  label.FBooklet->AddPage();  // two pages: one sheet, four steps
+  auto layout = NewLayout();
+  Place(*layout, 6, 3.0, 3.0);
+
+  TRecordingDevice dev;
+  dev.offset = {30, 40};
+  PrintLabel(label, *layout, 1, 0, dev, Quiet());
+  ASSERT_EQ(dev.pictures.size(), 4u);
+  const int pageW = dev.pictures[0].Picture.width();
+  const int pageH = dev.pictures[0].Picture.height();
+  // The sheet taken in landscape: its long side across.
+  const double sheetW = 2970 / 254.0 * kDpi;
+  const double sheetH = 2100 / 254.0 * kDpi;
+  const QPoint left = dev.pictures[0].At + dev.offset;
+  EXPECT_NEAR(left.x(), (sheetW - 2 * pageW) / 2, 1.0);
+  EXPECT_NEAR(left.y(), (sheetH - pageH) / 2, 1.0);
+  // Odd steps print the right page of the spread.
+  EXPECT_EQ(dev.pictures[1].At, dev.pictures[0].At + QPoint(pageW, 0));
+
+  // The preview centres it on the same sheet, its pages being the printable area.
+  TRecordingDevice preview;
+  preview.preview = true;
+  preview.dpi = 96;
+  preview.pageSize = {1000, 700};
+  preview.offset = {3, 4};
+  PrintLabel(label, *layout, 1, 0, preview, Quiet());
+  ASSERT_EQ(preview.pictures.size(), 4u);
+  const QImage& page = preview.pictures[0].Picture;
+  const QPoint onSheet = preview.pictures[0].At + preview.offset;
+  EXPECT_NEAR(onSheet.x(), (2970 / 254.0 * 96 - 2 * page.width()) / 2, 1.0);
+  EXPECT_NEAR(onSheet.y(), (2100 / 254.0 * 96 - page.height()) / 2, 1.0);
+
+  // Without a paper, on the printable area.
+  TRecordingDevice noPaper;
+  noPaper.devMode.dmPaperLength = 0;
+  noPaper.pageSize = {2000, 1500};
+  PrintLabel(label, *layout, 1, 0, noPaper, Quiet());
+  ASSERT_EQ(noPaper.pictures.size(), 4u);
+  EXPECT_EQ(noPaper.pictures[0].At, QPoint((2000 - 2 * pageW) / 2, (1500 - pageH) / 2));
+}
+
+TEST(PrintPositions, AScaledDiscLandsAtItsPlacedPosition) {
+  TCDLabel label;
+  label.FDisc->FBackgroundColor = canvas::clBlack;
+  auto layout = NewLayout();
+  Place(*layout, 4, 1.0, 1.0, 4.6 * 0.5, 1.6 * 0.5);  // half the design's disc
+  TRecordingDevice dev;
+  PrintLabel(label, *layout, 1, 0, dev, Quiet());
+  ASSERT_EQ(dev.pictures.size(), 1u);
+  const QImage pic = dev.pictures[0].Picture.convertToFormat(QImage::Format_RGB32);
+  EXPECT_NEAR(pic.width(), InchesToPixels(0, 4.85) * 2 * 0.5, 1);
+  // The ring's outer edge on the middle row lies at the placed position.
+  const int row = pic.height() / 2;
+  int first = -1;
+  for (int x = 0; x < pic.width() && first < 0; ++x)
+    if (qGray(pic.pixel(x, row)) < 128) first = x;
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR(dev.pictures[0].At.x() + first, kDpi, 1);
+  EXPECT_EQ(label.FDisc->FMargin, InchesToPixels(0, 0.125));  // put back afterwards
+}
+
+TEST(PrintPositions, ADiscLeftOfTheSheetLosesItsWhiteMarginAndKeepsItsPlace) {
+  TCDLabel label;
+  auto layout = NewLayout();
+  Place(*layout, 4, 0.05, 1.0);
+  Place(*layout, 4, 0.05, 6.0);
+  TRecordingDevice dev;
+  dev.offset = {0, 0};
+  PrintLabel(label, *layout, 1, 0, dev, Quiet());
+  ASSERT_EQ(dev.pictures.size(), 2u);
+  const int x = std::lround(0.05 * kDpi);
+  for (const auto& p : dev.pictures) {
+    EXPECT_EQ(p.At.x(), x);
+    EXPECT_EQ(p.Source, p.Picture.rect().adjusted(kM, kM, -kM, -kM));
+  }
+  EXPECT_EQ(dev.pictures[0].At.y(), kDpi);
+  EXPECT_EQ(dev.pictures[1].At.y(), 6 * kDpi);
+}
+
+// ---- bleed trims ----------------------------------------------------------------------------
+
+TEST(BleedTrim, RangesOverlapUnlessTheyOnlyTouch) {
+  struct Case {
+    double b1, b2, a1, a2;
+    bool overlap;
+  } cases[] = {
+      {0, 1, 1, 2, false},     // touching
+      {0, 1, 0, 1, true},      // equal: by their midpoints
+      {0, 1, 0.5, 1.5, true},  // partly
+      {0.2, 0.8, 0, 1, true},  // nested
+      {0, 1, 1.004, 2, false}, // touching once rounded to hundredths
+      {0, 1, 2, 3, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LabelRangesOverlap(c.b1, c.b2, c.a1, c.a2), c.overlap)
+        << c.b1 << ".." << c.b2 << " / " << c.a1 << ".." << c.a2;
+}
+
+TEST(BleedTrim, TouchingEqualNestedAndThreeInARow) {
+  constexpr int dpi = 200;
+  const QRect five(0, 0, 1000, 1000);  // a 5 in picture: 4.75 in label and its bleed
+  struct Case {
+    const char* name;
+    std::vector<TPlacedRect> before;
+    double x, y;
+    QRect source;
+    QRect expectSource;
+    double expectX;
+    size_t expectPlaced;
+  } cases[] = {
+      {"left neighbour", {{0, 0, 5, 5}}, 4.75, 0, five, five.adjusted(25, 0, 0, 0), 4.875, 2},
+      {"right neighbour", {{4.75, 0, 9.75, 5}}, 0, 0, five, five.adjusted(0, 0, -25, 0), 0, 2},
+      {"corner only", {{0, 0, 5, 5}}, 4.75, 4.75, five, five, 4.75, 2},
+      {"equal", {{0, 0, 5, 5}}, 0, 0, five, five, 0, 2},
+      {"nested", {{0, 0, 5, 5}}, 1, 1, QRect(0, 0, 200, 200), QRect(), 0, 1},
+      {"three in a row", {{0, 0, 5, 5}, {4.875, 0, 9.75, 5}}, 9.5, 0, five,
+       five.adjusted(25, 0, 0, 0), 9.625, 3},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TPlacedRect> placed = c.before;
+    double x = c.x;
+    double y = c.y;
+    QRect source = c.source;
+    TrimBleed(x, y, source, dpi, placed);
+    if (c.expectSource.isNull()) {
+      EXPECT_TRUE(source.isEmpty());
+    } else {
+      EXPECT_EQ(source, c.expectSource);
+      EXPECT_DOUBLE_EQ(x, c.expectX);
+    }
+    EXPECT_EQ(placed.size(), c.expectPlaced);
+  }
+}
+
+TEST(BleedTrim, TwoFrontsWithBleedSideBySide) {
+  TCDLabel label;
+  label.FPrintOverEdge = true;
+  auto layout = NewLayout();
+  Place(*layout, 1, 0.5, 0.5);
+  Place(*layout, 1, 0.5 + label.FFrontWidth, 0.5);
+  Place(*layout, 1, 0.5 + 2 * label.FFrontWidth, 0.5);
+  TRecordingDevice dev;
+  PrintLabel(label, *layout, 1, 0, dev, Quiet());
+  ASSERT_EQ(dev.pictures.size(), 3u);
+  const QRect whole = dev.pictures[0].Picture.rect();
+  EXPECT_EQ(dev.pictures[0].Source, whole);
+  for (int i = 1; i < 3; ++i) {
+    // The left bleed is gone; the label area stays where it was placed.
+    EXPECT_EQ(dev.pictures[i].Source, whole.adjusted(kM, 0, 0, 0)) << i;
+    const int placedX = std::lround((0.5 + i * label.FFrontWidth) * kDpi);
+    EXPECT_EQ(dev.pictures[i].At.x(), placedX) << i;
+  }
+}
+
+// ---- copies, passes and merge records -------------------------------------------------------
+
+TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
+  struct Case {
+    bool supportsCopies;
+    int records;
+    bool preview;
+    int deviceCopies;
+    int pages;
+    int marked;
+    int modified;
+  } cases[] = {
+      {true, 0, false, 3, 1, 0, 1},
+      {false, 0, false, 1, 3, 0, 3},
+      {true, 2, false, 1, 3, 2, 3},
+      {true, 4, false, 1, 3, 3, 3},
+      {true, 2, true, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "copies " << c.supportsCopies << " records " << c.records
+                                    << " preview " << c.preview);
+    TCDLabel label;
+    if (c.records > 0) {
+      label.FCustomFields->SetFieldCount(1);
+      for (int i = 0; i < c.records; ++i)
+        label.FCustomFields->AddRecord()->SetValue(0, QStringLiteral("Record %1").arg(i + 1));
+    }
+    auto layout = NewLayout();
+    Place(*layout, 1, 0.5, 0.5);
+    TRecordingDevice dev;
+    dev.preview = c.preview;
+    dev.supportsCopies = c.supportsCopies;
+    int modified = 0;
+    TPrintContext ctx = Quiet();
+    ctx.MarkModified = [&modified] { ++modified; };
+    PrintLabel(label, *layout, 3, 0, dev, ctx);
+    EXPECT_EQ(dev.copies, c.deviceCopies);
+    EXPECT_EQ(dev.page, c.pages);
+    EXPECT_EQ(static_cast<int>(dev.pictures.size()), c.pages);
+    int marked = 0;
+    for (int i = 0; i < label.FCustomFields->RecordCount(); ++i)
+      marked += label.FCustomFields->GetRecord(i)->FPrinted ? 1 : 0;
+    EXPECT_EQ(marked, c.marked);
+    EXPECT_EQ(modified, c.modified);
+  }
+}
+
+// ---- booklets --------------------------------------------------------------------------------
+
+TEST(BookletOrder, FoldingOrderOnOneOrBothSides) {
+  struct Case {
+    int pages, copies;
+    bool both, reverse;
+    std::vector<int> order;
+  } cases[] = {
+      {6, 1, false, false, {7, 0, 1, 6, 5, 2, 3, 4}},
+      {6, 1, true, true, {7, 0, 5, 2, 3, 4, 1, 6}},
+      {6, 1, true, false, {7, 0, 5, 2, 1, 6, 3, 4}},
+      {4, 1, false, false, {3, 0, 1, 2}},
+      {4, 1, true, false, {3, 0, 1, 2}},
+      {8, 1, false, false, {7, 0, 1, 6, 5, 2, 3, 4}},
+      {8, 1, true, true, {7, 0, 5, 2, 3, 4, 1, 6}},
+      {1, 1, false, false, {3, 0, 1, 2}},
+      {4, 2, true, false, {3, 0, 3, 0, 1, 2, 1, 2}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BookletPageOrder(c.pages, c.copies, c.both, c.reverse), c.order)
+        << c.pages << " pages, both " << c.both << ", reverse " << c.reverse;
+}
+
+TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
+  TSettingsHost host;
+  host.flags["PrintPageNumbers"] = true;
+  TScopedLabelHost scoped(&host);
+  TCDLabel label;
+  for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
+  label.FBooklet->SetPageIndex(3);
+  auto layout = NewLayout();
+  Place(*layout, 6, 1, 1);
+  TRecordingDevice dev;
+  PrintLabel(label, *layout, 1, 0, dev, Quiet());
+  EXPECT_EQ(dev.events, QStringList({"begin", "page", "page", "page", "end"}));
+  ASSERT_EQ(dev.pictures.size(), 8u);
+  // Filler pages 8 and 7 (steps 0 and 3) print white and without numbers.
+  QStringList numbers;
+  for (const auto& t : dev.texts) numbers << t.Text;
+  EXPECT_EQ(numbers, QStringList({"1", "2", "6", "3", "4", "5"}));
+  EXPECT_EQ(dev.texts[0].Page, 1);
+  EXPECT_EQ(label.FBooklet->FPageIndex, 3);
+}
+
+TEST(BookletPrint, BothSidesIsTwoJobsWithTheFlipQuestionBetween) {
+  TSettingsHost host;
+  host.flags["PrintBothSides"] = true;
+  TScopedLabelHost scoped(&host);
+  TCDLabel label;
+  for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
+  auto layout = NewLayout();
+  Place(*layout, 6, 1, 1);
+
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    TRecordingDevice dev;
+    QStringList asked;
+    TPrintContext ctx = Quiet();
+    ctx.AskFlipPages = [&](const QString& q) {
+      asked << q;
+      EXPECT_EQ(dev.events.last(), "end");  // the fronts are printed already
+      return ok;
+    };
+    if (ok) {
+      PrintLabel(label, *layout, 1, 0, dev, ctx);
+      EXPECT_EQ(dev.events, QStringList({"begin", "page", "end", "begin", "page", "end"}));
+      EXPECT_EQ(dev.pictures.size(), 8u);
+    } else {
+      EXPECT_THROW(PrintLabel(label, *layout, 1, 0, dev, ctx), EPrintAborted);
+      EXPECT_EQ(dev.events, QStringList({"begin", "page", "end"}));
+    }
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("Flip printed pages and feed them to the printer again.\r"
+                                       "Press OK when ready"));
+  }
+
+  // The preview never asks and shows all eight steps on four pages.
+  TRecordingDevice preview;
+  preview.preview = true;
+  preview.dpi = 96;
+  TPrintContext ctx = Quiet();
+  ctx.AskFlipPages = [](const QString&) -> bool {
+    ADD_FAILURE() << "the preview asked";
+    return false;
+  };
+  PrintLabel(label, *layout, 1, 0, preview, ctx);
+  EXPECT_EQ(preview.page, 4);
+}
+
+// ---- cut and fold lines -----------------------------------------------------------------------
+
+namespace {
+
+int LineSegments(const QPainterPath& path) {
+  int n = 0;
+  for (int i = 0; i < path.elementCount(); ++i)
+    if (path.elementAt(i).type == QPainterPath::LineToElement) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(CutLines, EachKindGetsItsOutline) {
+  TCDLabel label;
+  const auto O = [](double in) { return InchesToPixels(0, 2 * in); };  // zoom 200
+  {
+    SCOPED_TRACE("front");
+    auto layout = NewLayout();
+    Place(*layout, 1, 1, 1);
+    TRecordingDevice dev;
+    PrintLabel(label, *layout, 1, 0, dev, Quiet());
+    ASSERT_EQ(dev.outlines.size(), 1u);
+    const int w = dev.pictures[0].Picture.width();
+    const int h = dev.pictures[0].Picture.height();
+    EXPECT_EQ(dev.outlines[0].Path.boundingRect(), QRectF(kDpi - 1, kDpi - 1, w + 2, h + 2));
+    EXPECT_EQ(LineSegments(dev.outlines[0].Path), 4);
+  }
+  {
+    SCOPED_TRACE("back: outline and two spine folds");
+    auto layout = NewLayout();
+    Place(*layout, 3, 1, 1);
+    TRecordingDevice dev;
+    PrintLabel(label, *layout, 1, 0, dev, Quiet());
+    ASSERT_EQ(dev.outlines.size(), 2u);
+    EXPECT_EQ(dev.outlines[1].Style, printer::lsDash);  // the design's fold style
+    const QRectF folds = dev.outlines[1].Path.boundingRect();
+    EXPECT_EQ(folds.left(), kDpi + O(label.FBackSpineWidth));
+    EXPECT_EQ(folds.right(), kDpi + O(label.FBackWidth - label.FBackSpineWidth));
+  }
+  {
+    SCOPED_TRACE("disc rings");
+    auto layout = NewLayout();
+    Place(*layout, 4, 1, 1);
+    TRecordingDevice dev;
+    PrintLabel(label, *layout, 1, 0, dev, Quiet());
+    ASSERT_EQ(dev.outlines.size(), 1u);
+    const QRectF ring = dev.outlines[0].Path.boundingRect();
+    EXPECT_EQ(ring.topLeft(), QPointF(kDpi, kDpi));
+    EXPECT_NEAR(ring.width(), O(label.FDiscDiameter) - 1, 0.01);
+  }
+  {
+    SCOPED_TRACE("sleeve: flap, glue tabs and the fold");
+    auto layout = NewLayout();
+    Place(*layout, 8, 1, 1);
+    TRecordingDevice dev;
+    PrintLabel(label, *layout, 1, 0, dev, Quiet());
+    ASSERT_EQ(dev.outlines.size(), 2u);
+    EXPECT_EQ(LineSegments(dev.outlines[0].Path), 12);
+    EXPECT_EQ(dev.outlines[1].Path.boundingRect().top(), kDpi + O(0.8) - 1);
+  }
+}
+
+TEST(CutLines, DiscRingsAreLeftOffPaperWithBleedButShownInThePreview) {
+  TCDLabel label;
+  label.FPrintOverEdge = true;
+  auto layout = NewLayout();
+  Place(*layout, 4, 1, 1);
+  Place(*layout, 7, 1, 6);
+  TRecordingDevice paper;
+  PrintLabel(label, *layout, 1, 0, paper, Quiet());
+  EXPECT_TRUE(paper.outlines.empty());
+  TRecordingDevice preview;
+  preview.preview = true;
+  preview.dpi = 96;
+  PrintLabel(label, *layout, 1, 0, preview, Quiet());
+  EXPECT_EQ(preview.outlines.size(), 2u);
+}
+
+TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
+  TSettingsHost host;
+  host.flags["PrintPageNumbers"] = true;
+  TScopedLabelHost scoped(&host);
+  TCDLabel label;
+  label.FCutLineStyle = 5;
+  label.FBooklet->AddPage();
+  auto layout = NewLayout();
+  Place(*layout, 6, 1, 1);
+  Place(*layout, 3, 1, 6);
+  TRecordingDevice dev;
+  PrintLabel(label, *layout, 1, 0, dev, Quiet());
+  EXPECT_TRUE(dev.texts.empty());
+  // The back's two folds once, the booklet's middle fold on each right page (steps 1 and 3).
+  ASSERT_EQ(dev.outlines.size(), 3u);
+  for (const auto& o : dev.outlines) EXPECT_EQ(o.Style, printer::lsDash);
+}
+
+TEST(CutLines, ABookletSpreadLeavesOutItsInnerEdge) {
+  TCDLabel label;
+  label.FBooklet->AddPage();
+  label.FFoldLineStyle = 5;
+  auto layout = NewLayout();
+  Place(*layout, 6, 1, 1);
+  TRecordingDevice dev;
+  PrintLabel(label, *layout, 1, 0, dev, Quiet());
+  ASSERT_EQ(dev.outlines.size(), 4u);
+  const int pageW = dev.pictures[0].Picture.width();
+  for (int step = 0; step < 4; ++step) {
+    const QPainterPath& path = dev.outlines[step].Path;
+    EXPECT_EQ(LineSegments(path), 3) << step;
+    // Left pages lack their right edge, right pages their left edge: the lines never cross
+    // the middle of the spread.
+    const int middle = dev.pictures[0].At.x() + pageW;
+    for (int i = 0; i + 1 < path.elementCount(); ++i) {
+      const auto a = path.elementAt(i);
+      const auto b = path.elementAt(i + 1);
+      if (b.type == QPainterPath::LineToElement && a.x == b.x)
+        EXPECT_NE(std::abs(a.x - middle) <= 1, true) << "step " << step;
+    }
+  }
+}
+
+// ---- cancel, abort and what is put back -------------------------------------------------------
+
+TEST(PrintCancel, CancelAfterTheFirstEntryAbortsAndPutsEverythingBack) {
+  QImage view(400, 300, QImage::Format_RGB32);
+  canvas::Canvas canvas(&view);
+  TCDLabel label(&canvas);
+  label.FBooklet->AddPage();
+  label.FBooklet->SetPageIndex(1);
+  label.FCurrentSide = siBack;
+  label.SetZoom(150);
+  const TPoint discOrigin = label.FDisc->FOrigin;
+  const TPoint frontOrigin = label.FFront->FOrigin;
+  auto layout = NewLayout();
+  layout->FPrinterPageSize = false;
+  layout->FCustomPageWidth = 8;
+  layout->FCustomPageHeight = 10;
+  Place(*layout, 1, 0.5, 0.5);
+  Place(*layout, 4, 0.5, 5.5);
+  Place(*layout, 6, 1, 1);
+
+  TRecordingDevice dev;
+  dev.devMode.SetPaperCode(printer::DMPAPER_LETTER);
+  const printer::TDevMode before = dev.devMode;
+  printer::TDevMode during;
+  TFakeProgress progress;
+  progress.cancelAfter = 1;
+  TPrintContext ctx = Quiet();
+  ctx.Progress = &progress;
+  int modified = 0;
+  ctx.MarkModified = [&modified] { ++modified; };
+  ctx.ProcessEvents = [&] { during = dev.devMode; };
+  PrintLabel(label, *layout, 2, 0, dev, ctx);
+
+  EXPECT_EQ(dev.events, QStringList({"begin", "abort"}));
+  EXPECT_EQ(dev.pictures.size(), 1u);
+  EXPECT_EQ(modified, 0);
+  EXPECT_TRUE(progress.hidden);
+  // The layout's paper while printing, the printer's own afterwards.
+  EXPECT_EQ(during.dmPaperSize, 0);
+  EXPECT_EQ(during.dmPaperWidth, 2032);
+  EXPECT_EQ(during.dmPaperLength, 2540);
+  EXPECT_EQ(dev.devMode, before);
+  EXPECT_FALSE(label.FPrinting);
+  EXPECT_EQ(label.FCanvas, &canvas);
+  EXPECT_EQ(label.FZoom, 150);
+  EXPECT_EQ(label.FCurrentSide, siBack);
+  EXPECT_EQ(label.FBooklet->FPageIndex, 1);
+  EXPECT_EQ(label.FDisc->FOrigin, discOrigin);
+  EXPECT_EQ(label.FFront->FOrigin, frontOrigin);
+  EXPECT_EQ(label.FDisc->FMargin, InchesToPixels(0, 0.125));
+}
+
+TEST(PrintCancel, ALayoutWithoutEnabledLabelsAbortsSilently) {
+  TCDLabel label;
+  auto layout = NewLayout();
+  Place(*layout, 1, 0.5, 0.5);
+  layout->FPlacedItems[0]->FEnabled = false;
+  TRecordingDevice dev;
+  EXPECT_THROW(PrintLabel(label, *layout, 1, 0, dev, Quiet()), EPrintAborted);
+  EXPECT_EQ(dev.events, QStringList({"begin", "abort"}));
+  EXPECT_FALSE(label.FPrinting);
+}
+
+TEST(PrintPaper, ACustomSizeWithAZeroSideLeavesThePrintersPaper) {
+  TCDLabel label;
+  auto layout = NewLayout();
+  layout->FPrinterPageSize = false;
+  layout->FCustomPageWidth = 0;
+  layout->FCustomPageHeight = 5;
+  layout->FOrientation = 2;
+  Place(*layout, 1, 0.5, 0.5);
+  TRecordingDevice dev;
+  printer::TDevMode during;
+  TPrintContext ctx = Quiet();
+  ctx.ProcessEvents = [&] { during = dev.devMode; };
+  PrintLabel(label, *layout, 1, 0, dev, ctx);
+  EXPECT_EQ(during.dmPaperSize, printer::DMPAPER_A4);
+  EXPECT_EQ(during.dmOrientation, printer::DMORIENT_LANDSCAPE);
+}
+
+namespace {
+
+// A device that fails while drawing lines.
+class TFailingDevice : public TRecordingDevice {
+ public:
+  void DrawOutline(const QPainterPath&, printer::TLineStyle) override {
+    throw std::runtime_error("out of paper");
+  }
+};
+
+}  // namespace
+
+TEST(PrintCancel, AFailureDropsTheJobAndPutsEverythingBack) {
+  TCDLabel label;
+  label.FCurrentSide = siDisc;
+  auto layout = NewLayout();
+  layout->FPrinterPageSize = false;
+  layout->FCustomPageWidth = 5;
+  layout->FCustomPageHeight = 7;
+  Place(*layout, 1, 0.5, 0.5);
+  TFailingDevice dev;
+  const printer::TDevMode before = dev.devMode;
+  TFakeProgress progress;
+  TPrintContext ctx = Quiet();
+  ctx.Progress = &progress;
+  EXPECT_THROW(PrintLabel(label, *layout, 1, 0, dev, ctx), std::runtime_error);
+  // Nothing half-printed reaches the printer.
+  EXPECT_EQ(dev.events, QStringList({"begin", "abort"}));
+  EXPECT_EQ(dev.devMode, before);
+  EXPECT_TRUE(progress.hidden);
+  EXPECT_FALSE(label.FPrinting);
+  EXPECT_EQ(label.FZoom, 100);
+  EXPECT_EQ(label.FCurrentSide, siDisc);
+}

@@ -1,0 +1,232 @@
+// Printing designs end to end through a private print scheduler: what the printer receives.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+
+#include "core/document/booklet.h"
+#include "core/document/cd_label.h"
+#include "core/document/label_host.h"
+#include "core/document/round_side.h"
+#include "layout_test_util.h"
+#include "platform/printer/printer.h"
+#include "printing/label_print.h"
+#include "printing/preview.h"
+#include "recording_device.h"
+#include "tests/cups_scheduler/cups_scheduler.h"
+
+namespace {
+
+QString ShippedLayout(const QString& name) {
+  return QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts/") + name + ".xml";
+}
+
+class TBothSidesHost : public TLabelHost {
+ public:
+  bool BoolSetting(const QString& name, bool fallback) const override {
+    if (name == QLatin1String("PrintBothSides")) return true;
+    return TLabelHost::BoolSetting(name, fallback);
+  }
+};
+
+TPrintContext Quiet() {
+  TPrintContext c;
+  c.ProcessEvents = [] {};
+  return c;
+}
+
+// A job attribute as text; "<missing>" when the job has none of that name.
+QString Attr(const cupstest::TJobInfo& job, const char* name) {
+  const auto it = job.Attributes.find(QString::fromLatin1(name));
+  return it != job.Attributes.end() ? it->second : QStringLiteral("<missing>");
+}
+
+// Mean darkness (0 white .. 255 black) of a small square around a point.
+int Darkness(const QImage& page, QPointF centre, int half = 2) {
+  int sum = 0;
+  int n = 0;
+  for (int y = qRound(centre.y()) - half; y <= qRound(centre.y()) + half; ++y)
+    for (int x = qRound(centre.x()) - half; x <= qRound(centre.x()) + half; ++x) {
+      if (!page.valid(x, y)) continue;
+      sum += 255 - qGray(page.pixel(x, y));
+      ++n;
+    }
+  return n > 0 ? sum / n : -1;
+}
+
+class PrintThroughScheduler : public testing::Test {
+ protected:
+  void SetUp() override { QUILLORA_START_CUPS(sched_); }
+  cupstest::TCupsScheduler sched_;
+};
+
+}  // namespace
+
+TEST_F(PrintThroughScheduler, TwoDiscsOnAShippedA4LayoutLandAtTheirPlaces) {
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+                                     layouttest::DefaultKinds());
+  ASSERT_EQ(layout->FPlacedItems.size(), 2u);
+  TCDLabel label;
+  label.FFileName = QStringLiteral("/tmp/Two discs.vrx");
+  label.FDisc->FBackgroundColor = canvas::clBlack;
+  auto job = printer::CurrentPrinter()->NewJob();
+  PrintLabel(label, *layout, 1, 0, *job, Quiet());
+  ASSERT_TRUE(sched_.WaitForJobs());
+  const auto jobs = sched_.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].State, 9) << sched_.ErrorLogTail().toStdString();
+  EXPECT_EQ(Attr(jobs[0], "media"), "iso_a4_210x297mm");
+  const cupstest::TPdfInfo info = cupstest::ReadPdfInfo(sched_.OutputFile());
+  EXPECT_EQ(info.Pages, 1);
+  EXPECT_NEAR(info.PageSizePt.width(), 595.3, 1);
+  EXPECT_NEAR(info.PageSizePt.height(), 841.9, 1);
+
+  constexpr int dpi = 100;
+  const QImage page = cupstest::RasterisePdfPage(sched_.OutputFile(), 1, dpi);
+  ASSERT_FALSE(page.isNull());
+  const auto px = [](double mm) { return mm / 25.4 * dpi; };
+  for (double centreY : {80.0, 217.0}) {
+    SCOPED_TRACE(centreY);
+    const QPointF c(px(105), px(centreY));
+    EXPECT_LT(Darkness(page, c), 10) << "the hole";
+    EXPECT_GT(Darkness(page, c + QPointF(px(40), 0)), 200) << "the ring";
+    EXPECT_GT(Darkness(page, c - QPointF(0, px(40))), 200) << "the ring";
+    EXPECT_LT(Darkness(page, c + QPointF(px(62), 0)), 10) << "outside the disc";
+    // The ring's outer edge: 58.5 mm from the centre, within a pixel or so.
+    EXPECT_GT(Darkness(page, c + QPointF(px(57.5), 0), 0), 128);
+    EXPECT_LT(Darkness(page, c + QPointF(px(59.5), 0), 0), 128);
+  }
+}
+
+TEST_F(PrintThroughScheduler, CopiesPaperSourceAndMediaTypeReachTheScheduler) {
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+                                     layouttest::DefaultKinds());
+  printer::TPrinter* p = printer::CurrentPrinter();
+  const auto& caps = p->Capabilities();
+  printer::SetPaperBin(static_cast<int16_t>(caps.Bins[1].Number));
+  printer::SetMediaType(caps.MediaTypes[2].Number);
+  TCDLabel label;
+  auto job = p->NewJob();
+  PrintLabel(label, *layout, 3, printer::CurrentPaperBin(), *job, Quiet());
+  ASSERT_TRUE(sched_.WaitForJobs());
+  const auto jobs = sched_.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  QStringList keys;
+  for (const auto& kv : jobs[0].Attributes) keys << kv.first + "=" + kv.second;
+  SCOPED_TRACE(keys.join(", ").toStdString());
+  EXPECT_EQ(Attr(jobs[0], "copies"), "3");
+  EXPECT_EQ(Attr(jobs[0], "media-source"), "manual");
+  EXPECT_EQ(Attr(jobs[0], "media-type"), "disc");
+  EXPECT_EQ(Attr(jobs[0], "print-scaling"), "none");
+  EXPECT_EQ(cupstest::ReadPdfInfo(sched_.OutputFile()).Pages, 1);  // the printer copies
+}
+
+TEST_F(PrintThroughScheduler, ATwoSidedBookletIsTwoJobs) {
+  TBothSidesHost host;
+  TScopedLabelHost scoped(&host);
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 CD booklet pages (plain paper)"), layouttest::DefaultKinds());
+  TCDLabel label;
+  for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
+  printer::TPrinter* p = printer::CurrentPrinter();
+  const printer::TDevMode before = p->DevMode();
+  auto job = p->NewJob();
+  int asked = 0;
+  TPrintContext ctx = Quiet();
+  ctx.AskFlipPages = [&](const QString&) {
+    ++asked;
+    return true;
+  };
+  PrintLabel(label, *layout, 1, 0, *job, ctx);
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(sched_.WaitForJobs());
+  const auto jobs = sched_.Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const auto& j : jobs) EXPECT_EQ(j.State, 9);
+  // The second job's sheets: two spreads on two pages, landscape A4.
+  const cupstest::TPdfInfo info = cupstest::ReadPdfInfo(sched_.OutputFile());
+  EXPECT_EQ(info.Pages, 2);
+  EXPECT_NEAR(std::max(info.PageSizePt.width(), info.PageSizePt.height()), 841.9, 1);
+  // The layout's paper applied for the job only.
+  EXPECT_EQ(p->DevMode().dmPaperSize, before.dmPaperSize);
+  EXPECT_EQ(p->DevMode().dmPaperLength, before.dmPaperLength);
+}
+
+TEST_F(PrintThroughScheduler, CancelLeavesNoJob) {
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+                                     layouttest::DefaultKinds());
+  TCDLabel label;
+  auto job = printer::CurrentPrinter()->NewJob();
+  printtest::TFakeProgress progress;
+  progress.cancelAfter = 1;
+  TPrintContext ctx = Quiet();
+  ctx.Progress = &progress;
+  PrintLabel(label, *layout, 1, 0, *job, ctx);
+  EXPECT_FALSE(job->Printing());
+  EXPECT_TRUE(sched_.WaitForJobs());
+  EXPECT_TRUE(sched_.Jobs().empty());
+  EXPECT_FALSE(QFile::exists(sched_.OutputFile()));
+}
+
+TEST_F(PrintThroughScheduler, ThePreviewShowsWhatThePrinterReceives) {
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+                                     layouttest::DefaultKinds());
+  TCDLabel label;
+  label.FDisc->FBackgroundColor = canvas::TColor(0x3070C0);
+  printer::TPrinter* p = printer::CurrentPrinter();
+  TPreview preview(p);
+  PrintLabel(label, *layout, 1, 0, preview, Quiet());
+  ASSERT_EQ(preview.PageCount(), 1);
+  auto job = p->NewJob();
+  PrintLabel(label, *layout, 1, 0, *job, Quiet());
+  ASSERT_TRUE(sched_.WaitForJobs());
+  const QImage printed = cupstest::RasterisePdfPage(sched_.OutputFile(), 1, ScreenPPI);
+  ASSERT_FALSE(printed.isNull());
+  // The preview's page is the printable area: the sheet less the printer's margins.
+  const QImage shown = preview.Page(0);
+  const QPoint corner = p->PrintingOffset(ScreenPPI);
+  EXPECT_NEAR(shown.width(), printed.width() - 2 * corner.x(), 2);
+  EXPECT_EQ(preview.PrintingOffset(), corner);
+  int differing = 0;
+  int compared = 0;
+  for (int y = 0; y < shown.height(); y += 2)
+    for (int x = 0; x < shown.width(); x += 2) {
+      const QPoint q(x + corner.x(), y + corner.y());
+      if (!printed.valid(q)) continue;
+      ++compared;
+      const QRgb a = shown.pixel(x, y);
+      const QRgb b = printed.pixel(q);
+      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+              std::abs(qBlue(a) - qBlue(b)) > 90)
+        ++differing;
+    }
+  ASSERT_GT(compared, 100000);
+  // Only edge pixels may round differently.
+  EXPECT_LT(differing, compared / 100) << differing << " of " << compared;
+}
+
+TEST(Preview, ATwoPageBookletGivesTwoPagesOfThePrintableArea) {
+  printer::TDevMode dm;  // A4
+  dm.dmOrientation = printer::DMORIENT_LANDSCAPE;
+  TPreview preview(dm, QMarginsF(5, 5, 5, 5));
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 CD booklet pages (plain paper)"), layouttest::DefaultKinds());
+  TCDLabel label;
+  label.FBooklet->AddPage();
+  PrintLabel(label, *layout, 1, 0, preview, Quiet());
+  ASSERT_EQ(preview.PageCount(), 2);
+  EXPECT_EQ(preview.FPageNumber, 2);
+  EXPECT_FALSE(preview.Printing());
+  // Landscape A4 less 5 mm all round, at 96 dots per inch.
+  EXPECT_NEAR(preview.Page(0).width(), (297 - 10) / 25.4 * 96, 1);
+  EXPECT_NEAR(preview.Page(0).height(), (210 - 10) / 25.4 * 96, 1);
+  // The layout's paper was applied for the preview only.
+  EXPECT_EQ(preview.DevMode()->dmPaperSize, printer::DMPAPER_A4);
+  // Pages are cleared when a preview is cancelled.
+  printtest::TFakeProgress progress;
+  progress.cancelAfter = 1;
+  TPrintContext ctx = Quiet();
+  ctx.Progress = &progress;
+  PrintLabel(label, *layout, 1, 0, preview, ctx);
+  EXPECT_EQ(preview.PageCount(), 0);
+  EXPECT_EQ(preview.FPageNumber, 0);
+  EXPECT_TRUE(preview.CurrentPage().isNull());
+}

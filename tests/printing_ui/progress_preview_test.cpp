@@ -1,0 +1,119 @@
+// The progress window's routines and the preview window's view.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "controls/themed_controls.h"
+#include "tests/support/dialog_answers.h"
+#include "core/document/booklet.h"
+#include "core/document/cd_label.h"
+#include "printing/label_print.h"
+#include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_progress.h"
+
+TEST(ProgressWindow, StepsCancelAndHide) {
+  EXPECT_TRUE(ProgressCancelled());  // no window
+  HideProgress();                    // nothing to hide
+  ShowProgress(QStringLiteral("Printing..."), 2);
+  TfrmProgress* w = ProgressWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Please wait ..."));
+  EXPECT_EQ(w->Label1->text(), QStringLiteral("Printing..."));
+  EXPECT_FALSE(ProgressCancelled());
+  for (int i = 0; i < 5; ++i) StepProgress();
+  EXPECT_EQ(w->ProgressBar1->value(), 2);  // stops at its end
+  // A second window replaces the first, fresh.
+  ShowProgress(QStringLiteral("Again"), 3);
+  w = ProgressWindow();
+  EXPECT_EQ(w->ProgressBar1->value(), 0);
+  StepProgress();
+  QTest::mouseClick(w->Button1, Qt::LeftButton);
+  EXPECT_TRUE(ProgressCancelled());
+  StepProgress();
+  EXPECT_EQ(w->ProgressBar1->value(), 1);  // steps after Cancel are ignored
+  HideProgress();
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  HideProgress();
+  EXPECT_TRUE(ProgressCancelled());
+}
+
+TEST(ProgressWindow, CancelDuringPrintingDropsTheJob) {
+  TCDLabel label;
+  auto layout = TPrintLayout::CreateNew(QStringLiteral("t"), 1, 0, {});
+  auto items = TPrintItemArray();
+  for (int k = 1; k <= 8; ++k)
+    items.push_back(std::make_shared<TPrintItem>(k, 1, 1, 0, QString::number(k)));
+  layout->FItems = items;
+  layout->AddItem(1, 0, 0.5, 0.5, 0, 0, 0, 0);
+  layout->AddItem(4, 0, 0.5, 5.5, 0, 0, 0, 0);
+  TfrmPrintPreview form(nullptr);
+  TWindowProgress progress;
+  TPrintContext ctx;
+  ctx.Progress = &progress;
+  bool clicked = false;
+  ctx.ProcessEvents = [&] {
+    // The user presses Cancel while the first label prints.
+    if (!clicked && ProgressWindow() != nullptr) {
+      QTest::mouseClick(ProgressWindow()->Button1, Qt::LeftButton);
+      clicked = true;
+    }
+    QCoreApplication::processEvents();
+  };
+  PrintLabel(label, *layout, 1, 0, form.Preview(), ctx);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(form.Preview().PageCount(), 0);
+  EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+TEST(PreviewWindow, ShadowFrameAndPageActions) {
+  TfrmPrintPreview form(nullptr);
+  form.resize(900, 700);
+  TPreview& preview = form.Preview();
+  preview.BeginDoc();
+  preview.NewPage();
+  preview.EndDoc();
+  form.show();
+  form.Render();
+  EXPECT_EQ(preview.FPageNumber, 1);
+  EXPECT_FALSE(form.APrevPage->isEnabled());
+  EXPECT_TRUE(form.ANextPage->isEnabled());
+  const QImage page = preview.Page(0);
+  const QImage& view = form.View();
+  ASSERT_EQ(view.height(), page.height() + 40);
+  const int x0 = (view.width() - page.width()) / 2;
+  EXPECT_EQ(view.pixel(x0, 20), page.pixel(0, 0));
+  EXPECT_EQ(qGray(view.pixel(x0 - 1, 19)), 0);                              // frame
+  EXPECT_EQ(qGray(view.pixel(x0 + page.width() + 3, 20 + page.height() + 3)), 0);  // shadow
+  EXPECT_EQ(view.pixel(x0 - 3, 10), QColor(160, 160, 164).rgb());
+  form.ANextPage->trigger();
+  EXPECT_EQ(preview.FPageNumber, 2);
+  EXPECT_TRUE(form.APrevPage->isEnabled());
+  EXPECT_FALSE(form.ANextPage->isEnabled());
+  // Full page: as high as the scroll box less 40; the box never narrower than the view.
+  form.AFull->trigger();
+  const QSize client = form.ScrollBox1->viewport()->size();
+  EXPECT_EQ(form.View().height(), client.height());
+  EXPECT_GE(form.View().width(), client.width());
+  // No page (a cancelled preview): an empty grey view and no page actions.
+  preview.Clear();
+  form.Render();
+  EXPECT_FALSE(form.APrevPage->isEnabled());
+  EXPECT_FALSE(form.ANextPage->isEnabled());
+}
+
+TEST(WindowPrintContext, TheFlipQuestionIsAnOkCancelMessage) {
+  TWindowProgress progress;
+  int modified = 0;
+  TPrintContext ctx = WindowPrintContext(progress, [&modified] { ++modified; });
+  {
+    testsupport::ScopedMessageAnswers answers({dialogs::mrOk, dialogs::mrCancel});
+    EXPECT_TRUE(ctx.AskFlipPages(QStringLiteral("Flip")));
+    EXPECT_FALSE(ctx.AskFlipPages(QStringLiteral("Flip")));
+    EXPECT_EQ(answers.types[0], dialogs::mtInformation);
+  }
+  ctx.MarkModified();
+  EXPECT_EQ(modified, 1);
+  EXPECT_EQ(ctx.Progress, &progress);
+}
