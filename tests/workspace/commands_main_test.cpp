@@ -9,6 +9,8 @@
 #include "core/objects/cd_group.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/doc_support.h"
+#include "tests/workspace/main_test_support.h"
+#include "controls/themed_controls.h"
 #include "workspace/main/main_actions.h"
 #include "workspace/main/main_commands.h"
 
@@ -170,6 +172,58 @@ TEST_F(MainCommandsFixture, SizeBoxesMoveAndSizeTheSelection) {
   commands.SizeBoxChanged(4, PixelsToMeasUnit(10, false), false);
   EXPECT_EQ(a->FBounds, (TRect{11, 20, 91, 30}));
   EXPECT_EQ(doc->UndoCount(), 5);
+}
+
+TEST_F(MainCommandsFixture, ArrowKeysNudgeByTheStepAndByOnePixel) {
+  TCDObject* a = AddShape(Side(), TRect{10, 10, 50, 30});
+  a->SetSelected(true);
+  const double step = PixelsToMeasUnit(10, false);  // ten pixels in the display unit
+  EXPECT_TRUE(commands.Nudge(Qt::Key_Right, Qt::NoModifier, step, false));
+  EXPECT_EQ(a->FBounds, (TRect{20, 10, 60, 30}));
+  commands.Nudge(Qt::Key_Right, Qt::AltModifier, step, false);
+  EXPECT_EQ(a->FBounds, (TRect{21, 10, 61, 30}));
+  commands.Nudge(Qt::Key_Up, Qt::AltModifier, step, false);
+  EXPECT_EQ(a->FBounds, (TRect{21, 9, 61, 29}));
+  commands.Nudge(Qt::Key_Down, Qt::ShiftModifier, step, false);
+  EXPECT_EQ(a->FBounds, (TRect{21, 9, 61, 39}));
+  commands.Nudge(Qt::Key_Left, Qt::ShiftModifier | Qt::AltModifier, step, false);
+  EXPECT_EQ(a->FBounds, (TRect{21, 9, 60, 39}));
+  EXPECT_EQ(doc->UndoCount(), 6);
+  EXPECT_EQ(docHost.size.X, PixelsToMeasUnit(21, false)) << "the size toolbar follows";
+  // Two objects and Shift: nothing.
+  AddShape(Side(), TRect{0, 0, 5, 5})->SetSelected(true);
+  EXPECT_FALSE(commands.Nudge(Qt::Key_Right, Qt::ShiftModifier, step, false));
+}
+
+TEST_F(MainCommandsFixture, ZoomSelectedFillsTheViewAndCentresTheSelection) {
+  doc->resize(600, 500);
+  AddShape(Side(), TRect{100, 100, 180, 140})->SetSelected(true);
+  int applied = 0;
+  commands.AZoomFitExecute(3, [&](int n) {
+    applied = n;
+    doc->ApplyZoom(n);
+  });
+  QWidget* view = doc->ScrollBox()->viewport();
+  EXPECT_EQ(applied, std::clamp(maincmd::ZoomToFit(TRect{100, 100, 180, 140}, view->width(), view->height()), 25, 500));
+  EXPECT_EQ(doc->FLabel->FZoom, applied);
+}
+
+TEST(MainWindowZoomBox, ValuesAndSteps) {
+  maintest::Corner corner;
+  auto w = corner.Window();
+  w->ANewExecute();
+  TfrmDoc* d = w->GetActiveDocument();
+  struct Typed { const char* text; int zoom; };
+  for (const Typed& t : {Typed{"abc", 25}, Typed{"1000", 500}, Typed{"110%", 110}, Typed{"62.5", 62}})
+    EXPECT_EQ(TfrmVeltraneMain::ParseZoomText(QString::fromLatin1(t.text)), t.zoom) << t.text;
+  struct Step { int from; const char* action; int to; };
+  for (const Step& s : {Step{100, "AZoomIn", 125}, Step{110, "AZoomIn", 125}, Step{500, "AZoomIn", 500},
+                        Step{25, "AZoomOut", 25}, Step{140, "AZoomOut", 125}}) {
+    w->SetZoom(s.from);
+    w->Action(QString::fromLatin1(s.action))->trigger();
+    EXPECT_EQ(d->FLabel->FZoom, s.to) << s.from << " " << s.action;
+  }
+  d->FModified = false;
 }
 
 // Every command of the main window, as the command table gives it.

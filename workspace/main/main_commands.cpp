@@ -327,3 +327,15 @@ void TMainCommands::SizeBoxChanged(int tag, double value, bool lockRatio) {
   if (doc && maincmd::ApplySizeBox(*doc->FLabel, tag, maincmd::MeasUnitToPixels(value), lockRatio))
     Changed(doc, true);
 }
+
+bool TMainCommands::Nudge(int key, Qt::KeyboardModifiers modifiers, double step, bool lockRatio) {
+  TfrmDoc* doc = FActive();
+  if (!doc) return false;
+  const maincmd::TNudge n = maincmd::ArrowNudge(key, modifiers, doc->FLabel->SelectedCount(), step);
+  if (n.Box == 0) return false;
+  const TRect b = doc->GetSelectionBounds();
+  const int current[] = {0, b.Left, b.Top, b.Width(), b.Height()};
+  SizeBoxChanged(n.Box, PixelsToMeasUnit(current[n.Box], false) + n.Change, lockRatio);
+  doc->RefreshSizeToolbar();
+  return true;
+}

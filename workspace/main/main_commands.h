@@ -90,6 +90,10 @@ class TMainCommands {
   QString TBXEditItem1Accept(const QString& text);
   // A size box's new value in the display unit (tag 1..4).
   void SizeBoxChanged(int tag, double value, bool lockRatio);
+  // An arrow key seen by the main window (it lets the key go on): the selection moves or, with
+  // Shift and one object, is sized by the boxes' step (in the display unit; a tenth with Alt).
+  // True when a box changed.
+  bool Nudge(int key, Qt::KeyboardModifiers modifiers, double step, bool lockRatio);
 
  private:
   std::function<TfrmDoc*()> FActive;
