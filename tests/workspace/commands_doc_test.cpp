@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,6 +23,7 @@
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
+#include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_commands.h"
 
 using namespace doctest;
@@ -376,6 +380,34 @@ TEST_F(CommandsFixture, InsertTextCentredOnTheInsertPointAndCircledTextNot) {
   d->FInsertPoint = TPoint{};
   d->AInsertTextExecute();
   EXPECT_EQ(Front(d)->FObjects->GetItem(2)->FBounds, (TRect{0, 0, 100, 50}));
+}
+
+TEST_F(CommandsFixture, ContextMenuOrderAndInsertAtTheRightClickedPoint) {
+  hooks.EditTextObject = [](TfrmDoc& doc, TCDText&) {
+    doc.SetModified(true);
+    return TEditorResult{true, false};
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  d->resize(800, 700);
+  d->show();
+  auto* menu = d->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+  ASSERT_NE(menu, nullptr);
+  QStringList names;
+  for (QAction* a : menu->actions())
+    names << (a->isSeparator() ? QStringLiteral("|") : a->menu() ? a->menu()->objectName() : a->objectName());
+  // The host offers no main-window commands here: only the document's own items and the
+  // submenus stand.
+  EXPECT_EQ(names.join(QLatin1Char(' ')),
+            QStringLiteral("EditCut1 EditCopy1 EditPaste1 | | Insert2 ADelete | ALock | Arrange2 Rotate2 "
+                           "Picture3 AChangeBkColor | SideBackground1 | AProperties"));
+  const TPoint o = Front(d)->GetZoomedOrigin();
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(o.X + 200, o.Y + 100));
+  QCoreApplication::sendEvent(d->Canvas(), &e);
+  menu->hide();
+  d->FindAction(QStringLiteral("AInsertText"))->trigger();
+  ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
+  EXPECT_EQ(First(d)->FBounds, (TRect{150, 75, 250, 125}));
 }
 
 TEST_F(CommandsFixture, CancelLeavesNothingAndApplyThenCancelKeepsUndoConsistent) {
