@@ -593,6 +593,64 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   EXPECT_EQ(d->UndoCount(), 2);
 }
 
+// ---- scanning, spines and properties ---------------------------------------------------------
+
+TEST_F(CommandsFixture, AcquireKeepsWhatArrivedAndReportsTheError) {
+  hooks.Acquire = [](TfrmDoc& doc) {
+    QImage image(50, 40, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    doc.InsertScannedImage(image, 300, 150);
+    throw std::runtime_error("the source went away");
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    d->AScanExecute();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], QStringLiteral("Unable to acquire an image"));
+  }
+  ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
+  auto* p = static_cast<TCDImage*>(First(d));
+  EXPECT_EQ(p->ImageFormat(), 4) << "scanned pictures are kept as PCX";
+  EXPECT_EQ(p->FBounds, (TRect{0, 0, 50, 40}));
+  EXPECT_EQ(p->Graphic()->XDotsPerInch(), 300);
+  EXPECT_EQ(p->Graphic()->YDotsPerInch(), 150);
+  EXPECT_EQ(d->UndoCount(), 2);
+}
+
+TEST_F(CommandsFixture, PropertiesAndEditSpineOpenTheRightEditor) {
+  QStringList opened;
+  hooks.EditTextObject = [&opened](TfrmDoc&, TCDText& t) {
+    opened << (dynamic_cast<TCDSpine*>(&t) ? QStringLiteral("spine") : QStringLiteral("text"));
+    return TEditorResult{};
+  };
+  hooks.EditShapeObject = [&opened](TfrmDoc&, TCDShape&) {
+    opened << QStringLiteral("shape");
+    return TEditorResult{};
+  };
+  hooks.EditPictureProperties = [&opened](TfrmDoc&, TCDImage&) {
+    opened << QStringLiteral("picture");
+    return false;
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  AddText(Front(d), TRect{0, 0, 50, 20})->SetSelected(true);
+  d->APropertiesExecute();
+  Front(d)->DeselectAll();
+  AddShape(Front(d), TRect{0, 0, 50, 20})->SetSelected(true);
+  d->APropertiesExecute();
+  Front(d)->DeselectAll();
+  MarkedPicture(Front(d));
+  d->APropertiesExecute();
+  d->AViewFrontExecute(QStringLiteral("AViewBack"));
+  EXPECT_TRUE(d->FindAction(QStringLiteral("AEditSpine"))->isEnabled());
+  d->AEditSpineExecute();
+  d->AViewFrontExecute(QStringLiteral("AViewFront"));
+  EXPECT_FALSE(d->FindAction(QStringLiteral("AEditSpine"))->isEnabled());
+  EXPECT_EQ(opened, (QStringList{"text", "shape", "picture", "spine"}));
+}
+
 // ---- properties --------------------------------------------------------------------------------
 
 TEST_F(CommandsFixture, PropertiesWithNothingSelectedRunsTheMainWindowsCommands) {
