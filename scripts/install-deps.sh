@@ -18,7 +18,7 @@ PACKAGES=(
   # locale sources (tests build a decimal-comma locale with localedef)
   locales
   # the desktop icons of the commands; a virtual X server for the windows under Xvfb
-  adwaita-icon-theme xvfb xauth xdotool
+  adwaita-icon-theme xvfb xauth xdotool xclip
   # tests and benchmarks (glabels-data: the label-sheet database the shipped layouts are checked against)
   glabels-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev

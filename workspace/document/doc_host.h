@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class QAction;
 class TfrmDoc;
 class TCDObject;
 
@@ -54,6 +55,9 @@ class TDocHost {
   // The caption of one of the main window's commands in the current language; empty when the
   // host has no such command.
   virtual QString MainCommandCaption(const QString& /*name*/) const { return {}; }
+  // The main window's command of this name, for the canvas context menu's items that run the
+  // main window's commands (Select All, Group, the alignments, ...); nullptr when none.
+  virtual QAction* MainCommand(const QString& /*name*/) const { return nullptr; }
   // The booklet page box shows text ("1 / 3").
   virtual void SetBookletPageText(const QString& /*text*/) {}
   // The zoom box shows the zoom in percent.

@@ -37,6 +37,7 @@
 #include "workspace/document/area_redraw.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_commands.h"
 #include "workspace/document/doc_rulers.h"
 #include "workspace/document/undo_history.h"
 
@@ -46,11 +47,15 @@ const QString kForm = QStringLiteral("frmDoc");
 
 // The window's numbered texts.
 enum {
-  IDS_1 = 1,  // "Transparent &Color"
-  IDS_2 = 2,  // "Untitled"
-  IDS_4 = 4,  // "(Left: %s%s, Top: %s%s)"
-  IDS_6 = 6,  // "File "%s" is not saved."
-  IDS_7 = 7,  // "Do you want to save it now?"
+  IDS_1 = TfrmDoc::IDS_1,  // "Transparent &Color"
+  IDS_2 = TfrmDoc::IDS_2,  // "Untitled"
+  IDS_4 = TfrmDoc::IDS_4,  // "(Left: %s%s, Top: %s%s)"
+  IDS_5 = TfrmDoc::IDS_5,
+  IDS_6 = TfrmDoc::IDS_6,  // "File "%s" is not saved."
+  IDS_7 = TfrmDoc::IDS_7,  // "Do you want to save it now?"
+  IDS_8 = TfrmDoc::IDS_8,
+  IDS_10 = TfrmDoc::IDS_10,
+  IDS_14 = TfrmDoc::IDS_14,
   kTextCannotRead = 50,
   kTextCannotWrite = 51,
   kTextTooLarge = 52,
@@ -66,27 +71,78 @@ struct TActionDef {
   const char* serbian;
   const char* shortcut;        // primary; may be empty
   const char* altShortcut;     // second; may be empty
+  int tag;                     // parameter the handler reads
+  void (*execute)(TfrmDoc& doc, QAction* sender);
 };
 
-// The window's commands. Their handlers that are not undo and redo belong to the document
-// commands and are connected there; the window enables them all in RefreshCommands.
-constexpr TActionDef kActions[] = {
-    {"EditUndo1", "&Undo", "&Opozovi", "Ctrl+Z", "Alt+Backspace"},
-    {"EditRedo1", "&Redo", "&Ponovi", "Ctrl+Y", "Alt+Shift+Backspace"},
-    {"EditCut1", "Cu&t", "Ise&ci", "Ctrl+X", ""},
-    {"EditCopy1", "&Copy", "&Kopiraj", "Ctrl+C", ""},
-    {"EditPaste1", "&Paste", "&Nalepi", "Ctrl+V", ""},
-    {"ADelete", "&Delete", "O&briši", "Del", ""},
-    {"ALock", "&Lock Object", "&Zaključaj objekat", "", ""},
-    {"AProperties", "P&roperties...", "&Svojstva...", "", ""},
-    {"AChangeBkColor", "Background &Color...", "&Boja pozadine...", "", ""},
-    {"ARotate90", "Rotate 90°", "Rotiraj 90°", "", ""},
-    {"ARotate180", "Rotate 180°", "Rotiraj 180°", "", ""},
-    {"ARotate270", "Rotate 270°", "Rotiraj 270°", "", ""},
-    {"AEditSpine", "Edit &Spines...", "Uredi &hrbate...", "", ""},
-    {"AClearBackground", "Clear &Background", "Ukloni &pozadinu", "", ""},
-    {"AColDec", "Fewer Columns", "Manje kolona", "", ""},
-    {"AColInc", "More Columns", "Više kolona", "", ""},
+// The window's commands, with the captions the main window shows; the main window forwards
+// its commands of the same names here.
+const TActionDef kActions[] = {
+    {"EditUndo1", "&Undo", "&Poništi", "Ctrl+Z", "Alt+Backspace", 0,
+     [](TfrmDoc& d, QAction*) { d.EditUndo1Execute(); }},
+    {"EditRedo1", "Redo", "Vrati", "Ctrl+Y", "Alt+Shift+Backspace", 0,
+     [](TfrmDoc& d, QAction*) { d.EditRedo1Execute(); }},
+    {"EditCut1", "Cu&t", "&Iseci", "Ctrl+X", "Shift+Del", 0,
+     [](TfrmDoc& d, QAction*) { d.EditCut1Execute(true); }},
+    {"EditCopy1", "&Copy", "&Kopiraj", "Ctrl+C", "Ctrl+Ins", 0,
+     [](TfrmDoc& d, QAction*) { d.EditCut1Execute(false); }},
+    {"EditPaste1", "&Paste", "&Nalepi", "Ctrl+V", "Shift+Ins", 0,
+     [](TfrmDoc& d, QAction*) { d.EditPaste1Execute(); }},
+    {"AInsertText", "&Text", "&Tekst", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AInsertTextExecute(); }},
+    {"AInsertCircledText", "&Circled Text", "&Kružni tekst", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AInsertCircledTextExecute(); }},
+    {"AInsertPicture", "&Picture", "&Slika", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AInsertPictureExecute(); }},
+    {"AScan", "Ac&quire", "S&keniraj", "", "", 0, [](TfrmDoc& d, QAction*) { d.AScanExecute(); }},
+    {"AInsertShape", "&Shape", "&Oblik", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AInsertShapeExecute(); }},
+    {"ADelete", "&Delete", "O&briši", "Del", "", 0,
+     [](TfrmDoc& d, QAction*) { d.ADeleteExecute(); }},
+    {"AProperties", "&Properties", "&Osobine", "Alt+Return", "", 0,
+     [](TfrmDoc& d, QAction*) { d.APropertiesExecute(); }},
+    {"AChangeBkColor", "Object Background &Color", "Boja pozadine &objekta", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AChangeBkColorExecute(); }},
+    {"ARotate90", "Rotate &left for 90°", "Okreni &levo za 90°", "", "", 1,
+     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(1); }},
+    {"ARotate180", "Rotate for 1&80°", "Okreni za 1&80°", "", "", 2,
+     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(2); }},
+    {"ARotate270", "Rotate &right for 90°", "Okreni &desno za 90°", "", "", 3,
+     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(3); }},
+    {"ALock", "&Lock Object", "&Zaključaj objekat", "Ctrl+L", "", 0,
+     [](TfrmDoc& d, QAction*) { d.ALockExecute(); }},
+    {"ASetAsBackground", "Set As &Background", "Postavi kao &pozadinu", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.ASetAsBackgroundExecute(); }},
+    {"ASideBkColor", "Background &Color", "&Boja pozadine", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.ASideBkColorExecute(); }},
+    {"ASetBackground", "Set Background &Picture", "Postavi &sliku pozadine", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.ASetBackgroundExecute(); }},
+    {"AClearBackground", "&Clear Background Picture", "&Ukloni sliku pozadine", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AClearBackgroundExecute(); }},
+    {"AColInc", "&Increase Columns", "&Povećaj broj kolona", "Ctrl+=", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AColIncExecute(1); }},
+    {"AColDec", "&Decrease Columns", "&Smanji broj kolona", "Ctrl+-", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AColIncExecute(-1); }},
+    {"AReadDrive", "Read &Drive/CDDB", "Pročitaj &disk/CDDB", "Ctrl+F12", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AReadDriveExecute(); }},
+    {"AEditSpine", "Edit &Spines", "Uredi &hrbate", "", "", 0,
+     [](TfrmDoc& d, QAction*) { d.AEditSpineExecute(); }},
+    {"AViewFront", "View &Front", "Prikaži &prednju", "Ctrl+1", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
+    {"AViewInside", "View &Inside", "Prikaži &unutrašnju", "Ctrl+2", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
+    {"AViewBack", "View &Back", "Prikaži &zadnju", "Ctrl+3", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
+    {"AViewSleeve", "View &Sleeve", "Prikaži &omot", "Ctrl+4", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
+    {"AViewDVD", "View D&VD", "Prikaži D&VD", "Ctrl+5", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
+    {"AViewBooklet", "View &Booklet", "Prikaži &knjižicu", "Ctrl+6", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
+    {"AViewLabel", "View &Disk", "Prikaži &disk", "Ctrl+7", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
+    {"AViewBus", "View B&usiness Card", "Prikaži &vizit kartu", "Ctrl+8", "", 0,
+     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
 };
 
 void RegisterDocTexts() {
@@ -97,6 +153,11 @@ void RegisterDocTexts() {
         {IDS_4, "(Left: %s%s, Top: %s%s)", "(Levo: %s%s, Gore: %s%s)"},
         {IDS_6, "File \"%s\" is not saved.", "Datoteka \"%s\" nije sačuvana."},
         {IDS_7, "Do you want to save it now?", "Da li želite da je sačuvate sada?"},
+        {IDS_5, "Are you sure you want to delete selected object(s)?",
+         "Da li ste sigurni da želite da obrišete izabrane objekte?"},
+        {IDS_8, "Draw on spines?", "Crtati i na hrbatima?"},
+        {IDS_10, "No CD in drive %s", "Nema diska u uređaju %s"},
+        {IDS_14, "Unable to acquire an image", "Slika ne može da se preuzme"},
         {kTextCannotRead, "Cannot read the file \"%1\": %2", "Datoteka \"%1\" ne može da se pročita: %2"},
         {kTextCannotWrite, "Cannot write the file \"%1\": %2", "Datoteka \"%1\" ne može da se upiše: %2"},
         {kTextTooLarge, "The file is too large.", "Datoteka je prevelika."},
@@ -107,6 +168,16 @@ void RegisterDocTexts() {
     return true;
   }();
   (void)done;
+}
+
+// The text number of a command's caption.
+int ActionTextId(const char* name) {
+  int id = kActionTexts;
+  for (const TActionDef& def : kActions) {
+    if (qstrcmp(def.name, name) == 0) return id;
+    ++id;
+  }
+  return kActionTexts;
 }
 
 // Fills the classic "%s" placeholders in order.
@@ -309,13 +380,23 @@ void TfrmDoc::BuildActions() {
     if (*def.altShortcut) keys << QKeySequence(QString::fromLatin1(def.altShortcut));
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setProperty("Tag", def.tag);
     if (!FHost->ForwardsDocumentShortcuts()) addAction(action);
     FActions << action;
+    const auto execute = def.execute;
+    connect(action, &QAction::triggered, this, [this, action, execute] { execute(*this, action); });
   }
-  connect(FindAction(QStringLiteral("EditUndo1")), &QAction::triggered, this,
-          [this] { EditUndo1Execute(); });
-  connect(FindAction(QStringLiteral("EditRedo1")), &QAction::triggered, this,
-          [this] { EditRedo1Execute(); });
+  // The eight views are one group; the front starts checked.
+  for (const char* view : {"AViewFront", "AViewInside", "AViewBack", "AViewSleeve", "AViewDVD",
+                           "AViewBooklet", "AViewLabel", "AViewBus"})
+    FindAction(QString::fromLatin1(view))->setCheckable(true);
+  FindAction(QStringLiteral("AViewFront"))->setChecked(true);
+  BuildPopupMenu();
+}
+
+QString TfrmDoc::FormText(int id) {
+  RegisterDocTexts();
+  return lang::Text(kForm, id);
 }
 
 void TfrmDoc::siLangLinked1ChangeLanguage() {
@@ -595,7 +676,7 @@ void TfrmDoc::RefreshCommands() {
   if (QAction* a = FindAction(QStringLiteral("AChangeBkColor"))) {
     if (o == nullptr || isText || isShape) {
       const QString caption = FHost->MainCommandCaption(QStringLiteral("AChangeBkColor"));
-      a->setText(caption.isEmpty() ? lang::Text(kForm, kActionTexts + 8) : caption);
+      a->setText(caption.isEmpty() ? lang::Text(kForm, ActionTextId("AChangeBkColor")) : caption);
     } else {
       a->setText(lang::Text(kForm, IDS_1));
     }
@@ -612,7 +693,21 @@ void TfrmDoc::RefreshCommands() {
   FHost->SetMainCommandVisible(QStringLiteral("Picture3"), n == 1 && isPicture);
   FHost->SetMainCommandVisible(QStringLiteral("Rotate1"), n == 1 && !isShape);
   FHost->SetMainCommandVisible(QStringLiteral("Rotate2"), n == 1 && !isShape);
-  set("AEditSpine", index == siBack || index == siDVDBox);
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  set("AEditSpine", (index == siBack || index == siDVDBox) && hooks.EditTextObject);
+  set("AInsertText", bool(hooks.EditTextObject));
+  set("AInsertCircledText", bool(hooks.EditTextObject));
+  set("AInsertShape", bool(hooks.EditShapeObject));
+  set("AScan", bool(hooks.Acquire));
+  set("AInsertPicture", true);
+  set("ASetBackground", true);
+  set("ASetAsBackground", true);
+  set("ASideBkColor", true);
+  set("AReadDrive", true);
+  if (QAction* view = FindAction(doccmd::ViewActionOfSide(index))) view->setChecked(true);
+  for (QAction* a : FActions)
+    if (a->isCheckable() && a->objectName().startsWith(QLatin1String("AView")))
+      a->setChecked(a->objectName() == doccmd::ViewActionOfSide(index));
   const bool hasBackground = side->FBackground != nullptr;
   set("AClearBackground", hasBackground);
   main("ABkProperties", hasBackground);
@@ -760,25 +855,6 @@ void TfrmDoc::SaveToFile(const QString& fileName) {
   if (LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true)) FUndo->Start();
   UpdateCaption();
   RefreshCommands();
-}
-
-bool TfrmDoc::InsertPictureFile(const QString& fileName) {
-  TCDSide* side = FLabel->CurrentSide();
-  auto picture = std::make_unique<TCDImage>(side);
-  try {
-    picture->LoadFromFile(fileName);
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-    return false;
-  }
-  side->DeselectAll();
-  picture->SetSelected(true);
-  side->FObjects->Add(picture.release());
-  ResizeCanvas();
-  Redraw();
-  SetModified(true);
-  RefreshToolbox();
-  return true;
 }
 
 // ---- closing -----------------------------------------------------------------------------------

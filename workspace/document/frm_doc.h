@@ -115,6 +115,42 @@ class TfrmDoc : public QWidget {
   int UndoCount() const;  // number of snapshots
   TUndoHistory& UndoHistory() { return *FUndo; }
 
+  // ---- document commands (each changes the design and takes one undo step) ----
+  void AInsertTextExecute();
+  void AInsertCircledTextExecute();
+  void AInsertShapeExecute();
+  void AInsertPictureExecute();
+  void AScanExecute();
+  // One scanned picture (stored as PCX with its resolutions) on the current part.
+  void InsertScannedImage(const QImage& image, double xdpi, double ydpi);
+  void ADeleteExecute();
+  void APropertiesExecute();
+  void AChangeBkColorExecute();
+  // tag 1 a quarter turn left, 2 a half turn, 3 a quarter turn right.
+  void ARotate90Execute(int tag);
+  void ALockExecute();
+  void ASetAsBackgroundExecute();
+  void ASideBkColorExecute();
+  void ASetBackgroundExecute();
+  void AClearBackgroundExecute();
+  // delta +1 (AColInc) or -1 (AColDec).
+  void AColIncExecute(int delta);
+  void AReadDriveExecute();
+  // The contents list from the drive (after the drive chooser); false when nothing changed.
+  bool ReadDrive(const QString& drive);
+  void AEditSpineExecute();
+  // The part of the view command of that name.
+  void AViewFrontExecute(const QString& actionName);
+  // Copy (cut false) or Cut (cut true) of the selection to the clipboard.
+  void EditCut1Execute(bool cut);
+  void EditPaste1Execute();
+  // Pastes what data offers; false when nothing was added (nothing is then modified).
+  bool PasteMimeData(const class QMimeData* data);
+  // The window's numbered texts.
+  enum { IDS_1 = 1, IDS_2 = 2, IDS_4 = 4, IDS_5 = 5, IDS_6 = 6, IDS_7 = 7, IDS_8 = 8,
+         IDS_10 = 10, IDS_14 = 14 };
+  static QString FormText(int id);
+
   // ---- commands ----
   // The window's command of that object name; nullptr when none.
   QAction* FindAction(const QString& name) const;
@@ -140,6 +176,12 @@ class TfrmDoc : public QWidget {
 
  private:
   void BuildActions();
+  void BuildPopupMenu();
+  // A new object placed on top and selected, then its editor; Cancel removes it again.
+  void InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, bool shape);
+  // A new picture on the current part: the large-picture question, selection, centring on the
+  // insert point when centre and not asked, one undo step.
+  void InsertNewPicture(std::unique_ptr<class TCDImage> picture, bool centre);
   void FitCanvasWidget();
   void UpdateCaption();
   void ScrollBox1MouseWheel(int delta);

@@ -1,0 +1,669 @@
+// The document window's commands: the table of actions, what each command does to the design
+// and its undo step, inserting at the insert point, the background picture, the contents list
+// from a folder and from an audio CD with a CDDB server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "core/contents/contents_list.h"
+#include "core/document/back_side.h"
+#include "core/document/cd_side.h"
+#include "core/objects/circled_text.h"
+#include "core/objects/spine_text.h"
+#include "disc/cddb.h"
+#include "disc/ui/cddb_dlg.h"
+#include "tests/loopback/loopback_http_server.h"
+#include "tests/support/dialog_answers.h"
+#include "tests/workspace/doc_support.h"
+#include "workspace/document/canvas_controller.h"
+#include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_commands.h"
+
+using namespace doctest;
+using testsupport::ScopedMessageAnswers;
+
+namespace {
+
+// A disc image of three audio tracks (disc id 0d000803), as the disc tests write one.
+QString WriteThreeTrackCue(const QTemporaryDir& dir) {
+  QFile bin(dir.filePath(QStringLiteral("disc.bin")));
+  bin.open(QIODevice::WriteOnly);
+  bin.resize(qint64(8 * 75) * 2352);
+  bin.close();
+  QFile cue(dir.filePath(QStringLiteral("disc.cue")));
+  cue.open(QIODevice::WriteOnly);
+  cue.write("FILE \"disc.bin\" BINARY\n"
+            "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+            "  TRACK 03 AUDIO\n    INDEX 01 00:05:00\n");
+  cue.close();
+  return cue.fileName();
+}
+
+const QByteArray kEntryReply =
+    "210 rock 0d000803 CD database entry follows (until terminating `.')\r\n"
+    "# xmcd\r\n#\r\nDISCID=0d000803\r\n"
+    "DTITLE=Some Artist / Some Album\r\n"
+    "TTITLE0=Intro\r\nTTITLE1=A very long\r\nTTITLE1= title\r\nTTITLE2=End\r\n.\r\n";
+
+// A CDDB server's answers: query, then read.
+loopback::LoopbackHttpServer::Handler CddbHandler(QByteArray query, QByteArray read) {
+  return [query, read](const loopback::RecordedRequest& r) {
+    if (r.target.contains("cmd=cddb+query")) return loopback::HttpAnswer(query);
+    if (r.target.contains("cmd=cddb+read") && !read.isEmpty()) return loopback::HttpAnswer(read);
+    return loopback::HttpAnswer("", 404, "Not Found");
+  };
+}
+
+struct CommandsFixture : ::testing::Test {
+  FakeDocHost docHost;
+  TestLabelHost settings{docHost};
+  std::vector<TfrmDoc*> owned;
+  TDocCommandHooks hooks;
+  std::unique_ptr<TScopedDocCommandHooks> installed;
+
+  void SetUp() override { Install(); }
+  void TearDown() override {
+    installed.reset();
+    for (TfrmDoc* d : owned) delete d;
+  }
+  // Installs the hooks as they are now.
+  void Install() {
+    installed.reset();
+    installed = std::make_unique<TScopedDocCommandHooks>(hooks);
+  }
+  TfrmDoc* NewDoc() {
+    auto* doc = new TfrmDoc(&docHost);
+    doc->setAttribute(Qt::WA_DeleteOnClose, false);
+    owned.push_back(doc);
+    docHost.docs << doc;
+    docHost.active = doc;
+    doc->SetModified(false);
+    doc->StartUndoHistory();
+    return doc;
+  }
+  static TCDSide* Front(TfrmDoc* d) { return d->FLabel->GetSide(siFront); }
+};
+
+// ---- the table of actions ----------------------------------------------------------------------
+
+TEST_F(CommandsFixture, EveryActionWithItsCaptionShortcutAndTag) {
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* keys;  // "; "-separated
+    int tag;
+  };
+  const Row rows[] = {
+      {"AInsertText", "&Text", "", 0},
+      {"AInsertCircledText", "&Circled Text", "", 0},
+      {"AInsertPicture", "&Picture", "", 0},
+      {"AScan", "Ac&quire", "", 0},
+      {"AInsertShape", "&Shape", "", 0},
+      {"ADelete", "&Delete", "Del", 0},
+      {"AProperties", "&Properties", "Alt+Return", 0},
+      {"AChangeBkColor", "Object Background &Color", "", 0},
+      {"ARotate90", "Rotate &left for 90°", "", 1},
+      {"ARotate180", "Rotate for 1&80°", "", 2},
+      {"ARotate270", "Rotate &right for 90°", "", 3},
+      {"ALock", "&Lock Object", "Ctrl+L", 0},
+      {"ASetAsBackground", "Set As &Background", "", 0},
+      {"ASideBkColor", "Background &Color", "", 0},
+      {"ASetBackground", "Set Background &Picture", "", 0},
+      {"AClearBackground", "&Clear Background Picture", "", 0},
+      {"AColInc", "&Increase Columns", "Ctrl+=", 0},
+      {"AColDec", "&Decrease Columns", "Ctrl+-", 0},
+      {"AReadDrive", "Read &Drive/CDDB", "Ctrl+F12", 0},
+      {"AEditSpine", "Edit &Spines", "", 0},
+      {"AViewFront", "View &Front", "Ctrl+1", 0},
+      {"AViewInside", "View &Inside", "Ctrl+2", 0},
+      {"AViewBack", "View &Back", "Ctrl+3", 0},
+      {"AViewSleeve", "View &Sleeve", "Ctrl+4", 0},
+      {"AViewDVD", "View D&VD", "Ctrl+5", 0},
+      {"AViewBooklet", "View &Booklet", "Ctrl+6", 0},
+      {"AViewLabel", "View &Disk", "Ctrl+7", 0},
+      {"AViewBus", "View B&usiness Card", "Ctrl+8", 0},
+      {"EditCut1", "Cu&t", "Ctrl+X; Shift+Del", 0},
+      {"EditCopy1", "&Copy", "Ctrl+C; Ctrl+Ins", 0},
+      {"EditPaste1", "&Paste", "Ctrl+V; Shift+Ins", 0},
+      {"EditUndo1", "&Undo", "Ctrl+Z; Alt+Backspace", 0},
+      {"EditRedo1", "Redo", "Ctrl+Y; Alt+Shift+Backspace", 0},
+  };
+  TfrmDoc* d = NewDoc();
+  EXPECT_EQ(d->Actions().size(), int(std::size(rows)));
+  for (const Row& r : rows) {
+    QAction* a = d->FindAction(QString::fromLatin1(r.name));
+    ASSERT_NE(a, nullptr) << r.name;
+    EXPECT_EQ(a->text(), QString::fromUtf8(r.caption)) << r.name;
+    QStringList keys;
+    for (const QKeySequence& k : a->shortcuts()) keys << k.toString(QKeySequence::PortableText);
+    EXPECT_EQ(keys.join(QStringLiteral("; ")), QString::fromLatin1(r.keys)) << r.name;
+    EXPECT_EQ(a->property("Tag").toInt(), r.tag) << r.name;
+  }
+  EXPECT_TRUE(d->FindAction(QStringLiteral("AViewFront"))->isChecked());
+}
+
+TEST_F(CommandsFixture, CommandsWithoutTheirDialogStayDisabled) {
+  TfrmDoc* d = NewDoc();
+  d->RefreshCommands();
+  for (const char* name : {"AInsertText", "AInsertCircledText", "AInsertShape", "AScan"}) {
+    EXPECT_FALSE(d->FindAction(QString::fromLatin1(name))->isEnabled()) << name;
+    d->FindAction(QString::fromLatin1(name))->trigger();  // nothing happens, nothing breaks
+  }
+  EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
+  hooks.EditTextObject = [](TfrmDoc&, TCDText&) { return TEditorResult{}; };
+  Install();
+  d->RefreshCommands();
+  EXPECT_TRUE(d->FindAction(QStringLiteral("AInsertText"))->isEnabled());
+  EXPECT_TRUE(docHost.Enabled(QStringLiteral("AInsertText"))) << "the main window follows";
+}
+
+// ---- each command's effect and its undo step ---------------------------------------------------
+
+struct CommandCase {
+  const char* name;
+  const char* action;
+  std::function<void(TfrmDoc*)> setup;  // objects and selection
+  std::deque<int> answers;              // message answers
+  std::function<void(TfrmDoc*)> check;  // the change
+  bool step;                            // one undo step (else none)
+  // Undo gives back the same file bytes (else: the background picture is back).
+  bool sameBytes = true;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class DocCommandTable : public CommandsFixture, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(DocCommandTable, ChangesTheDesignWithOneUndoStep) {
+  const CommandCase& c = GetParam();
+  hooks.ChooseColor = [](TColor, TColor& chosen, QWidget*) {
+    chosen = 0x123456;
+    return true;
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  c.setup(d);
+  d->StartUndoHistory();
+  const QByteArray before = d->DesignFileBytes();
+  {
+    ScopedMessageAnswers answers(c.answers);
+    d->RefreshCommands();
+    QAction* a = d->FindAction(QString::fromLatin1(c.action));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+  }
+  c.check(d);
+  EXPECT_EQ(d->UndoCount(), c.step ? 2 : 1);
+  if (c.step) {
+    d->EditUndo1Execute();
+    if (c.sameBytes)
+      EXPECT_EQ(d->DesignFileBytes(), before) << "undo gives back the design";
+    else
+      EXPECT_NE(d->FLabel->CurrentSide()->FBackground, nullptr);
+  }
+}
+
+TCDObject* First(TfrmDoc* d) { return d->FLabel->CurrentSide()->FObjects->GetItem(0); }
+
+// A picture whose top-left pixel is red and every other pixel grey.
+TCDImage* MarkedPicture(TCDSide* side) {
+  TCDImage* p = AddPicture(side, TRect{10, 10, 50, 30}, 40, 20);
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(qRgb(128, 128, 128));
+  image.setPixel(0, 0, qRgb(255, 0, 0));
+  p->Graphic()->SetImage(image);
+  p->SetSelected(true);
+  return p;
+}
+
+const CommandCase kCases[] = {
+    {"DeleteYes", "ADelete",
+     [](TfrmDoc* d) {
+       AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
+       AddShape(d->FLabel->CurrentSide(), TRect{20, 0, 29, 9});
+     },
+     {dialogs::mrYes},
+     [](TfrmDoc* d) {
+       ASSERT_EQ(d->FLabel->CurrentSide()->FObjects->GetCount(), 1);
+       EXPECT_EQ(First(d)->FBounds.Left, 20);
+     },
+     true},
+    {"DeleteNo", "ADelete",
+     [](TfrmDoc* d) { AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true); },
+     {dialogs::mrNo},
+     [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FObjects->GetCount(), 1); }, false},
+    {"RotateLeftText", "ARotate90",
+     [](TfrmDoc* d) {
+       TCDText* t = AddText(d->FLabel->CurrentSide(), TRect{0, 0, 90, 40});
+       t->SetAngle(180);
+       t->SetSelected(true);
+     },
+     {}, [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDText*>(First(d))->FAngle, -90); }, true},
+    {"RotateRightText", "ARotate270",
+     [](TfrmDoc* d) { AddText(d->FLabel->CurrentSide(), TRect{0, 0, 90, 40})->SetSelected(true); },
+     {}, [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDText*>(First(d))->FAngle, -90); }, true},
+    // Pictures turn the way the caption says: left is counter-clockwise, so the top-left
+    // corner goes to the bottom-left.
+    {"RotateLeftPicture", "ARotate90", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+     [](TfrmDoc* d) {
+       auto* p = static_cast<TCDImage*>(First(d));
+       EXPECT_EQ(p->FBounds, (TRect{10, 10, 30, 50}));
+       EXPECT_EQ(p->Graphic()->PixelRgb(0, 39), 0xFF0000u);
+     },
+     true},
+    {"RotateRightPicture", "ARotate270", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+     [](TfrmDoc* d) {
+       auto* p = static_cast<TCDImage*>(First(d));
+       EXPECT_EQ(p->FBounds, (TRect{10, 10, 30, 50}));
+       EXPECT_EQ(p->Graphic()->PixelRgb(19, 0), 0xFF0000u);
+     },
+     true},
+    {"Rotate180Picture", "ARotate180", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+     [](TfrmDoc* d) {
+       auto* p = static_cast<TCDImage*>(First(d));
+       EXPECT_EQ(p->FBounds, (TRect{10, 10, 50, 30}));
+       EXPECT_EQ(p->Graphic()->PixelRgb(39, 19), 0xFF0000u);
+     },
+     true},
+    {"RotateShapeDoesNothing", "ARotate90",
+     [](TfrmDoc* d) { AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 19})->SetSelected(true); }, {},
+     [](TfrmDoc* d) { EXPECT_EQ(First(d)->FBounds, (TRect{0, 0, 9, 19})); }, false},
+    {"LockTwo", "ALock",
+     [](TfrmDoc* d) {
+       AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
+       AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
+     },
+     {},
+     [](TfrmDoc* d) {
+       for (TCDObject* o : d->FLabel->CurrentSide()->FObjects->FList) EXPECT_TRUE(o->FLocked);
+       EXPECT_TRUE(d->FindAction(QStringLiteral("ALock"))->isChecked());
+     },
+     true},
+    {"ShapeFillColour", "AChangeBkColor",
+     [](TfrmDoc* d) { AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true); }, {},
+     [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDShape*>(First(d))->FBrushColor, 0x123456u); }, true},
+    {"TextBackColour", "AChangeBkColor",
+     [](TfrmDoc* d) { AddText(d->FLabel->CurrentSide(), TRect{0, 0, 90, 40})->SetSelected(true); }, {},
+     [](TfrmDoc* d) {
+       auto* t = static_cast<TCDText*>(First(d));
+       EXPECT_EQ(t->FBackColor, 0x123456u);
+       EXPECT_FALSE(t->FTransparent);
+     },
+     true},
+    {"PictureTransparentColour", "AChangeBkColor",
+     [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+     [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDImage*>(First(d))->FTransparentColor, 0x123456u); }, true},
+    {"PartBackgroundColour", "ASideBkColor", [](TfrmDoc*) {}, {},
+     [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FBackgroundColor, 0x123456u); }, true},
+    {"SetAsBackground", "ASetAsBackground", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+     [](TfrmDoc* d) {
+       EXPECT_EQ(d->FLabel->CurrentSide()->FObjects->GetCount(), 0);
+       EXPECT_NE(d->FLabel->CurrentSide()->FBackground, nullptr);
+     },
+     true},
+    {"SetAsBackgroundOnTheBackAnsweredNo", "ASetAsBackground",
+     [](TfrmDoc* d) {
+       d->AViewFrontExecute(QStringLiteral("AViewBack"));
+       MarkedPicture(d->FLabel->CurrentSide());
+     },
+     {dialogs::mrNo},
+     [](TfrmDoc* d) {
+       EXPECT_NE(d->FLabel->CurrentSide()->FBackground, nullptr);
+       EXPECT_TRUE(d->FLabel->CurrentSide()->FBackgroundSkipsSpines);
+     },
+     true},
+    {"ClearBackground", "AClearBackground",
+     [](TfrmDoc* d) {
+       MarkedPicture(d->FLabel->CurrentSide())->SetAsBackground(false);
+     },
+     {}, [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FBackground, nullptr); }, true,
+     false},
+    {"ColumnsUp", "AColInc", [](TfrmDoc*) {}, {},
+     [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->FColumns, 4); }, true},
+    {"ColumnsDownToOneDisables", "AColDec", [](TfrmDoc* d) { d->FLabel->FColumns = 2; }, {},
+     [](TfrmDoc* d) {
+       EXPECT_EQ(d->FLabel->FColumns, 1);
+       EXPECT_FALSE(d->FindAction(QStringLiteral("AColDec"))->isEnabled());
+     },
+     true},
+    {"ViewBooklet", "AViewBooklet", [](TfrmDoc*) {}, {},
+     [](TfrmDoc* d) {
+       EXPECT_EQ(d->FLabel->FCurrentSide, siBooklet);
+       EXPECT_TRUE(d->FindAction(QStringLiteral("AViewBooklet"))->isChecked());
+       EXPECT_FALSE(d->FindAction(QStringLiteral("AViewFront"))->isChecked());
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocCommandTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CommandCase>& i) { return std::string(i.param.name); });
+
+TEST(RotationDirection, PicturesFollowTheCaptions) {
+  EXPECT_EQ(doccmd::PictureRotationForTag(1), 2);  // left: 270 clockwise
+  EXPECT_EQ(doccmd::PictureRotationForTag(2), 1);
+  EXPECT_EQ(doccmd::PictureRotationForTag(3), 0);  // right: 90 clockwise
+  EXPECT_EQ(doccmd::PictureRotationForTag(4), -1);
+}
+
+// ---- inserting ---------------------------------------------------------------------------------
+
+TEST_F(CommandsFixture, InsertTextCentredOnTheInsertPointAndCircledTextNot) {
+  int edits = 0;
+  hooks.EditTextObject = [&edits](TfrmDoc& doc, TCDText&) {
+    ++edits;
+    doc.SetModified(true);  // the editor's OK takes the step
+    return TEditorResult{true, false};
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  const TPoint o = Front(d)->GetZoomedOrigin();
+  d->FInsertPoint = TPoint{o.X + 200, o.Y + 100};
+  d->AInsertTextExecute();
+  ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
+  EXPECT_EQ(First(d)->FBounds, (TRect{150, 75, 250, 125})) << "a 100 x 50 text centred on (200, 100)";
+  EXPECT_TRUE(First(d)->FSelected);
+  d->AInsertCircledTextExecute();
+  ASSERT_EQ(Front(d)->FObjects->GetCount(), 2);
+  EXPECT_EQ(Front(d)->FObjects->GetItem(1)->FBounds, Front(d)->FRect) << "a circled text is not moved";
+  EXPECT_EQ(edits, 2);
+  EXPECT_EQ(d->UndoCount(), 3);
+
+  // Without an insert point the text keeps its default place.
+  d->FInsertPoint = TPoint{};
+  d->AInsertTextExecute();
+  EXPECT_EQ(Front(d)->FObjects->GetItem(2)->FBounds, (TRect{0, 0, 100, 50}));
+}
+
+TEST_F(CommandsFixture, ContextMenuOrderAndInsertAtTheRightClickedPoint) {
+  hooks.EditTextObject = [](TfrmDoc& doc, TCDText&) {
+    doc.SetModified(true);
+    return TEditorResult{true, false};
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  d->resize(800, 700);
+  d->show();
+  auto* menu = d->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+  ASSERT_NE(menu, nullptr);
+  QStringList names;
+  for (QAction* a : menu->actions())
+    names << (a->isSeparator() ? QStringLiteral("|") : a->menu() ? a->menu()->objectName() : a->objectName());
+  // The host offers no main-window commands here: only the document's own items and the
+  // submenus stand.
+  EXPECT_EQ(names.join(QLatin1Char(' ')),
+            QStringLiteral("EditCut1 EditCopy1 EditPaste1 | | Insert2 ADelete | ALock | Arrange2 Rotate2 "
+                           "Picture3 AChangeBkColor | SideBackground1 | AProperties"));
+  const TPoint o = Front(d)->GetZoomedOrigin();
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(o.X + 200, o.Y + 100));
+  QCoreApplication::sendEvent(d->Canvas(), &e);
+  menu->hide();
+  d->FindAction(QStringLiteral("AInsertText"))->trigger();
+  ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
+  EXPECT_EQ(First(d)->FBounds, (TRect{150, 75, 250, 125}));
+}
+
+TEST_F(CommandsFixture, CancelLeavesNothingAndApplyThenCancelKeepsUndoConsistent) {
+  bool apply = false;
+  hooks.EditShapeObject = [&apply](TfrmDoc& doc, TCDShape&) {
+    if (apply) doc.SetModified(true);  // Apply
+    return TEditorResult{false, apply};
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  d->AInsertShapeExecute();
+  EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
+  EXPECT_EQ(d->UndoCount(), 1);
+
+  apply = true;
+  d->AInsertShapeExecute();
+  EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
+  // The present state in the history is the design without the shape: redo has nothing to
+  // bring back, and one undo reaches the state with the applied shape.
+  EXPECT_FALSE(d->CanRedo());
+  EXPECT_EQ(d->UndoCount(), 3);
+  d->EditUndo1Execute();
+  EXPECT_EQ(Front(d)->FObjects->GetCount(), 1);
+  d->EditRedo1Execute();
+  EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
+}
+
+TEST_F(CommandsFixture, InsertPictureFileCentredOnTheDropPoint) {
+  QTemporaryDir dir;
+  QImage image(60, 40, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const QString file = dir.filePath(QStringLiteral("p.png"));
+  ASSERT_TRUE(image.save(file));
+  TfrmDoc* d = NewDoc();
+  const TPoint o = Front(d)->GetZoomedOrigin();
+  d->FInsertPoint = TPoint{o.X + 100, o.Y + 100};
+  ASSERT_TRUE(d->InsertPictureFile(file));
+  EXPECT_EQ(First(d)->FBounds, (TRect{70, 80, 130, 120}));
+  EXPECT_EQ(d->UndoCount(), 2);
+  // A file that does not read: a message, nothing inserted, nothing marked.
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    EXPECT_FALSE(d->InsertPictureFile(dir.filePath(QStringLiteral("missing.png"))));
+  }
+  EXPECT_EQ(Front(d)->FObjects->GetCount(), 1);
+  EXPECT_EQ(d->UndoCount(), 2);
+}
+
+// ---- background picture ------------------------------------------------------------------------
+
+TEST_F(CommandsFixture, NewBackgroundReplacesTheOldOnlyWhenLoadedAndConfirmed) {
+  QTemporaryDir dir;
+  QImage image(30, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const QString good = dir.filePath(QStringLiteral("bg.png"));
+  ASSERT_TRUE(image.save(good));
+  const QString bad = dir.filePath(QStringLiteral("bad.png"));
+  {
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+  QString next;
+  bool confirm = false;
+  hooks.ChoosePictureFile = [&next](QWidget*) { return next; };
+  hooks.EditPictureProperties = [&confirm](TfrmDoc&, TCDImage&) { return confirm; };
+  Install();
+  TfrmDoc* d = NewDoc();
+  MarkedPicture(Front(d))->SetAsBackground(false);
+  TCDImage* old = Front(d)->FBackground.get();
+  d->StartUndoHistory();
+
+  next = good;  // Cancel in the properties
+  d->ASetBackgroundExecute();
+  EXPECT_EQ(Front(d)->FBackground.get(), old);
+  EXPECT_EQ(d->UndoCount(), 1);
+
+  next = bad;  // a load error
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    d->ASetBackgroundExecute();
+  }
+  EXPECT_EQ(Front(d)->FBackground.get(), old);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is restored";
+
+  next = good;
+  confirm = true;
+  d->ASetBackgroundExecute();
+  ASSERT_NE(Front(d)->FBackground, nullptr);
+  EXPECT_EQ(Front(d)->FBackground->Graphic()->Width(), 30);
+  EXPECT_EQ(d->UndoCount(), 2);
+}
+
+// ---- contents list -----------------------------------------------------------------------------
+
+TEST_F(CommandsFixture, ReadDriveReadsAFolderTree) {
+  QTemporaryDir dir;
+  QDir root(dir.path());
+  ASSERT_TRUE(root.mkpath(QStringLiteral("Album/Disc 1")));
+  QFile(root.filePath(QStringLiteral("Album/song.mp3"))).open(QIODevice::WriteOnly);
+  QFile(root.filePath(QStringLiteral("readme.txt"))).open(QIODevice::WriteOnly);
+  hooks.SelectDrive = [&dir](TfrmDoc&, QString& drive, bool& onlyFolders, int& maxLevels) {
+    drive = dir.path();
+    onlyFolders = false;
+    maxLevels = 3;
+    return true;
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  d->AReadDriveExecute();
+  const core::TFileList& list = d->FLabel->FFileList;
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Strings(0), QStringLiteral("Album"));
+  ASSERT_TRUE(list.IsFolder(0));
+  EXPECT_EQ(list.Objects(0)->Count(), 2);
+  EXPECT_EQ(d->FLabel->FDrive, dir.path());
+  EXPECT_EQ(d->UndoCount(), 2);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CommandsFixture, ReadDriveWithoutAMediumSaysSoAndChangesNothing) {
+  hooks.SelectDrive = [](TfrmDoc&, QString& drive, bool&, int&) {
+    drive = QStringLiteral("/nonexistent/drive");
+    return true;
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    d->AReadDriveExecute();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], QStringLiteral("No CD in drive /nonexistent/drive"));
+    EXPECT_EQ(answers.types[0], dialogs::mtError);
+  }
+  EXPECT_EQ(d->UndoCount(), 1);
+}
+
+TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
+  QTemporaryDir dir;
+  const QString cue = WriteThreeTrackCue(dir);
+  loopback::LoopbackHttpServer server(
+      CddbHandler("200 rock 0d000803 Some Artist / Some Album\r\n", kEntryReply));
+  ASSERT_TRUE(server.Listen());
+  QString askedDrive;
+  hooks.SelectDrive = [&cue](TfrmDoc&, QString& drive, bool&, int&) {
+    drive = cue;
+    return true;
+  };
+  hooks.CddbLookup = [&](QStringList& lines, const CddbSettings& s, QWidget* parent) {
+    askedDrive = s.drive;
+    CddbSettings local = s;
+    local.server = server.HostAndPort();  // the test's server in place of the configured one
+    return CDDBLookup(lines, local, parent);
+  };
+  Install();
+  settings.bools[QStringLiteral("Numerate")] = true;
+  settings.bools[QStringLiteral("TitleOnSpine")] = true;
+  TfrmDoc* d = NewDoc();
+  d->AReadDriveExecute();
+  EXPECT_EQ(askedDrive, cue);
+  const core::TFileList& list = d->FLabel->FFileList;
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Strings(0), QStringLiteral("Some Artist / Some Album"));
+  const core::TFileList* sub = list.Objects(0);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->Count(), 4);
+  EXPECT_EQ(sub->Strings(0), QString());
+  EXPECT_EQ(sub->Strings(1), QStringLiteral("1. Intro"));
+  EXPECT_EQ(sub->Strings(2), QStringLiteral("2. A very long title"));
+  EXPECT_EQ(sub->Strings(3), QStringLiteral("3. End"));
+  EXPECT_EQ(d->FLabel->FBack->FSpine->GetText().trimmed(), QStringLiteral("Some Artist / Some Album"));
+  EXPECT_EQ(d->UndoCount(), 2);
+
+  // A failed or cancelled lookup leaves the list as it was.
+  hooks.CddbLookup = [](QStringList& lines, const CddbSettings&, QWidget*) {
+    lines << QStringLiteral("half");
+    return false;
+  };
+  Install();
+  d->AReadDriveExecute();
+  EXPECT_EQ(d->FLabel->FFileList.Count(), 1);
+  EXPECT_EQ(d->FLabel->FFileList.Strings(0), QStringLiteral("Some Artist / Some Album"));
+  EXPECT_EQ(d->UndoCount(), 2);
+}
+
+// ---- scanning, spines and properties ---------------------------------------------------------
+
+TEST_F(CommandsFixture, AcquireKeepsWhatArrivedAndReportsTheError) {
+  hooks.Acquire = [](TfrmDoc& doc) {
+    QImage image(50, 40, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    doc.InsertScannedImage(image, 300, 150);
+    throw std::runtime_error("the source went away");
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    d->AScanExecute();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], QStringLiteral("Unable to acquire an image"));
+  }
+  ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
+  auto* p = static_cast<TCDImage*>(First(d));
+  EXPECT_EQ(p->ImageFormat(), 4) << "scanned pictures are kept as PCX";
+  EXPECT_EQ(p->FBounds, (TRect{0, 0, 50, 40}));
+  EXPECT_EQ(p->Graphic()->XDotsPerInch(), 300);
+  EXPECT_EQ(p->Graphic()->YDotsPerInch(), 150);
+  EXPECT_EQ(d->UndoCount(), 2);
+}
+
+TEST_F(CommandsFixture, PropertiesAndEditSpineOpenTheRightEditor) {
+  QStringList opened;
+  hooks.EditTextObject = [&opened](TfrmDoc&, TCDText& t) {
+    opened << (dynamic_cast<TCDSpine*>(&t) ? QStringLiteral("spine") : QStringLiteral("text"));
+    return TEditorResult{};
+  };
+  hooks.EditShapeObject = [&opened](TfrmDoc&, TCDShape&) {
+    opened << QStringLiteral("shape");
+    return TEditorResult{};
+  };
+  hooks.EditPictureProperties = [&opened](TfrmDoc&, TCDImage&) {
+    opened << QStringLiteral("picture");
+    return false;
+  };
+  Install();
+  TfrmDoc* d = NewDoc();
+  AddText(Front(d), TRect{0, 0, 50, 20})->SetSelected(true);
+  d->APropertiesExecute();
+  Front(d)->DeselectAll();
+  AddShape(Front(d), TRect{0, 0, 50, 20})->SetSelected(true);
+  d->APropertiesExecute();
+  Front(d)->DeselectAll();
+  MarkedPicture(Front(d));
+  d->APropertiesExecute();
+  d->AViewFrontExecute(QStringLiteral("AViewBack"));
+  EXPECT_TRUE(d->FindAction(QStringLiteral("AEditSpine"))->isEnabled());
+  d->AEditSpineExecute();
+  d->AViewFrontExecute(QStringLiteral("AViewFront"));
+  EXPECT_FALSE(d->FindAction(QStringLiteral("AEditSpine"))->isEnabled());
+  EXPECT_EQ(opened, (QStringList{"text", "shape", "picture", "spine"}));
+}
+
+// ---- properties --------------------------------------------------------------------------------
+
+TEST_F(CommandsFixture, PropertiesWithNothingSelectedRunsTheMainWindowsCommands) {
+  QStringList ran;
+  hooks.RunMainCommand = [&ran](const QString& name) { ran << name; };
+  Install();
+  TfrmDoc* d = NewDoc();
+  const TPoint o = Front(d)->GetZoomedOrigin();
+  d->Controller().FLastDownPoint = TPoint{o.X + 50, o.Y + 50};
+  d->APropertiesExecute();
+  MarkedPicture(Front(d))->SetAsBackground(false);
+  d->APropertiesExecute();
+  EXPECT_EQ(ran, (QStringList{"ALabelProperties", "ABkProperties"}));
+}
+
+}  // namespace

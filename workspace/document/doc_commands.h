@@ -1,0 +1,136 @@
+#pragma once
+// The document commands: what each command of a document window does to the design, as free
+// functions on the label that tests call without a window, and the hooks through which the
+// commands reach the dialogs of other windows (the text and shape editors, the picture
+// properties, the large-picture question, the drive chooser, the CDDB lookup, the colour
+// dialog). The main window installs the hooks it has; a command whose dialog is missing stays
+// present but disabled.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "core/common/globals.h"
+
+class QWidget;
+class TCDImage;
+class TCDLabel;
+class TCDObject;
+class TCDShape;
+class TCDSide;
+class TCDText;
+class TfrmDoc;
+struct CddbSettings;
+
+// How an editor ended: OK or Cancel, and whether Apply was pressed before (Apply marks the
+// design modified, so a later Cancel must take a snapshot of its own).
+struct TEditorResult {
+  bool Ok = false;
+  bool Applied = false;
+};
+
+struct TDocCommandHooks {
+  // The text editor on a text, circled text or spine text.
+  std::function<TEditorResult(TfrmDoc& doc, TCDText& text)> EditTextObject;
+  // The shape editor on a shape.
+  std::function<TEditorResult(TfrmDoc& doc, TCDShape& shape)> EditShapeObject;
+  // The picture properties dialog on a picture object or a background picture; true on OK.
+  std::function<bool(TfrmDoc& doc, TCDImage& picture)> EditPictureProperties;
+  // The large-picture question for a picture larger than its part: it places and fits the
+  // picture itself. True when it was asked.
+  std::function<bool(TfrmDoc& doc, TCDImage& picture, TCDSide& side)> AskLargePicture;
+  // The drive chooser: the drive, the folder-only flag and the depth; false on Cancel.
+  std::function<bool(TfrmDoc& doc, QString& drive, bool& onlyFolders, int& maxLevels)> SelectDrive;
+  // The CDDB lookup of the disc in settings.drive: the album line, then one line per title.
+  std::function<bool(QStringList& lines, const CddbSettings& settings, QWidget* parent)> CddbLookup;
+  // The colour dialog starting at a colour; false on Cancel.
+  std::function<bool(TColor start, TColor& chosen, QWidget* parent)> ChooseColor;
+  // The open-picture dialog; an empty name on Cancel.
+  std::function<QString(QWidget* parent)> ChoosePictureFile;
+  // Runs one of the main window's commands by name ("ABkProperties", "ALabelProperties").
+  std::function<void(const QString& name)> RunMainCommand;
+  // Acquires pictures from a scanner, handing each to doc.InsertScannedImage.
+  std::function<void(TfrmDoc& doc)> Acquire;
+};
+
+// The hooks every document window uses. The defaults cover the colour dialog, the picture
+// chooser, the drive chooser (a folder) and the CDDB lookup; the editors, the picture
+// properties, the large-picture question and scanning stay empty until installed.
+TDocCommandHooks& DocCommandHooks();
+// Replaces the hooks for the lifetime of the guard (tests).
+class TScopedDocCommandHooks {
+ public:
+  explicit TScopedDocCommandHooks(TDocCommandHooks hooks);
+  ~TScopedDocCommandHooks();
+  TScopedDocCommandHooks(const TScopedDocCommandHooks&) = delete;
+  TScopedDocCommandHooks& operator=(const TScopedDocCommandHooks&) = delete;
+
+ private:
+  TDocCommandHooks saved_;
+};
+
+namespace doccmd {
+
+// An insert point counts as set when both of its coordinates are non-zero.
+bool InsertPointSet(TPoint p);
+// Moves an object so that its centre lies on the canvas point p (kept inside its part unless
+// moving outside is allowed).
+void CentreOnPoint(TCDObject& object, TPoint p);
+// Puts a new object at the top of the current part's list, deselects everything else and
+// selects it; centred on insertPoint when centre is set and the point is set.
+TCDObject* PlaceNewObject(TCDLabel& label, std::unique_ptr<TCDObject> object, TPoint insertPoint,
+                          bool centre);
+// The current part's selected objects in list order (back to front).
+std::vector<TCDObject*> SelectedObjects(const TCDLabel& label);
+
+// Deletes the selection of the current part; false when nothing was selected.
+bool DeleteSelection(TCDLabel& label);
+
+// The rotation a command tag gives a picture: pictures turn the way the captions say, like
+// texts: tag 1 ("Rotate left for 90°") a quarter turn counter-clockwise, tag 2 a half turn,
+// tag 3 ("Rotate right for 90°") a quarter turn clockwise. Answers TCDImage::Rotate's kind
+// (0 = 90° clockwise, 1 = 180°, 2 = 270° clockwise); -1 for another tag.
+int PictureRotationForTag(int tag);
+// Rotates the first selected picture or text by the tag; false when nothing changed (no
+// selection, a shape or a group, an unknown tag).
+bool RotateSelection(TCDLabel& label, int tag);
+
+// Inverts the first selected object's lock and gives every selected object that state; false
+// without a selection.
+bool ToggleLock(TCDLabel& label);
+
+// What the object colour command changes on the first selected object.
+enum class TObjectColor { None, TextBack, PictureTransparent, ShapeFill };
+// The kind of colour and its present value (start) for the first selected object.
+TObjectColor ObjectColorOf(const TCDLabel& label, TColor* start = nullptr);
+// Gives the first selected object the colour; false when it takes none.
+bool SetObjectColor(TCDLabel& label, TColor color);
+
+// Makes the first selected picture the part's background; false when it is not a picture.
+bool SetSelectionAsBackground(TCDLabel& label, bool leaveSpinesFree);
+// Loads a picture file into a new background picture for the side (not yet its background).
+// Throws EPictureLoadError.
+std::unique_ptr<TCDImage> LoadBackgroundPicture(TCDSide& side, const QString& fileName);
+// Makes picture the side's background with the spine choice; the previous one is freed.
+void ReplaceBackground(TCDSide& side, std::unique_ptr<TCDImage> picture, bool skipsSpines);
+// Frees the side's background picture; false when it had none.
+bool ClearBackground(TCDSide& side);
+
+// Contents-list columns + delta, kept within 1..5; false when nothing changed.
+bool ChangeColumns(TCDLabel& label, int delta);
+constexpr int kMinColumns = 1;
+constexpr int kMaxColumns = 5;
+
+// The contents list from a CDDB lookup's lines (album line, then titles): one entry with the
+// album line whose sub-list holds an empty entry and then the titles ("1. " prefixes when
+// numerate); the back spine shows the album line when titleOnSpine.
+void ApplyCddbLines(TCDLabel& label, const QStringList& lines, bool numerate, bool titleOnSpine);
+
+// The part index of a view command's name (any other name gives the disc).
+int SideOfViewAction(const QString& name);
+// The view command's name of a part index.
+QString ViewActionOfSide(int side);
+// Makes the part current (nothing outside 0..7).
+void ShowSide(TCDLabel& label, int side);
+
+}  // namespace doccmd
