@@ -34,15 +34,6 @@
 
 namespace {
 
-// The busy cursor for the lifetime of a scope, whatever way the scope is left.
-class TBusyCursor {
- public:
-  TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 QString FormatS(QString text, const QString& value) {
   const int at = text.indexOf(QLatin1String("%s"));
   if (at >= 0) text.replace(at, 2, value);

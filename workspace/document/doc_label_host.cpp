@@ -1,5 +1,7 @@
 #include "workspace/document/doc_label_host.h"
 
+#include <QGuiApplication>
+
 #include "core/document/cd_label.h"
 #include "workspace/document/frm_doc.h"
 
@@ -11,3 +13,7 @@ int TDocLabelHost::ActiveDocumentZoom() const {
 void TDocLabelHost::ResizeCanvas() {
   if (TfrmDoc* doc = FHost.ActiveDocument()) doc->ResizeCanvas();
 }
+
+void TDocLabelHost::BeginBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void TDocLabelHost::EndBusyCursor() { QGuiApplication::restoreOverrideCursor(); }

@@ -9,6 +9,9 @@ class TDocLabelHost : public TLabelHost {
   explicit TDocLabelHost(TDocHost& host) : FHost(host) {}
   int ActiveDocumentZoom() const override;
   void ResizeCanvas() override;
+  // The wait cursor over the whole program while the model reads pictures and folders.
+  void BeginBusyCursor() override;
+  void EndBusyCursor() override;
 
  private:
   TDocHost& FHost;
