@@ -266,6 +266,7 @@ void TfrmEditShape::DrawPreview() {
 }
 
 void TfrmEditShape::Button3Click() {
+  FApplied = true;
   FTarget->Assign(*FShape);
   if (!FDoc) return;
   FDoc->RedrawCurrentPart();
@@ -347,9 +348,10 @@ void TfrmEditShape::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent) {
+bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent, bool* applied) {
   TfrmEditShape dialog(shape, &doc, parent);
   const bool ok = dialog.exec() == QDialog::Accepted;
+  if (applied) *applied = dialog.FApplied;
   if (ok) dialog.Button3Click();
   return ok;
 }

@@ -51,6 +51,7 @@ class TfrmEditShape : public QDialog {
   const QImage& PreviewImage() const { return FPreview; }
 
   bool FLoading = false;
+  bool FApplied = false;  // Apply wrote the shape while the editor was open
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -80,4 +81,5 @@ class TfrmEditShape : public QDialog {
 
 // Opens the shape editor on shape; true when it was closed with OK (the shape then holds the
 // edited values and the design took one undo step).
-bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent = nullptr);
+// applied (when given) tells whether Apply wrote the shape while the editor was open.
+bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent = nullptr, bool* applied = nullptr);

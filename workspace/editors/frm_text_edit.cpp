@@ -483,7 +483,10 @@ void TfrmTextEdit::WriteBack() {
   FDoc->SetModified(true);
 }
 
-void TfrmTextEdit::Button2Click() { WriteBack(); }
+void TfrmTextEdit::Button2Click() {
+  WriteBack();
+  FApplied = true;
+}
 
 // ---- font commands ----------------------------------------------------------------------------------
 
@@ -812,10 +815,12 @@ bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent, std::function<void()> editCustomFields) {
+bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent, std::function<void()> editCustomFields,
+                    bool* applied) {
   TfrmTextEdit dialog(text, &doc, parent);
   dialog.OnEditCustomFields = std::move(editCustomFields);
   const bool ok = dialog.exec() == QDialog::Accepted;
+  if (applied) *applied = dialog.FApplied;
   if (ok) dialog.WriteBack();
   return ok;
 }

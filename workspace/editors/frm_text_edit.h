@@ -87,6 +87,7 @@ class TfrmTextEdit : public QDialog {
 
   uint8_t FVertAlign = 1;
   bool FLoading = false;
+  bool FApplied = false;  // Apply wrote the text while the editor was open
   TCDText* FText;
 
  protected:
@@ -136,5 +137,6 @@ class TfrmTextEdit : public QDialog {
 
 // Opens the text editor on text; true when it was closed with OK. editCustomFields runs the
 // merge-field editor on the design (empty: the menu item does nothing but rebuild the menu).
+// applied (when given) tells whether Apply wrote the text while the editor was open.
 bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent = nullptr,
-                    std::function<void()> editCustomFields = {});
+                    std::function<void()> editCustomFields = {}, bool* applied = nullptr);

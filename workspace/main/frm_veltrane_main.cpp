@@ -1,6 +1,7 @@
 #include "workspace/main/frm_veltrane_main.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +35,9 @@
 #include "controls/alt_fix.h"
 #include "controls/hint_window.h"
 #include "controls/theme.h"
+#include "workspace/document/doc_commands.h"
+#include "workspace/editors/frm_edit_shape.h"
+#include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
@@ -157,6 +161,8 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   FAltFix = new TVistaAltFix(this);
   FHint = new TmbTBXHint(this);
   FHint->setObjectName(QStringLiteral("mbTBXHint1"));
+  InstallDocumentCommandHooks();
+  qApp->installEventFilter(this);
   ApplyTheme(FRC->Values().GetString(QStringLiteral("Style")));
   if (FRC->Values().GetString(QStringLiteral("Server")).isEmpty())
     FRC->Values().SetValue(QStringLiteral("Server"), QString::fromLatin1(settings::kDefaultCddbServer));
@@ -400,7 +406,8 @@ void TfrmVeltraneMain::BuildToolbars() {
   TBXEditItem1->setToolTip(MainText(maintext::kPageNumber));
   TBXEditItem1->setAlignment(Qt::AlignCenter);
   TBXEditItem1->setFixedWidth(64);
-  TBXEditItem1->setEnabled(false);  // page entry comes with the booklet commands
+  connect(TBXEditItem1, &QLineEdit::returnPressed, this,
+          [this] { TBXEditItem1->setText(FCommands.TBXEditItem1Accept(TBXEditItem1->text())); });
   TBBookletToolbar->addWidget(TBXEditItem1);
   add(TBBookletToolbar, {"ABookNext", nullptr, "ABookAdd", "ABookDelete", nullptr,
                          "ABookPageLeft", "ABookPageRight"});
@@ -413,7 +420,12 @@ void TfrmVeltraneMain::BuildToolbars() {
     s->setDecimals(3);
     s->setRange(-10000, 10000);
     s->setFixedWidth(84);
-    s->setEnabled(false);  // applying the boxes to the selection comes with the size commands
+    s->setEnabled(false);  // the document enables the boxes that fit its selection
+    s->setKeyboardTracking(false);  // a typed value applies on Enter or when the box is left
+    connect(s, &QDoubleSpinBox::valueChanged, this, [this, tag](double value) {
+      const QAction* lock = Action(QStringLiteral("ALockRatio"));
+      FCommands.SizeBoxChanged(tag, value, lock && lock->isChecked());
+    });
     TBSizeToolbar->addWidget(s);
     return s;
   };
@@ -1124,6 +1136,62 @@ void TfrmVeltraneMain::SetDocumentModifiedMark(TfrmDoc* doc, bool modified) {
   UpdateTabText(doc);
 }
 
+// ---- design commands of the main window -----------------------------------------------------
+
+namespace {
+int TagOf(const QAction* a) { return a ? a->property("Tag").toInt() : 0; }
+bool Named(const QAction* a, const char* name) { return a && a->objectName() == QLatin1String(name); }
+}  // namespace
+
+void TfrmVeltraneMain::AAlignExecute(QAction* a) { FCommands.ACenterHorizExecute(TagOf(a)); }
+void TfrmVeltraneMain::AZoomFitExecute(QAction* a) {
+  FCommands.AZoomFitExecute(TagOf(a), [this](int percent) { SetZoom(percent); });
+}
+void TfrmVeltraneMain::AMoveUpExecute(QAction* a) { FCommands.AMoveUpExecute(Named(a, "AMoveUp")); }
+void TfrmVeltraneMain::AMoveDownExecute(QAction* a) { FCommands.AMoveDownExecute(Named(a, "AMoveDown")); }
+void TfrmVeltraneMain::AGroupExecute(QAction*) { FCommands.AGroupExecute(); }
+void TfrmVeltraneMain::AUngroupExecute(QAction*) { FCommands.AUngroupExecute(); }
+void TfrmVeltraneMain::ASelectAllExecute(QAction*) { FCommands.ASelectAllExecute(); }
+void TfrmVeltraneMain::AResetSizeExecute(QAction* a) { FCommands.AResetSizeExecute(TagOf(a)); }
+void TfrmVeltraneMain::ABookAddExecute(QAction*) { FCommands.ABookAddExecute(); }
+void TfrmVeltraneMain::ABookPrevExecute(QAction* a) { FCommands.ABookPrevExecute(TagOf(a)); }
+void TfrmVeltraneMain::ABookDeleteExecute(QAction*) { FCommands.ABookDeleteExecute(); }
+void TfrmVeltraneMain::ABookPageLeftExecute(QAction* a) { FCommands.ABookPageLeftExecute(TagOf(a)); }
+
+void TfrmVeltraneMain::InstallDocumentCommandHooks() {
+  TDocCommandHooks& hooks = DocCommandHooks();
+  hooks.EditTextObject = [this](TfrmDoc& doc, TCDText& text) {
+    TEditorResult r;
+    r.Ok = ::EditTextObject(text, doc, this, {}, &r.Applied);
+    return r;
+  };
+  hooks.EditShapeObject = [this](TfrmDoc& doc, TCDShape& shape) {
+    TEditorResult r;
+    r.Ok = ::EditShapeObject(shape, doc, this, &r.Applied);
+    return r;
+  };
+  hooks.RunMainCommand = [this](const QString& name) {
+    if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
+  };
+}
+
+bool TfrmVeltraneMain::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress || watched != QApplication::focusWidget()) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this || !GetActiveDocument() || !GetActiveDocument()->isAncestorOf(w))
+    return false;
+  const auto* k = static_cast<QKeyEvent*>(e);
+  switch (k->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: {
+      const QAction* lock = Action(QStringLiteral("ALockRatio"));
+      FCommands.Nudge(k->key(), k->modifiers(), ObjX ? ObjX->singleStep() : 1.0, lock && lock->isChecked());
+      break;
+    }
+    default: break;
+  }
+  return false;  // the key goes on to the design as well
+}
+
 void TfrmVeltraneMain::EnableToolboxPanel(TToolboxPanel panel, bool value) {
   if (FToolbox) FToolbox->EnablePanel(panel, value);
 }
@@ -1149,6 +1217,7 @@ void TfrmVeltraneMain::ShowSizeToolbar(const TSizeToolbarValues& values) {
     if (!boxes[i]) continue;
     const QSignalBlocker block(boxes[i]);
     boxes[i]->setValue(v[i]);
+    boxes[i]->setEnabled(i < 2 ? values.PositionEnabled : values.SizeEnabled);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/document/label_host.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/doc_host.h"
+#include "workspace/main/main_commands.h"
 #include "workspace/main/new_wizard_data.h"
 #include "workspace/main/recent_files.h"
 
@@ -70,6 +71,20 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   Q_INVOKABLE void AZoomInExecute(QAction* Sender);
   // Runs the active document's command of the sender's name, and takes over its check mark.
   Q_INVOKABLE void AAnyDocActionExecute(QAction* Sender);
+  // The design commands the main window carries out on the active document (their tag or
+  // name picks the variant).
+  Q_INVOKABLE void AAlignExecute(QAction* Sender);
+  Q_INVOKABLE void AZoomFitExecute(QAction* Sender);
+  Q_INVOKABLE void AMoveUpExecute(QAction* Sender);
+  Q_INVOKABLE void AMoveDownExecute(QAction* Sender);
+  Q_INVOKABLE void AGroupExecute(QAction* Sender);
+  Q_INVOKABLE void AUngroupExecute(QAction* Sender);
+  Q_INVOKABLE void ASelectAllExecute(QAction* Sender);
+  Q_INVOKABLE void AResetSizeExecute(QAction* Sender);
+  Q_INVOKABLE void ABookAddExecute(QAction* Sender);
+  Q_INVOKABLE void ABookPrevExecute(QAction* Sender);
+  Q_INVOKABLE void ABookDeleteExecute(QAction* Sender);
+  Q_INVOKABLE void ABookPageLeftExecute(QAction* Sender);
   void MRUListClick(const QString& fileName);
   // Sets the zoom box and applies it to the active design (kept within 25..500).
   void SetZoom(int percent);
@@ -123,6 +138,7 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void SetMainCommandState(const QString& name, bool enabled, bool checked) override;
   void SetMainCommandVisible(const QString& name, bool visible) override;
   QString MainCommandCaption(const QString& name) const override;
+  QAction* MainCommand(const QString& name) const override { return Action(name); }
   void SetBookletPageText(const QString& text) override;
   void ShowZoom(int percent) override;
   bool SaveDocument(TfrmDoc* doc) override;
@@ -134,9 +150,13 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  // Arrow keys on a design move (or, with Shift, size) the selection through the size boxes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate(const TMainWindowOptions& options);
+  // The editors and main commands the document windows' commands call.
+  void InstallDocumentCommandHooks();
   void BuildActions();
   void BuildMenus();
   void BuildToolbars();
@@ -184,6 +204,7 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   TmbTBXJvTabBar* JvTabBar1 = nullptr;
   TVistaAltFix* FAltFix = nullptr;  // owned by the window
   TfrmToolbox* FToolbox = nullptr;  // in the toolbox dock
+  TMainCommands FCommands{[this] { return GetActiveDocument(); }};
   TmbTBXHint* FHint = nullptr;      // owned by the window
   QStackedWidget* JvPageList1 = nullptr;
   QToolBar* TBMainToolbar = nullptr;
