@@ -537,11 +537,15 @@ void TmbTBXFloatSpinEdit::focusOutEvent(QFocusEvent* event) {
   }
 
 QUILLORA_FRAMED_AREA_IMPL(TmbTBXMemo, QPlainTextEdit, 2)
+QUILLORA_FRAMED_AREA_IMPL(TmbTBXRichEdit, QTextEdit, 2)
 QUILLORA_FRAMED_AREA_IMPL(TmbTBXListBox, QListWidget, 2)
 QUILLORA_FRAMED_AREA_IMPL(TmbTBXTreeView, QTreeWidget, 2)
 #undef QUILLORA_FRAMED_AREA_IMPL
 
 TmbTBXMemo::TmbTBXMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  RegisterThemeListener(this, [this] { update(); });
+}
+TmbTBXRichEdit::TmbTBXRichEdit(QWidget* parent) : QTextEdit(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
 TmbTBXListBox::TmbTBXListBox(QWidget* parent) : QListWidget(parent) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -209,6 +210,15 @@ class TmbTBXMemo : public QPlainTextEdit {
   QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXMemo(QWidget* parent = nullptr);
+};
+
+// A memo that edits rich text (the text editor's edit box), framed as the memo.
+class TmbTBXRichEdit : public QTextEdit {
+  Q_OBJECT
+  QUILLORA_THEMED_PROPERTIES
+  QUILLORA_FRAMED_AREA_EVENTS
+ public:
+  explicit TmbTBXRichEdit(QWidget* parent = nullptr);
 };
 
 class TmbTBXListBox : public QListWidget {

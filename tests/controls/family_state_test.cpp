@@ -48,6 +48,7 @@ struct Member {
 void SetHot(QWidget* w, bool on) {
   if (auto* e = qobject_cast<TmbTBXEdit*>(w)) e->SetHotTracking(on);
   if (auto* e = qobject_cast<TmbTBXMemo*>(w)) e->SetHotTracking(on);
+  if (auto* e = qobject_cast<TmbTBXRichEdit*>(w)) e->SetHotTracking(on);
   if (auto* e = qobject_cast<TmbTBXListBox*>(w)) e->SetHotTracking(on);
   if (auto* e = qobject_cast<TmbTBXTreeView*>(w)) e->SetHotTracking(on);
   if (auto* e = qobject_cast<TmbTBXSpinEdit*>(w)) e->SetHotTracking(on);
@@ -63,6 +64,7 @@ const std::vector<Member>& EntryMembers() {
       {"spin edit", [] { return new TmbTBXSpinEdit; }, true},
       {"float spin edit", [] { return new TmbTBXFloatSpinEdit; }, true},
       {"memo", [] { return new TmbTBXMemo; }, true},
+      {"rich edit", [] { return new TmbTBXRichEdit; }, true},
       {"list box", [] { return new TmbTBXListBox; }, true},
       {"tree view", [] { return new TmbTBXTreeView; }, true},
       {"combo box", [] { auto* c = new TmbTBXComboBox; c->addItems({"a", "b"}); return c; }, true},
@@ -196,6 +198,8 @@ TEST_F(FamilyState, UnthemedMembersPaintAsThePlainWidget) {
        [] { auto* w = new QComboBox; w->addItem("one"); return w; }},
       {"memo", [] { auto* w = new TmbTBXMemo; w->SetThemed(false); w->setPlainText("x"); return w; },
        [] { auto* w = new QPlainTextEdit; w->setPlainText("x"); return w; }},
+      {"rich edit", [] { auto* w = new TmbTBXRichEdit; w->SetThemed(false); w->setPlainText("x"); return w; },
+       [] { auto* w = new QTextEdit; w->setPlainText("x"); return w; }},
       {"list box", [] { auto* w = new TmbTBXListBox; w->SetThemed(false); w->addItem("x"); return w; },
        [] { auto* w = new QListWidget; w->addItem("x"); return w; }},
       {"tree view", [] { auto* w = new TmbTBXTreeView; w->SetThemed(false); return w; },
@@ -226,7 +230,7 @@ TEST_F(FamilyState, OneThemeSwitchRepaintsEachMemberOnce) {
   RegisterTheme(flat::MakeFlatTheme("Test Flat Blue", QColor("#d0d8ff")));
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
-  QList<QWidget*> members = {new TmbTBXEdit, new TmbTBXSpinEdit, new TmbTBXFloatSpinEdit, new TmbTBXMemo,
+  QList<QWidget*> members = {new TmbTBXEdit, new TmbTBXSpinEdit, new TmbTBXFloatSpinEdit, new TmbTBXMemo, new TmbTBXRichEdit,
                              new TmbTBXListBox, new TmbTBXTreeView, new TmbTBXComboBox, new TmbTBXFontCombo,
                              new TmbTBXButton("b"), new TmbTBXCheckBox("c"), new TmbTBXRadioButton("r"),
                              new TmbTBXGroupBox("g"), new TmbTBXPanel, new TmbTBXBevel, new TmbTBXProgressBar,
@@ -235,7 +239,8 @@ TEST_F(FamilyState, OneThemeSwitchRepaintsEachMemberOnce) {
     m->setMinimumHeight(20);
     layout->addWidget(m);
   }
-  static_cast<TmbTBXJvTabBar*>(members[16])->addTab("doc");
+  for (QWidget* m : members)
+    if (auto* tabs = qobject_cast<TmbTBXJvTabBar*>(m)) tabs->addTab("doc");
   window.resize(300, 1200);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

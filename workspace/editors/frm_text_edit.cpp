@@ -162,7 +162,7 @@ TfrmTextEdit::TfrmTextEdit(TCDText& text, TfrmDoc* doc, QWidget* parent)
   BuildToolbars();
   v->addWidget(SpTBXToolbar1);
   v->addWidget(SpTBXToolbar2);
-  Memo1 = new QTextEdit(this);
+  Memo1 = new TmbTBXRichEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setAcceptRichText(false);  // pasted text arrives plain, in the typing format
   Memo1->setDocument(FEdit->Document());
