@@ -776,25 +776,16 @@ bool TfrmDoc::CanRedo() const { return FUndo->CanRedo(); }
 int TfrmDoc::UndoPos() const { return FUndo->Pos(); }
 int TfrmDoc::UndoCount() const { return FUndo->Count(); }
 
-void TfrmDoc::EditUndo1Execute() {
-  if (!FUndo->CanUndo()) return;
-  FModified = true;
-  try {
-    FUndo->Undo();
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-  }
-  ResizeCanvas();
-  Redraw();
-  RefreshCommands();
-  RefreshToolbox();
-}
+void TfrmDoc::EditUndo1Execute() { StepHistory(false); }
+void TfrmDoc::EditRedo1Execute() { StepHistory(true); }
 
-void TfrmDoc::EditRedo1Execute() {
-  if (!FUndo->CanRedo()) return;
+// One step back (Undo) or forward (Redo) in the history, then the window shows the result.
+void TfrmDoc::StepHistory(bool forward) {
+  if (forward ? !FUndo->CanRedo() : !FUndo->CanUndo()) return;
   FModified = true;
   try {
-    FUndo->Redo();
+    if (forward) FUndo->Redo();
+    else FUndo->Undo();
   } catch (const std::exception& e) {
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
   }

@@ -109,6 +109,7 @@ class TfrmDoc : public QWidget {
   // ---- undo and redo ----
   void EditUndo1Execute();
   void EditRedo1Execute();
+  void StepHistory(bool forward);
   bool CanUndo() const;
   bool CanRedo() const;
   int UndoPos() const;    // 1-based position of the current state; 0 while empty
