@@ -10,6 +10,7 @@
 #include "bench/support/bench_scenes.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
+#include "core/drawing/object_compositing.h"
 #include "core/objects/cd_image.h"
 #include "core/objects/cd_text.h"
 #include "workspace/document/design_canvas.h"
@@ -98,10 +99,20 @@ void BM_PartRedrawOnly(benchmark::State& state) {
   doc->ApplyZoom(static_cast<int>(state.range(0)));
   doc->RedrawCurrentPart();
   QApplication::processEvents();
+  // The second argument 0 draws without the pictures objects keep between redraws.
+  const bool kept = state.range(1) != 0;
+  core::TObjectPictureCache::SetEnabled(kept);
   for (auto _ : state) doc->FLabel->Redraw();
+  core::TObjectPictureCache::SetEnabled(true);
+  state.SetLabel(kept ? "pictures kept" : "nothing kept");
   doc->close();
 }
-BENCHMARK(BM_PartRedrawOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartRedrawOnly)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({400, 0})
+    ->Args({400, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CanvasRepaintOnly(benchmark::State& state) {
   Host host;

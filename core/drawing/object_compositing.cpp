@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -358,5 +359,37 @@ void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture
       if ((s[mx - place.left] & kRgbMask) == k.rgb) d[mx] = canvas::kMaskKeep;
   }
 }
+
+namespace {
+std::atomic<int64_t> gCachedPictureBytes{0};
+std::atomic<bool> gPictureCacheEnabled{true};
+}  // namespace
+
+void TObjectPictureCache::Store(const QByteArray& key, const QImage& picture) {
+  Drop();
+  if (!Enabled()) return;
+  const int64_t bytes = picture.sizeInBytes();
+  if (key.isEmpty() || picture.isNull() || bytes > kMaxPictureBytes) return;
+  if (gCachedPictureBytes.fetch_add(bytes) + bytes > kMaxTotalBytes) {
+    gCachedPictureBytes.fetch_sub(bytes);
+    return;
+  }
+  key_ = key;
+  picture_ = picture;
+  bytes_ = bytes;
+}
+
+void TObjectPictureCache::Drop() {
+  if (bytes_ > 0) gCachedPictureBytes.fetch_sub(bytes_);
+  bytes_ = 0;
+  key_.clear();
+  picture_ = QImage();
+}
+
+int64_t TObjectPictureCache::TotalBytes() { return gCachedPictureBytes.load(); }
+
+void TObjectPictureCache::SetEnabled(bool on) { gPictureCacheEnabled = on; }
+
+bool TObjectPictureCache::Enabled() { return gPictureCacheEnabled.load(); }
 
 }  // namespace core

@@ -27,6 +27,7 @@
 // on the side mask there, so one pass over the canvas rows that can change computes it, with
 // the blends as lookup tables. Only pixels that land (inside the canvas and the side mask, and
 // black in the side mask) are computed at all.
+#include <QByteArray>
 #include <QImage>
 #include <cstdint>
 
@@ -90,5 +91,46 @@ int ZoomedShadowOffset(int offset, int zoom);
 // side mask's own white stays white (an OR). Parts outside the mask are skipped; kNoKeyColor
 // changes nothing.
 void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key);
+
+// One object's rendered picture (before composition) kept between redraws of the design view,
+// found by a key that holds everything the rendering depends on: the object's record as the
+// document stream writes it, the zoom, the canvas rectangle and the part rendered, and what
+// else the kind reads. Any change of those makes another key, so a kept picture is never used
+// for another state or another resolution; the next drawing replaces it. Each object keeps one
+// picture; all objects together keep at most kMaxTotalBytes (beyond that nothing new is kept).
+// A copy of an object starts with nothing kept.
+class TObjectPictureCache {
+ public:
+  static constexpr int64_t kMaxPictureBytes = int64_t{16} << 20;
+  static constexpr int64_t kMaxTotalBytes = int64_t{256} << 20;
+
+  TObjectPictureCache() = default;
+  TObjectPictureCache(const TObjectPictureCache&) {}
+  TObjectPictureCache& operator=(const TObjectPictureCache&) {
+    Drop();
+    return *this;
+  }
+  ~TObjectPictureCache() { Drop(); }
+
+  // The picture kept for key, or null.
+  const QImage* Find(const QByteArray& key) const {
+    return Enabled() && !key_.isEmpty() && key_ == key ? &picture_ : nullptr;
+  }
+  // Keeps the picture for key in place of what was kept, when it fits the budget.
+  void Store(const QByteArray& key, const QImage& picture);
+  void Drop();
+  // Whole-number values kept with the picture (a placement, a fitted box).
+  int32_t Extra[8] = {};
+  // The bytes all kept pictures hold.
+  static int64_t TotalBytes();
+  // Off, nothing is found or kept (tests compare the drawing without the cache).
+  static void SetEnabled(bool on);
+  static bool Enabled();
+
+ private:
+  QByteArray key_;
+  QImage picture_;
+  int64_t bytes_ = 0;
+};
 
 }  // namespace core

@@ -1,5 +1,8 @@
 #include "core/objects/cd_shape.h"
 
+#include "core/document/cd_label.h"
+#include "core/stream/stream_io.h"
+
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
@@ -308,18 +311,35 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
 
   // A shape with a shadow or transparency starts from the key colour (its empty pixels);
   // otherwise it is drawn straight over the canvas under it.
+  // Such a picture depends on nothing but the shape, so the design view keeps it between
+  // redraws (output never does).
   QImage picture;
-  if (FTransparency > 0 || FShadow.Active) {
-    picture = QImage(part.Width(), part.Height(), QImage::Format_RGB32);
-    picture.fill(canvas::ToQRgb(core::kObjectKeyColor));
-  } else {
-    picture = target->copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
+  const bool onKey = FTransparency > 0 || FShadow.Active;
+  const bool keep = onKey && !(FSide->FLabel != nullptr && FSide->FLabel->FPrinting);
+  QByteArray key;
+  if (keep) {
+    TStreamWriter record;
+    SaveToStream(record);
+    const int32_t place[] = {zoom, r.Left, r.Top, r.Right, r.Bottom,
+                             part.Left, part.Top, part.Right, part.Bottom};
+    key = record.TakeData();
+    key.append(reinterpret_cast<const char*>(place), sizeof place);
+    if (const QImage* kept = FRendered.Find(key)) picture = *kept;
   }
-  RenderFigure(picture,
-               {ClampToInt(int64_t{part.Left} - r.Left), ClampToInt(int64_t{part.Top} - r.Top)},
-               static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max())),
-               static_cast<int>(std::min<int64_t>(height, std::numeric_limits<int>::max())),
-               zoom);
+  if (picture.isNull()) {
+    if (onKey) {
+      picture = QImage(part.Width(), part.Height(), QImage::Format_RGB32);
+      picture.fill(canvas::ToQRgb(core::kObjectKeyColor));
+    } else {
+      picture = target->copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
+    }
+    RenderFigure(picture,
+                 {ClampToInt(int64_t{part.Left} - r.Left), ClampToInt(int64_t{part.Top} - r.Top)},
+                 static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max())),
+                 static_cast<int>(std::min<int64_t>(height, std::numeric_limits<int>::max())),
+                 zoom);
+    if (keep) FRendered.Store(key, picture);
+  }
   core::ComposeObject(*target, FSide->FMask, picture, part, zoom, core::kObjectKeyColor, FShadow,
                       FTransparency, core::KeyPixels::ShowBackground);
 }

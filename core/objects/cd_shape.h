@@ -8,6 +8,7 @@
 #include <QVector>
 #include <cstdint>
 
+#include "core/drawing/object_compositing.h"
 #include "core/objects/cd_object.h"
 #include "core/common/globals.h"
 
@@ -117,4 +118,9 @@ class TCDShape : public TCDObject {
   uint8_t FGradType = 1;
   TColor FSecondColor = canvas::clBlack;
   int32_t FSides = 5;
+
+ private:
+  // The figure rendered on the key colour (a shape with a shadow or transparency) at the last
+  // design-view drawing.
+  core::TObjectPictureCache FRendered;
 };

@@ -10,6 +10,7 @@
 #include "core/document/custom_fields.h"
 #include "core/document/label_host.h"
 #include "core/drawing/object_compositing.h"
+#include "core/stream/stream_io.h"
 #include "core/settings/registry_center.h"
 #include "core/objects/rich_text_helpers.h"
 #include "platform/base/delphi_math.h"
@@ -68,6 +69,7 @@ struct TCDText::RenderState {
   uint64_t generation = 0;
   QString merged;  // empty when nothing was merged
   richtext::TRichText doc;
+  core::TObjectPictureCache picture;  // the turned picture; Extra: fitted box, place
 };
 
 TCDText::TCDText(TCDSide* side)
@@ -75,8 +77,7 @@ TCDText::TCDText(TCDSide* side)
       render_(std::make_unique<RenderState>()) {
   FBounds = {0, 0, 100, 50};
   FRichEdit->SetDefaultAttributes(DefaultTextAttributes());
-  FRichEdit->SetText(NewTextText());
-  FRichEdit->SetAllAlignment(richtext::ParaAlignment::Center);
+  FRichEdit->SetPlainText(NewTextText(), richtext::ParaAlignment::Center);
 }
 
 TCDText::~TCDText() = default;
@@ -327,10 +328,42 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
   QImage* target = canvas.Target();
   if (target == nullptr || target->isNull() || FSide == nullptr) return bounds;
   const TLayout layout = PlanLayout(std::max(1, zoom), bounds, angle);
-  QImage P = RenderCropped(layout);
-  const TRect fitted = FittedBounds(layout, P);
-  P = Turned(std::move(P), layout, CanvasRectOf(fitted, layout.layoutZoom));
-  const TPoint at = Placement(layout, CanvasRectOf(fitted, layout.layoutZoom), P);
+  // The design view keeps the turned picture, its box and its place between redraws, found
+  // by everything they depend on (output never keeps them).
+  const bool keep = !(FSide->FLabel != nullptr && FSide->FLabel->FPrinting);
+  QByteArray key;
+  QImage P;
+  TRect fitted;
+  TPoint at;
+  if (keep) {
+    TStreamWriter record;
+    const_cast<TCDText*>(this)->TCDText::SaveToStream(record);
+    const TPoint o = FSide->FOrigin;
+    const int32_t state[] = {zoom, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, angle,
+                             FSide->FRect.Width(), FSide->FRect.Height(), o.X, o.Y,
+                             static_cast<int32_t>(RenderText().Generation()),
+                             static_cast<int32_t>(RenderText().Generation() >> 32)};
+    key = record.TakeData();
+    key.append(reinterpret_cast<const char*>(state), sizeof state);
+    if (const QImage* kept = render_->picture.Find(key)) {
+      P = *kept;
+      const int32_t* e = render_->picture.Extra;
+      fitted = {e[0], e[1], e[2], e[3]};
+      at = {e[4], e[5]};
+    }
+  }
+  if (P.isNull()) {
+    P = RenderCropped(layout);
+    fitted = FittedBounds(layout, P);
+    P = Turned(std::move(P), layout, CanvasRectOf(fitted, layout.layoutZoom));
+    at = Placement(layout, CanvasRectOf(fitted, layout.layoutZoom), P);
+    if (keep) {
+      render_->picture.Store(key, P);
+      int32_t* e = render_->picture.Extra;
+      e[0] = fitted.Left, e[1] = fitted.Top, e[2] = fitted.Right, e[3] = fitted.Bottom;
+      e[4] = at.X, e[5] = at.Y;
+    }
+  }
 
   // Back at the real zoom, the object picture covers the box.
   const TRect R = CanvasRectOf(fitted, layout.zoom);

@@ -71,8 +71,8 @@ namespace {
 // on in the texts that share it.
 class ParsedCache {
  public:
-  static constexpr size_t kMaxEntries = 8192;
-  static constexpr qsizetype kMaxKeyBytes = 64 << 20;
+  static constexpr size_t kMaxEntries = 4096;
+  static constexpr qsizetype kMaxKeyBytes = 32 << 20;
 
   std::shared_ptr<const TRichText::SharedDoc>* Find(const QByteArray& key) {
     auto it = map_.find(key);
