@@ -363,7 +363,14 @@ void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture
 namespace {
 std::atomic<int64_t> gCachedPictureBytes{0};
 std::atomic<bool> gPictureCacheEnabled{true};
+std::atomic<int64_t> gPictureCacheHits{0};
 }  // namespace
+
+const QImage* TObjectPictureCache::Find(const QByteArray& key) const {
+  if (!Enabled() || key_.isEmpty() || key_ != key) return nullptr;
+  ++gPictureCacheHits;
+  return &picture_;
+}
 
 void TObjectPictureCache::Store(const QByteArray& key, const QImage& picture) {
   Drop();
@@ -391,5 +398,7 @@ int64_t TObjectPictureCache::TotalBytes() { return gCachedPictureBytes.load(); }
 void TObjectPictureCache::SetEnabled(bool on) { gPictureCacheEnabled = on; }
 
 bool TObjectPictureCache::Enabled() { return gPictureCacheEnabled.load(); }
+
+int64_t TObjectPictureCache::Hits() { return gPictureCacheHits.load(); }
 
 }  // namespace core

@@ -113,9 +113,7 @@ class TObjectPictureCache {
   ~TObjectPictureCache() { Drop(); }
 
   // The picture kept for key, or null.
-  const QImage* Find(const QByteArray& key) const {
-    return Enabled() && !key_.isEmpty() && key_ == key ? &picture_ : nullptr;
-  }
+  const QImage* Find(const QByteArray& key) const;
   // Keeps the picture for key in place of what was kept, when it fits the budget.
   void Store(const QByteArray& key, const QImage& picture);
   void Drop();
@@ -126,6 +124,8 @@ class TObjectPictureCache {
   // Off, nothing is found or kept (tests compare the drawing without the cache).
   static void SetEnabled(bool on);
   static bool Enabled();
+  // How many times a kept picture was found (tests).
+  static int64_t Hits();
 
  private:
   QByteArray key_;

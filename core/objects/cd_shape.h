@@ -120,7 +120,9 @@ class TCDShape : public TCDObject {
   int32_t FSides = 5;
 
  private:
-  // The figure rendered on the key colour (a shape with a shadow or transparency) at the last
-  // design-view drawing.
+  // The figure of the last design-view drawing: rendered on the key colour (a shape with a
+  // shadow or transparency), or its own pixels alone (opaque in an ARGB32 picture).
   core::TObjectPictureCache FRendered;
+  // The key of the last drawing that kept nothing (a figure is kept when drawn twice alike).
+  QByteArray FSeenKey;
 };

@@ -18,7 +18,8 @@ namespace {
 
 constexpr QRgb kBg = 0x40C080;
 
-enum class Kind { Text, Shape };
+// Shapes with effects are rendered on the key colour; plain ones straight over the canvas.
+enum class Kind { Text, Shape, PlainGradientShape, PlainHatchShape };
 
 // One object on the front part of a label without a view, drawn on a 260 x 200 canvas.
 struct Scene {
@@ -42,18 +43,33 @@ struct Scene {
       s->FBrushStyle = kGradientBrushStyle;
       s->FGradType = 5;
       s->FBrushColor = 0x2080F0;
-      s->FSecondColor = 0x602010;
+      s->FSecondColor = 0xFFFFFF;  // the gradient passes the key colour
+      if (kind == Kind::PlainHatchShape) {
+        s->FShapeType = stRoundRect;
+        s->FBrushStyle = static_cast<uint8_t>(canvas::BrushStyle::DiagCross);
+        s->FPenStyle = static_cast<uint8_t>(canvas::PenStyle::DashDot);
+        s->FPenWidth = 1;
+      }
       object = s;
     }
     object->FBounds = {20, 20, 120, 90};
-    object->SetShadow(shadow);
-    object->SetTransparency(20);
+    if (kind == Kind::Text || kind == Kind::Shape) {
+      object->SetShadow(shadow);
+      object->SetTransparency(20);
+    }
     side->FObjects->Add(object);
+    // A background with detail under the object.
+    background = QImage(image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < background.height(); ++y)
+      for (int x = 0; x < background.width(); ++x)
+        background.setPixel(x, y, ((x / 7 + y / 5) % 3 == 0) ? 0xFFFEFEFEu : (kBg | 0xFF000000u));
   }
   ~Scene() { cv.SetTarget(nullptr); }
 
   QImage Draw(int zoom) {
-    image.fill(kBg | 0xFF000000u);
+    cv.SetTarget(nullptr);  // the canvas paints no more on the picture it replaces
+    image = background.copy();
+    cv.SetTarget(&image);
     label.FZoom = zoom;
     object->Draw(cv, zoom);
     return image.copy();
@@ -62,7 +78,7 @@ struct Scene {
   TCDLabel label;
   TCDSide* side = nullptr;
   TCDObject* object = nullptr;
-  QImage image;
+  QImage image, background;
   canvas::Canvas cv;
 };
 
@@ -99,6 +115,7 @@ const Change kChanges[] = {
     {"shadow", false,
      [](Scene& s) {
        TObjectShadow shadow = s.object->FShadow;
+       shadow.Active = true;  // a plain shape takes one
        shadow.OffsetX += 4;
        shadow.Transparency = 70;
        s.object->SetShadow(shadow);
@@ -115,11 +132,15 @@ TEST_P(RedrawCache, AfterAChangeTheDrawingIsTheUncachedOne) {
   const auto [kind, index] = GetParam();
   const Change& change = kChanges[index];
   if (change.textOnly && kind != Kind::Text) GTEST_SKIP();
+  const bool plain = kind == Kind::PlainGradientShape || kind == Kind::PlainHatchShape;
+  if (plain && std::string(change.name) == "shadow off") GTEST_SKIP() << "has none";
   Scene s(kind);
   core::TObjectPictureCache::SetEnabled(true);
-  const QImage before = s.Draw(100);  // keeps the picture
+  s.Draw(100);
+  const QImage before = s.Draw(100);  // keeps the picture (a plain shape's when drawn twice)
   change.apply(s);
   const QImage first = s.Draw(change.zoom);
+  s.Draw(change.zoom);
   const QImage second = s.Draw(change.zoom);  // from the picture kept just now
   core::TObjectPictureCache::SetEnabled(false);
   const QImage uncached = s.Draw(change.zoom);
@@ -130,16 +151,39 @@ TEST_P(RedrawCache, AfterAChangeTheDrawingIsTheUncachedOne) {
     EXPECT_NE(before, uncached) << change.name << " changes nothing visible: a weak case";
 }
 
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
+  static const char* const kKinds[] = {"Text_", "Shape_", "PlainGradientShape_", "PlainHatchShape_"};
+  std::string name = std::string(kKinds[static_cast<int>(std::get<0>(info.param))]) +
+                     kChanges[std::get<1>(info.param)].name;
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(KindsAndChanges, RedrawCache,
-                         ::testing::Combine(::testing::Values(Kind::Text, Kind::Shape),
+                         ::testing::Combine(::testing::Values(Kind::Text, Kind::Shape,
+                                                              Kind::PlainGradientShape,
+                                                              Kind::PlainHatchShape),
                                             ::testing::Range(0, static_cast<int>(std::size(kChanges)))),
-                         [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param) == Kind::Text ? "Text_" : "Shape_") +
-                                              kChanges[std::get<1>(info.param)].name;
-                           for (char& c : name)
-                             if (c == ' ') c = '_';
-                           return name;
-                         });
+                         CaseName);
+
+// A moved shape finds its figure again: the kept picture does not depend on where it lies.
+TEST(RedrawCacheBudget, AMovedShapeKeepsItsPicture) {
+  for (Kind kind : {Kind::Shape, Kind::PlainGradientShape}) {
+    Scene s(kind);
+    s.Draw(100);
+    s.Draw(100);
+    const int64_t kept = core::TObjectPictureCache::TotalBytes();
+    const int64_t hits = core::TObjectPictureCache::Hits();
+    s.object->FBounds = s.object->FBounds.Offset(40, 30);
+    const QImage moved = s.Draw(100);
+    EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), kept);
+    EXPECT_EQ(core::TObjectPictureCache::Hits(), hits + 1);
+    core::TObjectPictureCache::SetEnabled(false);
+    EXPECT_EQ(moved, s.Draw(100));
+    core::TObjectPictureCache::SetEnabled(true);
+  }
+}
 
 TEST(RedrawCacheBudget, OutputKeepsNothingAndTheObjectGivesItsPictureBack) {
   const int64_t start = core::TObjectPictureCache::TotalBytes();
