@@ -19,6 +19,8 @@
 namespace {
 
 constexpr QRgb kKeyRgb = 0xFEFEFE;
+// The bytes of the bounds at the start of an object's record.
+constexpr qsizetype kBoundsRecordSize = 16;
 constexpr int kMaxPictureSide = 30000;
 
 // The default character format of new texts: the setting "DefaultTextFont" when it holds a
@@ -328,42 +330,55 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
   QImage* target = canvas.Target();
   if (target == nullptr || target->isNull() || FSide == nullptr) return bounds;
   const TLayout layout = PlanLayout(std::max(1, zoom), bounds, angle);
-  // The design view keeps the turned picture, its box and its place between redraws, found
-  // by everything they depend on (output never keeps them).
-  const bool keep = !(FSide->FLabel != nullptr && FSide->FLabel->FPrinting);
+  // The design view keeps the turned picture and the size of its box between redraws, found
+  // by everything they depend on but where the box lies (output never keeps them): a moved
+  // text finds them again.
+  // (A box beyond the coordinates a design can hold, where edges saturate, is never kept.)
+  const auto inRange = [](int v) { return v >= -kMaxObjectCoordinate && v <= kMaxObjectCoordinate; };
+  const bool keep = !(FSide->FLabel != nullptr && FSide->FLabel->FPrinting) &&
+                    core::TObjectPictureCache::Enabled() && inRange(bounds.Left) &&
+                    inRange(bounds.Top) && inRange(bounds.Right) && inRange(bounds.Bottom);
   QByteArray key;
   QImage P;
-  TRect fitted;
-  TPoint at;
+  TRect fitted = bounds;
+  TRect turnBox;  // the box the picture was turned into, at the layout zoom
   if (keep) {
     TStreamWriter record;
     const_cast<TCDText*>(this)->TCDText::SaveToStream(record);
-    const TPoint o = FSide->FOrigin;
-    const int32_t state[] = {zoom, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, angle,
-                             FSide->FRect.Width(), FSide->FRect.Height(), o.X, o.Y,
-                             static_cast<int32_t>(RenderText().Generation()),
-                             static_cast<int32_t>(RenderText().Generation() >> 32)};
-    key = record.TakeData();
+    const uint64_t generation = RenderText().Generation();
+    const int32_t state[] = {zoom, angle, bounds.Width(), bounds.Height(),
+                             static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height),
+                             layout.layoutZoom, FSide->FRect.Width(), FSide->FRect.Height(),
+                             static_cast<int32_t>(generation), static_cast<int32_t>(generation >> 32)};
+    key = record.TakeData().mid(kBoundsRecordSize);  // everything but where the text is
     key.append(reinterpret_cast<const char*>(state), sizeof state);
     if (const QImage* kept = render_->picture.Find(key)) {
-      P = *kept;
       const int32_t* e = render_->picture.Extra;
-      fitted = {e[0], e[1], e[2], e[3]};
-      at = {e[4], e[5]};
+      const TRect candidate{bounds.Left, bounds.Top, TRect::Sat(int64_t{bounds.Left} + e[0]),
+                            TRect::Sat(int64_t{bounds.Top} + e[1])};
+      turnBox = CanvasRectOf(candidate, layout.layoutZoom);
+      // Zoomed edges round where they lie: the box must have the size the picture was made for.
+      if (turnBox.Width() == e[2] && turnBox.Height() == e[3]) {
+        P = *kept;
+        fitted = candidate;
+      }
     }
   }
   if (P.isNull()) {
     P = RenderCropped(layout);
     fitted = FittedBounds(layout, P);
-    P = Turned(std::move(P), layout, CanvasRectOf(fitted, layout.layoutZoom));
-    at = Placement(layout, CanvasRectOf(fitted, layout.layoutZoom), P);
-    if (keep) {
+    turnBox = CanvasRectOf(fitted, layout.layoutZoom);
+    P = Turned(std::move(P), layout, turnBox);
+    if (!key.isEmpty() && inRange(fitted.Right) && inRange(fitted.Bottom)) {
       render_->picture.Store(key, P);
       int32_t* e = render_->picture.Extra;
-      e[0] = fitted.Left, e[1] = fitted.Top, e[2] = fitted.Right, e[3] = fitted.Bottom;
-      e[4] = at.X, e[5] = at.Y;
+      e[0] = static_cast<int32_t>(int64_t{fitted.Right} - fitted.Left);
+      e[1] = static_cast<int32_t>(int64_t{fitted.Bottom} - fitted.Top);
+      e[2] = turnBox.Width();
+      e[3] = turnBox.Height();
     }
   }
+  const TPoint at = Placement(layout, turnBox, P);
 
   // Back at the real zoom, the object picture covers the box.
   const TRect R = CanvasRectOf(fitted, layout.zoom);

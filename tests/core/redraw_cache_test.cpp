@@ -107,6 +107,12 @@ const Change kChanges[] = {
        TextOf(s)->GetRichEdit().SetSelColor(0x0000FF);
      }},
     {"text angle", true, [](Scene& s) { TextOf(s)->SetAngle(90); }},
+    {"auto size upright", true,
+     [](Scene& s) {
+       TextOf(s)->SetAutoSize(true);
+       TextOf(s)->SetAngle(0);
+     }},
+    {"move at 150 percent", false, [](Scene& s) { s.object->FBounds = s.object->FBounds.Offset(1, 1); }, 150},
     {"fill colour", false,
      [](Scene& s) {
        if (auto* shape = dynamic_cast<TCDShape*>(s.object)) shape->FBrushColor = 0x00FF00;
@@ -167,21 +173,27 @@ INSTANTIATE_TEST_SUITE_P(KindsAndChanges, RedrawCache,
                                             ::testing::Range(0, static_cast<int>(std::size(kChanges)))),
                          CaseName);
 
-// A moved shape finds its figure again: the kept picture does not depend on where it lies.
-TEST(RedrawCacheBudget, AMovedShapeKeepsItsPicture) {
-  for (Kind kind : {Kind::Shape, Kind::PlainGradientShape}) {
-    Scene s(kind);
-    s.Draw(100);
-    s.Draw(100);
-    const int64_t kept = core::TObjectPictureCache::TotalBytes();
-    const int64_t hits = core::TObjectPictureCache::Hits();
-    s.object->FBounds = s.object->FBounds.Offset(40, 30);
-    const QImage moved = s.Draw(100);
-    EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), kept);
-    EXPECT_EQ(core::TObjectPictureCache::Hits(), hits + 1);
-    core::TObjectPictureCache::SetEnabled(false);
-    EXPECT_EQ(moved, s.Draw(100));
-    core::TObjectPictureCache::SetEnabled(true);
+// A moved object finds its picture again: the kept picture does not depend on where it lies.
+TEST(RedrawCacheBudget, AMovedObjectKeepsItsPicture) {
+  for (Kind kind : {Kind::Text, Kind::Shape, Kind::PlainGradientShape}) {
+    for (int zoom : {100, 150}) {
+      SCOPED_TRACE(zoom);
+      Scene s(kind);
+      if (kind == Kind::Text) TextOf(s)->SetAngle(0), TextOf(s)->SetAutoSize(true);
+      s.Draw(zoom);
+      s.Draw(zoom);
+      const int64_t hits = core::TObjectPictureCache::Hits();
+      for (int step = 1; step <= 3; ++step) {
+        s.object->FBounds = s.object->FBounds.Offset(step * 7, step * 3);
+        const QImage moved = s.Draw(zoom);
+        core::TObjectPictureCache::SetEnabled(false);
+        EXPECT_EQ(moved, s.Draw(zoom));
+        core::TObjectPictureCache::SetEnabled(true);
+      }
+      // At 150 % a box's zoomed size changes with where it lies (edges round): a picture of
+      // another size is made again.
+      if (zoom == 100) EXPECT_EQ(core::TObjectPictureCache::Hits(), hits + 3);
+    }
   }
 }
 
