@@ -57,11 +57,11 @@ int ScaleHalfPoints(int halfPoints, int percent) {
 }
 
 // A parsed text kept for reuse: its content, the document made from it (never changed while
-// kept), and whether our writer gives back exactly the bytes it was read from.
+// kept), and what saving it gives (empty when not known yet).
 struct TRichText::SharedDoc {
   RtfContent content;
   std::unique_ptr<QTextDocument> doc;
-  bool canonical = false;
+  QByteArray saved;
 };
 
 namespace {
@@ -234,17 +234,19 @@ bool TRichText::LoadRtf(const QByteArray& rtf) {
     shared = *found;
   } else {
     auto made = MakeShared(ReadRtf(rtf, default_));
-    // Our own output reads back to a text that saves as the same bytes.
-    made->canonical = WriteRtf(*made->doc, default_) == rtf;
+    // Saved once now, so that no text loaded from these bytes writes it again; our own output
+    // reads back to a text that saves as the same bytes.
+    made->saved = WriteRtf(*made->doc, default_);
+    if (made->saved == rtf) made->saved = rtf;  // one copy of the bytes
     shared = made;
     cache.Insert(key, shared);
   }
   loadedCodePage_ = shared->content.codePage;
   const bool isRtf = shared->content.isRtf;
-  const bool canonical = shared->canonical;
+  const QByteArray saved = shared->saved;
   Adopt(std::move(shared));
-  if (canonical) {
-    savedRtf_ = rtf;
+  if (!saved.isEmpty()) {
+    savedRtf_ = saved;
     savedGeneration_ = generation_;
   }
   return isRtf;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/richtext/rich_text.h"
+#include "platform/richtext/rtf_writer.h"
 #include "rtf_test_util.h"
 
 using richtext::ParaAlignment;
@@ -71,6 +72,10 @@ TEST(ParsedTexts, AKeptTextSavesItsBytesWithoutWritingAgainAndSharedTextsRender)
   TRichText::ClearParsedCache();
   auto first = rtftest::Load(kTwoParagraphs);
   const QByteArray saved = first->SaveRtf();
+  // Another writer's bytes: a second text from them saves what writing the document gives.
+  auto second = rtftest::Load(kTwoParagraphs);
+  EXPECT_NE(saved, kTwoParagraphs);
+  EXPECT_EQ(second->SaveRtf(), richtext::WriteRtf(*std::as_const(*second).Document()));
   auto again = rtftest::Load(saved);   // our own output: kept as what saves to these bytes
   auto twice = rtftest::Load(saved);
   EXPECT_EQ(again->SaveRtf(), saved);
