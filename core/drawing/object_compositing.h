@@ -29,7 +29,9 @@
 // black in the side mask) are computed at all.
 #include <QByteArray>
 #include <QImage>
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/objects/cd_object.h"
 #include "core/common/globals.h"
@@ -92,45 +94,36 @@ int ZoomedShadowOffset(int offset, int zoom);
 // changes nothing.
 void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key);
 
-// One object's rendered picture (before composition) kept between redraws of the design view,
+// Rendered pictures of objects (before composition) kept between redraws of the design view,
 // found by a key that holds everything the rendering depends on: the object's record as the
-// document stream writes it, the zoom, the canvas rectangle and the part rendered, and what
-// else the kind reads. Any change of those makes another key, so a kept picture is never used
-// for another state or another resolution; the next drawing replaces it. Each object keeps one
-// picture; all objects together keep at most kMaxTotalBytes (beyond that nothing new is kept).
-// A copy of an object starts with nothing kept.
+// document stream writes it (less where the object lies), the zoom, the size of the box and
+// the part of it rendered, and what else the kind reads. Any change of those makes another
+// key, so a kept picture is never used for another state or another resolution; an object
+// loaded back by undo, or moved, finds its picture again. The least recently used pictures
+// are dropped beyond kMaxTotalBytes; a picture above kMaxPictureBytes is never kept.
+// Thread-safe; output (printing, export) neither finds nor keeps pictures.
 class TObjectPictureCache {
  public:
   static constexpr int64_t kMaxPictureBytes = int64_t{16} << 20;
-  static constexpr int64_t kMaxTotalBytes = int64_t{256} << 20;
+  static constexpr int64_t kMaxTotalBytes = int64_t{128} << 20;
 
-  TObjectPictureCache() = default;
-  TObjectPictureCache(const TObjectPictureCache&) {}
-  TObjectPictureCache& operator=(const TObjectPictureCache&) {
-    Drop();
-    return *this;
-  }
-  ~TObjectPictureCache() { Drop(); }
-
-  // The picture kept for key, or null.
-  const QImage* Find(const QByteArray& key) const;
-  // Keeps the picture for key in place of what was kept, when it fits the budget.
-  void Store(const QByteArray& key, const QImage& picture);
-  void Drop();
-  // Whole-number values kept with the picture (a placement, a fitted box).
-  int32_t Extra[8] = {};
+  struct TKept {
+    QImage picture;
+    std::array<int32_t, 4> extra{};  // whole-number values kept with it (a box's size)
+  };
+  // The picture kept for key (a shared copy), or nothing.
+  static std::optional<TKept> Find(const QByteArray& key);
+  // Keeps the picture for key, dropping the least recently used beyond the budget.
+  static void Store(const QByteArray& key, const QImage& picture,
+                    const std::array<int32_t, 4>& extra = {});
+  static void Clear();
   // The bytes all kept pictures hold.
   static int64_t TotalBytes();
-  // Off, nothing is found or kept (tests compare the drawing without the cache).
+  // Off, nothing is found or kept (tests and benchmarks compare the drawing without it).
   static void SetEnabled(bool on);
   static bool Enabled();
   // How many times a kept picture was found (tests).
   static int64_t Hits();
-
- private:
-  QByteArray key_;
-  QImage picture_;
-  int64_t bytes_ = 0;
 };
 
 }  // namespace core

@@ -343,18 +343,22 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
 
   // The figure depends on nothing but the shape's fields, the box's size, the zoom and the part
   // of the box rendered, so the design view keeps it between redraws (output never does): a
-  // moved shape finds it again.
+  // moved shape, or one loaded back by undo, finds it again. Kept on the key colour (a shape
+  // with a shadow or transparency), or as its own pixels alone (opaque in an ARGB32 picture).
   const bool printing = FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
   QByteArray key;
   if (!printing && core::TObjectPictureCache::Enabled()) {
     TStreamWriter record;
     SaveToStream(record);
-    key = record.TakeData().mid(kBoundsRecordSize);  // everything but where the shape is
     const int32_t place[] = {zoom, onKey, boxWidth, boxHeight, offset.X, offset.Y,
                              part.Width(), part.Height()};
+    key = QByteArrayLiteral("shape");
     key.append(reinterpret_cast<const char*>(place), sizeof place);
+    key.append(record.Data().mid(kBoundsRecordSize));  // everything but where the shape is
   }
-  const QImage* kept = key.isEmpty() ? nullptr : FRendered.Find(key);
+  const std::optional<core::TObjectPictureCache::TKept> found =
+      key.isEmpty() ? std::nullopt : core::TObjectPictureCache::Find(key);
+  const QImage* kept = found ? &found->picture : nullptr;
 
   QImage picture;
   if (onKey) {
@@ -363,7 +367,7 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
     } else {
       picture = keyFilled(canvas::ToQRgb(core::kObjectKeyColor));
       render(picture);
-      if (!key.isEmpty()) FRendered.Store(key, picture);
+      if (!key.isEmpty()) core::TObjectPictureCache::Store(key, picture);
     }
   } else {
     picture = target->copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
@@ -391,7 +395,7 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
         }
       }
       if (own) {
-        FRendered.Store(key, figure);
+        core::TObjectPictureCache::Store(key, figure);
         OverlayFigure(picture, figure);
       } else {
         render(picture);

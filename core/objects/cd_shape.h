@@ -4,11 +4,11 @@
 // that is a solid colour, a hatch, nothing, or a two-colour gradient clipped to the figure.
 // A shape renders into an off-screen picture of its canvas rectangle and goes through the
 // common object composition (shadow, transparency, side mask).
+#include <QByteArray>
 #include <QImage>
 #include <QVector>
 #include <cstdint>
 
-#include "core/drawing/object_compositing.h"
 #include "core/objects/cd_object.h"
 #include "core/common/globals.h"
 
@@ -120,9 +120,7 @@ class TCDShape : public TCDObject {
   int32_t FSides = 5;
 
  private:
-  // The figure of the last design-view drawing: rendered on the key colour (a shape with a
-  // shadow or transparency), or its own pixels alone (opaque in an ARGB32 picture).
-  core::TObjectPictureCache FRendered;
-  // The key of the last drawing that kept nothing (a figure is kept when drawn twice alike).
+  // The key of the last drawing that kept nothing (a plain shape's figure is kept when drawn
+  // twice alike).
   QByteArray FSeenKey;
 };

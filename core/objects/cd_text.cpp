@@ -71,7 +71,6 @@ struct TCDText::RenderState {
   uint64_t generation = 0;
   QString merged;  // empty when nothing was merged
   richtext::TRichText doc;
-  core::TObjectPictureCache picture;  // the turned picture; Extra: fitted box, place
 };
 
 TCDText::TCDText(TCDSide* side)
@@ -138,8 +137,7 @@ TRect TCDText::CanvasRectOf(const TRect& bounds, int zoom) const {
           Zoomed(bounds.Right, zoom) + ox, Zoomed(bounds.Bottom, zoom) + oy};
 }
 
-const richtext::TRichText& TCDText::RenderText() const {
-  RenderState& s = *render_;
+QString TCDText::MergedText() const {
   const TCustomRecord* record = nullptr;
   if (FSide != nullptr && FSide->FLabel != nullptr && FSide->FLabel->FCustomFields)
     record = FSide->FLabel->FCustomFields->NextUnprinted();
@@ -149,6 +147,12 @@ const richtext::TRichText& TCDText::RenderText() const {
     merged = ReplaceCustomFields(source, record);
     if (merged == source) merged.clear();
   }
+  return merged;
+}
+
+const richtext::TRichText& TCDText::RenderText() const {
+  RenderState& s = *render_;
+  const QString merged = MergedText();
   if (s.valid && s.generation == FRichEdit->Generation() && s.merged == merged) return s.doc;
 
   if (merged.isEmpty())
@@ -332,7 +336,7 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
   const TLayout layout = PlanLayout(std::max(1, zoom), bounds, angle);
   // The design view keeps the turned picture and the size of its box between redraws, found
   // by everything they depend on but where the box lies (output never keeps them): a moved
-  // text finds them again.
+  // text, or one loaded back by undo, finds them again.
   // (A box beyond the coordinates a design can hold, where edges saturate, is never kept.)
   const auto inRange = [](int v) { return v >= -kMaxObjectCoordinate && v <= kMaxObjectCoordinate; };
   const bool keep = !(FSide->FLabel != nullptr && FSide->FLabel->FPrinting) &&
@@ -345,21 +349,23 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
   if (keep) {
     TStreamWriter record;
     const_cast<TCDText*>(this)->TCDText::SaveToStream(record);
-    const uint64_t generation = RenderText().Generation();
+    const QString merged = MergedText();
     const int32_t state[] = {zoom, angle, bounds.Width(), bounds.Height(),
                              static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height),
                              layout.layoutZoom, FSide->FRect.Width(), FSide->FRect.Height(),
-                             static_cast<int32_t>(generation), static_cast<int32_t>(generation >> 32)};
-    key = record.TakeData().mid(kBoundsRecordSize);  // everything but where the text is
+                             static_cast<int32_t>(merged.size())};
+    key = QByteArrayLiteral("text");
     key.append(reinterpret_cast<const char*>(state), sizeof state);
-    if (const QImage* kept = render_->picture.Find(key)) {
-      const int32_t* e = render_->picture.Extra;
+    key.append(reinterpret_cast<const char*>(merged.constData()), merged.size() * 2);
+    key.append(record.Data().mid(kBoundsRecordSize));  // everything but where the text is
+    if (const auto kept = core::TObjectPictureCache::Find(key)) {
+      const auto& e = kept->extra;
       const TRect candidate{bounds.Left, bounds.Top, TRect::Sat(int64_t{bounds.Left} + e[0]),
                             TRect::Sat(int64_t{bounds.Top} + e[1])};
       turnBox = CanvasRectOf(candidate, layout.layoutZoom);
       // Zoomed edges round where they lie: the box must have the size the picture was made for.
       if (turnBox.Width() == e[2] && turnBox.Height() == e[3]) {
-        P = *kept;
+        P = kept->picture;
         fitted = candidate;
       }
     }
@@ -369,14 +375,12 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
     fitted = FittedBounds(layout, P);
     turnBox = CanvasRectOf(fitted, layout.layoutZoom);
     P = Turned(std::move(P), layout, turnBox);
-    if (!key.isEmpty() && inRange(fitted.Right) && inRange(fitted.Bottom)) {
-      render_->picture.Store(key, P);
-      int32_t* e = render_->picture.Extra;
-      e[0] = static_cast<int32_t>(int64_t{fitted.Right} - fitted.Left);
-      e[1] = static_cast<int32_t>(int64_t{fitted.Bottom} - fitted.Top);
-      e[2] = turnBox.Width();
-      e[3] = turnBox.Height();
-    }
+    if (!key.isEmpty() && inRange(fitted.Right) && inRange(fitted.Bottom))
+      core::TObjectPictureCache::Store(
+          key, P,
+          {static_cast<int32_t>(int64_t{fitted.Right} - fitted.Left),
+           static_cast<int32_t>(int64_t{fitted.Bottom} - fitted.Top), turnBox.Width(),
+           turnBox.Height()});
   }
   const TPoint at = Placement(layout, turnBox, P);
 

@@ -197,23 +197,55 @@ TEST(RedrawCacheBudget, AMovedObjectKeepsItsPicture) {
   }
 }
 
-TEST(RedrawCacheBudget, OutputKeepsNothingAndTheObjectGivesItsPictureBack) {
-  const int64_t start = core::TObjectPictureCache::TotalBytes();
-  {
-    Scene s(Kind::Shape);
-    s.Draw(100);
-    const int64_t kept = core::TObjectPictureCache::TotalBytes();
-    EXPECT_GT(kept, start);
-    s.label.FPrinting = true;
-    s.Draw(400);  // output at another resolution: nothing new is kept
-    EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), kept);
-    s.label.FPrinting = false;
-    s.Draw(200);  // another zoom replaces the picture
-    EXPECT_GT(core::TObjectPictureCache::TotalBytes(), kept);
-    s.Draw(100);
-    EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), kept);
+TEST(RedrawCacheBudget, OutputKeepsNothingAndAnotherZoomKeepsAnotherPicture) {
+  core::TObjectPictureCache::Clear();
+  Scene s(Kind::Shape);
+  s.Draw(100);
+  const int64_t kept = core::TObjectPictureCache::TotalBytes();
+  EXPECT_GT(kept, 0);
+  s.label.FPrinting = true;
+  const int64_t hits = core::TObjectPictureCache::Hits();
+  s.Draw(100);  // output neither finds nor keeps
+  s.Draw(400);
+  EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), kept);
+  EXPECT_EQ(core::TObjectPictureCache::Hits(), hits);
+  s.label.FPrinting = false;
+  s.Draw(200);
+  EXPECT_GT(core::TObjectPictureCache::TotalBytes(), kept);
+}
+
+TEST(RedrawCacheBudget, TheLeastRecentlyUsedGoBeyondTheBudget) {
+  core::TObjectPictureCache::Clear();
+  QImage big(4000, 1000, QImage::Format_RGB32);  // 16,000,000 bytes, shared by every entry
+  big.fill(Qt::red);
+  const int n = static_cast<int>(core::TObjectPictureCache::kMaxTotalBytes / big.sizeInBytes()) + 3;
+  for (int i = 0; i < n; ++i) {
+    core::TObjectPictureCache::Store(QByteArray::number(i), big);
+    if (i == 1) ASSERT_TRUE(core::TObjectPictureCache::Find("0"));  // 0 is used again
   }
-  EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), start);
+  EXPECT_LE(core::TObjectPictureCache::TotalBytes(), core::TObjectPictureCache::kMaxTotalBytes);
+  EXPECT_TRUE(core::TObjectPictureCache::Find(QByteArray::number(n - 1)));
+  EXPECT_FALSE(core::TObjectPictureCache::Find("1"));
+  QImage huge(4200, 1000, QImage::Format_RGB32);  // above the size of one picture
+  core::TObjectPictureCache::Store("huge", huge);
+  EXPECT_FALSE(core::TObjectPictureCache::Find("huge"));
+  core::TObjectPictureCache::Clear();
+  EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), 0);
+}
+
+// Objects loaded back by undo are new objects: they find the pictures of the ones they replace.
+TEST(RedrawCacheBudget, ObjectsLoadedBackFindTheirPictures) {
+  for (Kind kind : {Kind::Text, Kind::Shape, Kind::PlainGradientShape}) {
+    Scene s(kind);
+    s.Draw(100);
+    const QImage drawn = s.Draw(100);
+    const QByteArray snapshot = s.label.SaveToBytes(true);
+    s.label.LoadFromStream(snapshot, true);
+    s.object = s.side->FObjects->GetItem(0);
+    const int64_t hits = core::TObjectPictureCache::Hits();
+    EXPECT_EQ(s.Draw(100), drawn);
+    EXPECT_EQ(core::TObjectPictureCache::Hits(), hits + 1);
+  }
 }
 
 }  // namespace
