@@ -115,13 +115,15 @@ ParsedCache& Cache() {
   return cache;
 }
 
-// Everything of a format that parsing or filling depends on, as bytes.
+// Everything of a format that parsing or filling depends on, as bytes (the face name counted,
+// so that no two formats give the same bytes).
 void AppendFormatKey(QByteArray& key, const RunFormat& f) {
-  key += f.family.toUtf8();
-  key += '\0';
-  const int32_t values[] = {f.charset, f.halfPoints, f.style, f.hasColor, static_cast<int32_t>(f.color),
-                            f.hasBack, static_cast<int32_t>(f.back), f.vertical, f.raise};
+  const QByteArray family = f.family.toUtf8();
+  const int32_t values[] = {static_cast<int32_t>(family.size()), f.charset, f.halfPoints, f.style,
+                            f.hasColor, static_cast<int32_t>(f.color), f.hasBack,
+                            static_cast<int32_t>(f.back), f.vertical, f.raise};
   key.append(reinterpret_cast<const char*>(values), sizeof values);
+  key += family;
 }
 
 std::unique_ptr<QTextDocument> NewDocument() {
