@@ -373,7 +373,9 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
     picture = target->copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
     if (kept) {
       OverlayFigure(picture, *kept);
-    } else if (!key.isEmpty() && key == FSeenKey) {
+    } else if (!key.isEmpty() && key == FSeenKey && !FSeenRefused &&
+               int64_t{part.Width()} * part.Height() * 4 <=
+                   core::TObjectPictureCache::kMaxPictureBytes) {
       // Drawn the same way a second time (not a step of a resize): the figure is worth keeping.
       // Rendered on two backgrounds, a pixel that both give alike is the figure's own; one that
       // gives each background back is the canvas. Any other pixel would depend on what lies
@@ -399,10 +401,14 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
         OverlayFigure(picture, figure);
       } else {
         render(picture);
+        FSeenRefused = true;  // not tried again while the shape draws the same way
       }
     } else {
       render(picture);
-      FSeenKey = key;
+      if (key != FSeenKey) {
+        FSeenKey = key;
+        FSeenRefused = false;
+      }
     }
   }
   core::ComposeObject(*target, FSide->FMask, picture, part, zoom, core::kObjectKeyColor, FShadow,

@@ -123,4 +123,5 @@ class TCDShape : public TCDObject {
   // The key of the last drawing that kept nothing (a plain shape's figure is kept when drawn
   // twice alike).
   QByteArray FSeenKey;
+  bool FSeenRefused = false;  // its figure depends on the canvas under it (never kept)
 };
