@@ -29,9 +29,11 @@ QByteArray OnePage() {
   return rtf;
 }
 
+// A text never loaded before: parsed (the kept parsed texts are dropped each time).
 void BM_ParseRtf(benchmark::State& state) {
   const QByteArray rtf = OnePage();
   for (auto _ : state) {
+    richtext::TRichText::ClearParsedCache();
     richtext::TRichText t;
     t.LoadRtf(rtf);
     benchmark::DoNotOptimize(t.Length());
@@ -39,6 +41,19 @@ void BM_ParseRtf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_ParseRtf);
+
+// The same bytes loaded again (as an undo step loads its texts): the parsed text is shared.
+void BM_LoadKeptRtf(benchmark::State& state) {
+  const QByteArray rtf = OnePage();
+  richtext::TRichText first;
+  first.LoadRtf(rtf);
+  for (auto _ : state) {
+    richtext::TRichText t;
+    t.LoadRtf(rtf);
+    benchmark::DoNotOptimize(t.Length());
+  }
+}
+BENCHMARK(BM_LoadKeptRtf);
 
 void BM_SaveRtf(benchmark::State& state) {
   richtext::TRichText t;
@@ -55,6 +70,7 @@ void BM_ParseAndRender(benchmark::State& state) {
   QImage img(side, side, QImage::Format_RGB32);
   for (auto _ : state) {
     img.fill(0xFEFEFE);
+    richtext::TRichText::ClearParsedCache();
     richtext::TRichText t;
     t.LoadRtf(rtf);
     t.Render(img, img.rect(), zoom);

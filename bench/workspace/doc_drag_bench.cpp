@@ -10,12 +10,14 @@
 #include "bench/support/bench_scenes.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
+#include "core/drawing/object_compositing.h"
 #include "core/objects/cd_image.h"
 #include "core/objects/cd_text.h"
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_host.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
+#include "workspace/document/undo_history.h"
 
 namespace {
 
@@ -98,10 +100,51 @@ void BM_PartRedrawOnly(benchmark::State& state) {
   doc->ApplyZoom(static_cast<int>(state.range(0)));
   doc->RedrawCurrentPart();
   QApplication::processEvents();
+  // The second argument 0 draws without the pictures objects keep between redraws.
+  const bool kept = state.range(1) != 0;
+  core::TObjectPictureCache::SetEnabled(kept);
   for (auto _ : state) doc->FLabel->Redraw();
+  core::TObjectPictureCache::SetEnabled(true);
+  state.SetLabel(kept ? "pictures kept" : "nothing kept");
   doc->close();
 }
-BENCHMARK(BM_PartRedrawOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartRedrawOnly)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({400, 0})
+    ->Args({400, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Undo (or redo) of a move of one text on the busy part, with the redraw of the part that
+// follows: every object is new after the step, so what they kept is found by content alone.
+void BM_UndoAndRedrawBusyPart(benchmark::State& state) {
+  Host host;
+  TDocLabelHost labelHost(host);
+  TScopedLabelHost installed(&labelHost);
+  auto doc = std::make_unique<TfrmDoc>(&host);
+  host.doc = doc.get();
+  doc->setAttribute(Qt::WA_DeleteOnClose, false);
+  doc->resize(1280, 900);
+  doc->show();
+  TCDSide* side = doc->FLabel->GetSide(siFront);
+  FillBusyPart(side);
+  doc->ApplyZoom(100);
+  doc->RedrawCurrentPart();
+  QApplication::processEvents();
+  TUndoHistory& history = doc->UndoHistory();
+  history.Start();
+  side->FObjects->GetItem(0)->FBounds = side->FObjects->GetItem(0)->FBounds.Offset(5, 5);
+  history.Push();
+  doc->FLabel->Redraw();
+  bool undo = true;
+  for (auto _ : state) {
+    undo ? history.Undo() : history.Redo();
+    undo = !undo;
+    doc->FLabel->Redraw();
+  }
+  doc->close();
+}
+BENCHMARK(BM_UndoAndRedrawBusyPart)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasRepaintOnly(benchmark::State& state) {
   Host host;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -358,5 +362,97 @@ void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture
       if ((s[mx - place.left] & kRgbMask) == k.rgb) d[mx] = canvas::kMaskKeep;
   }
 }
+
+namespace {
+
+struct KeyHash {
+  size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+};
+
+class PictureStore {
+ public:
+  std::optional<TObjectPictureCache::TKept> Find(const QByteArray& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = map_.find(key);
+    if (it == map_.end()) return std::nullopt;
+    lru_.splice(lru_.begin(), lru_, it->second.pos);
+    ++hits_;
+    return it->second.kept;
+  }
+  void Store(const QByteArray& key, TObjectPictureCache::TKept kept) {
+    const int64_t bytes = kept.picture.sizeInBytes() + key.size();
+    if (key.isEmpty() || kept.picture.isNull() || bytes > TObjectPictureCache::kMaxPictureBytes)
+      return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = map_.find(key);
+    if (it != map_.end()) Erase(it);
+    lru_.push_front(key);
+    map_.emplace(key, Entry{std::move(kept), lru_.begin(), bytes});
+    bytes_ += bytes;
+    while (!lru_.empty() && bytes_ > TObjectPictureCache::kMaxTotalBytes) Erase(map_.find(lru_.back()));
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    map_.clear();
+    lru_.clear();
+    bytes_ = 0;
+  }
+  int64_t Bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+  }
+  int64_t Hits() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hits_;
+  }
+
+ private:
+  struct Entry {
+    TObjectPictureCache::TKept kept;
+    std::list<QByteArray>::iterator pos;
+    int64_t bytes = 0;
+  };
+  void Erase(std::unordered_map<QByteArray, Entry, KeyHash>::iterator it) {
+    bytes_ -= it->second.bytes;
+    lru_.erase(it->second.pos);
+    map_.erase(it);
+  }
+  std::mutex mutex_;
+  std::unordered_map<QByteArray, Entry, KeyHash> map_;
+  std::list<QByteArray> lru_;
+  int64_t bytes_ = 0;
+  int64_t hits_ = 0;
+};
+
+// Never destroyed: pictures may be dropped after the application object is gone.
+PictureStore& ThePictureStore() {
+  static PictureStore* store = new PictureStore;
+  return *store;
+}
+
+std::atomic<bool> gPictureCacheEnabled{true};
+
+}  // namespace
+
+std::optional<TObjectPictureCache::TKept> TObjectPictureCache::Find(const QByteArray& key) {
+  if (!Enabled() || key.isEmpty()) return std::nullopt;
+  return ThePictureStore().Find(key);
+}
+
+void TObjectPictureCache::Store(const QByteArray& key, const QImage& picture,
+                                const std::array<int32_t, 4>& extra) {
+  if (!Enabled()) return;
+  ThePictureStore().Store(key, TKept{picture, extra});
+}
+
+void TObjectPictureCache::Clear() { ThePictureStore().Clear(); }
+
+int64_t TObjectPictureCache::TotalBytes() { return ThePictureStore().Bytes(); }
+
+void TObjectPictureCache::SetEnabled(bool on) { gPictureCacheEnabled = on; }
+
+bool TObjectPictureCache::Enabled() { return gPictureCacheEnabled.load(); }
+
+int64_t TObjectPictureCache::Hits() { return ThePictureStore().Hits(); }
 
 }  // namespace core

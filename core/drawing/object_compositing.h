@@ -27,8 +27,11 @@
 // on the side mask there, so one pass over the canvas rows that can change computes it, with
 // the blends as lookup tables. Only pixels that land (inside the canvas and the side mask, and
 // black in the side mask) are computed at all.
+#include <QByteArray>
 #include <QImage>
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/objects/cd_object.h"
 #include "core/common/globals.h"
@@ -90,5 +93,37 @@ int ZoomedShadowOffset(int offset, int zoom);
 // side mask's own white stays white (an OR). Parts outside the mask are skipped; kNoKeyColor
 // changes nothing.
 void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key);
+
+// Rendered pictures of objects (before composition) kept between redraws of the design view,
+// found by a key that holds everything the rendering depends on: the object's record as the
+// document stream writes it (less where the object lies), the zoom, the size of the box and
+// the part of it rendered, and what else the kind reads. Any change of those makes another
+// key, so a kept picture is never used for another state or another resolution; an object
+// loaded back by undo, or moved, finds its picture again. The least recently used pictures
+// are dropped beyond kMaxTotalBytes; a picture above kMaxPictureBytes is never kept.
+// Thread-safe; output (printing, export) neither finds nor keeps pictures.
+class TObjectPictureCache {
+ public:
+  static constexpr int64_t kMaxPictureBytes = int64_t{16} << 20;
+  static constexpr int64_t kMaxTotalBytes = int64_t{128} << 20;
+
+  struct TKept {
+    QImage picture;
+    std::array<int32_t, 4> extra{};  // whole-number values kept with it (a box's size)
+  };
+  // The picture kept for key (a shared copy), or nothing.
+  static std::optional<TKept> Find(const QByteArray& key);
+  // Keeps the picture for key, dropping the least recently used beyond the budget.
+  static void Store(const QByteArray& key, const QImage& picture,
+                    const std::array<int32_t, 4>& extra = {});
+  static void Clear();
+  // The bytes all kept pictures hold.
+  static int64_t TotalBytes();
+  // Off, nothing is found or kept (tests and benchmarks compare the drawing without it).
+  static void SetEnabled(bool on);
+  static bool Enabled();
+  // How many times a kept picture was found (tests).
+  static int64_t Hits();
+};
 
 }  // namespace core

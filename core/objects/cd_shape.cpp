@@ -1,5 +1,8 @@
 #include "core/objects/cd_shape.h"
 
+#include "core/document/cd_label.h"
+#include "core/stream/stream_io.h"
+
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
@@ -282,6 +285,25 @@ void TCDShape::RenderFigure(QImage& picture, TPoint offset, int width, int heigh
   cv.Release();
 }
 
+namespace {
+
+// The bytes of the bounds at the start of an object's record.
+constexpr qsizetype kBoundsRecordSize = 16;
+
+// Puts the figure's own pixels (opaque in `figure`) over the picture.
+void OverlayFigure(QImage& picture, const QImage& figure) {
+  const int w = std::min(picture.width(), figure.width());
+  const int h = std::min(picture.height(), figure.height());
+  for (int y = 0; y < h; ++y) {
+    const QRgb* f = reinterpret_cast<const QRgb*>(figure.constScanLine(y));
+    QRgb* p = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < w; ++x)
+      if (f[x] >> 24) p[x] = f[x];
+  }
+}
+
+}  // namespace
+
 void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
   if (FShapeType >= kShapeTypeCount || FSide == nullptr) return;
   QImage* target = canvas.Target();
@@ -308,18 +330,87 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
 
   // A shape with a shadow or transparency starts from the key colour (its empty pixels);
   // otherwise it is drawn straight over the canvas under it.
+  const bool onKey = FTransparency > 0 || FShadow.Active;
+  const TPoint offset{ClampToInt(int64_t{part.Left} - r.Left), ClampToInt(int64_t{part.Top} - r.Top)};
+  const int boxWidth = static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max()));
+  const int boxHeight = static_cast<int>(std::min<int64_t>(height, std::numeric_limits<int>::max()));
+  const auto render = [&](QImage& picture) { RenderFigure(picture, offset, boxWidth, boxHeight, zoom); };
+  const auto keyFilled = [&](QRgb rgb) {
+    QImage picture(part.Width(), part.Height(), QImage::Format_RGB32);
+    picture.fill(rgb | 0xFF000000u);
+    return picture;
+  };
+
+  // The figure depends on nothing but the shape's fields, the box's size, the zoom and the part
+  // of the box rendered, so the design view keeps it between redraws (output never does): a
+  // moved shape, or one loaded back by undo, finds it again. Kept on the key colour (a shape
+  // with a shadow or transparency), or as its own pixels alone (opaque in an ARGB32 picture).
+  const bool printing = FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
+  QByteArray key;
+  if (!printing && core::TObjectPictureCache::Enabled()) {
+    TStreamWriter record;
+    SaveToStream(record);
+    const int32_t place[] = {zoom, onKey, boxWidth, boxHeight, offset.X, offset.Y,
+                             part.Width(), part.Height()};
+    key = QByteArrayLiteral("shape");
+    key.append(reinterpret_cast<const char*>(place), sizeof place);
+    key.append(record.Data().mid(kBoundsRecordSize));  // everything but where the shape is
+  }
+  const std::optional<core::TObjectPictureCache::TKept> found =
+      key.isEmpty() ? std::nullopt : core::TObjectPictureCache::Find(key);
+  const QImage* kept = found ? &found->picture : nullptr;
+
   QImage picture;
-  if (FTransparency > 0 || FShadow.Active) {
-    picture = QImage(part.Width(), part.Height(), QImage::Format_RGB32);
-    picture.fill(canvas::ToQRgb(core::kObjectKeyColor));
+  if (onKey) {
+    if (kept) {
+      picture = *kept;
+    } else {
+      picture = keyFilled(canvas::ToQRgb(core::kObjectKeyColor));
+      render(picture);
+      if (!key.isEmpty()) core::TObjectPictureCache::Store(key, picture);
+    }
   } else {
     picture = target->copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
+    if (kept) {
+      OverlayFigure(picture, *kept);
+    } else if (!key.isEmpty() && key == FSeenKey && !FSeenRefused &&
+               int64_t{part.Width()} * part.Height() * 4 <=
+                   core::TObjectPictureCache::kMaxPictureBytes) {
+      // Drawn the same way a second time (not a step of a resize): the figure is worth keeping.
+      // Rendered on two backgrounds, a pixel that both give alike is the figure's own; one that
+      // gives each background back is the canvas. Any other pixel would depend on what lies
+      // under the shape: such a figure is not kept.
+      QImage light = keyFilled(0xFFFFFF), dark = keyFilled(0x000000);
+      render(light);
+      render(dark);
+      QImage figure(part.Width(), part.Height(), QImage::Format_ARGB32);
+      bool own = !figure.isNull();
+      for (int y = 0; own && y < figure.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(light.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(dark.constScanLine(y));
+        QRgb* f = reinterpret_cast<QRgb*>(figure.scanLine(y));
+        for (int x = 0; x < figure.width(); ++x) {
+          const QRgb pa = a[x] & 0xFFFFFFu, pb = b[x] & 0xFFFFFFu;
+          if (pa == pb) f[x] = 0xFF000000u | pa;
+          else if (pa == 0xFFFFFFu && pb == 0) f[x] = 0;
+          else { own = false; break; }
+        }
+      }
+      if (own) {
+        core::TObjectPictureCache::Store(key, figure);
+        OverlayFigure(picture, figure);
+      } else {
+        render(picture);
+        FSeenRefused = true;  // not tried again while the shape draws the same way
+      }
+    } else {
+      render(picture);
+      if (key != FSeenKey) {
+        FSeenKey = key;
+        FSeenRefused = false;
+      }
+    }
   }
-  RenderFigure(picture,
-               {ClampToInt(int64_t{part.Left} - r.Left), ClampToInt(int64_t{part.Top} - r.Top)},
-               static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max())),
-               static_cast<int>(std::min<int64_t>(height, std::numeric_limits<int>::max())),
-               zoom);
   core::ComposeObject(*target, FSide->FMask, picture, part, zoom, core::kObjectKeyColor, FShadow,
                       FTransparency, core::KeyPixels::ShowBackground);
 }

@@ -4,6 +4,7 @@
 // that is a solid colour, a hatch, nothing, or a two-colour gradient clipped to the figure.
 // A shape renders into an off-screen picture of its canvas rectangle and goes through the
 // common object composition (shadow, transparency, side mask).
+#include <QByteArray>
 #include <QImage>
 #include <QVector>
 #include <cstdint>
@@ -117,4 +118,10 @@ class TCDShape : public TCDObject {
   uint8_t FGradType = 1;
   TColor FSecondColor = canvas::clBlack;
   int32_t FSides = 5;
+
+ private:
+  // The key of the last drawing that kept nothing (a plain shape's figure is kept when drawn
+  // twice alike).
+  QByteArray FSeenKey;
+  bool FSeenRefused = false;  // its figure depends on the canvas under it (never kept)
 };

@@ -10,6 +10,7 @@
 #include "core/document/custom_fields.h"
 #include "core/document/label_host.h"
 #include "core/drawing/object_compositing.h"
+#include "core/stream/stream_io.h"
 #include "core/settings/registry_center.h"
 #include "core/objects/rich_text_helpers.h"
 #include "platform/base/delphi_math.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr QRgb kKeyRgb = 0xFEFEFE;
+// The bytes of the bounds at the start of an object's record.
+constexpr qsizetype kBoundsRecordSize = 16;
 constexpr int kMaxPictureSide = 30000;
 
 // The default character format of new texts: the setting "DefaultTextFont" when it holds a
@@ -75,8 +78,7 @@ TCDText::TCDText(TCDSide* side)
       render_(std::make_unique<RenderState>()) {
   FBounds = {0, 0, 100, 50};
   FRichEdit->SetDefaultAttributes(DefaultTextAttributes());
-  FRichEdit->SetText(NewTextText());
-  FRichEdit->SetAllAlignment(richtext::ParaAlignment::Center);
+  FRichEdit->SetPlainText(NewTextText(), richtext::ParaAlignment::Center);
 }
 
 TCDText::~TCDText() = default;
@@ -135,8 +137,7 @@ TRect TCDText::CanvasRectOf(const TRect& bounds, int zoom) const {
           Zoomed(bounds.Right, zoom) + ox, Zoomed(bounds.Bottom, zoom) + oy};
 }
 
-const richtext::TRichText& TCDText::RenderText() const {
-  RenderState& s = *render_;
+QString TCDText::MergedText() const {
   const TCustomRecord* record = nullptr;
   if (FSide != nullptr && FSide->FLabel != nullptr && FSide->FLabel->FCustomFields)
     record = FSide->FLabel->FCustomFields->NextUnprinted();
@@ -146,6 +147,12 @@ const richtext::TRichText& TCDText::RenderText() const {
     merged = ReplaceCustomFields(source, record);
     if (merged == source) merged.clear();
   }
+  return merged;
+}
+
+const richtext::TRichText& TCDText::RenderText() const {
+  RenderState& s = *render_;
+  const QString merged = MergedText();
   if (s.valid && s.generation == FRichEdit->Generation() && s.merged == merged) return s.doc;
 
   if (merged.isEmpty())
@@ -327,10 +334,55 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
   QImage* target = canvas.Target();
   if (target == nullptr || target->isNull() || FSide == nullptr) return bounds;
   const TLayout layout = PlanLayout(std::max(1, zoom), bounds, angle);
-  QImage P = RenderCropped(layout);
-  const TRect fitted = FittedBounds(layout, P);
-  P = Turned(std::move(P), layout, CanvasRectOf(fitted, layout.layoutZoom));
-  const TPoint at = Placement(layout, CanvasRectOf(fitted, layout.layoutZoom), P);
+  // The design view keeps the turned picture and the size of its box between redraws, found
+  // by everything they depend on but where the box lies (output never keeps them): a moved
+  // text, or one loaded back by undo, finds them again.
+  // (A box beyond the coordinates a design can hold, where edges saturate, is never kept.)
+  const auto inRange = [](int v) { return v >= -kMaxObjectCoordinate && v <= kMaxObjectCoordinate; };
+  const bool keep = !(FSide->FLabel != nullptr && FSide->FLabel->FPrinting) &&
+                    core::TObjectPictureCache::Enabled() && inRange(bounds.Left) &&
+                    inRange(bounds.Top) && inRange(bounds.Right) && inRange(bounds.Bottom);
+  QByteArray key;
+  QImage P;
+  TRect fitted = bounds;
+  TRect turnBox;  // the box the picture was turned into, at the layout zoom
+  if (keep) {
+    TStreamWriter record;
+    const_cast<TCDText*>(this)->TCDText::SaveToStream(record);
+    const QString merged = MergedText();
+    const int32_t state[] = {zoom, angle, bounds.Width(), bounds.Height(),
+                             static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height),
+                             layout.layoutZoom, FSide->FRect.Width(), FSide->FRect.Height(),
+                             static_cast<int32_t>(merged.size())};
+    key = QByteArrayLiteral("text");
+    key.append(reinterpret_cast<const char*>(state), sizeof state);
+    key.append(reinterpret_cast<const char*>(merged.constData()), merged.size() * 2);
+    key.append(record.Data().mid(kBoundsRecordSize));  // everything but where the text is
+    if (const auto kept = core::TObjectPictureCache::Find(key)) {
+      const auto& e = kept->extra;
+      const TRect candidate{bounds.Left, bounds.Top, TRect::Sat(int64_t{bounds.Left} + e[0]),
+                            TRect::Sat(int64_t{bounds.Top} + e[1])};
+      turnBox = CanvasRectOf(candidate, layout.layoutZoom);
+      // Zoomed edges round where they lie: the box must have the size the picture was made for.
+      if (turnBox.Width() == e[2] && turnBox.Height() == e[3]) {
+        P = kept->picture;
+        fitted = candidate;
+      }
+    }
+  }
+  if (P.isNull()) {
+    P = RenderCropped(layout);
+    fitted = FittedBounds(layout, P);
+    turnBox = CanvasRectOf(fitted, layout.layoutZoom);
+    P = Turned(std::move(P), layout, turnBox);
+    if (!key.isEmpty() && inRange(fitted.Right) && inRange(fitted.Bottom))
+      core::TObjectPictureCache::Store(
+          key, P,
+          {static_cast<int32_t>(int64_t{fitted.Right} - fitted.Left),
+           static_cast<int32_t>(int64_t{fitted.Bottom} - fitted.Top), turnBox.Width(),
+           turnBox.Height()});
+  }
+  const TPoint at = Placement(layout, turnBox, P);
 
   // Back at the real zoom, the object picture covers the box.
   const TRect R = CanvasRectOf(fitted, layout.zoom);

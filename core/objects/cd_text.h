@@ -94,6 +94,9 @@ class TCDText : public TCDObject {
   // their placeholders, no background colour attribute. Rebuilt only when the text or the
   // merged values changed.
   const richtext::TRichText& RenderText() const;
+  // The text with the merge values of the next unprinted record in place of their
+  // placeholders, or empty when nothing is merged.
+  QString MergedText() const;
 
  private:
   // What one drawing works with, decided before anything renders.

@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <unordered_map>
 
 #include "platform/base/delphi_math.h"
 #include "platform/codepage/codepage.h"
@@ -54,13 +56,148 @@ int ScaleHalfPoints(int halfPoints, int percent) {
   return static_cast<int>(std::clamp<long long>(q, 0, 1 << 24));
 }
 
-TRichText::TRichText() : doc_(std::make_unique<QTextDocument>()) {
-  doc_->setUndoRedoEnabled(false);
-  cursor_ = QTextCursor(doc_.get());
-  QObject::connect(doc_.get(), &QTextDocument::contentsChange, doc_.get(),
+// A parsed text kept for reuse: its content, the document made from it (never changed while
+// kept), and what saving it gives (empty when not known yet).
+struct TRichText::SharedDoc {
+  RtfContent content;
+  std::unique_ptr<QTextDocument> doc;
+  QByteArray saved;
+};
+
+namespace {
+
+// The kept parsed texts of one thread (documents belong to the thread that made them), the
+// least recently used dropped beyond a count and a total of key bytes. A dropped entry lives
+// on in the texts that share it.
+class ParsedCache {
+ public:
+  static constexpr size_t kMaxEntries = 4096;
+  static constexpr qsizetype kMaxKeyBytes = 32 << 20;
+
+  std::shared_ptr<const TRichText::SharedDoc>* Find(const QByteArray& key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second.pos);
+    return &it->second.value;
+  }
+  void Insert(const QByteArray& key, std::shared_ptr<const TRichText::SharedDoc> value) {
+    if (key.size() > kMaxKeyBytes / 16) return;  // a huge text is not worth keeping
+    lru_.push_front(key);
+    map_[key] = Entry{std::move(value), lru_.begin()};
+    bytes_ += key.size();
+    while (!lru_.empty() && (map_.size() > kMaxEntries || bytes_ > kMaxKeyBytes)) {
+      bytes_ -= lru_.back().size();
+      map_.erase(lru_.back());
+      lru_.pop_back();
+    }
+  }
+  void Clear() {
+    map_.clear();
+    lru_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  struct Hash {
+    size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+  };
+  struct Entry {
+    std::shared_ptr<const TRichText::SharedDoc> value;
+    std::list<QByteArray>::iterator pos;
+  };
+  std::unordered_map<QByteArray, Entry, Hash> map_;
+  std::list<QByteArray> lru_;
+  qsizetype bytes_ = 0;
+};
+
+ParsedCache& Cache() {
+  thread_local ParsedCache cache;
+  return cache;
+}
+
+// Everything of a format that parsing or filling depends on, as bytes (the face name counted,
+// so that no two formats give the same bytes).
+void AppendFormatKey(QByteArray& key, const RunFormat& f) {
+  const QByteArray family = f.family.toUtf8();
+  const int32_t values[] = {static_cast<int32_t>(family.size()), f.charset, f.halfPoints, f.style,
+                            f.hasColor, static_cast<int32_t>(f.color), f.hasBack,
+                            static_cast<int32_t>(f.back), f.vertical, f.raise};
+  key.append(reinterpret_cast<const char*>(values), sizeof values);
+  key += family;
+}
+
+std::unique_ptr<QTextDocument> NewDocument() {
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setUndoRedoEnabled(false);
+  return doc;
+}
+
+std::shared_ptr<TRichText::SharedDoc> MakeShared(RtfContent content) {
+  auto shared = std::make_shared<TRichText::SharedDoc>();
+  shared->content = std::move(content);
+  shared->doc = NewDocument();
+  FillDocument(*shared->doc, shared->content);
+  return shared;
+}
+
+}  // namespace
+
+void TRichText::ClearParsedCache() { Cache().Clear(); }
+
+TRichText::TRichText() { FillPlain(QString(), default_, ParaAlignment::Left); }
+
+void TRichText::Adopt(std::shared_ptr<const SharedDoc> shared) {
+  // A document handed out (an editor shows it) stays the one in use: it is filled instead.
+  if (pinned_) {
+    Fill(shared->content);
+    return;
+  }
+  own_.reset();
+  shared_ = std::move(shared);
+  doc_ = shared_->doc.get();
+  cursor_ = QTextCursor(doc_);
+  Changed();
+}
+
+void TRichText::Own(bool fresh) {
+  if (own_ && !fresh) return;
+  const int anchor = cursor_.anchor(), position = cursor_.position();
+  std::unique_ptr<QTextDocument> doc = NewDocument();
+  if (!fresh && shared_) FillDocument(*doc, shared_->content);
+  // Changes made through the document itself (an editor working on it) are noticed.
+  QObject::connect(doc.get(), &QTextDocument::contentsChange, doc.get(),
                    [this](int, int, int) { Changed(); });
-  RtfContent c = PlainTextContent(QString(), default_, ParaAlignment::Left);
-  Fill(c);
+  own_ = std::move(doc);
+  shared_.reset();
+  doc_ = own_.get();
+  cursor_ = QTextCursor(doc_);
+  if (!fresh) {
+    cursor_.setPosition(std::clamp(anchor, 0, Length()));
+    cursor_.setPosition(std::clamp(position, 0, Length()), QTextCursor::KeepAnchor);
+  }
+}
+
+QTextDocument* TRichText::Document() {
+  Own();
+  pinned_ = true;
+  return doc_;
+}
+
+void TRichText::FillPlain(const QString& text, const RunFormat& format, ParaAlignment a) {
+  QByteArray key;
+  key.reserve(64 + text.size() * 2);
+  key += 'P';
+  AppendFormatKey(key, format);
+  key += static_cast<char>(a);
+  key.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
+  ParsedCache& cache = Cache();
+  if (auto* found = cache.Find(key)) {
+    Adopt(*found);
+    return;
+  }
+  auto shared = MakeShared(PlainTextContent(text, format, a));
+  cache.Insert(key, shared);
+  Adopt(std::move(shared));
 }
 
 TRichText::~TRichText() = default;
@@ -71,28 +208,50 @@ void TRichText::SetDefaultAttributes(const TextAttributes& a) {
   if (a.color == 0) default_.hasColor = false;
   Changed();
   // An empty text takes the new format at once.
-  if (Length() == 0) Fill(PlainTextContent(QString(), default_, Alignment()));
+  if (Length() == 0) FillPlain(QString(), default_, Alignment());
 }
 
 TextAttributes TRichText::DefaultAttributes() const { return AttributesOf(default_); }
 
 void TRichText::Fill(const RtfContent& content) {
+  if (!own_) Own(true);
   FillDocument(*doc_, content);
-  cursor_ = QTextCursor(doc_.get());
+  cursor_ = QTextCursor(doc_);
   Changed();
 }
 
 bool TRichText::LoadRtf(const QByteArray& rtf) {
   if (savedGeneration_ == generation_ && rtf == savedRtf_) {
-    cursor_ = QTextCursor(doc_.get());
+    cursor_ = QTextCursor(doc_);
     return true;
   }
-  const RtfContent c = ReadRtf(rtf, default_);
-  loadedCodePage_ = c.codePage;
-  Fill(c);
-  // Our own output reads back to a text that saves as the same bytes.
-  if (rtf == savedRtf_) savedGeneration_ = generation_;
-  return c.isRtf;
+  QByteArray key;
+  key.reserve(64 + rtf.size());
+  key += 'R';
+  AppendFormatKey(key, default_);
+  key += rtf;
+  ParsedCache& cache = Cache();
+  std::shared_ptr<const SharedDoc> shared;
+  if (auto* found = cache.Find(key)) {
+    shared = *found;
+  } else {
+    auto made = MakeShared(ReadRtf(rtf, default_));
+    // Saved once now, so that no text loaded from these bytes writes it again; our own output
+    // reads back to a text that saves as the same bytes.
+    made->saved = WriteRtf(*made->doc, default_);
+    if (made->saved == rtf) made->saved = rtf;  // one copy of the bytes
+    shared = made;
+    cache.Insert(key, shared);
+  }
+  loadedCodePage_ = shared->content.codePage;
+  const bool isRtf = shared->content.isRtf;
+  const QByteArray saved = shared->saved;
+  Adopt(std::move(shared));
+  if (!saved.isEmpty()) {
+    savedRtf_ = saved;
+    savedGeneration_ = generation_;
+  }
+  return isRtf;
 }
 
 QByteArray TRichText::SaveRtf() const {
@@ -109,15 +268,17 @@ void TRichText::Assign(const TRichText& source) {
 }
 
 void TRichText::AssignDocument(const QTextDocument& source) {
-  if (&source == doc_.get()) return;
+  if (&source == doc_) return;
   Fill(ContentOfDocument(source, default_));
 }
 
 void TRichText::SetText(const QString& text) {
   const RunFormat f = FormatAt(0);
   const ParaAlignment a = FromQtAlignment(doc_->begin().blockFormat().alignment());
-  Fill(PlainTextContent(text, f, a));
+  FillPlain(text, f, a);
 }
+
+void TRichText::SetPlainText(const QString& text, ParaAlignment a) { FillPlain(text, FormatAt(0), a); }
 
 QString TRichText::Text() const {
   QString out;
@@ -188,6 +349,7 @@ int TRichText::SelStart() const { return cursor_.selectionStart(); }
 int TRichText::SelLength() const { return cursor_.selectionEnd() - cursor_.selectionStart(); }
 
 void TRichText::InsertText(const QString& text) {
+  Own();
   const QTextCharFormat f = cursor_.hasSelection()
                                 ? ToCharFormat(FormatAt(cursor_.selectionStart()))
                                 : cursor_.charFormat();
@@ -204,6 +366,7 @@ TextAttributes TRichText::SelAttributes() const {
 }
 
 void TRichText::MergeSelection(const QTextCharFormat& f) {
+  Own();
   cursor_.mergeCharFormat(f);
   if (!cursor_.hasSelection()) return;
   Changed();
@@ -260,6 +423,7 @@ void TRichText::SetSelBackColor(TColor color) {
 }
 
 void TRichText::ChangeSelSizeEach(int deltaPoints) {
+  Own();
   auto resize = [&](const RunFormat& rf) {
     QTextCharFormat f;
     f.setFontPointSize(std::clamp(rf.halfPoints + 2 * deltaPoints, kMinHalfPoints, kMaxHalfPoints) / 2.0);
@@ -292,7 +456,7 @@ void TRichText::ChangeSelSizeEach(int deltaPoints) {
       c.mergeBlockCharFormat(resize(p.format));
       continue;
     }
-    QTextCursor c(doc_.get());
+    QTextCursor c(doc_);
     c.setPosition(p.from);
     c.setPosition(p.to, QTextCursor::KeepAnchor);
     c.mergeCharFormat(resize(p.format));
@@ -305,6 +469,7 @@ ParaAlignment TRichText::Alignment() const {
 }
 
 void TRichText::SetAlignment(ParaAlignment a) {
+  Own();
   QTextBlockFormat f;
   f.setAlignment(ToQtAlignment(a));
   cursor_.mergeBlockFormat(f);
@@ -312,7 +477,8 @@ void TRichText::SetAlignment(ParaAlignment a) {
 }
 
 void TRichText::SetAllAlignment(ParaAlignment a) {
-  QTextCursor c(doc_.get());
+  Own();
+  QTextCursor c(doc_);
   c.select(QTextCursor::Document);
   QTextBlockFormat f;
   f.setAlignment(ToQtAlignment(a));

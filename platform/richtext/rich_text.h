@@ -4,6 +4,11 @@
 // RTF, gives and takes plain text, edits the formats of a selection and renders the whole text
 // into a rectangle of a picture at a zoom. The parsed text is kept, and the layout of the last
 // rendering is cached, so drawing the same text again costs only the painting.
+//
+// Parsed texts are kept, keyed by what they were made from (the RTF bytes, or the plain text
+// and its format, with the default format): a text loaded again from the same bytes, as every
+// undo step loads every text of the design, shares the parsed document read-only and takes a
+// document of its own (made again from the parsed content) only when it is changed.
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -115,14 +120,30 @@ class TRichText {
   int LayoutHeight(int width, int percent) const;
 
   // The underlying document (an editor may work on it; changes are noticed).
-  QTextDocument* Document() { return doc_.get(); }
-  const QTextDocument* Document() const { return doc_.get(); }
+  QTextDocument* Document();
+  const QTextDocument* Document() const { return doc_; }
   // Grows with every change of the text or its formats.
   uint64_t Generation() const { return generation_; }
+  // Replaces the whole text by plain text in the format of the first character, every
+  // paragraph with the alignment a (as SetText, then SetAllAlignment(a)).
+  void SetPlainText(const QString& text, ParaAlignment a);
+  // Whether the document is shared with other texts loaded from the same bytes (tests).
+  bool SharesDocument() const { return shared_ != nullptr; }
+  // Drops the kept parsed texts of this thread (tests, and callers that want memory back).
+  static void ClearParsedCache();
+  // A kept parsed text (defined with the cache).
+  struct SharedDoc;
 
  private:
   struct RenderCache;
   void Changed() { ++generation_; }
+  // Uses a kept parsed document, read-only, as the whole text.
+  void Adopt(std::shared_ptr<const SharedDoc> shared);
+  // Plain text in a format and an alignment, through the kept parsed texts.
+  void FillPlain(const QString& text, const RunFormat& format, ParaAlignment a);
+  // Makes the document the text's own before it changes (a shared one is made again from its
+  // parsed content; selection kept). With fresh, a new empty document instead.
+  void Own(bool fresh = false);
   void MergeSelection(const QTextCharFormat& f);
   void Fill(const RtfContent& content);
   RunFormat FormatAt(int position) const;
@@ -130,7 +151,10 @@ class TRichText {
   void ExtendLayout(RenderCache& c, int neededHeight) const;
   void BuildFlat() const;
 
-  std::unique_ptr<QTextDocument> doc_;
+  std::unique_ptr<QTextDocument> own_;       // the text's own document, or null while shared
+  std::shared_ptr<const SharedDoc> shared_;  // a kept parsed document, read-only
+  QTextDocument* doc_ = nullptr;             // the one in use: own_ or the shared one
+  bool pinned_ = false;                      // own_ was handed out: it stays the one in use
   QTextCursor cursor_;
   RunFormat default_;
   int loadedCodePage_ = 1252;

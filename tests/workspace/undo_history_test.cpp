@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/document/front_side.h"
+#include "core/objects/cd_text.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/undo_history.h"
@@ -58,6 +59,34 @@ TEST_F(UndoFixture, AChangeAfterUndoDropsTheRedoStates) {
   EXPECT_EQ(history.Pos(), 4);
   ASSERT_TRUE(history.Undo());
   EXPECT_EQ(TextCount(label), 2);
+}
+
+// Texts loaded back by undo share their parsed documents with the texts of other snapshots: an
+// edit after an undo, and the undo of it, each give back exactly the text of their state.
+TEST_F(UndoFixture, UndoAfterATextEditRestoresTheOldText) {
+  TCDSide* front = label.GetSide(siFront);
+  for (int i = 0; i < 3; ++i) AddText(front, {10, 10 + 30 * i, 80, 30 + 30 * i}, QStringLiteral("Same"));
+  history.Start();
+  const QByteArray start = label.SaveToBytes(false);
+  auto textAt = [&](int i) { return static_cast<TCDText*>(front->FObjects->GetItem(i)); };
+  textAt(1)->GetRichEdit().SetSelection(0, 4);
+  textAt(1)->GetRichEdit().InsertText(QStringLiteral("Changed"));
+  history.Push();
+  const QByteArray edited = label.SaveToBytes(false);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(textAt(1)->GetText(), QStringLiteral("Same"));
+  EXPECT_EQ(label.SaveToBytes(false), start);
+  // An edit of one of the texts loaded back changes that text alone.
+  textAt(0)->SetText(QStringLiteral("Other"));
+  EXPECT_EQ(textAt(1)->GetText(), QStringLiteral("Same"));
+  EXPECT_EQ(textAt(2)->GetText(), QStringLiteral("Same"));
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(textAt(0)->GetText(), QStringLiteral("Same"));
+  EXPECT_EQ(textAt(1)->GetText(), QStringLiteral("Changed"));
+  EXPECT_EQ(label.SaveToBytes(false), edited);
+  EXPECT_EQ(label.SaveToBytes(true), history.Snapshot(1));
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(label.SaveToBytes(true), history.Snapshot(0));
 }
 
 // An unchecked setting: the history keeps 1 <= position <= count <= level + 1 whatever it holds.
