@@ -210,6 +210,12 @@ void TCDSide::DrawBleedFrame(canvas::Canvas& canvas, int zoom) {
 
 void TCDSide::DrawBackground(canvas::Canvas& canvas, int zoom) {
   if (!FBackground) return;
+  PlaceBackground();
+  FBackground->Draw(canvas, zoom);
+}
+
+void TCDSide::PlaceBackground() {
+  if (!FBackground) return;
   TRect bounds = FRect;
   const int b = BleedPixels(100);
   if (FBackgroundSkipsSpines && FLabel != nullptr && FLabel->IndexOfSide(this) == siBack) {
@@ -221,7 +227,6 @@ void TCDSide::DrawBackground(canvas::Canvas& canvas, int zoom) {
     bounds = bounds.Inflate(b, b);
   }
   FBackground->SetBounds(bounds);
-  FBackground->Draw(canvas, zoom);
 }
 
 void TCDSide::DrawObjects(canvas::Canvas& canvas, int zoom) {

@@ -51,6 +51,9 @@ class TCDSide {
   virtual void Paint(canvas::Canvas& canvas, int zoom);
   // The background picture, stretched over the part (and its bleed).
   virtual void DrawBackground(canvas::Canvas& canvas, int zoom);
+  // Gives the background picture the bounds it is drawn in (the part, with its bleed; the
+  // back's background between the spines when it skips them).
+  virtual void PlaceBackground();
   // Grid dots, the objects back to front, and the selection marks.
   virtual void DrawObjects(canvas::Canvas& canvas, int zoom);
   // What lies under the canvas point p: the frontmost object hit, except that a selected

@@ -112,10 +112,8 @@ void THoledSide::Paint(canvas::Canvas& canvas, int zoom) {
   canvas.brush.Color = canvas::clWhite;
 }
 
-void THoledSide::DrawBackground(canvas::Canvas& canvas, int zoom) {
-  if (!FBackground) return;
-  FBackground->SetBounds(HasBleed() ? FRect : FRect.Inflate(-FMargin, -FMargin));
-  FBackground->Draw(canvas, zoom);
+void THoledSide::PlaceBackground() {
+  if (FBackground) FBackground->SetBounds(HasBleed() ? FRect : FRect.Inflate(-FMargin, -FMargin));
 }
 
 void THoledSide::BuildMask() {

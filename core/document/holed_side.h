@@ -19,7 +19,7 @@ class THoledSide : public TCDSide {
   // the bleed).
   void Paint(canvas::Canvas& canvas, int zoom) override;
   // The background picture covers the whole side with bleed, else the outline's rectangle.
-  void DrawBackground(canvas::Canvas& canvas, int zoom) override;
+  void PlaceBackground() override;
   // Black inside the outline (grown by the bleed while printing with bleed); the hole is
   // masked out unless printing with bleed.
   void BuildMask() override;

@@ -240,6 +240,7 @@ bool TCDImage::SetAsBackground(bool notOnSpines) {
   if (side == nullptr) return false;
   if (side->FBackground.get() == this) {
     side->FBackgroundSkipsSpines = notOnSpines;
+    side->PlaceBackground();
     return true;
   }
   if (side->FObjects == nullptr) return false;
@@ -251,6 +252,8 @@ bool TCDImage::SetAsBackground(bool notOnSpines) {
   owned.release();
   side->SetBackground(std::unique_ptr<TCDImage>(this));  // the previous one is freed here
   side->FBackgroundSkipsSpines = notOnSpines;
+  // Placed at once as drawing places it, so the design saves the same before and after a redraw.
+  side->PlaceBackground();
   return true;
 }
 

@@ -173,9 +173,7 @@ struct CommandCase {
   std::function<void(TfrmDoc*)> setup;  // objects and selection
   std::deque<int> answers;              // message answers
   std::function<void(TfrmDoc*)> check;  // the change
-  bool step;                            // one undo step (else none)
-  // Undo gives back the same file bytes (else: the background picture is back).
-  bool sameBytes = true;
+  bool step;                            // one undo step (else none); undo gives the same file bytes
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
@@ -204,10 +202,7 @@ TEST_P(DocCommandTable, ChangesTheDesignWithOneUndoStep) {
   EXPECT_EQ(d->UndoCount(), c.step ? 2 : 1);
   if (c.step) {
     d->EditUndo1Execute();
-    if (c.sameBytes)
-      EXPECT_EQ(d->DesignFileBytes(), before) << "undo gives back the design";
-    else
-      EXPECT_NE(d->FLabel->CurrentSide()->FBackground, nullptr);
+    EXPECT_EQ(d->DesignFileBytes(), before) << "undo gives back the design";
   }
 }
 
@@ -219,7 +214,9 @@ TCDImage* MarkedPicture(TCDSide* side) {
   QImage image(40, 20, QImage::Format_RGB32);
   image.fill(qRgb(128, 128, 128));
   image.setPixel(0, 0, qRgb(255, 0, 0));
-  p->Graphic()->SetImage(image);
+  auto g = std::make_unique<imaging::TPngGraphic>();
+  g->SetImage(image);
+  p->SetGraphic(std::move(g));
   p->SetSelected(true);
   return p;
 }
@@ -324,8 +321,7 @@ const CommandCase kCases[] = {
      [](TfrmDoc* d) {
        MarkedPicture(d->FLabel->CurrentSide())->SetAsBackground(false);
      },
-     {}, [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FBackground, nullptr); }, true,
-     false},
+     {}, [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FBackground, nullptr); }, true},
     {"ColumnsUp", "AColInc", [](TfrmDoc*) {}, {},
      [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->FColumns, 4); }, true},
     {"ColumnsDownToOneDisables", "AColDec", [](TfrmDoc* d) { d->FLabel->FColumns = 2; }, {},
