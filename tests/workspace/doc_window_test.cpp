@@ -19,7 +19,7 @@
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
-#include "workspace/document/doc_rulers.h"
+#include "controls/rulers.h"
 
 using namespace doctest;
 
@@ -162,10 +162,10 @@ TEST_F(DocFixture, RulersTakeTheMeasuringUnit) {
   settings.ints[QStringLiteral("MeasUnit")] = 2;
   TfrmDoc* doc = NewDoc();
   for (const char* name : {"RulerTop", "RulerLeft"}) {
-    TmbTBXRuler* ruler = docrulers::FromWidget(doc->findChild<QWidget*>(QString::fromLatin1(name)));
+    TmbTBXRuler* ruler = qobject_cast<TmbTBXRuler*>(doc->findChild<QWidget*>(QString::fromLatin1(name)));
     ASSERT_NE(ruler, nullptr) << name;
-    EXPECT_EQ(docrulers::Units(ruler), 1) << name;  // millimetres
-    EXPECT_EQ(docrulers::SkipUnits(ruler), 10) << name;
+    EXPECT_EQ(static_cast<int>(ruler->Units()), 1) << name;  // millimetres
+    EXPECT_EQ(ruler->SkipUnits(), 10) << name;
   }
 }
 
@@ -490,20 +490,20 @@ TEST_F(DocFixture, RulersFollowThePartAndTheSelection) {
   doc->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
   TCDShape* shape = AddShape(doc->FLabel->GetSide(siFront), {100, 50, 150, 90});
-  TmbTBXRuler* top = docrulers::FromWidget(doc->findChild<QWidget*>(QStringLiteral("RulerTop")));
-  TmbTBXRuler* left = docrulers::FromWidget(doc->findChild<QWidget*>(QStringLiteral("RulerLeft")));
+  TmbTBXRuler* top = qobject_cast<TmbTBXRuler*>(doc->findChild<QWidget*>(QStringLiteral("RulerTop")));
+  TmbTBXRuler* left = qobject_cast<TmbTBXRuler*>(doc->findChild<QWidget*>(QStringLiteral("RulerLeft")));
   ASSERT_TRUE(top && left);
   doc->ApplyZoom(150);
-  EXPECT_EQ(docrulers::OffsetStart(top), 30 + 23);  // origin 20 at 150 %, behind the left ruler
-  EXPECT_EQ(docrulers::OffsetStart(left), 30);
-  EXPECT_EQ(docrulers::HighlightStart(top), 0);
-  EXPECT_EQ(docrulers::HighlightEnd(top), 0);
+  EXPECT_EQ(top->OffsetStart(), 30 + 23);  // origin 20 at 150 %, behind the left ruler
+  EXPECT_EQ(left->OffsetStart(), 30);
+  EXPECT_EQ(top->HighlightStart(), 0);
+  EXPECT_EQ(top->HighlightEnd(), 0);
   shape->SetSelected(true);
   doc->UpdateRulers();
-  EXPECT_EQ(docrulers::HighlightStart(top), (20 + 100) * 150 / 100 + 23);
-  EXPECT_EQ(docrulers::HighlightEnd(top), (20 + 150) * 150 / 100 + 23);
-  EXPECT_EQ(docrulers::HighlightStart(left), (20 + 50) * 150 / 100);
-  EXPECT_EQ(docrulers::HighlightEnd(left), (20 + 90) * 150 / 100);
+  EXPECT_EQ(top->HighlightStart(), (20 + 100) * 150 / 100 + 23);
+  EXPECT_EQ(top->HighlightEnd(), (20 + 150) * 150 / 100 + 23);
+  EXPECT_EQ(left->HighlightStart(), (20 + 50) * 150 / 100);
+  EXPECT_EQ(left->HighlightEnd(), (20 + 90) * 150 / 100);
 }
 
 }  // namespace

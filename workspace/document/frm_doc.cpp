@@ -38,10 +38,26 @@
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_commands.h"
-#include "workspace/document/doc_rulers.h"
+#include "controls/rulers.h"
 #include "workspace/document/undo_history.h"
 
 namespace {
+
+// "MeasUnit" 0: inches, tick step 0.5; 1: centimetres, 1; 2: millimetres, 10; any other value
+// leaves the ruler as it is.
+void ApplyMeasUnit(TmbTBXRuler* ruler, int measUnit) {
+  switch (measUnit) {
+    case 0: ruler->SetUnits(TCSSMeasureUnit::muInches); ruler->SetSkipUnits(0.5); break;
+    case 1: ruler->SetUnits(TCSSMeasureUnit::muCentimeters); ruler->SetSkipUnits(1); break;
+    case 2: ruler->SetUnits(TCSSMeasureUnit::muMilimeters); ruler->SetSkipUnits(10); break;
+    default: break;
+  }
+}
+
+void SetRulerOffsets(TmbTBXRuler* ruler, int start, int end) {
+  ruler->SetOffsetStart(start);
+  ruler->SetOffsetEnd(end);
+}
 
 const QString kForm = QStringLiteral("frmDoc");
 
@@ -261,10 +277,10 @@ class TfrmDoc::TSink : public TCanvasSink {
     FDoc.FHost->SetStatusText(FormatS(lang::Text(kForm, IDS_4), {f(x), unit, f(y), unit}));
   }
   void MoveRulerMarkers(TPoint p) override {
-    docrulers::SetMarker(docrulers::AsRuler(FDoc.RulerTop),
+    FDoc.RulerTop->SetMarkerPos(
                          p.X + FDoc.RulerLeftWidget()->width() -
                              FDoc.ScrollBox1->horizontalScrollBar()->value());
-    docrulers::SetMarker(docrulers::AsRuler(FDoc.RulerLeft),
+    FDoc.RulerLeft->SetMarkerPos(
                          p.Y - FDoc.ScrollBox1->verticalScrollBar()->value());
   }
   void ClearInsertPoint() override { FDoc.FInsertPoint = TPoint{}; }
@@ -282,10 +298,10 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   setObjectName(QStringLiteral("frmDoc"));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  RulerTop = docrulers::NewHorizontalRuler(this);
+  RulerTop = new TmbTBXHorizontalRuler(this);
   RulerTopWidget()->setObjectName(QStringLiteral("RulerTop"));
   RulerTopWidget()->setFixedHeight(23);
-  RulerLeft = docrulers::NewVerticalRuler(this);
+  RulerLeft = new TmbTBXVerticalRuler(this);
   RulerLeftWidget()->setObjectName(QStringLiteral("RulerLeft"));
   RulerLeftWidget()->setFixedWidth(23);
   Panel2 = new TmbTBXPanel(this);
@@ -505,8 +521,8 @@ void TfrmDoc::ApplyZoom(int percent) {
 void TfrmDoc::ApplyDisplaySettings() {
   const TLabelHost& settings = LabelHost();
   const int unit = settings.IntSetting(QStringLiteral("MeasUnit"), 0);
-  docrulers::ApplyMeasUnit(docrulers::AsRuler(RulerTop), unit);
-  docrulers::ApplyMeasUnit(docrulers::AsRuler(RulerLeft), unit);
+  ApplyMeasUnit(RulerTop, unit);
+  ApplyMeasUnit(RulerLeft, unit);
   const QColor back = canvas::ToQColor(settings.DesignBackgroundColor());
   QPalette pal = ScrollBox1->palette();
   pal.setColor(QPalette::Window, back);
@@ -526,13 +542,13 @@ void TfrmDoc::UpdateRulers() {
   const int hp = ScrollBox1->horizontalScrollBar()->value();
   const int vp = ScrollBox1->verticalScrollBar()->value();
   const int left = z(o.X) + RulerLeftWidget()->width() - hp;
-  docrulers::SetOffsets(docrulers::AsRuler(RulerTop), left,
-                        RulerTopWidget()->width() - z(r.Right - r.Left) - left);
+  SetRulerOffsets(RulerTop, left,
+                  RulerTopWidget()->width() - z(r.Right - r.Left) - left);
   const int top = z(o.Y) - vp;
-  docrulers::SetOffsets(docrulers::AsRuler(RulerLeft), top,
-                        RulerLeftWidget()->height() - z(r.Bottom - r.Top) - top);
-  docrulers::SetZoom(docrulers::AsRuler(RulerTop), zoom);
-  docrulers::SetZoom(docrulers::AsRuler(RulerLeft), zoom);
+  SetRulerOffsets(RulerLeft, top,
+                  RulerLeftWidget()->height() - z(r.Bottom - r.Top) - top);
+  RulerTop->SetZoomPercent(zoom);
+  RulerLeft->SetZoomPercent(zoom);
   ShowSelectionOnRulers();
   RulerTopWidget()->update();
   RulerLeftWidget()->update();
@@ -540,8 +556,8 @@ void TfrmDoc::UpdateRulers() {
 
 void TfrmDoc::ShowSelectionOnRulers() {
   if (FLabel->SelectedCount() == 0) {
-    docrulers::SetHighlight(docrulers::AsRuler(RulerTop), 0, 0);
-    docrulers::SetHighlight(docrulers::AsRuler(RulerLeft), 0, 0);
+    RulerTop->SetHighlight(0, 0);
+    RulerLeft->SetHighlight(0, 0);
     return;
   }
   const TRect b = GetSelectionBounds();
@@ -553,9 +569,9 @@ void TfrmDoc::ShowSelectionOnRulers() {
     return static_cast<int>(std::clamp<int64_t>(v * zoom / 100, INT32_MIN / 2, INT32_MAX / 2));
   };
   const int rl = RulerLeftWidget()->width();
-  docrulers::SetHighlight(docrulers::AsRuler(RulerTop), at(int64_t{o.X} + b.Left) + rl - hp,
+  RulerTop->SetHighlight(at(int64_t{o.X} + b.Left) + rl - hp,
                           at(int64_t{o.X} + b.Right) + rl - hp);
-  docrulers::SetHighlight(docrulers::AsRuler(RulerLeft), at(int64_t{o.Y} + b.Top) - vp,
+  RulerLeft->SetHighlight(at(int64_t{o.Y} + b.Top) - vp,
                           at(int64_t{o.Y} + b.Bottom) - vp);
 }
 
@@ -880,5 +896,5 @@ void TfrmDoc::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-QWidget* TfrmDoc::RulerTopWidget() const { return docrulers::AsWidget(docrulers::AsRuler(RulerTop)); }
-QWidget* TfrmDoc::RulerLeftWidget() const { return docrulers::AsWidget(docrulers::AsRuler(RulerLeft)); }
+QWidget* TfrmDoc::RulerTopWidget() const { return RulerTop; }
+QWidget* TfrmDoc::RulerLeftWidget() const { return RulerLeft; }
