@@ -16,13 +16,18 @@ prog="$1"; design="$2"
 "$prog" "$design" & pid=$!
 i=0
 while [ $i -lt 150 ]; do
-  q=$(xdotool search --name "^Confirm$" 2>/dev/null | head -n1); [ -n "$q" ] && break
+  q=$(xdotool search --onlyvisible --name "^Confirm$" 2>/dev/null | head -n1); [ -n "$q" ] && break
   sleep 0.1; i=$((i+1))
 done
 echo "question=$q"
-[ -n "$q" ] && xdotool windowfocus --sync "$q" key Escape
-sleep 0.3
-w=$(xdotool search --name " - Quillora$" 2>/dev/null | head -n1)
+# The question is answered with Escape; a busy machine may map the window late or drop the
+# key, so it is tried until the question is gone.
+for attempt in 1 2 3 4 5; do
+  [ -n "$(xdotool search --onlyvisible --name "^Confirm$" 2>/dev/null)" ] || break
+  xdotool windowfocus --sync "$q" key Escape 2>/dev/null
+  sleep 0.3
+done
+w=$(xdotool search --onlyvisible --name " - Quillora$" 2>/dev/null | head -n1)
 echo "title=$(xdotool getwindowname "$w")"
 # File > Exit from the keyboard; tried again when a busy machine dropped a key.
 for attempt in 1 2 3 4 5; do
