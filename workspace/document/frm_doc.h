@@ -11,6 +11,7 @@
 
 #include "core/common/globals.h"
 #include "core/objects/cd_object.h"
+#include "workspace/document/doc_context.h"
 #include "workspace/document/doc_host.h"
 
 class QAction;
@@ -35,7 +36,7 @@ int NextUntitledNumber(const QString& prefix, const QStringList& captions);
 QSize DesignCanvasSize(int extentRight, int extentBottom, int partRight, int partBottom, int zoom,
                        int handleSize);
 
-class TfrmDoc : public QWidget {
+class TfrmDoc : public QWidget, public TDocContext {
   Q_OBJECT
  public:
   // host: the main window (not owned, must outlive the window); nullptr for none.
@@ -45,15 +46,19 @@ class TfrmDoc : public QWidget {
   // ---- what other windows call ----
   // Marks or clears the modified state; True takes an undo snapshot of the design as it is
   // now (call it after every change), False clears the history when "ClearUndoAfterSave" is on.
-  void SetModified(bool value);
+  void SetModified(bool value) override;
   // Enables, checks and labels every document-related command, here and on the main window.
-  void RefreshCommands();
+  void RefreshCommands() override;
   // Enables the toolbox panels and loads the single selected object into them.
-  void RefreshToolbox();
+  void RefreshToolbox() override;
   // Sizes the canvas picture and the canvas to the current part at the current zoom.
-  void ResizeCanvas();
+  void ResizeCanvas() override;
   // Rebuilds the current part's mask, redraws and repaints.
-  void RedrawCurrentPart();
+  void RedrawCurrentPart() override;
+  // The rest of the document context.
+  TCDLabel& Label() override { return *FLabel; }
+  QString FileName() const override { return FFileName; }
+  QWidget* DialogParent() const override { return const_cast<TfrmDoc*>(this); }
   // Redraws the current part into the canvas picture and repaints (no mask rebuild).
   void Redraw();
   // "MeasUnit" to the rulers, "BackColor" to the scroll box.
