@@ -103,6 +103,36 @@ QStringList AlbumChoices(const QString& reply) {
   return lines;
 }
 
+namespace {
+
+constexpr qsizetype kMaxCategory = 64;
+
+// A category is one word of letters, digits, '-' and '_'; it goes into the read request as it
+// stands, so nothing else may pass.
+bool IsCategory(QStringView word) {
+  if (word.isEmpty() || word.size() > kMaxCategory) return false;
+  for (const QChar c : word) {
+    const char16_t u = c.unicode();
+    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                    u == '-' || u == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A disc id is eight hexadecimal digits.
+bool IsDiscId(QStringView word) {
+  if (word.size() != 8) return false;
+  for (const QChar c : word) {
+    const char16_t u = c.unicode();
+    const bool ok = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseMatchLine(const QString& line, QString& category, QString& discId) {
   category.clear();
   discId.clear();
@@ -112,8 +142,11 @@ bool ParseMatchLine(const QString& line, QString& category, QString& discId) {
   const qsizetype next = rest.indexOf(QLatin1Char(' '));
   // A disc id at the very end of the line is taken whole.
   const QString id = next < 0 ? rest : rest.left(next);
-  if (id.isEmpty()) return false;
-  category = line.left(blank);
+  const QString word = line.left(blank);
+  // Both go into the next request unencoded: a reply whose words are not the protocol's is
+  // refused rather than passed on to the server.
+  if (!IsCategory(word) || !IsDiscId(id)) return false;
+  category = word;
   discId = id;
   return true;
 }

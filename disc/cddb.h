@@ -41,7 +41,9 @@ QString DecodeCddbReply(const QByteArray& body);
 QStringList AlbumChoices(const QString& reply);
 
 // Category and disc id from the start of a match line ("rock 7a0b3c0d Artist / Album");
-// false when the line holds no category or no disc id.
+// false when the line holds no category or no disc id, or when either is not in the
+// protocol's form (a category of letters, digits, '-' and '_'; a disc id of eight hexadecimal
+// digits), since both are passed to the server in the read request.
 bool ParseMatchLine(const QString& line, QString& category, QString& discId);
 
 class CddbSession {
@@ -54,7 +56,7 @@ class CddbSession {
     NetworkError,     // no answer, an HTTP error, a time-out or an oversized reply (detail: why)
     NoMatch,          // the query found no album, or answered with an unexpected code
     ChoiceCancelled,  // several albums matched and the user chose none
-    BadReply,         // a match without category or disc id
+    BadReply,         // a match without a valid category or disc id
     ReadFailed,       // the read request did not return an entry
   };
   struct Result {

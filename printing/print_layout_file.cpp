@@ -11,13 +11,13 @@
 //
 // Files come from other people and from the web: every value is checked, lengths must be
 // finite and within reason, and a file that fails leaves the layout untouched.
+#include "platform/base/file_io.h"
 #include "printing/layout_values.h"
 #include "printing/print_layout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -206,28 +206,26 @@ void TPrintLayout::SaveToFile(const QString& fileName) const {
   const QFileInfo info(fileName);
   if (!QDir().mkpath(info.absolutePath()))
     throw LayoutFileError(fileName, QStringLiteral("The folder cannot be created."));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw LayoutFileError(fileName, QStringLiteral("The file cannot be written: %1").arg(file.errorString()));
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw LayoutFileError(fileName, QStringLiteral("The file cannot be written: %1").arg(file.errorString()));
+  QString why;
+  if (!qfile::WriteFileAtomically(fileName, bytes, &why))
+    throw LayoutFileError(fileName, QStringLiteral("The file cannot be written: %1").arg(why));
 }
 
 void TPrintLayout::LoadFromFile(const QString& fileName) {
   if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return;
-  // Folders, pipes and devices are no layout files (a pipe would block the read).
-  if (!QFileInfo(fileName).isFile())
-    throw LayoutFileError(fileName, QStringLiteral("This is no file."));
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw LayoutFileError(fileName, QStringLiteral("The file cannot be read: %1").arg(file.errorString()));
-  if (file.size() > kMaxLayoutFileBytes)
-    throw LayoutFileError(fileName, QStringLiteral("The file is too large for a print layout."));
-  const QByteArray bytes = file.read(kMaxLayoutFileBytes + 1);
-  if (bytes.size() > kMaxLayoutFileBytes)
-    throw LayoutFileError(fileName, QStringLiteral("The file is too large for a print layout."));
-  if (file.error() != QFileDevice::NoError)
-    throw LayoutFileError(fileName, QStringLiteral("The file cannot be read: %1").arg(file.errorString()));
+  // Folders, pipes and devices are no layout files (a pipe would block the read). The file is
+  // read by its size, after that is checked against the cap.
+  QByteArray bytes;
+  QString why;
+  switch (qfile::ReadRegularFile(fileName, kMaxLayoutFileBytes, &bytes, &why)) {
+    case qfile::ReadStatus::Ok: break;
+    case qfile::ReadStatus::Missing: return;
+    case qfile::ReadStatus::NotAFile: throw LayoutFileError(fileName, QStringLiteral("This is no file."));
+    case qfile::ReadStatus::TooLarge:
+      throw LayoutFileError(fileName, QStringLiteral("The file is too large for a print layout."));
+    case qfile::ReadStatus::Failed:
+      throw LayoutFileError(fileName, QStringLiteral("The file cannot be read: %1").arg(why));
+  }
   LoadFromBytes(bytes, fileName);
 }
 

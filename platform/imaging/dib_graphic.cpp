@@ -1,10 +1,10 @@
 #include "platform/imaging/dib_graphic.h"
 
+#include "platform/base/file_io.h"
 #include "platform/imaging/codecs.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -245,22 +245,23 @@ void TDibGraphic::LoadFromBytes(const QByteArray& bytes) {
 }
 
 QByteArray ReadFileCapped(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly))
-    throw EImageError("Cannot open " + fileName.toStdString() + ": " +
-                      f.errorString().toStdString());
-  if (f.size() > (int64_t(512) << 20)) throw EImageError("The file is too large for a picture");
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError)
-    throw EImageError("Cannot read " + fileName.toStdString());
-  return bytes;
+  QByteArray bytes;
+  QString why;
+  switch (qfile::ReadRegularFile(fileName, int64_t(512) << 20, &bytes, &why)) {
+    case qfile::ReadStatus::Ok: return bytes;
+    case qfile::ReadStatus::TooLarge: throw EImageError("The file is too large for a picture");
+    case qfile::ReadStatus::Missing:
+    case qfile::ReadStatus::NotAFile:
+      throw EImageError("Cannot open " + fileName.toStdString() + ": " + why.toStdString());
+    case qfile::ReadStatus::Failed: break;
+  }
+  throw EImageError("Cannot read " + fileName.toStdString() + ": " + why.toStdString());
 }
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-    throw EImageError("Cannot write " + fileName.toStdString() + ": " +
-                      f.errorString().toStdString());
+  QString why;
+  if (!qfile::WriteFileAtomically(fileName, bytes, &why))
+    throw EImageError("Cannot write " + fileName.toStdString() + ": " + why.toStdString());
 }
 
 void TDibGraphic::LoadFromFile(const QString& fileName) {
@@ -287,17 +288,17 @@ void TDibGraphic::EncodeToFile(const QString& fileName) const {
 }
 
 void TPngGraphic::EncodeToFile(const QString& fileName) const {
-  QSaveFile f(fileName);
+  qfile::TAtomicFile f(fileName);
   auto failed = [&] {
     return EImageError("Cannot write " + fileName.toStdString() + ": " +
-                       f.errorString().toStdString());
+                       f.ErrorString().toStdString());
   };
-  if (!f.open(QIODevice::WriteOnly)) throw failed();
+  if (!f.Open()) throw failed();
   codec::EncodePngTo(image_, level_, xdpi_, ydpi_, transparent_, transparentColor_,
                      [&](const char* data, qsizetype size) {
-                       if (f.write(data, size) != size) throw failed();
+                       if (!f.Write(data, size)) throw failed();
                      });
-  if (!f.commit()) throw failed();
+  if (!f.Commit()) throw failed();
 }
 
 QByteArray TDibGraphic::Encode() const { return codec::EncodeBmp(image_, xdpi_, ydpi_); }

@@ -1,5 +1,7 @@
 #include "platform/registry/registry_store.h"
 
+#include "platform/base/file_io.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QtDebug>
 #include <cmath>
 #include <mutex>
@@ -310,24 +311,27 @@ LoadStatus Store::Load() {
   keys_.clear();
   modified_ = false;
   needsBackup_ = false;
-  QFile file(path_);
-  if (path_.isEmpty() || !file.exists()) return lastLoad_ = LoadStatus::Missing;
-  if (!file.open(QIODevice::ReadOnly)) {
-    qWarning("Settings file %s could not be read (%s); starting with defaults",
-             qPrintable(path_), qPrintable(file.errorString()));
-    needsBackup_ = true;
-    return lastLoad_ = LoadStatus::Unreadable;
-  }
-  if (file.size() > kMaxFileSize) {
-    qWarning("Settings file %s is too large; it is ignored and will be backed up",
-             qPrintable(path_));
-    needsBackup_ = true;
-    return lastLoad_ = LoadStatus::Damaged;
-  }
-  const QByteArray bytes = file.read(kMaxFileSize + 1);
+  if (path_.isEmpty()) return lastLoad_ = LoadStatus::Missing;
+  QByteArray bytes;
   QString why;
-  if (file.error() != QFileDevice::NoError || !Parse(bytes, this, &why)) {
-    if (why.isEmpty()) why = file.errorString();
+  switch (qfile::ReadRegularFile(path_, kMaxFileSize, &bytes, &why)) {
+    case qfile::ReadStatus::Ok: break;
+    case qfile::ReadStatus::Missing: return lastLoad_ = LoadStatus::Missing;
+    case qfile::ReadStatus::Failed:
+      qWarning("Settings file %s could not be read (%s); starting with defaults",
+               qPrintable(path_), qPrintable(why));
+      needsBackup_ = true;
+      return lastLoad_ = LoadStatus::Unreadable;
+    case qfile::ReadStatus::TooLarge:
+    case qfile::ReadStatus::NotAFile:
+      // A folder, a pipe or a device in the file's place is never read (a pipe would block
+      // the start): it is put aside like a damaged file.
+      qWarning("Settings file %s is damaged (%s); it is ignored and will be backed up",
+               qPrintable(path_), qPrintable(why));
+      needsBackup_ = true;
+      return lastLoad_ = LoadStatus::Damaged;
+  }
+  if (!Parse(bytes, this, &why)) {
     qWarning("Settings file %s is damaged (%s); it is ignored and will be backed up",
              qPrintable(path_), qPrintable(why));
     keys_.clear();
@@ -356,24 +360,20 @@ bool Store::Save(QString* error) {
       QString target = path_ + QStringLiteral(".damaged");
       for (int n = 2; QFileInfo::exists(target) && n <= 100; ++n)
         target = path_ + QStringLiteral(".damaged-") + QString::number(n);
-      if (QFileInfo::exists(target) || !QFile::copy(path_, target))
+      // A regular file is copied; anything else in its place (a pipe, a folder) is moved
+      // aside, since copying would read it.
+      const bool regular = QFileInfo(path_).isFile();
+      if (QFileInfo::exists(target) ||
+          !(regular ? QFile::copy(path_, target) : QDir().rename(path_, target)))
         return fail(QStringLiteral("the damaged settings file could not be backed up"));
       backupPath_ = target;
     }
     needsBackup_ = false;
   }
 
-  QSaveFile file(path_);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(QStringLiteral("cannot write ") + path_ + QStringLiteral(": ") + file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString why = file.errorString();
-    file.cancelWriting();
+  QString why;
+  if (!qfile::WriteFileAtomically(path_, bytes, &why))
     return fail(QStringLiteral("cannot write ") + path_ + QStringLiteral(": ") + why);
-  }
-  if (!file.commit())
-    return fail(QStringLiteral("cannot write ") + path_ + QStringLiteral(": ") + file.errorString());
   modified_ = false;
   lastLoad_ = LoadStatus::Loaded;
   return true;

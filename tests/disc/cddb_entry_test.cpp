@@ -130,7 +130,23 @@ TEST(CddbReply, MatchLinesGiveCategoryAndDiscId) {
                         Case{"rock 7a0b3c0d", true, "rock", "7a0b3c0d"},
                         Case{"jazz 820e770a Joshua Redman / Wish 1993", true, "jazz", "820e770a"},
                         Case{"rock", false, "", ""}, Case{"rock ", false, "", ""}, Case{"", false, "", ""},
-                        Case{" 7a0b3c0d x", false, "", ""}}) {
+                        Case{" 7a0b3c0d x", false, "", ""},
+                        Case{"ROCK 7A0B3C0D x", true, "ROCK", "7A0B3C0D"},
+                        Case{"new-age_2 7a0b3c0d x", true, "new-age_2", "7a0b3c0d"},
+                        // Words that would change the read request, or that no server sends.
+                        Case{"rock&cmd=x 7a0b3c0d x", false, "", ""},
+                        Case{"rock 7a0b3c0d&hello=x", false, "", ""},
+                        Case{"rock 7a0b3c0d%20 x", false, "", ""},
+                        Case{"rock#x 7a0b3c0d", false, "", ""},
+                        Case{"rock+misc 7a0b3c0d", false, "", ""},
+                        Case{"rock 7a0b3c0d\t", false, "", ""},
+                        Case{"rock\t7a0b3c0d x", false, "", ""},
+                        Case{"rock 7a0b3c0 x", false, "", ""},
+                        Case{"rock 7a0b3c0d1 x", false, "", ""},
+                        Case{"rock 7a0b3g0d x", false, "", ""},
+                        Case{QString::fromUtf8("ро 7a0b3c0d x"), false, "", ""},
+                        Case{QString("r").repeated(65) + " 7a0b3c0d", false, "", ""},
+                        Case{QString("r").repeated(64) + " 7a0b3c0d", true, QString("r").repeated(64), "7a0b3c0d"}}) {
     QString category = QStringLiteral("?"), id = QStringLiteral("?");
     EXPECT_EQ(ParseMatchLine(c.line, category, id), c.ok) << c.line.toStdString();
     EXPECT_EQ(category, c.category);

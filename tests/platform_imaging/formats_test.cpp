@@ -4,9 +4,13 @@
 #include "platform/imaging/dib_graphic.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
 
 #include <cstdio>
 #include <vector>
@@ -418,6 +422,52 @@ TEST(ImagingFormats, FilesAreWrittenAndRead) {
   EXPECT_THROW(out.SaveToFile(dir.filePath("missing/folder/a.bmp")), EImageError);
   TBitmapGraphic empty;
   EXPECT_THROW(empty.SaveToBytes(), EImageError);
+}
+
+// Every way a picture reaches a file (encoded whole, streamed while encoding, its own bytes
+// written back) leaves the earlier file as it was when the disc fills up at the last write,
+// and says why. The pictures are small enough to fit the file layer's own write buffer.
+TEST(ImagingFormats, AFailedWriteKeepsTheEarlierFile) {
+  TBitmapGraphic bmp;
+  bmp.SetImage(Pattern(40, 30));
+  TPngGraphic png;
+  png.SetImage(Pattern(40, 30));
+  TJpegGraphic kept;  // unmodified: writes back the bytes it was read from
+  {
+    TJpegGraphic made;
+    made.SetImage(Smooth(40, 30));
+    kept.LoadFromBytes(made.SaveToBytes());
+  }
+  const struct {
+    const char* what;
+    const TDibGraphic* picture;
+  } cases[] = {{"bmp", &bmp}, {"png streamed", &png}, {"kept jpeg bytes", &kept}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture");
+    const QByteArray before("the earlier picture");
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(before);
+    }
+    const qsizetype size = c.picture->SaveToBytes().size();
+    ASSERT_GT(size, 200);
+    std::string message;
+    {
+      testsupport::FileSizeLimit limit(size / 2);
+      ASSERT_TRUE(limit.Active());
+      try {
+        c.picture->SaveToFile(path);
+      } catch (const EImageError& e) {
+        message = e.what();
+      }
+    }
+    EXPECT_NE(message.find(strerror(EFBIG)), std::string::npos) << message;
+    EXPECT_EQ(testsupport::ReadFileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture"});
+  }
 }
 
 TEST(ImagingFormats, NewImageAndFillUseTheBrushColour) {

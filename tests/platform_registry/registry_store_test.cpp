@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 QByteArray ReadAll(const QString& path) {
@@ -211,6 +213,60 @@ TEST(RegistryStore, FailedSaveKeepsThePreviousFile) {
   after.Load();
   EXPECT_EQ(after.ReadBinary(kKey, "Large")->size(), 64 * 1024);
   EXPECT_EQ(after.ReadString(kKey, "Style"), QString("Vista"));
+}
+
+// A store of a few hundred bytes fits the file layer's own write buffer, whose failing final
+// write must not go unnoticed: the earlier file stays, byte for byte, with the system's reason.
+TEST(RegistryStore, AFailedSaveOfASmallStoreKeepsThePreviousFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("registry.json");
+  registry::Store first(path);
+  first.WriteString(kKey, "Style", "Vista");
+  ASSERT_TRUE(first.Save());
+  const QByteArray before = ReadAll(path);
+
+  registry::Store s(path);
+  ASSERT_EQ(s.Load(), registry::LoadStatus::Loaded);
+  s.WriteBinary(kKey, "Small", QByteArray(600, 's'));
+  QString error;
+  bool saved = true;
+  {
+    testsupport::FileSizeLimit limit(before.size() + 100);
+    ASSERT_TRUE(limit.Active());
+    saved = s.Save(&error);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"registry.json"});
+  EXPECT_TRUE(s.IsModified());
+}
+
+// Something other than a file in the store's place (here a pipe, which nobody writes to) is
+// never opened for reading, which would block the start: it is damaged, and the next save
+// moves it aside and writes a proper file.
+TEST(RegistryStore, APipeInPlaceOfTheFileIsDamagedAndNeverRead) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("registry.json");
+  testsupport::WatchedPipe pipe(path);
+  ASSERT_TRUE(pipe.Made());
+  registry::Store s(path);
+  EXPECT_EQ(s.Load(), registry::LoadStatus::Damaged);
+  EXPECT_FALSE(pipe.Rescued());
+  s.WriteString(kKey, "Style", "Vista");
+  ASSERT_TRUE(s.Save());
+  EXPECT_FALSE(pipe.Rescued());
+  EXPECT_EQ(s.BackupPath(), path + ".damaged");
+  EXPECT_FALSE(QFileInfo(path + ".damaged").isFile());  // the pipe itself, moved aside
+  registry::Store after(path);
+  EXPECT_EQ(after.Load(), registry::LoadStatus::Loaded);
+  EXPECT_EQ(after.ReadString(kKey, "Style"), QString("Vista"));
+
+  // A folder in its place is damaged as well.
+  const QString folderPath = dir.filePath("folder.json");
+  ASSERT_TRUE(QDir().mkpath(folderPath));
+  registry::Store f(folderPath);
+  EXPECT_EQ(f.Load(), registry::LoadStatus::Damaged);
 }
 
 TEST(RegistryStore, OneStorePerFileWithinTheProcess) {

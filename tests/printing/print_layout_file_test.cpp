@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 using layouttest::DefaultKinds;
 using layouttest::WriteFile;
 
@@ -476,6 +478,32 @@ TEST(LayoutFolder, FailedWriteIsReported) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("taken.xml"));
   EXPECT_THROW(l->SaveToFile(dir.filePath("taken.xml")), LayoutFileError);
   EXPECT_TRUE(QFileInfo(dir.filePath("taken.xml")).isDir());
+}
+
+// A layout file is a few hundred bytes, small enough to sit in the file layer's write buffer
+// until the end: when that last write fails (a full disc), the earlier file stays as it was and
+// the error gives the system's reason.
+TEST(LayoutFolder, AFailedLastWriteKeepsTheEarlierFile) {
+  QTemporaryDir dir;
+  const auto kinds = DefaultKinds();
+  const QString path = dir.filePath("l.xml");
+  auto l = FullLayout(kinds);
+  l->SaveToFile(path);
+  const QByteArray before = ReadAll(path);
+  l->FName = "changed";
+  QString message;
+  {
+    testsupport::FileSizeLimit limit(before.size() / 2);
+    ASSERT_TRUE(limit.Active());
+    try {
+      l->SaveToFile(path);
+    } catch (const LayoutFileError& e) {
+      message = e.Message();
+    }
+  }
+  EXPECT_TRUE(message.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << message.toStdString();
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"l.xml"});
 }
 
 }  // namespace

@@ -4,6 +4,16 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <csignal>
 #include <memory>
 
 namespace testsupport {
@@ -22,6 +32,63 @@ QByteArray ReadFileBytes(const QString& path) {
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
 }
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+  struct rlimit old {};
+  if (getrlimit(RLIMIT_FSIZE, &old) != 0) return;
+  oldCur_ = old.rlim_cur;
+  oldMax_ = old.rlim_max;
+  oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = rlim_t(bytes);
+  active_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit old {};
+  old.rlim_cur = rlim_t(oldCur_);
+  old.rlim_max = rlim_t(oldMax_);
+  if (active_) setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler_);
+}
+
+struct WatchedPipe::State {
+  QByteArray path;
+  int graceMs = 0;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> rescued{false};
+  std::thread watcher;
+};
+
+WatchedPipe::WatchedPipe(const QString& path, int graceMs) : state_(new State) {
+  state_->path = QFile::encodeName(path);
+  state_->graceMs = graceMs;
+  made_ = mkfifo(state_->path.constData(), 0600) == 0;
+  if (!made_) return;
+  state_->watcher = std::thread([s = state_] {
+    const auto start = std::chrono::steady_clock::now();
+    while (!s->stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(s->graceMs))
+        continue;
+      // Opening for writing without waiting succeeds only while somebody has it open for
+      // reading; closing again gives that reader an end of file.
+      const int fd = ::open(s->path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ::close(fd);
+        s->rescued = true;
+      }
+    }
+  });
+}
+
+WatchedPipe::~WatchedPipe() {
+  state_->stop = true;
+  if (state_->watcher.joinable()) state_->watcher.join();
+  delete state_;
+}
+
+bool WatchedPipe::Rescued() const { return state_->rescued; }
 
 }  // namespace testsupport
 

@@ -20,6 +20,42 @@ QByteArray ReadFileBytes(const QString& path);
 // this function itself (a widgets test returns a QApplication).
 QCoreApplication* CreateTestApplication(int& argc, char** argv);
 
+// While alive, no file of this process may grow beyond `bytes`: a write past it fails with
+// "File too large" (EFBIG) as a write to a full disc fails with ENOSPC, and SIGXFSZ is ignored
+// meanwhile so that the failure reaches the writer. Needs no privileges.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  unsigned long long oldCur_ = 0;
+  unsigned long long oldMax_ = 0;
+  void (*oldHandler_)(int) = nullptr;
+  bool active_ = false;
+};
+
+// Makes a pipe at `path` and, while alive, watches it: a reader that has opened it and is
+// blocked waiting gets an end of file after `graceMs`, so that a test of code that must never
+// read a pipe fails (Rescued()) instead of hanging.
+class WatchedPipe {
+ public:
+  explicit WatchedPipe(const QString& path, int graceMs = 3000);
+  ~WatchedPipe();
+  WatchedPipe(const WatchedPipe&) = delete;
+  WatchedPipe& operator=(const WatchedPipe&) = delete;
+  bool Made() const { return made_; }
+  bool Rescued() const;
+
+ private:
+  struct State;
+  State* state_;
+  bool made_ = false;
+};
+
 }  // namespace testsupport
 
 // Skips the current test when the shared fixtures are not laid out beside the checkout.

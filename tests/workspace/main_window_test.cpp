@@ -298,6 +298,53 @@ TEST(MainWindow, AFailedSaveKeepsTheEarlierFileAndTheChanges) {
   w->close();
 }
 
+// The disc fills up at the last write of a small design, which the file layer holds in its own
+// buffer until the end: Save and Save As report the system's reason, the earlier file stays
+// byte for byte, no empty file is left under the new name, and the design keeps its changes.
+TEST(MainWindow, ASaveOnAFullDiscKeepsTheEarlierFileAndTheChanges) {
+  Corner c;
+  const QString good = c.WriteDesign(QStringLiteral("good.vrx"), siFront, 2);
+  const QByteArray goodBytes = FileBytes(good);
+  ASSERT_LT(goodBytes.size(), 16 * 1024);
+  auto w = c.Window();
+  ASSERT_TRUE(w->OpenDocument(good, false));
+  TfrmDoc* doc = w->GetActiveDocument();
+  doc->FLabel->GetSide(siFront)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siFront)));
+  doc->SetModified(true);
+  const int undoCount = doc->UndoCount();
+  const QString tab = w->TabBar()->tabText(0);
+  const QString fresh = c.Path(QStringLiteral("fresh.vrx"));
+  for (const bool saveAs : {false, true}) {
+    SCOPED_TRACE(saveAs ? "Save As" : "Save");
+    ScopedFileAnswers files(saveAs ? std::deque<QString>{fresh} : std::deque<QString>{});
+    ScopedMessageAnswers answers({mrOk});
+    {
+      testsupport::FileSizeLimit limit(goodBytes.size() / 2);
+      ASSERT_TRUE(limit.Active());
+      if (saveAs)
+        w->ASaveAsExecute();
+      else
+        w->ASaveExecute();
+    }
+    ASSERT_EQ(answers.types.size(), 1u);
+    EXPECT_EQ(answers.types.front(), dialogs::mtError);
+    EXPECT_TRUE(answers.texts.front().contains(QString::fromLocal8Bit(strerror(EFBIG))))
+        << answers.texts.front().toStdString();
+    EXPECT_EQ(doc->FFileName, good);
+    EXPECT_TRUE(doc->FModified);
+    EXPECT_EQ(w->TabBar()->tabText(0), tab);
+    EXPECT_EQ(doc->UndoCount(), undoCount) << "the history went with a save that failed";
+    EXPECT_EQ(FileBytes(good), goodBytes);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+  }
+  // With room again the same Save writes the changed design.
+  w->ASaveExecute();
+  EXPECT_FALSE(doc->FModified);
+  TCDLabel back;
+  back.LoadFromStream(FileBytes(good), false);
+  EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 3);
+}
+
 struct CloseCase {
   const char* name;
   int answer;

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -30,6 +29,7 @@
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
 #include "platform/base/delphi_math.h"
+#include "platform/base/file_io.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
@@ -820,19 +820,12 @@ QAction* TfrmDoc::FindAction(const QString& name) const {
 // ---- files -------------------------------------------------------------------------------------
 
 void TfrmDoc::OpenFile(const QString& fileName, bool asTemplate) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(
-        lang::Text(kForm, kTextCannotRead).arg(fileName, file.errorString()).toStdString());
-  if (file.size() > kMaxDesignFileBytes)
-    throw std::runtime_error(lang::Text(kForm, kTextCannotRead)
-                                 .arg(fileName, lang::Text(kForm, kTextTooLarge))
-                                 .toStdString());
-  const QByteArray bytes = file.read(kMaxDesignFileBytes + 1);
-  if (bytes.size() > kMaxDesignFileBytes)
-    throw std::runtime_error(lang::Text(kForm, kTextCannotRead)
-                                 .arg(fileName, lang::Text(kForm, kTextTooLarge))
-                                 .toStdString());
+  QByteArray bytes;
+  QString why;
+  const qfile::ReadStatus read = qfile::ReadRegularFile(fileName, kMaxDesignFileBytes, &bytes, &why);
+  if (read == qfile::ReadStatus::TooLarge) why = lang::Text(kForm, kTextTooLarge);
+  if (read != qfile::ReadStatus::Ok)
+    throw std::runtime_error(lang::Text(kForm, kTextCannotRead).arg(fileName, why).toStdString());
   FLabel->LoadFromStream(bytes, false);  // throws and leaves the design as it was
   FFileName = asTemplate ? QString() : fileName;
   FLabel->FFileName = FFileName;
@@ -849,13 +842,10 @@ QByteArray TfrmDoc::DesignFileBytes() { return FLabel->SaveToBytes(false); }
 
 void TfrmDoc::SaveToFile(const QString& fileName) {
   const QByteArray bytes = DesignFileBytes();
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
+  QString reason;
+  if (!qfile::WriteFileAtomically(fileName, bytes, &reason))
     throw std::runtime_error(
         lang::Text(kForm, kTextCannotWrite).arg(fileName, reason).toStdString());
-  }
   FFileName = fileName;
   FLabel->FFileName = fileName;
   SetModified(false);
