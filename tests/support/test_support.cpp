@@ -52,6 +52,36 @@ FileSizeLimit::~FileSizeLimit() {
   signal(SIGXFSZ, oldHandler_);
 }
 
+long long AddressSpaceInUse() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("VmSize:")) continue;
+    const QList<QByteArray> words = line.mid(7).simplified().split(' ');
+    return words.value(0).toLongLong() * 1024;
+  }
+  return 0;
+}
+
+AddressSpaceLimit::AddressSpaceLimit(long long extraBytes) {
+  const long long inUse = AddressSpaceInUse();
+  struct rlimit old {};
+  if (inUse <= 0 || getrlimit(RLIMIT_AS, &old) != 0) return;
+  oldCur_ = old.rlim_cur;
+  oldMax_ = old.rlim_max;
+  struct rlimit small = old;
+  small.rlim_cur = rlim_t(inUse + extraBytes);
+  if (old.rlim_max != RLIM_INFINITY && small.rlim_cur > old.rlim_max) return;
+  active_ = setrlimit(RLIMIT_AS, &small) == 0;
+}
+
+AddressSpaceLimit::~AddressSpaceLimit() {
+  struct rlimit old {};
+  old.rlim_cur = rlim_t(oldCur_);
+  old.rlim_max = rlim_t(oldMax_);
+  if (active_) setrlimit(RLIMIT_AS, &old);
+}
+
 struct WatchedPipe::State {
   QByteArray path;
   int graceMs = 0;

@@ -38,6 +38,25 @@ class FileSizeLimit {
   bool active_ = false;
 };
 
+// While alive, the process's address space may grow by at most `extraBytes` beyond what it
+// spans now: an allocation past that fails (std::bad_alloc) instead of being served.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(long long extraBytes);
+  ~AddressSpaceLimit();
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  unsigned long long oldCur_ = 0;
+  unsigned long long oldMax_ = 0;
+  bool active_ = false;
+};
+
+// The address space the process spans now (VmSize), in bytes; 0 when unknown.
+long long AddressSpaceInUse();
+
 // Makes a pipe at `path` and, while alive, watches it: a reader that has opened it and is
 // blocked waiting gets an end of file after `graceMs`, so that a test of code that must never
 // read a pipe fails (Rescued()) instead of hanging.

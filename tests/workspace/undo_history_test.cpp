@@ -8,6 +8,7 @@
 #include "core/document/front_side.h"
 #include "core/objects/cd_text.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/test_support.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/undo_history.h"
 
@@ -286,6 +287,43 @@ TEST_F(DocUndoFixture, SaveReplacesTheFileWholeAndReopens) {
   EXPECT_FALSE(other.FModified);
   EXPECT_EQ(other.UndoCount(), 1);
   EXPECT_EQ(other.FFileName, path);
+}
+
+// A design is read by its own size: opening one never reserves room for the largest design
+// that could be (1 GiB), so the shipped templates open while the process may grow by only
+// 768 MiB (room for the threads a redraw starts).
+TEST_F(DocUndoFixture, ShippedTemplatesOpenInAModestAddressSpace) {
+  const QDir templates(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Templates"));
+  const QStringList names = templates.entryList({QStringLiteral("*.vpz")}, QDir::Files);
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    TfrmDoc other(&docHost);
+    QString failure;
+    {
+      testsupport::AddressSpaceLimit limit(qint64(768) << 20);
+      ASSERT_TRUE(limit.Active());
+      try {
+        other.OpenFile(templates.filePath(name), true);
+      } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+      }
+    }
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    if (name != QLatin1String("Default.vpz")) EXPECT_FALSE(other.IsEmpty());
+  }
+}
+
+// A pipe named as a design is refused at once, never waited on, and the design stays as it was.
+TEST_F(DocUndoFixture, APipeNamedAsADesignIsRefusedAtOnce) {
+  Change();
+  const QByteArray before = doc->DesignFileBytes();
+  testsupport::WatchedPipe pipe(dir.filePath(QStringLiteral("pipe.vrx")));
+  ASSERT_TRUE(pipe.Made());
+  EXPECT_THROW(doc->OpenFile(dir.filePath(QStringLiteral("pipe.vrx"))), std::runtime_error);
+  EXPECT_FALSE(pipe.Rescued());
+  EXPECT_EQ(doc->DesignFileBytes(), before);
+  EXPECT_TRUE(doc->FModified);
 }
 
 TEST_F(DocUndoFixture, LockIsUndoneWithTheSnapshotBeforeIt) {
