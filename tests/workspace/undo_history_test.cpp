@@ -310,7 +310,9 @@ TEST_F(DocUndoFixture, ShippedTemplatesOpenInAModestAddressSpace) {
       }
     }
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    if (name != QLatin1String("Default.vpz")) EXPECT_FALSE(other.IsEmpty());
+    if (name != QLatin1String("Default.vpz")) {
+      EXPECT_FALSE(other.IsEmpty());
+    }
   }
 }
 
