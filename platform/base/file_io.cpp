@@ -112,6 +112,16 @@ bool TAtomicFile::Commit() {
   if (!Drain()) return false;
   errno = 0;
   if (!file_.flush() || file_.error() != QFileDevice::NoError) return Fail(ReasonOf(file_, errno));
+  // Some file systems (network, quota) report a failed write only when the data reach the
+  // disc; the replacement ignores that, so it is asked here first.
+  if (const int fd = file_.handle(); fd >= 0) {
+    int rc;
+    do {
+      rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EINVAL && errno != ENOTSUP)
+      return Fail(QString::fromLocal8Bit(std::strerror(errno)));
+  }
   errno = 0;
   const bool committed = file_.commit();
   const int saved = errno;
