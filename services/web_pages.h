@@ -1,0 +1,8 @@
+#pragma once
+// The maker's web pages the program links to (opened with the tracking query of OpenWebLink).
+#include <QString>
+
+inline const QString kProductWebPage = QStringLiteral("https://www.mirefold.example/quillora/");
+inline const QString kSupportWebPage = QStringLiteral("https://www.mirefold.example/quillora/support/");
+inline const QString kSupportForumPage = QStringLiteral("https://forum.mirefold.example/quillora/");
+inline const QString kSupportEmail = QStringLiteral("mailto:support@mirefold.example");
