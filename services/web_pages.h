@@ -6,3 +6,5 @@ inline const QString kProductWebPage = QStringLiteral("https://www.mirefold.exam
 inline const QString kSupportWebPage = QStringLiteral("https://www.mirefold.example/quillora/support/");
 inline const QString kSupportForumPage = QStringLiteral("https://forum.mirefold.example/quillora/");
 inline const QString kSupportEmail = QStringLiteral("mailto:support@mirefold.example");
+// The server of the update information page ("/updates/vtnxfree.html?ed=free&ver=...").
+inline const QString kUpdateServer = QStringLiteral("http://www.mirefold.example");
