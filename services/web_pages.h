@@ -8,3 +8,5 @@ inline const QString kSupportForumPage = QStringLiteral("https://forum.mirefold.
 inline const QString kSupportEmail = QStringLiteral("mailto:support@mirefold.example");
 // The server of the update information page ("/updates/vtnxfree.html?ed=free&ver=...").
 inline const QString kUpdateServer = QStringLiteral("http://www.mirefold.example");
+// Where error reports are posted.
+inline const QString kErrorReportAddress = QStringLiteral("https://bugs.mirefold.example/quillora/report");
