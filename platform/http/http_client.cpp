@@ -43,8 +43,12 @@ void GlobalInit() {
 
 struct Transfer {
   Result* result = nullptr;
+  CURL* easy = nullptr;
+  const std::function<bool(const char*, qint64, qint64)>* sink = nullptr;
   qint64 maxBody = 0;
+  qint64 received = 0;
   bool tooLarge = false;
+  bool sinkFailed = false;
   Clock::time_point lastActivity = Clock::now();
 };
 
@@ -52,9 +56,20 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   t->lastActivity = Clock::now();
-  if (qint64(t->result->body.size()) + qint64(n) > t->maxBody) {
+  if (t->received + qint64(n) > t->maxBody) {
     t->tooLarge = true;
     return 0;  // aborts the transfer
+  }
+  t->received += qint64(n);
+  if (t->sink && *t->sink) {
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
+      announced = -1;
+    if (!(*t->sink)(data, qint64(n), qint64(announced))) {
+      t->sinkFailed = true;
+      return 0;
+    }
+    return n;
   }
   t->result->body.append(data, qsizetype(n));
   return n;
@@ -136,6 +151,8 @@ Result Get(const Request& request, const CancelToken& cancel) {
 
   Transfer transfer;
   transfer.result = &result;
+  transfer.easy = easy.get();
+  transfer.sink = &request.bodySink;
   transfer.maxBody = qMax<qint64>(0, request.maxBodyBytes);
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -233,6 +250,9 @@ Result Get(const Request& request, const CancelToken& cancel) {
     result.outcome = Outcome::TooLarge;
     result.body.clear();
     result.errorText = QStringLiteral("The server's reply is larger than %1 bytes.").arg(transfer.maxBody);
+  } else if (transfer.sinkFailed) {
+    result.outcome = Outcome::NetworkError;
+    result.errorText = QStringLiteral("The received data could not be stored.");
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     result.outcome = Outcome::Timeout;
     result.errorText = detail;

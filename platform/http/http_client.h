@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace http {
@@ -41,6 +42,10 @@ struct Request {
   int readTimeoutMs = 30000;   // longest silence of the server once connected
   int totalTimeoutMs = 0;      // 0: no limit for the whole transfer
   qint64 maxBodyBytes = 1 << 20;
+  // When set, the body is handed here as it arrives (on the thread that runs the transfer)
+  // instead of being kept in Result::body: the bytes, their count and the length the reply
+  // announced (-1 when it announced none). Returning false ends the transfer (NetworkError).
+  std::function<bool(const char* data, qint64 size, qint64 announced)> bodySink;
 };
 
 enum class Outcome {

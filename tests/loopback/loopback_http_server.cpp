@@ -64,14 +64,13 @@ void LoopbackHttpServer::OnReadyRead(QTcpSocket* socket) {
     return;
   }
   QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-  if (buffer.size() > 64 * 1024) {  // no test sends this much: a runaway client
+  if (buffer.size() > 4 * 1024 * 1024) {  // no test sends this much: a runaway client
     socket->abort();
     return;
   }
   socket->setProperty("buffer", buffer);
   const qsizetype end = buffer.indexOf("\r\n\r\n");
   if (end < 0) return;
-  socket->setProperty("answered", true);
 
   RecordedRequest request;
   const QList<QByteArray> lines = buffer.left(end).split('\n');
@@ -85,6 +84,11 @@ void LoopbackHttpServer::OnReadyRead(QTcpSocket* socket) {
     const qsizetype colon = line.indexOf(':');
     if (colon > 0) request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
   }
+  // A request with a body is answered once the whole body has arrived.
+  const qint64 length = request.Header("Content-Length").toLongLong();
+  if (length > 0 && buffer.size() - (end + 4) < length) return;
+  request.body = buffer.mid(end + 4, length > 0 ? length : 0);
+  socket->setProperty("answered", true);
   requests_.append(request);
 
   const Answer answer = handler_ ? handler_(request) : HttpAnswer("", 404, "Not Found");

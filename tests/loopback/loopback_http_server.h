@@ -18,6 +18,7 @@ struct RecordedRequest {
   QByteArray requestLine;  // "GET /path HTTP/1.0"
   QByteArray method, target, version;
   QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;  // the bytes its Content-Length announced
   QByteArray Header(const QByteArray& name) const;
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+// Error reports. A fatal signal (a memory fault, an abort) cannot show a window in the process
+// it hits: the handler writes a report with the signal and a backtrace into the reports folder
+// and lets the process end; the next start finds the report and offers to send it. A report is
+// sent as a ZIP file (the report text and, when chosen, a screenshot) in a multipart POST.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace crash {
+
+// Installs the handler of SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT; reports go to folder
+// (created now). Call once at start; later calls change the folder.
+void InstallFatalSignalHandler(const QString& folder);
+
+// Reports left behind by fatal signals in folder, oldest first.
+QStringList PendingReports(const QString& folder);
+
+// A report ready to send.
+struct TReport {
+  QString Text;                // the report text
+  QByteArray ScreenshotPng;    // empty: no screenshot
+};
+
+// The ZIP file of a report: "report.txt" and, with a screenshot, "screenshot.png".
+QByteArray PackReport(const TReport& report);
+// The entries of a ZIP file by name (for tests and for reading a pack back); empty on damage.
+QList<QPair<QString, QByteArray>> UnpackReport(const QByteArray& zip);
+
+struct TSendResult {
+  bool Ok = false;
+  int HttpStatus = 0;
+  QString ErrorText;
+};
+
+// Posts the report to url as multipart/form-data: every field as a part of its own (so no text
+// of the user's can forge another field) and the ZIP as the file part "report". The window
+// stays responsive while it waits.
+TSendResult SendReport(const QString& url, const QList<QPair<QString, QString>>& fields,
+                       const QByteArray& zip, int timeoutMs = 30000);
+
+}  // namespace crash

@@ -1,0 +1,115 @@
+#include "services/error_reporting.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QMainWindow>
+#include <QSysInfo>
+#include <exception>
+
+#include "platform/crash/crash.h"
+#include "platform/dialogs/message_dlg.h"
+#include "platform/shell/folders.h"
+#include "services/version.h"
+#include "services/web_pages.h"
+
+namespace {
+
+QString gAddress = kErrorReportAddress;
+constexpr qint64 kMaxPendingReport = 1 << 20;
+
+QByteArray MainWindowScreenshot() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!qobject_cast<QMainWindow*>(w) || !w->isVisible()) continue;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    w->grab().save(&buffer, "PNG");
+    return png;
+  }
+  return {};
+}
+
+void NotSent(const QString& why) {
+  dialogs::MessageDlg(TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_3).replace(QLatin1String("%s"), why),
+                      dialogs::mtError, dialogs::mbOK);
+}
+
+}  // namespace
+
+TReportingApplication::TReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TReportingApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    ReportException(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ReportException(QString(), false);
+  }
+  return false;
+}
+
+void SetErrorReportAddress(const QString& address) { gAddress = address; }
+QString ErrorReportAddress() { return gAddress; }
+QString CrashReportFolder() { return shell::UserDataFolder() + QStringLiteral("Reports"); }
+
+QString ReportText(const QString& message, const QString& details) {
+  QString text;
+  text += QStringLiteral("Program: Quillora %1\n").arg(GetVersionString());
+  text += QStringLiteral("Time: %1\n").arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  text += QStringLiteral("System: %1 (%2), Qt %3\n")
+              .arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture(),
+                   QString::fromLatin1(qVersion()));
+  text += QStringLiteral("Message: %1\n").arg(message);
+  if (!details.isEmpty()) text += QLatin1Char('\n') + details;
+  return text;
+}
+
+bool SendErrorReport(const TExceptionRecord& record, QString* error) {
+  crash::TReport report;
+  report.Text = record.ReportText;
+  if (!record.ReproduceText.isEmpty())
+    report.Text += QStringLiteral("\nSteps to reproduce:\n") + record.ReproduceText + QLatin1Char('\n');
+  if (record.SendOptions & kAttachScreenshot) report.ScreenshotPng = MainWindowScreenshot();
+  const QByteArray zip = crash::PackReport(report);
+  const crash::TSendResult sent = crash::SendReport(gAddress, {StepsToReproduceField()}, zip);
+  if (!sent.Ok && error) *error = sent.ErrorText;
+  return sent.Ok;
+}
+
+bool ReportException(const QString& message, bool hasException) {
+  TExceptionRecord record;
+  record.HasException = hasException;
+  record.Message = message;
+  record.ReportText = ReportText(hasException ? message : QStringLiteral("(no exception object)"));
+  ExceptionNotify(record);
+  if (record.WebSendMode != 6) return false;
+  QString why;
+  if (SendErrorReport(record, &why)) return true;
+  NotSent(why);
+  return false;
+}
+
+int OfferPendingReports(const QString& folder) {
+  int sent = 0;
+  for (const QString& path : crash::PendingReports(folder)) {
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.read(kMaxPendingReport);
+    file.close();
+    TExceptionRecord record;
+    record.Message = TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_4);
+    record.ReportText = ReportText(record.Message, QString::fromUtf8(bytes));
+    ExceptionNotify(record);
+    if (record.WebSendMode == 6) {
+      QString why;
+      if (SendErrorReport(record, &why))
+        ++sent;
+      else
+        NotSent(why);
+    }
+    QFile::remove(path);
+  }
+  return sent;
+}

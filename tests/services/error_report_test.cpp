@@ -1,0 +1,185 @@
+// Error reports: the window's rules, one report at a time, an exception escaping an event
+// handler, sending to a server on 127.0.0.1, and the report a fatal signal leaves behind.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QPlainTextEdit>
+
+#include "platform/crash/crash.h"
+#include "platform/dialogs/message_dlg.h"
+#include "services/error_reporting.h"
+#include "services/frm_error_window.h"
+#include "tests/loopback/loopback_http_server.h"
+
+namespace {
+
+TEST(ErrorWindow, ValidEmailAddresses) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {{"a@b.c", true},        {"user@example.test", true}, {"@example.test", false},
+               {"user.example.test", false}, {"user@example", false},   {"user@example.", false},
+               {"a.b@c", false},        {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsValidEmail(c.text), c.valid) << c.text;
+}
+
+TEST(ErrorWindow, SendNeedsAnAddressOrAnonymity) {
+  ForgetRememberedForTesting();
+  TExceptionRecord record;
+  record.Message = "Access violation";
+  TfrmErrorWindow w(record);
+  auto* send = w.findChild<QPushButton*>("Button2");
+  auto* email = w.findChild<QLineEdit*>("Edit1");
+  auto* anonymous = w.findChild<QCheckBox*>("CheckBox1");
+  ASSERT_TRUE(send && email && anonymous);
+  EXPECT_FALSE(send->isEnabled());
+  email->setText("user@example");
+  EXPECT_FALSE(send->isEnabled());
+  email->setText("user@example.test");
+  EXPECT_TRUE(send->isEnabled());
+  email->clear();
+  anonymous->setChecked(true);
+  EXPECT_TRUE(send->isEnabled());
+  EXPECT_FALSE(email->isEnabled());
+  w.findChild<QPlainTextEdit*>("Memo1")->setPlainText("Printed a booklet");
+  w.StoreInto(record);
+  EXPECT_EQ(record.ReproduceText, "Printed a booklet");
+  EXPECT_EQ(StepsToReproduceField().second, "\rPrinted a booklet");
+  // The next window of the run starts with the empty address and the notes.
+  TfrmErrorWindow next(record);
+  EXPECT_EQ(next.findChild<QLineEdit*>("Edit1")->text(), "");
+  EXPECT_EQ(next.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), "Printed a booklet");
+}
+
+TEST(ErrorWindow, DetailsKeepTheCentre) {
+  TExceptionRecord record;
+  record.ReportText = "line 1\nline 2";
+  TfrmErrorWindow w(record);
+  w.show();
+  QTest::qWait(20);
+  const QPoint centre = w.geometry().center();
+  const int closedHeight = w.height();
+  w.ToggleDetails();
+  EXPECT_TRUE(w.DetailsShown());
+  EXPECT_GT(w.height(), closedHeight);
+  EXPECT_LE((w.geometry().center() - centre).manhattanLength(), 2);
+  w.ToggleDetails();
+  EXPECT_FALSE(w.DetailsShown());
+  EXPECT_EQ(w.height(), closedHeight);
+}
+
+TEST(ErrorReports, OneAtATimeAndAFailingWindowFallsBack) {
+  TExceptionRecord record;
+  int windows = 0;
+  SetErrorWindowHook([&](TExceptionRecord& r) {
+    ++windows;
+    TExceptionRecord nested;  // a fault again while the window is open
+    EXPECT_TRUE(ExceptionNotify(nested));
+    r.SendOptions |= kAttachScreenshot;
+    return true;
+  });
+  EXPECT_FALSE(ExceptionNotify(record));
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(record.WebSendMode, 6);
+  SetErrorWindowHook([](TExceptionRecord&) -> bool { throw std::runtime_error("no window"); });
+  ExceptionNotify(record);
+  EXPECT_EQ(record.WebSendMode, 6);
+  EXPECT_EQ(record.DialogType, 3);
+  TExceptionRecord ignored;
+  ignored.CallStack = {"HandleNeeded", "Main"};
+  SetErrorWindowHook([&](TExceptionRecord&) { return ++windows, false; });
+  EXPECT_TRUE(ExceptionNotify(ignored, {"HandleNeeded"}));
+  EXPECT_EQ(windows, 1);
+  SetErrorWindowHook(nullptr);
+}
+
+// An object whose event handler throws.
+class Faulty : public QObject {
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) throw std::runtime_error("The picture is damaged");
+    return QObject::event(e);
+  }
+};
+
+TEST(ErrorReports, AnExceptionInAnEventHandlerIsReportedAndSent) {
+  ForgetRememberedForTesting();
+  QByteArray posted;
+  loopback::LoopbackHttpServer server([&](const loopback::RecordedRequest& r) {
+    posted = r.body;
+    return loopback::HttpAnswer("thanks");
+  });
+  ASSERT_TRUE(server.Listen());
+  SetErrorReportAddress("http://" + server.HostAndPort() + "/report");
+  QString shown;
+  SetErrorWindowHook([&](TExceptionRecord& r) {
+    shown = r.Message;
+    r.ReproduceText = "notes & more=1";
+    return true;
+  });
+  Faulty faulty;
+  QCoreApplication::sendEvent(&faulty, new QEvent(QEvent::User));
+  SetErrorWindowHook(nullptr);
+  EXPECT_EQ(shown, "The picture is damaged");
+  ASSERT_EQ(server.Requests().size(), 1);
+  EXPECT_EQ(server.Requests()[0].method, "POST");
+  EXPECT_TRUE(server.Requests()[0].Header("Content-Type").startsWith("multipart/form-data"));
+  EXPECT_TRUE(posted.contains("name=\"steps_to_reproduce\""));
+  // The report is a ZIP file inside the body.
+  const qsizetype zipAt = posted.indexOf("PK\x03\x04");
+  ASSERT_GE(zipAt, 0);
+  const auto entries = crash::UnpackReport(posted.mid(zipAt));
+  ASSERT_FALSE(entries.isEmpty());
+  EXPECT_EQ(entries[0].first, "report.txt");
+  EXPECT_TRUE(entries[0].second.contains("The picture is damaged"));
+  EXPECT_TRUE(entries[0].second.contains("notes & more=1"));
+}
+
+TEST(ErrorReports, ReportPacksHoldTheScreenshotWhenAsked) {
+  crash::TReport report;
+  report.Text = "text";
+  report.ScreenshotPng = QByteArray("\x89PNG fake", 9);
+  const auto entries = crash::UnpackReport(crash::PackReport(report));
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[1].first, "screenshot.png");
+  EXPECT_EQ(entries[1].second, report.ScreenshotPng);
+  EXPECT_TRUE(crash::UnpackReport("PK\x03\x04 damaged").isEmpty());
+}
+
+TEST(ErrorReports, AFatalSignalLeavesAReportTheNextStartOffers) {
+  QTemporaryDir dir;
+  for (const char* how : {"segv", "abort"}) {
+    QProcess child;
+    child.start(CRASH_CHILD, {dir.path(), how});
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << how;
+  }
+  const QStringList reports = crash::PendingReports(dir.path());
+  ASSERT_EQ(reports.size(), 2);
+  QFile first(reports[0]);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray text = first.readAll();
+  EXPECT_TRUE(text.contains("SIGSEGV")) << text.constData();
+  EXPECT_TRUE(text.contains("Backtrace:"));
+  EXPECT_GE(text.count('\n'), 6);  // several frames
+
+  QStringList offered;
+  SetErrorWindowHook([&](TExceptionRecord& r) {
+    offered << r.ReportText;
+    return false;  // Don't Send
+  });
+  EXPECT_EQ(OfferPendingReports(dir.path()), 0);
+  SetErrorWindowHook(nullptr);
+  ASSERT_EQ(offered.size(), 2);
+  EXPECT_TRUE(offered[0].contains("SIGSEGV"));
+  EXPECT_TRUE(offered[1].contains("SIGABRT"));
+  EXPECT_TRUE(crash::PendingReports(dir.path()).isEmpty());
+}
+
+}  // namespace
