@@ -26,3 +26,41 @@ void ApplyFormTexts(QWidget* form) {
       group->setTitle(caption);
   }
 }
+
+#include <QApplication>
+#include <QEvent>
+
+namespace {
+
+// Puts a window's captions on it whenever the language changes.
+class TLanguageFollower : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LanguageChange && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow()) ApplyFormTexts(w);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+bool SwitchLanguage(int language) {
+  if (!lang::SetCurrentLanguage(language)) return false;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return true;
+  static TLanguageFollower* follower = [app] {
+    auto* f = new TLanguageFollower;
+    f->setParent(app);
+    app->installEventFilter(f);
+    return f;
+  }();
+  (void)follower;
+  // A window passes the event on to every widget inside it.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(w, &change);
+  }
+  return true;
+}

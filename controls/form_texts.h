@@ -7,3 +7,7 @@ class QWidget;
 // from the caption registered under the control's object name, in the current language.
 // Controls without a registered caption keep their text. Runs again after a language change.
 void ApplyFormTexts(QWidget* form);
+
+// Switches the program to a language: every window is told (a language-change event), and every
+// window whose captions the language layer holds takes them at once. False for an unknown index.
+bool SwitchLanguage(int language);

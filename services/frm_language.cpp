@@ -35,7 +35,7 @@ void RegisterLanguageTexts() {
 }  // namespace
 
 QStringList AvailableLanguages(const QString& folder) {
-  QStringList names{QStringLiteral("English")};
+  QStringList names{QStringLiteral("English"), QStringLiteral("Serbian")};
   for (const QFileInfo& f :
        QDir(folder).entryInfoList({QStringLiteral("*.sil")}, QDir::Files | QDir::Hidden | QDir::System))
     if (f.suffix().compare(QLatin1String("sil"), Qt::CaseInsensitive) == 0 &&

@@ -1,5 +1,6 @@
 #pragma once
-// Tools > Language: English and every language file (".sil") of the program folder, sorted.
+// Tools > Language: the built-in languages and every language file (".sil") of the program
+// folder, sorted.
 #include <QDialog>
 #include <QStringList>
 
@@ -7,7 +8,8 @@ class QLabel;
 class TmbTBXButton;
 class TmbTBXComboBox;
 
-// "English" and the name (without extension) of every ".sil" file in folder, sorted.
+// The built-in languages ("English", "Serbian") and the name (without extension) of every ".sil"
+// file in folder, sorted.
 QStringList AvailableLanguages(const QString& folder);
 
 class TfrmLanguage : public QDialog {

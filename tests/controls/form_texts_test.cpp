@@ -37,3 +37,29 @@ TEST(FormTexts, CaptionsComeFromTheFormsTableByObjectName) {
     EXPECT_EQ(other->text(), QStringLiteral("keep"));
   }
 }
+
+TEST(FormTexts, ALanguageSwitchRetitlesEveryOpenWindow) {
+  lang::RegisterCaptions("frmSwitchTest", {{"frmSwitchTest", "Options", "Opcije"},
+                                           {"Button1", "&Close", "&Zatvori"}});
+  QWidget form;
+  form.setObjectName("frmSwitchTest");
+  auto* button = new TmbTBXButton(QStringLiteral("x"), &form);
+  button->setObjectName("Button1");
+  ApplyFormTexts(&form);
+  form.show();
+  struct Watcher : QWidget {
+    int changes = 0;
+    void changeEvent(QEvent* e) override {
+      if (e->type() == QEvent::LanguageChange) ++changes;
+      QWidget::changeEvent(e);
+    }
+  } watcher;  // a window with numbered texts of its own hears of the switch too
+  EXPECT_TRUE(SwitchLanguage(lang::kSerbian));
+  EXPECT_EQ(form.windowTitle(), "Opcije");
+  EXPECT_EQ(button->text(), "&Zatvori");
+  EXPECT_GE(watcher.changes, 1);
+  EXPECT_TRUE(SwitchLanguage(lang::kEnglish));
+  EXPECT_EQ(button->text(), "&Close");
+  EXPECT_FALSE(SwitchLanguage(999));
+  EXPECT_EQ(lang::CurrentLanguage(), lang::kEnglish);
+}

@@ -151,7 +151,7 @@ TEST(LanguageChoice, ListsEnglishAndTheLanguageFilesSorted) {
     ASSERT_TRUE(WriteText(dir.filePath(name), "x"));
   QDir(dir.path()).mkdir("Folder.sil");
   const QStringList languages = AvailableLanguages(dir.path());
-  EXPECT_EQ(languages, (QStringList{"English", "French", "German"}));
+  EXPECT_EQ(languages, (QStringList{"English", "French", "German", "Serbian"}));
 
   TfrmLanguage dlg;
   dlg.SetLanguages(languages, "French");
