@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -61,18 +63,26 @@ struct FormRow {
   const char* Header;  // its header, from the source tree's top
   std::function<std::unique_ptr<QWidget>(FormWorld&)> Create;
   // Named controls whose words are the user's or the design's, not the form's (a status line
-  // filled while it works, a message passed in).
+  // filled while it works), or names that read the same in both languages (a theme's name).
+  // A name ending in '*' stands for every name it begins.
   QStringList DataTexts = {};
+  bool Exempt(const QString& name) const {
+    for (const QString& d : DataTexts)
+      if (d.endsWith(u'*') ? name.startsWith(d.chopped(1)) : name == d) return true;
+    return false;
+  }
 };
 
 const std::vector<FormRow>& Forms() {
   static const std::vector<FormRow> rows = {
       {"frmVeltraneMain", "workspace/main/frm_veltrane_main.h",
-       [](FormWorld& w) -> std::unique_ptr<QWidget> { return w.corner.Window(false); }},
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return w.corner.Window(false); },
+       {QStringLiteral("Style_*")}},
       {"frmDoc", "workspace/document/frm_doc.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmDoc>(&w.host); }},
       {"frmToolbox", "workspace/editors/frm_toolbox.h",
-       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmToolbox>(&w.host); }},
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmToolbox>(&w.host); },
+       {QStringLiteral("tboxLabelsDisk")}},
       {"frmTextEdit", "workspace/editors/frm_text_edit.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmTextEdit>(*w.text, nullptr); }},
       {"frmEditShape", "workspace/editors/frm_edit_shape.h",
@@ -153,18 +163,18 @@ FormWords WordsOfForm(QWidget* form, const FormRow& row) {
   FormWords all;
   if (HasWords(form->windowTitle())) all[form->objectName()]["title"] = form->windowTitle();
   for (QObject* o : NamedObjects(form)) {
-    if (row.DataTexts.contains(o->objectName())) continue;
+    if (row.Exempt(o->objectName())) continue;
     for (const auto& [kind, text] : WordsOf(o)) all[o->objectName()][kind] = text;
   }
   return all;
 }
 
-// The size a form shows at first: its own when it chose one, else the size its layout asks.
+// The form as it first shows, laid out at its default size (only layout requests are delivered:
+// nothing the form starts on showing gets to run).
 void LayOut(QWidget* form) {
-  form->ensurePolished();
-  if (!form->testAttribute(Qt::WA_Resized)) form->adjustSize();
-  if (form->layout()) form->layout()->activate();
-  for (QLayout* l : form->findChildren<QLayout*>()) l->activate();
+  form->setAttribute(Qt::WA_DontShowOnScreen);
+  form->show();
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The named controls whose caption does not fit the room they have.
@@ -172,7 +182,7 @@ QStringList ClippedCaptions(QWidget* form, const FormRow& row) {
   QStringList clipped;
   for (QObject* o : NamedObjects(form)) {
     auto* w = qobject_cast<QWidget*>(o);
-    if (!w || !w->isVisibleTo(form) || row.DataTexts.contains(w->objectName())) continue;
+    if (!w || !w->isVisibleTo(form) || row.Exempt(w->objectName())) continue;
     const QFontMetrics fm(w->font());
     const auto report = [&](const QString& text, int need, int have) {
       clipped << QStringLiteral("%1 \"%2\": needs %3, has %4").arg(w->objectName(), text).arg(need).arg(have);
@@ -229,9 +239,9 @@ TEST_P(FormRules, NamedControlsSpeakEnglishAndSerbian) {
     for (const auto& [kind, text] : kinds) {
       const auto n = sr.find(name);
       const QString translated = n == sr.end() || !n->second.count(kind) ? QString() : n->second.at(kind);
-      EXPECT_FALSE(translated.isEmpty()) << Row().Form << "." << name.toStdString() << " (" << kind
+      EXPECT_FALSE(translated.isEmpty()) << Row().Form << "." << name.toStdString() << " (" << kind.toStdString()
                                          << ") has no Serbian words for \"" << text.toStdString() << "\"";
-      EXPECT_NE(translated, text) << Row().Form << "." << name.toStdString() << " (" << kind
+      EXPECT_NE(translated, text) << Row().Form << "." << name.toStdString() << " (" << kind.toStdString()
                                   << ") shows its English words in Serbian";
     }
 }

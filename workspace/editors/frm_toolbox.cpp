@@ -114,7 +114,7 @@ void RegisterToolboxTexts() {
         {"btnResetSize", "Reset size", "Vrati veličinu"},
         {"btnResetRatioKeepHor", "Reset ratio keep width", "Vrati razmeru, zadrži širinu"},
         {"btnResetRatioKeepVer", "Reset ratio keep height", "Vrati razmeru, zadrži visinu"},
-        {"btnTile", "Tile", "Popločaj"},
+        {"btnTile.Hint", "Tile", "Popločaj"},
         {"tboxPictureMore", "More options...", "Još opcija..."},
         {"lblShapeType", "Type", "Vrsta"},
     });
@@ -383,7 +383,7 @@ void TfrmToolbox::BuildTextPanel() {
   btnBkColor = new TColorButton(c);
   btnBkColor->setObjectName(QStringLiteral("btnBkColor"));
   btnBkColor->setIcon(QIcon::fromTheme(QStringLiteral("color-fill")));
-  if (btnBkColor->icon().isNull()) btnBkColor->setText(QStringLiteral("Bk"));
+  if (btnBkColor->icon().isNull()) btnBkColor->setText(QStringLiteral("▨"));
   btnBkColor->setFixedSize(42, 26);
   btnBkColor->SetDefaultColor(canvas::clWhite);
   row3->addWidget(btnBkColor);
