@@ -15,6 +15,15 @@
 //   edit                             a string
 // Storing writes the value back in the same form: a flag as a Boolean, an index or number as
 // an integer (a fractional spin edit as a double), a text as a string.
+//
+// A form over the program's settings:
+//   constexpr TSettingControl kSettingControls[] = {{"seCopies", "PrintCopies"}, ...};
+//   TKeyValues& values = GetSettings()->Values();
+//   LoadSettingControls(this, kSettingControls,
+//                       [&values](const QString& n) { return values.TypedValue(n); });
+//   StoreSettingControls(this, kSettingControls,
+//                        [&values](const QString& n) { return values.TypedValue(n); },
+//                        [&values](const QString& n, const QVariant& v) { return values.SetTypedValue(n, v); });
 #include <QString>
 #include <QVariant>
 #include <functional>
