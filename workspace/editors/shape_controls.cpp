@@ -17,6 +17,17 @@ namespace {
 
 int ListIndex(const TmbTBXComboBox* list) { return list->currentIndex(); }
 
+// A colour button bound to a colour field through its setter.
+template <TColorButton* TShapeControls::*Button, void (TCDShape::*Set)(TColor), TColor TCDShape::*Field>
+constexpr TShapeBinding ColorRow(const char* control, TShapeField field, const char* english, const char* serbian) {
+  return {control, field, english, serbian,
+          [](const TShapeControls& c, TCDShape& s) {
+            (s.*Set)((c.*Button)->Color());
+            return true;
+          },
+          [](const TShapeControls& c, const TCDShape& s) { (c.*Button)->SetColor(s.*Field); }};
+}
+
 const std::array<TShapeBinding, kShapeFieldCount> kBindings = {{
     {"cmbShapeType", TShapeField::ShapeType, "Shape type", "Vrsta oblika",
      [](const TShapeControls& c, TCDShape& s) {
@@ -43,12 +54,8 @@ const std::array<TShapeBinding, kShapeFieldCount> kBindings = {{
        c.btnPenClear->setChecked(false);
        c.btnPenClear->setChecked(s.PenClear());
      }},
-    {"btnPenColor", TShapeField::PenColor, "Frame color", "Boja okvira",
-     [](const TShapeControls& c, TCDShape& s) {
-       s.SetPenColor(c.btnPenColor->Color());
-       return true;
-     },
-     [](const TShapeControls& c, const TCDShape& s) { c.btnPenColor->SetColor(s.FPenColor); }},
+    ColorRow<&TShapeControls::btnPenColor, &TCDShape::SetPenColor, &TCDShape::FPenColor>(
+        "btnPenColor", TShapeField::PenColor, "Frame color", "Boja okvira"),
     {"cmbBrushStyle", TShapeField::BrushStyle, "Fill style", "Vrsta ispune",
      [](const TShapeControls& c, TCDShape& s) {
        const int index = ListIndex(c.cmbBrushStyle);
@@ -59,12 +66,8 @@ const std::array<TShapeBinding, kShapeFieldCount> kBindings = {{
      [](const TShapeControls& c, const TCDShape& s) {
        c.cmbBrushStyle->setCurrentIndex(s.FBrushStyle <= kGradientBrushStyle ? s.FBrushStyle : -1);
      }},
-    {"btnBrushColor", TShapeField::BrushColor, "Fill color", "Boja ispune",
-     [](const TShapeControls& c, TCDShape& s) {
-       s.SetBrushColor(c.btnBrushColor->Color());
-       return true;
-     },
-     [](const TShapeControls& c, const TCDShape& s) { c.btnBrushColor->SetColor(s.FBrushColor); }},
+    ColorRow<&TShapeControls::btnBrushColor, &TCDShape::SetBrushColor, &TCDShape::FBrushColor>(
+        "btnBrushColor", TShapeField::BrushColor, "Fill color", "Boja ispune"),
     {"cmbGradType", TShapeField::GradType, "Gradient style", "Vrsta prelaza",
      [](const TShapeControls& c, TCDShape& s) {
        const int index = ListIndex(c.cmbGradType);
@@ -73,12 +76,8 @@ const std::array<TShapeBinding, kShapeFieldCount> kBindings = {{
        return true;
      },
      [](const TShapeControls& c, const TCDShape& s) { c.cmbGradType->setCurrentIndex(s.FGradType - 1); }},
-    {"btnSecondColor", TShapeField::SecondColor, "Second color", "Druga boja",
-     [](const TShapeControls& c, TCDShape& s) {
-       s.SetSecondColor(c.btnSecondColor->Color());
-       return true;
-     },
-     [](const TShapeControls& c, const TCDShape& s) { c.btnSecondColor->SetColor(s.FSecondColor); }},
+    ColorRow<&TShapeControls::btnSecondColor, &TCDShape::SetSecondColor, &TCDShape::FSecondColor>(
+        "btnSecondColor", TShapeField::SecondColor, "Second color", "Druga boja"),
     {"slRounded", TShapeField::Slider, "Percent rounded", "Procenat zaobljenja",
      [](const TShapeControls& c, TCDShape& s) {
        s.SetSliderValue(c.slRounded->value());
