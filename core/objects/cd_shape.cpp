@@ -88,6 +88,37 @@ void TCDShape::Assign(const TCDObject& source) {
   FSides = shape->FSides;
 }
 
+void TCDShape::SetPenWidth(int value) {
+  FPenWidth = std::clamp(value, kMinEditedPenWidth, kMaxEditedPenWidth);
+}
+
+void TCDShape::SetPenStyle(canvas::PenStyle value) {
+  FPenStyle = static_cast<uint8_t>(value) <= static_cast<uint8_t>(canvas::PenStyle::InsideFrame)
+                  ? static_cast<uint8_t>(value)
+                  : static_cast<uint8_t>(canvas::PenStyle::InsideFrame);
+}
+
+void TCDShape::SetPenClear(bool clear) {
+  SetPenStyle(clear ? canvas::PenStyle::Clear : canvas::PenStyle::InsideFrame);
+}
+
+void TCDShape::SetBrushStyle(int value) {
+  FBrushStyle = static_cast<uint8_t>(std::clamp(value, 0, int{kGradientBrushStyle}));
+}
+
+void TCDShape::SetGradType(int value) {
+  FGradType = static_cast<uint8_t>(std::clamp(value, kMinShapeGradType, kMaxShapeGradType));
+}
+
+void TCDShape::SetRounded(int value) { FRounded = std::clamp(value, 0, kMaxShapeRounded); }
+
+void TCDShape::SetSliderValue(int value) {
+  if (HasSides())
+    SetSides(value);
+  else
+    SetRounded(value);
+}
+
 int TCDShape::BoundedSides(int value) { return std::clamp(value, kMinShapeSides, kMaxShapeSides); }
 
 int TCDShape::BoundedPenWidth(int value) { return std::clamp(value, 0, kMaxShapePenWidth); }

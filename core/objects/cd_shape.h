@@ -47,6 +47,9 @@ constexpr int kMaxShapePenWidth = 1000;
 constexpr int kMaxShapeRounded = 100;
 constexpr int kMinShapeGradType = 1;
 constexpr int kMaxShapeGradType = 23;
+// The frame widths the editors offer.
+constexpr int kMinEditedPenWidth = 1;
+constexpr int kMaxEditedPenWidth = 100;
 
 class TCDShape : public TCDObject {
  public:
@@ -75,6 +78,30 @@ class TCDShape : public TCDObject {
   void SetShapeType(uint8_t value) { FShapeType = value; }
   // Stores the value kept within kMinShapeSides..kMaxShapeSides.
   void SetSides(int value) { FSides = BoundedSides(value); }
+
+  // The setters the editors change a shape through; each keeps its value within the range the
+  // editors offer (reading a design keeps the stored values, see LoadFromStream).
+  // Frame width in design pixels, kMinEditedPenWidth..kMaxEditedPenWidth.
+  void SetPenWidth(int value);
+  // Frame pen style; a number beyond the canvas's pen styles gives the inside frame.
+  void SetPenStyle(canvas::PenStyle value);
+  // The frame without a pen (clear) or with the inside-frame pen.
+  void SetPenClear(bool clear);
+  bool PenClear() const { return FPenStyle == static_cast<uint8_t>(canvas::PenStyle::Clear); }
+  void SetPenColor(TColor value) { FPenColor = value; }
+  // Fill style 0..kGradientBrushStyle.
+  void SetBrushStyle(int value);
+  void SetBrushColor(TColor value) { FBrushColor = value; }
+  // Gradient style kMinShapeGradType..kMaxShapeGradType.
+  void SetGradType(int value);
+  void SetSecondColor(TColor value) { FSecondColor = value; }
+  // Corner rounding in percent, 0..kMaxShapeRounded.
+  void SetRounded(int value);
+  // The slider's value: the number of sides of a star or polygon, else the rounding.
+  int SliderValue() const { return HasSides() ? FSides : FRounded; }
+  void SetSliderValue(int value);
+  // A star or a polygon (the figures that count sides).
+  bool HasSides() const { return FShapeType == stStar || FShapeType == stPolygon; }
 
   // Draws the figure (fill, gradient, frame) into picture, whose top-left pixel is the pixel
   // (offset.X, offset.Y) of the object's zoomed box of width x height canvas pixels; pixels of

@@ -326,6 +326,46 @@ bool TKeyValues::SetValue(const QString& name, const QVariant& value) {
   return true;
 }
 
+namespace {
+
+std::optional<QVariant> AsKind(TValueKind kind, const QVariant& v) {
+  switch (kind) {
+    case TValueKind::Integer:
+      if (const auto n = VariantToInt32(v)) return QVariant(static_cast<qint32>(*n));
+      return std::nullopt;
+    case TValueKind::Float:
+      if (const auto d = VariantToDouble(v); d && std::isfinite(*d)) return QVariant(*d);
+      return std::nullopt;
+    case TValueKind::Boolean:
+      if (const auto b = VariantToBool(v)) return QVariant(*b);
+      return std::nullopt;
+    case TValueKind::String:
+      if (v.typeId() == QMetaType::QString) return v;
+      if (v.canConvert<QString>() && v.isValid()) return QVariant(v.toString());
+      return std::nullopt;
+    case TValueKind::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QVariant> TKeyValues::TypedValue(const QString& name) const {
+  const TKeyValue* item = FindValue(name);
+  if (!item) return std::nullopt;
+  return AsKind(item->Kind(), item->Value());
+}
+
+bool TKeyValues::SetTypedValue(const QString& name, const QVariant& value) {
+  TKeyValue* item = FindValue(name);
+  if (!item) return false;
+  const std::optional<QVariant> v = AsKind(item->Kind(), value);
+  if (!v) return false;
+  item->SetValue(*v);
+  return true;
+}
+
 int32_t TKeyValues::GetInt(const QString& name) const {
   const TKeyValue* item = Lookup(name);
   return item ? VariantToInt32(item->Value()).value_or(0) : 0;

@@ -140,6 +140,14 @@ class TKeyValues {
   double GetDouble(const QString& name) const;
   QString GetString(const QString& name) const;
 
+  // For controls bound to settings by name: the current value in the setting's own type (that
+  // of its default: qint32, double, bool or QString), or nothing for a name that is not in the
+  // table or a value that does not convert (no warning: a form may name settings it lacks).
+  std::optional<QVariant> TypedValue(const QString& name) const;
+  // Sets the current value converted to the setting's own type; false (nothing changed) for a
+  // name that is not in the table or a value that does not convert.
+  bool SetTypedValue(const QString& name, const QVariant& value);
+
  private:
   const TKeyValue* Lookup(const QString& name) const;
 

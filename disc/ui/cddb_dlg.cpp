@@ -8,7 +8,9 @@
 #include "platform/lang/lang.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QTimer>
 
@@ -63,24 +65,30 @@ TfrmCDDBDlg::TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent)
     : QDialog(parent), FSettings(settings) {
   RegisterFormTexts();
   setObjectName(QString::fromLatin1(kForm));
-  setFixedSize(377, 217);
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
 
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(12, 16, 351, 16);
 
   Memo1 = new TmbTBXMemo(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setGeometry(12, 36, 353, 143);
   Memo1->setReadOnly(true);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: silver; }"));
+  // Room for a server's reply lines: about 56 characters by 10 lines of the window's font.
+  const QFontMetrics fm(font());
+  Memo1->setMinimumSize(fm.averageCharWidth() * 56, fm.lineSpacing() * 10);
 
   Button3 = new TmbTBXButton(this);
   Button3->setObjectName(QStringLiteral("Button3"));
-  Button3->setGeometry(290, 188, 75, 21);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addWidget(Memo1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Button3);
+  layout->addLayout(buttons);
   connect(Button3, &QPushButton::clicked, this, &TfrmCDDBDlg::Button3Click);
   ApplyFormTexts(this);
 }

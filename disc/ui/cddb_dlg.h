@@ -28,10 +28,6 @@ class TfrmCDDBDlg : public QDialog {
   bool Lookup();
   bool Running() const { return FRunning; }
 
-  QLabel* Label1 = nullptr;         // status line
-  TmbTBXMemo* Memo1 = nullptr;      // the server's replies
-  TmbTBXButton* Button3 = nullptr;  // "&Cancel", then "Close"
-
   bool FCancelled = false;
   QString FArtist, FAlbum;
   QStringList FTracks;
@@ -46,6 +42,10 @@ class TfrmCDDBDlg : public QDialog {
 
  private:
   void FormActivate();
+
+  QLabel* Label1 = nullptr;         // status line
+  TmbTBXMemo* Memo1 = nullptr;      // the server's replies
+  TmbTBXButton* Button3 = nullptr;  // "&Cancel", then "Close"
 
   CddbSession::Hooks FHooks;
   http::CancelToken FCancel;

@@ -6,7 +6,9 @@
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 // The window's texts in English and Serbian.
@@ -27,28 +29,35 @@ void RegisterFormTexts() {
 TfrmChooseAlbum::TfrmChooseAlbum(QWidget* parent) : QDialog(parent) {
   RegisterFormTexts();
   setObjectName(QString::fromLatin1(kForm));
-  setFixedSize(258, 90);
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
 
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(10, 8, 237, 16);
 
   ComboBox1 = new TmbTBXComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setEditable(false);
-  ComboBox1->setGeometry(10, 28, 237, 21);
+  // A match line ("rock 7a0b1c2d Artist / Album") shows whole.
+  ComboBox1->setMinimumContentsLength(40);
+  ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
   Button3 = new TmbTBXButton(this);
   Button3->setObjectName(QStringLiteral("Button3"));
-  Button3->setGeometry(94, 60, 75, 21);
   Button3->setDefault(true);
   Button3->setAutoDefault(true);
 
   Button4 = new TmbTBXButton(this);
   Button4->setObjectName(QStringLiteral("Button4"));
-  Button4->setGeometry(172, 60, 75, 21);
   Button4->setAutoDefault(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addWidget(ComboBox1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Button3);
+  buttons->addWidget(Button4);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button4, &QPushButton::clicked, this, &QDialog::reject);

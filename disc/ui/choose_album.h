@@ -19,6 +19,7 @@ class TfrmChooseAlbum : public QDialog {
   void SetReply(const QString& reply);
   QString SelectedLine() const;
 
+ private:
   QLabel* Label1 = nullptr;
   TmbTBXComboBox* ComboBox1 = nullptr;
   TmbTBXButton* Button3 = nullptr;  // "&Ok"

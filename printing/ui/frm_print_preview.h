@@ -27,6 +27,11 @@ class TfrmPrintPreview : public QDialog {
   void Render();
   const QImage& View() const { return FView; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
   QToolBar* SpTBXToolbar1 = nullptr;
   TmbTBXScrollBox* ScrollBox1 = nullptr;
   TPreviewPaintBox* PaintBox1 = nullptr;
@@ -36,12 +41,6 @@ class TfrmPrintPreview : public QDialog {
   QAction* AFull = nullptr;
   QAction* APrint = nullptr;
   QAction* AClose = nullptr;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
   std::unique_ptr<TPreview> FPreview;
   QImage FView;
 };

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
+#include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
@@ -18,9 +21,9 @@ QPointer<TfrmProgress> F_Progress_Dialog;
 
 void RegisterProgressTexts() {
   static const bool done = [] {
-    lang::RegisterTexts(kForm, {{0, "Please wait ...", "Sačekajte ..."},
-                                {1, "Message", "Poruka"},
-                                {2, "Cancel", "O&tkaži"}});
+    lang::RegisterCaptions(kForm, {{"F_Progress_Dialog", "Please wait ...", "Sačekajte ..."},
+                                   {"Label1", "Message", "Poruka"},
+                                   {"Button1", "Cancel", "O&tkaži"}});
     return true;
   }();
   (void)done;
@@ -39,19 +42,29 @@ TfrmProgress::TfrmProgress(QWidget* parent)
                           Qt::WindowStaysOnTopHint) {
   RegisterProgressTexts();
   setObjectName(QStringLiteral("F_Progress_Dialog"));
-  setWindowTitle(lang::Text(kForm, 0));
-  setFixedSize(317, 78);
-  Label1 = new QLabel(lang::Text(kForm, 1), this);
+  Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(8, 8, 300, 14);
+  Label1->setWordWrap(true);
   ProgressBar1 = new TmbTBXProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(8, 23, 300, 16);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 0);
-  Button1 = new TmbTBXButton(lang::Text(kForm, 2), this);
+  // A bar about 50 characters of the window's font wide.
+  ProgressBar1->setMinimumWidth(QFontMetrics(font()).averageCharWidth() * 50);
+  Button1 = new TmbTBXButton(this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(120, 50, 75, 21);
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(4);
+  layout->addWidget(Label1);
+  layout->addWidget(ProgressBar1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Button1);
+  buttons->addStretch(1);
+  layout->addSpacing(6);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  ApplyFormTexts(this);
   connect(Button1, &QPushButton::clicked, this, [this] { FCancelled = true; });
 }
 
@@ -77,13 +90,21 @@ void TfrmProgress::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
+void TfrmProgress::Start(const QString& message, int max) {
+  Label1->setText(message);
+  ProgressBar1->setRange(0, std::max(0, max));
+  ProgressBar1->setValue(0);
+}
+
+void TfrmProgress::Step() {
+  ProgressBar1->setValue(std::min(ProgressBar1->maximum(), ProgressBar1->value() + 1));
+}
+
 void ShowProgress(const QString& msg, int max) {
   HideProgress();
   auto* w = new TfrmProgress(MainWindow());
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->Label1->setText(msg);
-  w->ProgressBar1->setRange(0, std::max(0, max));
-  w->ProgressBar1->setValue(0);
+  w->Start(msg, max);
   w->setWindowModality(Qt::ApplicationModal);
   F_Progress_Dialog = w;
   w->show();
@@ -92,8 +113,7 @@ void ShowProgress(const QString& msg, int max) {
 
 void StepProgress() {
   if (F_Progress_Dialog == nullptr || F_Progress_Dialog->FCancelled) return;
-  QProgressBar* bar = F_Progress_Dialog->ProgressBar1;
-  bar->setValue(std::min(bar->maximum(), bar->value() + 1));
+  F_Progress_Dialog->Step();
 }
 
 bool ProgressCancelled() { return F_Progress_Dialog == nullptr || F_Progress_Dialog->FCancelled; }

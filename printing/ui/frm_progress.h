@@ -16,15 +16,22 @@ class TfrmProgress : public QDialog {
  public:
   explicit TfrmProgress(QWidget* parent = nullptr);
 
-  QLabel* Label1 = nullptr;
-  TmbTBXProgressBar* ProgressBar1 = nullptr;
-  TmbTBXButton* Button1 = nullptr;
+  // Shows the message and a bar of max steps at its start.
+  void Start(const QString& message, int max);
+  // One step on; the bar stops at its end.
+  void Step();
+
   bool FCancelled = false;
 
  protected:
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QLabel* Label1 = nullptr;
+  TmbTBXProgressBar* ProgressBar1 = nullptr;
+  TmbTBXButton* Button1 = nullptr;
 };
 
 // Closes an open window, then opens a new one with the message and the number of steps, and

@@ -641,3 +641,39 @@ TEST_F(SettingsTest, AValueThatDoesNotConvertWritesTheDefault) {
   EXPECT_EQ(rc->Values().GetValue("SnapToGrid"), QVariant(false));
   EXPECT_EQ(rc->Values().GetValue("LastAutoCheck"), QVariant(0.0));
 }
+
+// Values set by name for bound controls take the setting's own type; a value that does not
+// convert, or a name not in the table, changes nothing and warns about nothing.
+TEST(KeyValuesTyped, SetTypedValueConvertsToTheSettingsType) {
+  struct Case {
+    const char* name;
+    QVariant value;
+    bool accepted;
+    QVariant after;
+  };
+  const Case cases[] = {
+      {"Int", true, true, QVariant(qint32(-1))},
+      {"Int", QStringLiteral(" 12 "), true, QVariant(qint32(12))},
+      {"Int", 2.5, true, QVariant(qint32(2))},  // half to even
+      {"Int", QStringLiteral("abc"), false, QVariant(7)},
+      {"Int", 1e12, true, QVariant(std::numeric_limits<qint32>::max())},  // saturated
+      {"Float", 3, true, QVariant(3.0)},
+      {"Float", std::numeric_limits<double>::infinity(), false, QVariant(0.5)},
+      {"Flag", -1, true, QVariant(true)},
+      {"Flag", QStringLiteral("false"), true, QVariant(false)},
+      {"Flag", QStringLiteral("maybe"), false, QVariant(true)},
+      {"Text", 42, true, QVariant(QStringLiteral("42"))},
+      {"Missing", 1, false, QVariant()},
+  };
+  for (const Case& c : cases) {
+    TKeyValues v;
+    v.Add("Int", 7);
+    v.Add("Float", 0.5);
+    v.Add("Flag", true);
+    v.Add("Text", QStringLiteral("x"));
+    WarningCatcher warnings;
+    EXPECT_EQ(v.SetTypedValue(c.name, c.value), c.accepted) << c.name << " " << c.value.toString().toStdString();
+    EXPECT_EQ(v.TypedValue(c.name).value_or(QVariant()), c.after) << c.name;
+    EXPECT_TRUE(warnings.captured.isEmpty()) << c.name;
+  }
+}

@@ -4,6 +4,7 @@
 #include "platform/lang/lang.h"
 #include "tests/disc/disc_test_support.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 namespace {
 
 using disctest::Body;
+using testsupport::FindByName;
 using disctest::CddbScript;
 using loopback::HttpAnswer;
 using loopback::LoopbackHttpServer;
@@ -75,7 +77,7 @@ TEST(CddbWindow, ShowsEachStepAndClosesItselfWhenTheAlbumIsRead) {
   TfrmCDDBDlg* window = nullptr;
   QStringList statusAtRequest;
   LoopbackHttpServer server([&](const loopback::RecordedRequest& r) {
-    statusAtRequest << window->Label1->text();
+    statusAtRequest << FindByName<QLabel>(window, "Label1")->text();
     if (r.target.contains("cmd=cddb+query")) return Body("200 rock 7a0b3c0d Artist / Album\r\n");
     return Body(disctest::kEntryReply);
   });
@@ -85,20 +87,20 @@ TEST(CddbWindow, ShowsEachStepAndClosesItselfWhenTheAlbumIsRead) {
   TfrmCDDBDlg dlg(settings);
   window = &dlg;
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Read CD database data"));
-  EXPECT_EQ(dlg.Button3->text(), QStringLiteral("&Cancel"));
-  EXPECT_TRUE(dlg.Memo1->isReadOnly());
-  EXPECT_EQ(dlg.Memo1->objectName(), QStringLiteral("Memo1"));
+  EXPECT_EQ(FindByName<QPushButton>(&dlg, "Button3")->text(), QStringLiteral("&Cancel"));
+  EXPECT_TRUE(FindByName<QPlainTextEdit>(&dlg, "Memo1")->isReadOnly());
+  EXPECT_EQ(FindByName<QPlainTextEdit>(&dlg, "Memo1")->objectName(), QStringLiteral("Memo1"));
   QTimer::singleShot(20000, &dlg, &QDialog::reject);  // never hang
 
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
 
   EXPECT_EQ(statusAtRequest, (QStringList{"Finding album...", "Reading data..."}));
-  EXPECT_EQ(dlg.Label1->text(), QStringLiteral("Done."));
-  EXPECT_EQ(dlg.Button3->text(), QStringLiteral("Close"));
+  EXPECT_EQ(FindByName<QLabel>(&dlg, "Label1")->text(), QStringLiteral("Done."));
+  EXPECT_EQ(FindByName<QPushButton>(&dlg, "Button3")->text(), QStringLiteral("Close"));
   EXPECT_EQ(dlg.FArtist, QStringLiteral("Some Artist"));
   EXPECT_EQ(dlg.FAlbum, QStringLiteral("Some Album"));
   EXPECT_EQ(dlg.FTracks, (QStringList{"Intro", "A very long title", "End"}));
-  const QString memo = dlg.Memo1->toPlainText();
+  const QString memo = FindByName<QPlainTextEdit>(&dlg, "Memo1")->toPlainText();
   EXPECT_TRUE(memo.startsWith(QLatin1String("200 rock 7a0b3c0d Artist / Album\n210 rock 7a0b3c0d"))) << memo.toStdString();
   ASSERT_EQ(server.Requests().size(), 2);
   EXPECT_TRUE(server.Requests()[0].target.contains("cmd=cddb+query+0d000803+3+150+300+525+10&"));
@@ -153,9 +155,9 @@ TEST_P(CddbWindowFailures, ShowOneMessageAndLeaveTheListAlone) {
     // Activate it again, as the user would: no second lookup may start.
     dlg->activateWindow();
     QApplication::processEvents();
-    status = dlg->Label1->text();
-    button = dlg->Button3->text();
-    dlg->Button3->click();
+    status = FindByName<QLabel>(dlg, "Label1")->text();
+    button = FindByName<QPushButton>(dlg, "Button3")->text();
+    FindByName<QPushButton>(dlg, "Button3")->click();
     return true;
   });
   QStringList list = {QStringLiteral("kept")};
@@ -215,7 +217,7 @@ TEST_P(CddbWindowCancel, StopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
   Poller cancel([&] {
     if (server.Requests().isEmpty()) return false;
     if (byButton)
-      dlg.Button3->click();
+      FindByName<QPushButton>(&dlg, "Button3")->click();
     else
       dlg.reject();
     return true;
@@ -228,7 +230,7 @@ TEST_P(CddbWindowCancel, StopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_TRUE(dlg.FCancelled);
   EXPECT_TRUE(boxes.texts.empty());
-  EXPECT_EQ(dlg.Label1->text(), QStringLiteral("Canceled."));
+  EXPECT_EQ(FindByName<QLabel>(&dlg, "Label1")->text(), QStringLiteral("Canceled."));
   EXPECT_EQ(server.Requests().size(), 1);
 }
 
@@ -257,11 +259,11 @@ TEST(CddbWindow, SeveralAlbumsAreOfferedInTheChooser) {
     auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
     if (!dlg) return false;
     caption = dlg->windowTitle();
-    label = dlg->Label1->text();
-    selected = dlg->ComboBox1->currentIndex();
-    for (int i = 0; i < dlg->ComboBox1->count(); ++i) offered << dlg->ComboBox1->itemText(i);
-    dlg->ComboBox1->setCurrentIndex(1);
-    dlg->Button3->click();
+    label = FindByName<QLabel>(dlg, "Label1")->text();
+    selected = FindByName<QComboBox>(dlg, "ComboBox1")->currentIndex();
+    for (int i = 0; i < FindByName<QComboBox>(dlg, "ComboBox1")->count(); ++i) offered << FindByName<QComboBox>(dlg, "ComboBox1")->itemText(i);
+    FindByName<QComboBox>(dlg, "ComboBox1")->setCurrentIndex(1);
+    FindByName<QPushButton>(dlg, "Button3")->click();
     return true;
   });
   QStringList list;
@@ -281,7 +283,7 @@ TEST(ChooseAlbumDialog, CancelGivesNoLine) {
   Poller cancel([] {
     auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
     if (!dlg) return false;
-    dlg->Button4->click();
+    FindByName<QPushButton>(dlg, "Button4")->click();
     return true;
   });
   EXPECT_TRUE(ChooseAlbum(QStringLiteral("211 x\r\nrock 1 A / B\r\nmisc 2 A / B\r\n.")).isEmpty());
@@ -289,7 +291,7 @@ TEST(ChooseAlbumDialog, CancelGivesNoLine) {
   Poller ok([] {
     auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
     if (!dlg) return false;
-    dlg->Button3->click();
+    FindByName<QPushButton>(dlg, "Button3")->click();
     return true;
   });
   EXPECT_EQ(ChooseAlbum(QStringLiteral("211 x\r\nrock 1 A / B\r\nmisc 2 A / B\r\n.")), QStringLiteral("rock 1 A / B"));
@@ -312,15 +314,15 @@ TEST(CddbWindow, TextsFollowTheLanguage) {
   Poller cancelChoice([&] {
     auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
     if (!dlg) return false;
-    chooser << dlg->windowTitle() << dlg->Label1->text() << dlg->Button3->text() << dlg->Button4->text();
-    dlg->Button4->click();
+    chooser << dlg->windowTitle() << FindByName<QLabel>(dlg, "Label1")->text() << FindByName<QPushButton>(dlg, "Button3")->text() << FindByName<QPushButton>(dlg, "Button4")->text();
+    FindByName<QPushButton>(dlg, "Button4")->click();
     return true;
   });
   testsupport::ScopedMessageAnswers boxes({dialogs::mrOk});
   TfrmCDDBDlg dlg(settings);
   dlg.SetHooks(hooks);
   EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Čitanje podataka iz CD baze"));
-  EXPECT_EQ(dlg.Button3->text(), QString::fromUtf8("&Otkaži"));
+  EXPECT_EQ(FindByName<QPushButton>(&dlg, "Button3")->text(), QString::fromUtf8("&Otkaži"));
 
   EXPECT_FALSE(dlg.Lookup());
 
@@ -328,7 +330,7 @@ TEST(CddbWindow, TextsFollowTheLanguage) {
                                   QString::fromUtf8("&U redu"), QString::fromUtf8("&Otkaži")}));
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], QString::fromUtf8("Pronađeno je više albuma!"));
-  EXPECT_EQ(dlg.Label1->text(), QString::fromUtf8("Otkazano."));
+  EXPECT_EQ(FindByName<QLabel>(&dlg, "Label1")->text(), QString::fromUtf8("Otkazano."));
 
   // Every text the windows name exists in both languages.
   for (int id : {0, 1, 5, 6, 7, 8, 9, 10}) {

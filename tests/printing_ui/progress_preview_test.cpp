@@ -2,16 +2,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "controls/themed_controls.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "printing/label_print.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_progress.h"
+
+using testsupport::FindByName;
+
+namespace {
+QLabel* Label1(QWidget* w) { return FindByName<QLabel>(w, "Label1"); }
+QProgressBar* Bar(QWidget* w) { return FindByName<QProgressBar>(w, "ProgressBar1"); }
+QPushButton* Cancel(QWidget* w) { return FindByName<QPushButton>(w, "Button1"); }
+QAction* Action(QWidget& form, const char* name) { return FindByName<QAction>(&form, name); }
+}  // namespace
 
 TEST(ProgressWindow, StepsCancelAndHide) {
   EXPECT_TRUE(ProgressCancelled());  // no window
@@ -20,19 +34,19 @@ TEST(ProgressWindow, StepsCancelAndHide) {
   TfrmProgress* w = ProgressWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Please wait ..."));
-  EXPECT_EQ(w->Label1->text(), QStringLiteral("Printing..."));
+  EXPECT_EQ(Label1(w)->text(), QStringLiteral("Printing..."));
   EXPECT_FALSE(ProgressCancelled());
   for (int i = 0; i < 5; ++i) StepProgress();
-  EXPECT_EQ(w->ProgressBar1->value(), 2);  // stops at its end
+  EXPECT_EQ(Bar(w)->value(), 2);  // stops at its end
   // A second window replaces the first, fresh.
   ShowProgress(QStringLiteral("Again"), 3);
   w = ProgressWindow();
-  EXPECT_EQ(w->ProgressBar1->value(), 0);
+  EXPECT_EQ(Bar(w)->value(), 0);
   StepProgress();
-  QTest::mouseClick(w->Button1, Qt::LeftButton);
+  QTest::mouseClick(Cancel(w), Qt::LeftButton);
   EXPECT_TRUE(ProgressCancelled());
   StepProgress();
-  EXPECT_EQ(w->ProgressBar1->value(), 1);  // steps after Cancel are ignored
+  EXPECT_EQ(Bar(w)->value(), 1);  // steps after Cancel are ignored
   HideProgress();
   EXPECT_EQ(ProgressWindow(), nullptr);
   HideProgress();
@@ -56,7 +70,7 @@ TEST(ProgressWindow, CancelDuringPrintingDropsTheJob) {
   ctx.ProcessEvents = [&] {
     // The user presses Cancel while the first label prints.
     if (!clicked && ProgressWindow() != nullptr) {
-      QTest::mouseClick(ProgressWindow()->Button1, Qt::LeftButton);
+      QTest::mouseClick(Cancel(ProgressWindow()), Qt::LeftButton);
       clicked = true;
     }
     QCoreApplication::processEvents();
@@ -77,8 +91,8 @@ TEST(PreviewWindow, ShadowFrameAndPageActions) {
   form.show();
   form.Render();
   EXPECT_EQ(preview.FPageNumber, 1);
-  EXPECT_FALSE(form.APrevPage->isEnabled());
-  EXPECT_TRUE(form.ANextPage->isEnabled());
+  EXPECT_FALSE(Action(form, "APrevPage")->isEnabled());
+  EXPECT_TRUE(Action(form, "ANextPage")->isEnabled());
   const QImage page = preview.Page(0);
   const QImage& view = form.View();
   ASSERT_EQ(view.height(), page.height() + 40);
@@ -87,20 +101,20 @@ TEST(PreviewWindow, ShadowFrameAndPageActions) {
   EXPECT_EQ(qGray(view.pixel(x0 - 1, 19)), 0);                              // frame
   EXPECT_EQ(qGray(view.pixel(x0 + page.width() + 3, 20 + page.height() + 3)), 0);  // shadow
   EXPECT_EQ(view.pixel(x0 - 3, 10), QColor(160, 160, 164).rgb());
-  form.ANextPage->trigger();
+  Action(form, "ANextPage")->trigger();
   EXPECT_EQ(preview.FPageNumber, 2);
-  EXPECT_TRUE(form.APrevPage->isEnabled());
-  EXPECT_FALSE(form.ANextPage->isEnabled());
+  EXPECT_TRUE(Action(form, "APrevPage")->isEnabled());
+  EXPECT_FALSE(Action(form, "ANextPage")->isEnabled());
   // Full page: as high as the scroll box less 40; the box never narrower than the view.
-  form.AFull->trigger();
-  const QSize client = form.ScrollBox1->viewport()->size();
+  Action(form, "AFull")->trigger();
+  const QSize client = FindByName<QScrollArea>(&form, "ScrollBox1")->viewport()->size();
   EXPECT_EQ(form.View().height(), client.height());
   EXPECT_GE(form.View().width(), client.width());
   // No page (a cancelled preview): an empty grey view and no page actions.
   preview.Clear();
   form.Render();
-  EXPECT_FALSE(form.APrevPage->isEnabled());
-  EXPECT_FALSE(form.ANextPage->isEnabled());
+  EXPECT_FALSE(Action(form, "APrevPage")->isEnabled());
+  EXPECT_FALSE(Action(form, "ANextPage")->isEnabled());
 }
 
 TEST(WindowPrintContext, TheFlipQuestionIsAnOkCancelMessage) {

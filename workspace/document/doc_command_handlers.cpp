@@ -22,6 +22,7 @@
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
 #include "core/stream/stream_io.h"
+#include "platform/lang/lang.h"
 #include "disc/cd_audio.h"
 #include "disc/cddb.h"
 #include "platform/dialogs/message_dlg.h"
@@ -67,24 +68,37 @@ void TfrmDoc::BuildPopupMenu() {
       else item(menu, name);
     }
   };
-  const auto sub = [this](const char* name, const char* caption) {
-    QMenu* m = PopupMenu1->addMenu(QString::fromUtf8(caption));
-    m->setObjectName(QString::fromLatin1(name));
+  // The sub-menus' captions, by their names, in the current language.
+  static const bool registered = [] {
+    lang::RegisterCaptions(QStringLiteral("frmDoc"), {
+        {"Insert2", "&Insert", "&Umetni"},
+        {"Arrange2", "&Arrange", "&Raspored"},
+        {"Rotate2", "&Rotate", "&Okreni"},
+        {"Picture3", "&Picture", "&Slika"},
+        {"SideBackground1", "Side &Background", "&Pozadina strane"},
+    });
+    return true;
+  }();
+  (void)registered;
+  const auto sub = [this](const char* name) {
+    const QString n = QString::fromLatin1(name);
+    QMenu* m = PopupMenu1->addMenu(lang::Caption(QStringLiteral("frmDoc"), n));
+    m->setObjectName(n);
     return m;
   };
   items(PopupMenu1, {"EditCut1", "EditCopy1", "EditPaste1", nullptr, "ASelectAll", nullptr});
-  items(sub("Insert2", "&Insert"),
+  items(sub("Insert2"),
         {"AInsertPicture", "AScan", "AInsertText", "AInsertShape", "AInsertCircledText"});
   items(PopupMenu1, {"ADelete", nullptr, "AGroup", "AUngroup", "ALock", nullptr});
-  items(sub("Arrange2", "&Arrange"),
+  items(sub("Arrange2"),
         {"AAlignHPage", "AAlignVPage", "ACenterHoriz", "ACenterVert", "AAlignLeft", "AAlignRight",
          "AAlignTop", "AAlignBottom", nullptr, "AMoveUp", "AMoveDown", "AMoveToFront",
          "AMoveToBack"});
-  items(sub("Rotate2", "&Rotate"), {"ARotate270", "ARotate180", "ARotate90"});
-  items(sub("Picture3", "&Picture"),
+  items(sub("Rotate2"), {"ARotate270", "ARotate180", "ARotate90"});
+  items(sub("Picture3"),
         {"ASetAsBackground", "AResetSize", "AResetRatioKeepHor", "AResetRatioKeepVer"});
   items(PopupMenu1, {"AChangeBkColor", nullptr});
-  items(sub("SideBackground1", "Side &Background"),
+  items(sub("SideBackground1"),
         {"ASideBkColor", "ASetBackground", "AClearBackground", "ABkProperties"});
   items(PopupMenu1, {"AFileList", nullptr, "AProperties"});
 }

@@ -364,6 +364,11 @@ TColorButton::TColorButton(QWidget* parent) : TmbTBXButton(parent) {
   });
   setMenu(menu);
   setMinimumHeight(24);
+  // The menu's items are named after the button, so that every name on a form stays unique.
+  connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+    SetItemNames(name + QStringLiteral("Default"), name + QStringLiteral("Palette"),
+                 name + QStringLiteral("MoreColors"));
+  });
 }
 
 void TColorButton::SetItemNames(const QString& defaultItem, const QString& palette, const QString& more) {

@@ -122,7 +122,8 @@ class TColorButton : public TmbTBXButton {
   void SetDefaultColor(TColor color);
   // As the user's choice: takes the colour and emits ColorChange.
   void PickColor(TColor color);
-  // Object names of the menu's items ("Default", the palette, "More Colors...").
+  // Object names of the menu's items ("Default", the palette, "More Colors..."); naming the
+  // button names them after it (<name>Default, <name>Palette, <name>MoreColors).
   void SetItemNames(const QString& defaultItem, const QString& palette, const QString& more);
   // The palette's colours.
   static const QList<TColor>& PaletteColors();

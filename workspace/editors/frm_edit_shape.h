@@ -6,18 +6,12 @@
 #include <QImage>
 #include <memory>
 
+#include "workspace/editors/shape_controls.h"
+
 class QLabel;
 class TCDShape;
 class TfrmDoc;
-class TmbTBXButton;
-class TmbTBXComboBox;
 class TmbTBXPanel;
-class TmbTBXSpinEdit;
-namespace editors {
-class TColorButton;
-class TEditorSlider;
-class TShapeListCombo;
-}  // namespace editors
 
 // Where the preview of a bitmap of bitmapSize goes in an image of imageSize: scaled down (never
 // up) to leave at least 5 pixels on every side, centred. A bitmap side of 0 counts as 1.
@@ -36,15 +30,9 @@ class TfrmEditShape : public QDialog {
   // Apply: the working copy into the shape, redraw, one undo step.
   void Button3Click();
 
-  void cmbShapeTypeChange();
-  void sePenWidthChange();
-  void btnPenClearChange();
-  void btnPenColorColorChange();
-  void btnBrushColorColorChange();
-  void btnSecondColorColorChange();
-  void cmbGradTypeChange();
-  void cmbBrushStyleChange();
-  void slRoundedChange();
+  // A change of one shape control (the shared binding table): the working copy takes the value
+  // through its setter and the preview is redrawn.
+  void ShapeControlChange(editors::TShapeField field);
 
   const TCDShape& WorkingCopy() const { return *FShape; }
   // The last preview drawn (the picture of Image1).
@@ -62,19 +50,7 @@ class TfrmEditShape : public QDialog {
   TfrmDoc* FDoc;
   QImage FPreview;
 
-  TmbTBXComboBox* cmbShapeType = nullptr;
-  TmbTBXSpinEdit* sePenWidth = nullptr;
-  TmbTBXButton* btnPenClear = nullptr;
-  editors::TColorButton* btnPenColor = nullptr;
-  editors::TShapeListCombo* cmbBrushStyle = nullptr;
-  editors::TColorButton* btnBrushColor = nullptr;
-  editors::TShapeListCombo* cmbGradType = nullptr;
-  editors::TColorButton* btnSecondColor = nullptr;
-  editors::TEditorSlider* slRounded = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;
+  editors::TShapeControls FControls;  // Label1 "Fill", Label4 "Gradient", Label3 "Round"
   TmbTBXPanel* Panel1 = nullptr;
   QLabel* Image1 = nullptr;
 };

@@ -59,16 +59,11 @@ constexpr int kFontSizes[] = {4, 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26
 // The largest font size the size box takes (as the rich text keeps sizes).
 constexpr int kMaxFontSize = 1638;
 
-enum { IDS_0 = 0, IDS_1 = 1, IDS_2 = 2, IDS_3 = 3 };
+// The labels of the shape controls: type, frame, fill, gradient, round.
+constexpr editors::TShapeLabelNames kShapeLabels{"lblShapeType", "lblFrame", "lblFill", "lblGradient", "lblRound"};
 
 void RegisterToolboxTexts() {
   static const bool done = [] {
-    lang::RegisterTexts(kToolboxForm, {
-        {IDS_0, "Number of sides", "Broj stranica"},
-        {IDS_1, "Sides", "Stranice"},
-        {IDS_2, "Percent rounded", "Procenat zaobljenja"},
-        {IDS_3, "Round", "Zaobljenje"},
-    });
     lang::RegisterCaptions(kToolboxForm, {
         {"frmToolbox", "Toolbox", "Alati"},
         {"tboxLabels", "Labels", "Etikete"},
@@ -119,21 +114,11 @@ void RegisterToolboxTexts() {
         {"btnResetSize", "Reset size", "Vrati veličinu"},
         {"btnResetRatioKeepHor", "Reset ratio keep width", "Vrati razmeru, zadrži širinu"},
         {"btnResetRatioKeepVer", "Reset ratio keep height", "Vrati razmeru, zadrži visinu"},
-        {"btnTile", "Tile", "Popločaj"},
+        {"btnTile.Hint", "Tile", "Popločaj"},
         {"tboxPictureMore", "More options...", "Još opcija..."},
         {"lblShapeType", "Type", "Vrsta"},
-        {"cmbShapeType.Hint", "Shape type", "Vrsta oblika"},
-        {"lblFrame", "Frame", "Okvir"},
-        {"sePenWidth.Hint", "Frame width", "Debljina okvira"},
-        {"btnPenClear.Hint", "No frame", "Bez okvira"},
-        {"btnPenColor.Hint", "Frame color", "Boja okvira"},
-        {"lblFill", "Fill", "Ispuna"},
-        {"cmbBrushStyle.Hint", "Fill style", "Vrsta ispune"},
-        {"btnBrushColor.Hint", "Fill color", "Boja ispune"},
-        {"lblGradient", "Gradient", "Prelaz"},
-        {"cmbGradType.Hint", "Gradient style", "Vrsta prelaza"},
-        {"btnSecondColor.Hint", "Second color", "Druga boja"},
     });
+    editors::RegisterShapeFormTexts(kToolboxForm, kShapeLabels);
     return true;
   }();
   (void)done;
@@ -398,7 +383,7 @@ void TfrmToolbox::BuildTextPanel() {
   btnBkColor = new TColorButton(c);
   btnBkColor->setObjectName(QStringLiteral("btnBkColor"));
   btnBkColor->setIcon(QIcon::fromTheme(QStringLiteral("color-fill")));
-  if (btnBkColor->icon().isNull()) btnBkColor->setText(QStringLiteral("Bk"));
+  if (btnBkColor->icon().isNull()) btnBkColor->setText(QStringLiteral("▨"));
   btnBkColor->setFixedSize(42, 26);
   btnBkColor->SetDefaultColor(canvas::clWhite);
   row3->addWidget(btnBkColor);
@@ -464,69 +449,17 @@ void TfrmToolbox::BuildShapePanel() {
   g->setContentsMargins(6, 4, 6, 6);
   g->setVerticalSpacing(4);
   g->setHorizontalSpacing(4);
-  g->addWidget(NewLabel(c, "lblShapeType"), 0, 0);
-  cmbShapeType = new TmbTBXComboBox(c);
-  cmbShapeType->setObjectName(QStringLiteral("cmbShapeType"));
-  cmbShapeType->addItems(editors::ShapeTypeNames());
-  g->addWidget(cmbShapeType, 0, 1, 1, 3);
-
-  g->addWidget(NewLabel(c, "lblFrame"), 1, 0);
-  sePenWidth = new TmbTBXSpinEdit(c);
-  sePenWidth->setObjectName(QStringLiteral("sePenWidth"));
-  sePenWidth->setRange(1, 100);
-  sePenWidth->setKeyboardTracking(false);
-  g->addWidget(sePenWidth, 1, 1);
-  btnPenClear = ToolButton(c, "btnPenClear", "format-border-set-none", QStringLiteral("∅"), true);
-  g->addWidget(btnPenClear, 1, 2);
-  btnPenColor = new TColorButton(c);
-  btnPenColor->setObjectName(QStringLiteral("btnPenColor"));
-  btnPenColor->setFixedHeight(26);
-  g->addWidget(btnPenColor, 1, 3);
-
-  const auto colors = [this] {
-    return std::pair<TColor, TColor>{btnBrushColor ? btnBrushColor->Color() : canvas::clWhite,
-                                     btnSecondColor ? btnSecondColor->Color() : 0};
-  };
-  lblFill = NewLabel(c, "lblFill");
-  g->addWidget(lblFill, 2, 0);
-  cmbBrushStyle = new TShapeListCombo(editors::TShapeListDelegate::BrushStyles, colors, c);
-  cmbBrushStyle->setObjectName(QStringLiteral("cmbBrushStyle"));
-  cmbBrushStyle->addItems(editors::BrushStyleNames());
-  g->addWidget(cmbBrushStyle, 2, 1, 1, 2);
-  btnBrushColor = new TColorButton(c);
-  btnBrushColor->setObjectName(QStringLiteral("btnBrushColor"));
-  btnBrushColor->setFixedHeight(26);
-  btnBrushColor->SetDefaultColor(canvas::clWhite);
-  g->addWidget(btnBrushColor, 2, 3);
-
-  lblGradient = NewLabel(c, "lblGradient");
-  g->addWidget(lblGradient, 3, 0);
-  cmbGradType = new TShapeListCombo(editors::TShapeListDelegate::GradTypes, colors, c);
-  cmbGradType->setObjectName(QStringLiteral("cmbGradType"));
-  for (int i = 1; i < kGradientStyleCount; ++i) cmbGradType->addItem(QString::number(i));
-  g->addWidget(cmbGradType, 3, 1, 1, 2);
-  btnSecondColor = new TColorButton(c);
-  btnSecondColor->setObjectName(QStringLiteral("btnSecondColor"));
-  btnSecondColor->setFixedHeight(26);
-  g->addWidget(btnSecondColor, 3, 3);
-
-  lblRound = NewLabel(c, "lblRound");
-  g->addWidget(lblRound, 4, 0);
-  slRounded = new TEditorSlider(c);
-  slRounded->setObjectName(QStringLiteral("slRounded"));
-  g->addWidget(slRounded, 4, 1, 1, 3);
-  g->setColumnStretch(1, 1);
-
-  connect(cmbShapeType, &QComboBox::activated, this, [this](int) { cmbShapeTypeChange(); });
-  connect(sePenWidth, &QSpinBox::valueChanged, this, [this] { sePenWidthChange(); });
-  connect(btnPenClear, &QPushButton::toggled, this, [this] { btnPenClearClick(); });
-  connect(btnPenColor, &TColorButton::ColorChange, this, [this] { btnPenColorColorChange(); });
-  connect(cmbBrushStyle, &QComboBox::activated, this, [this](int) { cmbBrushStyleChange(); });
-  connect(btnBrushColor, &TColorButton::ColorChange, this, [this] { btnBrushColorColorChange(); });
-  connect(cmbGradType, &QComboBox::activated, this, [this](int) { cmbGradTypeChange(); });
-  connect(btnSecondColor, &TColorButton::ColorChange, this, [this] { btnSecondColorColorChange(); });
-  connect(slRounded, &TEditorSlider::Changed, this, [this](int, bool dragging) { slRoundedChange(dragging); });
-  connect(slRounded, &TEditorSlider::Finished, this, [this] { SliderFinished(); });
+  FShapeControls = editors::BuildShapeControls(c, g, kShapeLabels);
+  FShapeControls.sePenWidth->setKeyboardTracking(false);
+  FShapeControls.btnPenClear->setFocusPolicy(Qt::NoFocus);
+  for (QWidget* button : {static_cast<QWidget*>(FShapeControls.btnPenColor),
+                          static_cast<QWidget*>(FShapeControls.btnBrushColor),
+                          static_cast<QWidget*>(FShapeControls.btnSecondColor)})
+    button->setFixedHeight(26);
+  editors::ConnectShapeControls(
+      FShapeControls, this, true,
+      [this](editors::TShapeField field, bool dragging) { ShapeControlChange(field, dragging); },
+      [this] { SliderFinished(); });
   UpdateShapeControls();
 }
 
@@ -545,8 +478,10 @@ void TfrmToolbox::ApplyTexts() {
     s->setToolTip(QString());
   }
   const QStringList types = editors::ShapeTypeNames(), styles = editors::BrushStyleNames();
-  for (int i = 0; i < cmbShapeType->count() && i < types.size(); ++i) cmbShapeType->setItemText(i, types[i]);
-  for (int i = 0; i < cmbBrushStyle->count() && i < styles.size(); ++i) cmbBrushStyle->setItemText(i, styles[i]);
+  TmbTBXComboBox* typeList = FShapeControls.cmbShapeType;
+  TmbTBXComboBox* styleList = FShapeControls.cmbBrushStyle;
+  for (int i = 0; i < typeList->count() && i < types.size(); ++i) typeList->setItemText(i, types[i]);
+  for (int i = 0; i < styleList->count() && i < styles.size(); ++i) styleList->setItemText(i, styles[i]);
   UpdateShapeControls();
 }
 
@@ -714,18 +649,7 @@ void TfrmToolbox::LoadPictureProperties(TCDImage* picture) {
 void TfrmToolbox::LoadShapeProperties(TCDShape* shape) {
   if (!shape) return;
   FLoading = true;
-  cmbShapeType->setCurrentIndex(shape->FShapeType < kShapeTypeCount ? shape->FShapeType : -1);
-  sePenWidth->setValue(shape->FPenWidth);
-  btnPenClear->setChecked(false);
-  btnPenClear->setChecked(shape->FPenStyle == static_cast<uint8_t>(canvas::PenStyle::Clear));
-  btnPenColor->SetColor(shape->FPenColor);
-  cmbBrushStyle->setCurrentIndex(shape->FBrushStyle <= kGradientBrushStyle ? shape->FBrushStyle : -1);
-  cmbGradType->setCurrentIndex(shape->FGradType - 1);
-  btnBrushColor->SetColor(shape->FBrushColor);
-  btnSecondColor->SetColor(shape->FSecondColor);
-  UpdateShapeControls();
-  slRounded->SetValueQuietly(editors::IsSidesShape(shape->FShapeType) ? shape->FSides : shape->FRounded);
-  cmbGradType->update();
+  editors::LoadShapeControls(FShapeControls, *shape, kToolboxForm);
   FLoading = false;
 }
 
@@ -1028,103 +952,38 @@ void TfrmToolbox::btnResetSizeClick(const QString& action) { RunMainCommand(acti
 // ---- Shape panel -------------------------------------------------------------------------------
 
 void TfrmToolbox::UpdateShapeControls() {
-  const editors::TShapeControlState s =
-      editors::ShapeControlState(cmbShapeType->currentIndex(), cmbBrushStyle->currentIndex());
   const bool wasLoading = FLoading;
   FLoading = true;
-  slRounded->setEnabled(s.SliderEnabled);
-  slRounded->setToolTip(lang::Text(kToolboxForm, s.HintId));
-  {
-    const QSignalBlocker block(slRounded);
-    slRounded->setRange(s.Min, s.Max);
-    slRounded->setSingleStep(s.Step);
-    slRounded->setPageStep(s.Step);
-  }
-  lblRound->setText(lang::Text(kToolboxForm, s.LabelId));
-  lblRound->setEnabled(s.SliderEnabled);
-  for (QWidget* w : std::initializer_list<QWidget*>{cmbBrushStyle, btnBrushColor, lblFill})
-    w->setEnabled(s.FillEnabled);
-  for (QWidget* w : std::initializer_list<QWidget*>{cmbGradType, btnSecondColor, lblGradient})
-    w->setEnabled(s.GradientEnabled);
+  editors::UpdateShapeControlState(FShapeControls, kToolboxForm);
   FLoading = wasLoading;
 }
 
-void TfrmToolbox::cmbShapeTypeChange() {
+void TfrmToolbox::ShapeControlChange(editors::TShapeField field, bool dragging) {
+  using editors::TShapeField;
   if (FLoading) return;
-  const int type = cmbShapeType->currentIndex();
-  if (type < 0) return;
   TCDShape* first = nullptr;
+  bool valid = true;
   const int reached = ForSelectedShapes([&](TCDShape* s) {
-    s->SetShapeType(static_cast<uint8_t>(type));
+    valid = editors::StoreShapeField(field, FShapeControls, *s);
     if (!first) first = s;
   });
-  UpdateShapeControls();
-  if (first) slRounded->SetValueQuietly(editors::IsSidesShape(type) ? first->FSides : first->FRounded);
+  if (!valid) return;
+  switch (field) {
+    case TShapeField::Slider:
+      SliderChanged(dragging);
+      return;
+    case TShapeField::ShapeType:
+      // The slider now counts sides or rounding: its range first, then the first shape's value.
+      UpdateShapeControls();
+      if (first) editors::ShapeBinding(TShapeField::Slider).Load(FShapeControls, *first);
+      break;
+    case TShapeField::BrushColor:
+    case TShapeField::SecondColor:
+      FShapeControls.cmbGradType->update();  // the gradient samples follow the colours
+      break;
+    default:
+      break;
+  }
   if (reached) Modified();
-}
-
-void TfrmToolbox::sePenWidthChange() {
-  if (FLoading) return;
-  const int w = sePenWidth->value();
-  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenWidth = w; });
-  if (reached) Modified();
-}
-
-void TfrmToolbox::btnPenClearClick() {
-  if (FLoading) return;
-  const auto style = btnPenClear->isChecked() ? canvas::PenStyle::Clear : canvas::PenStyle::InsideFrame;
-  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenStyle = static_cast<uint8_t>(style); });
-  if (reached) Modified();
-}
-
-void TfrmToolbox::btnPenColorColorChange() {
-  if (FLoading) return;
-  const TColor c = btnPenColor->Color();
-  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FPenColor = c; });
-  if (reached) Modified();
-}
-
-void TfrmToolbox::btnBrushColorColorChange() {
-  if (FLoading) return;
-  const TColor c = btnBrushColor->Color();
-  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FBrushColor = c; });
-  cmbGradType->update();
-  if (reached) Modified();
-}
-
-void TfrmToolbox::btnSecondColorColorChange() {
-  if (FLoading) return;
-  const TColor c = btnSecondColor->Color();
-  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FSecondColor = c; });
-  cmbGradType->update();
-  if (reached) Modified();
-}
-
-void TfrmToolbox::cmbGradTypeChange() {
-  if (FLoading) return;
-  const int index = cmbGradType->currentIndex();
-  if (index < 0) return;
-  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FGradType = static_cast<uint8_t>(index + 1); });
-  if (reached) Modified();
-}
-
-void TfrmToolbox::cmbBrushStyleChange() {
-  if (FLoading) return;
-  const int index = cmbBrushStyle->currentIndex();
-  if (index < 0) return;
-  const int reached = ForSelectedShapes([&](TCDShape* s) { s->FBrushStyle = static_cast<uint8_t>(index); });
-  if (reached) Modified();
-  UpdateShapeControls();
-}
-
-void TfrmToolbox::slRoundedChange(bool dragging) {
-  if (FLoading) return;
-  const int v = slRounded->value();
-  ForSelectedShapes([&](TCDShape* s) {
-    if (editors::IsSidesShape(s->FShapeType))
-      s->SetSides(v);
-    else
-      s->FRounded = v;
-  });
-  SliderChanged(dragging);
+  if (field == TShapeField::BrushStyle) UpdateShapeControls();
 }

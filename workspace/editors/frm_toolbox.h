@@ -11,6 +11,7 @@
 
 #include "printing/print_layout.h"
 #include "workspace/document/doc_host.h"
+#include "workspace/editors/shape_controls.h"
 
 class QLabel;
 class QButtonGroup;
@@ -96,15 +97,9 @@ class TfrmToolbox : public QWidget {
   void btnSetAsBackClick();
   void btnResetSizeClick(const QString& action);
 
-  void cmbShapeTypeChange();
-  void sePenWidthChange();
-  void btnPenClearClick();
-  void btnPenColorColorChange();
-  void btnBrushColorColorChange();
-  void btnSecondColorColorChange();
-  void cmbGradTypeChange();
-  void cmbBrushStyleChange();
-  void slRoundedChange(bool dragging);
+  // A change of one shape control (the binding table the shape editor shares): every selected
+  // shape takes the value through its setter.
+  void ShapeControlChange(editors::TShapeField field, bool dragging);
   void UpdateShapeControls();
 
   bool FLoading = false;
@@ -173,19 +168,8 @@ class TfrmToolbox : public QWidget {
   editors::TEditorSlider* slAngle = nullptr;
   // Picture
   TmbTBXButton* btnTile = nullptr;
-  // Shape
-  TmbTBXComboBox* cmbShapeType = nullptr;
-  TmbTBXSpinEdit* sePenWidth = nullptr;
-  TmbTBXButton* btnPenClear = nullptr;
-  editors::TColorButton* btnPenColor = nullptr;
-  editors::TShapeListCombo* cmbBrushStyle = nullptr;
-  editors::TColorButton* btnBrushColor = nullptr;
-  editors::TShapeListCombo* cmbGradType = nullptr;
-  editors::TColorButton* btnSecondColor = nullptr;
-  editors::TEditorSlider* slRounded = nullptr;
-  QLabel* lblFill = nullptr;
-  QLabel* lblGradient = nullptr;
-  QLabel* lblRound = nullptr;
+  // Shape (lblFill, lblGradient and lblRound among them)
+  editors::TShapeControls FShapeControls;
 };
 
 // The toolbox while it exists; nullptr otherwise.

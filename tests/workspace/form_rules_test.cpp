@@ -1,0 +1,356 @@
+// The house rules of every window the program can create, checked over one table of forms: a
+// new window adds one row. For each form:
+// - every named control that shows words (labels, buttons, check boxes, group boxes, menus,
+//   actions, hints and the window's title) shows them in English and in Serbian;
+// - object names are unique within the form (the language layer finds controls by name);
+// - no widget pointer is public in the form's header (forms keep their controls to
+//   themselves; users find them by name);
+// - no caption is clipped at the form's default size, in either language.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+#include "core/document/cd_label.h"
+#include "core/objects/cd_shape.h"
+#include "core/objects/cd_text.h"
+#include "disc/ui/cddb_dlg.h"
+#include "disc/ui/choose_album.h"
+#include "platform/lang/lang.h"
+#include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_progress.h"
+#include "tests/workspace/editors_support.h"
+#include "tests/workspace/main_test_support.h"
+#include "workspace/editors/frm_edit_shape.h"
+#include "workspace/editors/frm_text_edit.h"
+#include "workspace/editors/frm_toolbox.h"
+
+namespace {
+
+// What a form needs to exist for a moment: settings, a design, a host.
+struct FormWorld {
+  edtest::ScopedProgramSettings program;
+  edtest::ToolboxDocHost host;
+  maintest::Corner corner;
+  TCDLabel label;
+  TCDShape* shape = nullptr;
+  TCDText* text = nullptr;
+  FormWorld() {
+    shape = new TCDShape(label.GetSide(siFront));
+    label.GetSide(siFront)->FObjects->Add(shape);
+    text = new TCDText(label.GetSide(siFront));
+    text->SetText(QStringLiteral("Text"));
+    label.GetSide(siFront)->FObjects->Add(text);
+  }
+};
+
+struct FormRow {
+  const char* Form;    // the form's object name
+  const char* Header;  // its header, from the source tree's top
+  std::function<std::unique_ptr<QWidget>(FormWorld&)> Create;
+  // Named controls whose words are the user's or the design's, not the form's (a status line
+  // filled while it works), or names that read the same in both languages (a theme's name).
+  // A name ending in '*' stands for every name it begins.
+  QStringList DataTexts = {};
+  bool Exempt(const QString& name) const {
+    for (const QString& d : DataTexts)
+      if (d.endsWith(u'*') ? name.startsWith(d.chopped(1)) : name == d) return true;
+    return false;
+  }
+};
+
+const std::vector<FormRow>& Forms() {
+  static const std::vector<FormRow> rows = {
+      {"frmVeltraneMain", "workspace/main/frm_veltrane_main.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return w.corner.Window(false); },
+       {QStringLiteral("Style_*")}},
+      {"frmDoc", "workspace/document/frm_doc.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmDoc>(&w.host); }},
+      {"frmToolbox", "workspace/editors/frm_toolbox.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmToolbox>(&w.host); },
+       {QStringLiteral("tboxLabelsDisk")}},
+      {"frmTextEdit", "workspace/editors/frm_text_edit.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmTextEdit>(*w.text, nullptr); }},
+      {"frmEditShape", "workspace/editors/frm_edit_shape.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmEditShape>(*w.shape, nullptr); }},
+      {"frmCDDBDlg", "disc/ui/cddb_dlg.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmCDDBDlg>(CddbSettings{}); },
+       {QStringLiteral("Label1")}},
+      {"frmChooseAlbum", "disc/ui/choose_album.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmChooseAlbum>(); }},
+      {"F_Progress_Dialog", "printing/ui/frm_progress.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmProgress>(); }},
+      {"frmPrintPreview", "printing/ui/frm_print_preview.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrintPreview>(nullptr); }},
+  };
+  return rows;
+}
+
+class LanguageAfterwards {
+ public:
+  ~LanguageAfterwards() { lang::SetCurrentLanguage(lang::kEnglish); }
+};
+
+bool IsFormName(const QString& name) {
+  for (const FormRow& r : Forms())
+    if (name == QLatin1String(r.Form)) return true;
+  return false;
+}
+
+// The form's own named objects: its widgets, menus and actions, without those of another form
+// it holds (the main window holds the toolbox and the document windows) and without Qt's own
+// parts ("qt_...").
+void Collect(QObject* o, QObject* form, QList<QObject*>& out) {
+  for (QObject* child : o->children()) {
+    const QString name = child->objectName();
+    if (child != form && IsFormName(name)) continue;
+    if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&
+        (child->isWidgetType() || qobject_cast<QAction*>(child)))
+      out << child;
+    Collect(child, form, out);
+  }
+}
+
+QList<QObject*> NamedObjects(QWidget* form) {
+  QList<QObject*> out;
+  Collect(form, form, out);
+  return out;
+}
+
+bool HasWords(const QString& s) {
+  static const QRegularExpression letters(QStringLiteral("\\p{L}{2,}"));
+  return letters.match(s).hasMatch();
+}
+
+// The words a named object shows, by what kind of words they are.
+std::map<QString, QString> WordsOf(QObject* o) {
+  std::map<QString, QString> words;
+  if (auto* l = qobject_cast<QLabel*>(o))
+    words["text"] = l->text();
+  else if (auto* b = qobject_cast<QAbstractButton*>(o))
+    words["text"] = b->text();
+  else if (auto* g = qobject_cast<QGroupBox*>(o))
+    words["text"] = g->title();
+  else if (auto* m = qobject_cast<QMenu*>(o))
+    words["text"] = m->title();
+  else if (auto* a = qobject_cast<QAction*>(o))
+    words["text"] = a->text();
+  if (auto* w = qobject_cast<QWidget*>(o)) words["hint"] = w->toolTip();
+  if (auto* a = qobject_cast<QAction*>(o)) words["hint"] = a->toolTip() == a->text().remove(u'&') ? QString() : a->toolTip();
+  for (auto it = words.begin(); it != words.end();)
+    it = HasWords(it->second) ? std::next(it) : words.erase(it);
+  return words;
+}
+
+// name -> kind -> words, with the window's title under the form's own name.
+using FormWords = std::map<QString, std::map<QString, QString>>;
+
+FormWords WordsOfForm(QWidget* form, const FormRow& row) {
+  FormWords all;
+  if (HasWords(form->windowTitle())) all[form->objectName()]["title"] = form->windowTitle();
+  for (QObject* o : NamedObjects(form)) {
+    if (row.Exempt(o->objectName())) continue;
+    for (const auto& [kind, text] : WordsOf(o)) all[o->objectName()][kind] = text;
+  }
+  return all;
+}
+
+// The form as it first shows, laid out at its default size (only layout requests are delivered:
+// nothing the form starts on showing gets to run).
+void LayOut(QWidget* form) {
+  form->setAttribute(Qt::WA_DontShowOnScreen);
+  form->show();
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// The named controls whose caption does not fit the room they have.
+QStringList ClippedCaptions(QWidget* form, const FormRow& row) {
+  QStringList clipped;
+  for (QObject* o : NamedObjects(form)) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isVisibleTo(form) || row.Exempt(w->objectName())) continue;
+    const QFontMetrics fm(w->font());
+    const auto report = [&](const QString& text, int need, int have) {
+      clipped << QStringLiteral("%1 \"%2\": needs %3, has %4").arg(w->objectName(), text).arg(need).arg(have);
+    };
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (!HasWords(l->text()) || l->textFormat() == Qt::RichText) continue;
+      if (l->wordWrap()) {
+        const int need = l->heightForWidth(l->width());
+        if (need > l->height()) report(l->text(), need, l->height());
+      } else {
+        const int need = fm.horizontalAdvance(l->text()) + 2 * l->margin();
+        if (need > l->contentsRect().width()) report(l->text(), need, l->contentsRect().width());
+        if (fm.height() > l->contentsRect().height()) report(l->text(), fm.height(), l->contentsRect().height());
+      }
+    } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+      auto* b = static_cast<QAbstractButton*>(w);
+      if (!HasWords(b->text())) continue;
+      if (b->sizeHint().width() > b->width()) report(b->text(), b->sizeHint().width(), b->width());
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (!HasWords(b->text())) continue;
+      QString shown = b->text();
+      shown.remove(u'&');
+      int need = fm.horizontalAdvance(shown) + 6;
+      if (!b->icon().isNull()) need += b->iconSize().width() + 4;
+      if (need > b->width()) report(b->text(), need, b->width());
+      if (fm.height() > b->height()) report(b->text(), fm.height(), b->height());
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      if (!HasWords(g->title())) continue;
+      const int need = fm.horizontalAdvance(QString(g->title()).remove(u'&')) + 16;
+      if (need > g->width()) report(g->title(), need, g->width());
+    }
+  }
+  return clipped;
+}
+
+class FormRules : public ::testing::TestWithParam<size_t> {
+ protected:
+  const FormRow& Row() const { return Forms()[GetParam()]; }
+};
+
+TEST_P(FormRules, NamedControlsSpeakEnglishAndSerbian) {
+  LanguageAfterwards restore;
+  FormWorld world;
+  lang::SetCurrentLanguage(lang::kEnglish);
+  std::unique_ptr<QWidget> english = Row().Create(world);
+  ASSERT_EQ(english->objectName(), QLatin1String(Row().Form));
+  const FormWords en = WordsOfForm(english.get(), Row());
+  EXPECT_FALSE(en.empty());
+  english.reset();
+  lang::SetCurrentLanguage(lang::kSerbian);
+  std::unique_ptr<QWidget> serbian = Row().Create(world);
+  const FormWords sr = WordsOfForm(serbian.get(), Row());
+  for (const auto& [name, kinds] : en)
+    for (const auto& [kind, text] : kinds) {
+      const auto n = sr.find(name);
+      const QString translated = n == sr.end() || !n->second.count(kind) ? QString() : n->second.at(kind);
+      EXPECT_FALSE(translated.isEmpty()) << Row().Form << "." << name.toStdString() << " (" << kind.toStdString()
+                                         << ") has no Serbian words for \"" << text.toStdString() << "\"";
+      EXPECT_NE(translated, text) << Row().Form << "." << name.toStdString() << " (" << kind.toStdString()
+                                  << ") shows its English words in Serbian";
+    }
+}
+
+TEST_P(FormRules, ObjectNamesAreUnique) {
+  FormWorld world;
+  std::unique_ptr<QWidget> form = Row().Create(world);
+  QSet<QString> seen;
+  QStringList twice;
+  for (QObject* o : NamedObjects(form.get())) {
+    if (seen.contains(o->objectName())) twice << o->objectName();
+    seen.insert(o->objectName());
+  }
+  EXPECT_TRUE(twice.isEmpty()) << Row().Form << ": " << twice.join(QStringLiteral(", ")).toStdString();
+}
+
+// Public data members of the form's class that point at a widget, menu or action.
+QStringList PublicWidgetPointers(const QString& header, const QString& className) {
+  QFile f(QStringLiteral(QUILLORA_SOURCE_DIR "/") + header);
+  if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<header not found>")};
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+  static const QRegularExpression member(
+      QStringLiteral("^\\s*((?:[\\w]+::)*(?:Q\\w+|T\\w+|\\w+::T\\w+))\\s*\\*\\s*(\\w+)\\s*(=\\s*nullptr)?\\s*;"));
+  static const QRegularExpression widgetType(
+      QStringLiteral("^(?:\\w+::)*(Q(Widget|Label|Action|Menu|ToolBar|Dock\\w*|Stacked\\w*|Abstract\\w*|Push\\w*|Combo\\w*|"
+                     "Line\\w*|Text\\w*|Plain\\w*|Scroll\\w*|Frame|Group\\w*|Slider|Spin\\w*|Progress\\w*|Check\\w*|"
+                     "Radio\\w*|Tab\\w*|List\\w*|Tree\\w*|Button\\w*)|Tmb\\w+|T\\w*(Button|Combo|Slider|Box|Edit|Canvas|Ruler|Panel|Bar|Hint)\\w*)$"));
+  QStringList found;
+  bool inClass = false, isPublic = false;
+  int depth = 0;
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
+    if (!inClass) {
+      if (line.startsWith(QStringLiteral("class ") + className + u' ') && !line.endsWith(u';')) {
+        inClass = true;
+        isPublic = false;
+        depth = 0;
+      } else {
+        continue;
+      }
+    }
+    depth += raw.count(u'{') - raw.count(u'}');
+    if (line == QLatin1String("public:")) isPublic = true;
+    if (line == QLatin1String("private:") || line == QLatin1String("protected:")) isPublic = false;
+    if (isPublic && depth == 1) {
+      const auto m = member.match(raw);
+      if (m.hasMatch() && widgetType.match(m.captured(1)).hasMatch()) found << m.captured(2);
+    }
+    if (depth <= 0 && line.startsWith(u'}')) break;
+  }
+  return found;
+}
+
+TEST_P(FormRules, WidgetsArePrivate) {
+  FormWorld world;
+  std::unique_ptr<QWidget> form = Row().Create(world);
+  const QString className = QString::fromLatin1(form->metaObject()->className());
+  const QStringList exposed = PublicWidgetPointers(QString::fromLatin1(Row().Header), className);
+  EXPECT_TRUE(exposed.isEmpty()) << Row().Form << " (" << className.toStdString() << ") exposes "
+                                 << exposed.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_P(FormRules, NoCaptionIsClippedAtTheDefaultSize) {
+  LanguageAfterwards restore;
+  for (int language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    FormWorld world;
+    std::unique_ptr<QWidget> form = Row().Create(world);
+    LayOut(form.get());
+    const QStringList clipped = ClippedCaptions(form.get(), Row());
+    EXPECT_TRUE(clipped.isEmpty()) << Row().Form << " in " << lang::Languages().value(language).toStdString()
+                                   << ":\n  " << clipped.join(QStringLiteral("\n  ")).toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, FormRules, ::testing::Range<size_t>(0, Forms().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(Forms()[info.param].Form);
+                         });
+
+// The header check itself: a public widget pointer is found, a private one or a plain value is
+// not.
+TEST(FormRulesHeaderCheck, FindsPublicWidgetPointersOnly) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("sample.h"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("class TfrmSample : public QDialog {\n"
+          "  Q_OBJECT\n"
+          " public:\n"
+          "  explicit TfrmSample(QWidget* parent = nullptr);\n"
+          "  QLabel* Label1 = nullptr;\n"
+          "  TmbTBXButton* Button1;\n"
+          "  bool FCancelled = false;\n"
+          "  TCDShape* FShape = nullptr;\n"
+          "  struct Inner {\n"
+          "    QLabel* NotOurs = nullptr;\n"
+          "  };\n"
+          " private:\n"
+          "  QLabel* Label2 = nullptr;\n"
+          "};\n"
+          "class TfrmSample2 : public QDialog {\n"
+          " public:\n"
+          "  QAction* AOther = nullptr;\n"
+          "};\n");
+  f.close();
+  const QString relative = QDir(QStringLiteral(QUILLORA_SOURCE_DIR)).relativeFilePath(path);
+  EXPECT_EQ(PublicWidgetPointers(relative, QStringLiteral("TfrmSample")),
+            (QStringList{QStringLiteral("Label1"), QStringLiteral("Button1")}));
+}
+
+}  // namespace
