@@ -18,6 +18,7 @@
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
 #include "platform/printer/dev_mode.h"
+#include "platform/printer/printer.h"
 
 using printer::TLineStyle;
 
@@ -139,9 +140,41 @@ class TLabelPrintJob {
     else
       QCoreApplication::processEvents();
   }
+  // A pass is done: its merge record counts as printed for the passes that follow (their
+  // texts take the next unprinted record), but the design keeps it so only once the printer
+  // has accepted the job (CommitMarks); a job that fails or is cancelled puts it back
+  // (RevertMarks).
   void MarkRecordPrinted(TCustomRecord* record) {
-    if (record != nullptr) record->FPrinted = true;
-    if (context_.MarkModified) context_.MarkModified();
+    if (record != nullptr) {
+      record->FPrinted = true;
+      markedRecords_.push_back(record);
+    }
+    ++markedPasses_;
+  }
+  void CommitMarks() {
+    const int passes = markedPasses_;
+    markedRecords_.clear();
+    markedPasses_ = 0;
+    if (context_.MarkModified)
+      for (int i = 0; i < passes; ++i) context_.MarkModified();
+  }
+  void RevertMarks() {
+    for (TCustomRecord* record : markedRecords_) record->FPrinted = false;
+    markedRecords_.clear();
+    markedPasses_ = 0;
+  }
+  // Ends the job: the printer takes it, and the passes marked so far are kept. False when the
+  // user cancelled while the printer was being waited for (nothing was printed).
+  bool EndJob() {
+    try {
+      device_.EndDoc();
+    } catch (const printer::PrintCancelled&) {
+      cancelled_ = true;
+      RevertMarks();
+      return false;
+    }
+    CommitMarks();
+    return true;
   }
 
   TCDLabel& label_;
@@ -159,12 +192,21 @@ class TLabelPrintJob {
   bool booklet_ = false;
   int bookletLeft_ = 0;
   bool cancelled_ = false;
+  bool progressShown_ = false;
+  std::vector<TCustomRecord*> markedRecords_;
+  int markedPasses_ = 0;
 };
 
 void TLabelPrintJob::Run() {
   TSavedLabelState saved(label_);
   label_.FPrinting = true;
-  bool progressShown = false;
+  bool& progressShown = progressShown_;
+  // While the printer's scheduler is waited for (off this thread), the window stays responsive
+  // and its Cancel button gives the wait up.
+  printer::TSchedulerWait schedulerWait([this] {
+    ProcessEvents();
+    return !(progressShown_ && context_.Progress != nullptr && context_.Progress->Cancelled());
+  });
 
   // The layout's own paper, when it names one, and its orientation. The whole device mode is
   // put back at the end.
@@ -243,7 +285,7 @@ void TLabelPrintJob::Run() {
         const bool bothSides =
             !preview_ && LabelHost().BoolSetting(QStringLiteral("PrintBothSides"), false);
         if (bothSides && p + 1 == static_cast<int>(order.size()) / 2) {
-          device_.EndDoc();
+          if (!EndJob()) break;
           const QString question = LabelHost().CommonString(14) + "\r" + LabelHost().CommonString(16);
           if (!context_.AskFlipPages || !context_.AskFlipPages(question)) {
             cancelled_ = true;
@@ -271,11 +313,14 @@ void TLabelPrintJob::Run() {
       if (cancelled_)
         device_.Abort();
       else
-        device_.EndDoc();
+        EndJob();
     }
+    if (cancelled_) RevertMarks();
   } catch (...) {
-    // A failure drops the job as a cancel does: nothing half-printed reaches the printer.
+    // A failure drops the job as a cancel does: nothing half-printed reaches the printer, and
+    // no merge record of it counts as printed.
     if (device_.Printing()) device_.Abort();
+    RevertMarks();
     if (savedDevMode && dm != nullptr) *dm = *savedDevMode;
     if (progressShown) context_.Progress->Hide();
     throw;
