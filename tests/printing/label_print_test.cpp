@@ -301,6 +301,49 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
   }
 }
 
+namespace {
+
+// A device whose printer fails or is cancelled at the end of the document.
+class TFailingEndDevice : public TRecordingDevice {
+ public:
+  bool cancel = false;
+  void EndDoc() override {
+    TRecordingDevice::EndDoc();
+    if (cancel) throw printer::PrintCancelled();
+    throw printer::PrintError("The printer \"labels\" did not take the job.");
+  }
+};
+
+}  // namespace
+
+TEST(PrintCopies, MergeRecordsCountAsPrintedOnlyOnceThePrinterTookTheJob) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled while waiting for the printer" : "the printer failed");
+    TCDLabel label;
+    label.FCustomFields->SetFieldCount(1);
+    for (int i = 0; i < 3; ++i)
+      label.FCustomFields->AddRecord()->SetValue(0, QStringLiteral("Record %1").arg(i + 1));
+    auto layout = NewLayout();
+    Place(*layout, 1, 0.5, 0.5);
+    TFailingEndDevice dev;
+    dev.cancel = cancel;
+    TFakeProgress progress;
+    TPrintContext ctx = Quiet();
+    ctx.Progress = &progress;
+    int modified = 0;
+    ctx.MarkModified = [&modified] { ++modified; };
+    if (cancel)
+      EXPECT_NO_THROW(PrintLabel(label, *layout, 3, 0, dev, ctx));
+    else
+      EXPECT_THROW(PrintLabel(label, *layout, 3, 0, dev, ctx), printer::PrintError);
+    EXPECT_EQ(dev.page, 3);  // each pass rendered its own record
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(label.FCustomFields->GetRecord(i)->FPrinted) << i;
+    EXPECT_EQ(modified, 0);
+    EXPECT_TRUE(progress.hidden);
+    EXPECT_FALSE(label.FPrinting);
+  }
+}
+
 // ---- booklets --------------------------------------------------------------------------------
 
 TEST(BookletOrder, FoldingOrderOnOneOrBothSides) {
