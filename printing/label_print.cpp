@@ -127,7 +127,8 @@ class TLabelPrintJob {
   void Run();
 
  private:
-  int O(double inches) const { return InchesToPixels(0, zoom_ * inches / 100.0); }
+  // A length in inches as output pixels.
+  int O(double inches) const { return Round(inches * dpi_); }
   int MarginOf(const THoledSide& side) const { return Round(side.FMargin * zoom_ / 100.0); }
   void BuildEntries();
   void PrintEntry(TTempPrintItem& entry, int p, const std::vector<int>& order);
@@ -441,24 +442,33 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
   }
   if (entry.Kind == kKindSleeve) label_.FSleeve->MakeSheet(picture);
 
+  // The rendering's zoom is a whole percentage (312 at 300 dpi, for 312.5): the picture is
+  // scaled to the exact output size, so that labels print at their size at every resolution.
+  const double exact = dpi_ * 100.0 / (static_cast<double>(ScreenPPI) * zoom_);
+  double sw = exact;
+  double sh = exact;
   if (entry.Width != 0 && entry.Height != 0) {
     const int designMargin = InchesToPixels(0, kBleedInches);
-    int nw = picture.width();
-    int nh = picture.height();
     if (entry.Kind == kKindDisc) {
-      nw = nh = Round(picture.width() * (entry.Width / label_.FDiscDiameter));
+      sw = sh = exact * (entry.Width / label_.FDiscDiameter);
       label_.FDisc->FMargin = Round(entry.Width / label_.FDiscDiameter * designMargin);
     } else if (entry.Kind == kKindCard) {
-      nw = Round(picture.width() * (entry.Width / label_.FCardWidth));
-      nh = Round(picture.height() * (entry.Height / label_.FCardHeight));
+      sw = exact * (entry.Width / label_.FCardWidth);
+      sh = exact * (entry.Height / label_.FCardHeight);
       label_.FBusinessCard->FMargin = Round(entry.Width / label_.FCardWidth * designMargin);
     } else {
-      nw = Round(picture.width() * entry.Width / side.GetWidthInches());
-      nh = Round(picture.height() * entry.Height / side.GetHeightInches());
+      sw = exact * entry.Width / side.GetWidthInches();
+      sh = exact * entry.Height / side.GetHeightInches();
     }
-    if (nw <= 0 || nh <= 0 || nw > kMaxCanvasSide || nh > kMaxCanvasSide ||
-        static_cast<int64_t>(nw) * nh > kMaxPicturePixels)
+  }
+  {
+    const double dw = picture.width() * sw;
+    const double dh = picture.height() * sh;
+    if (!(dw >= 1 && dh >= 1 && dw <= kMaxCanvasSide && dh <= kMaxCanvasSide &&
+          dw * dh <= static_cast<double>(kMaxPicturePixels)))
       throw printer::PrintError("The label is too large to print at this printer's resolution.");
+    const int nw = Round(dw);
+    const int nh = Round(dh);
     if (nw != picture.width() || nh != picture.height()) {
       picture = imaging::TResizeTransform(nw, nh, true, imaging::kFilterMitchell)
                     .Resize(picture.convertToFormat(QImage::Format_BGR888));

@@ -74,6 +74,27 @@ TEST(PrintPositions, EachKindLandsWhereTheLayoutPlacesItLessItsMarginOrBleed) {
   }
 }
 
+TEST(PrintScale, LabelsPrintAtTheirExactSizeAtEveryResolution) {
+  // 300 dpi is a zoom of 312.5 %, which no whole percentage gives.
+  for (const int dpi : {300, 600}) {
+    for (const double placedWidth : {0.0, 10.75}) {
+      SCOPED_TRACE(testing::Message() << dpi << " dpi, placed width " << placedWidth);
+      TCDLabel label;
+      auto layout = NewLayout();
+      Place(*layout, 5, 0.5, 0.5, placedWidth, placedWidth != 0 ? 7.2 : 0);
+      TRecordingDevice dev;
+      dev.dpi = dpi;
+      PrintLabel(label, *layout, 1, 0, dev, Quiet());
+      ASSERT_EQ(dev.pictures.size(), 1u);
+      const double widthInches = placedWidth != 0 ? placedWidth : label.FDVDWidth;
+      const double heightInches = placedWidth != 0 ? 7.2 : label.FDVDHeight;
+      const double mmPerPixel = 25.4 / dpi;
+      EXPECT_NEAR(dev.pictures[0].Source.width() * mmPerPixel, widthInches * 25.4, 0.1);
+      EXPECT_NEAR(dev.pictures[0].Source.height() * mmPerPixel, heightInches * 25.4, 0.1);
+    }
+  }
+}
+
 TEST(PrintPositions, TheDiscIsDrawnFirstAndOneRenderingServesEveryFront) {
   TCDLabel label;
   auto layout = NewLayout();
