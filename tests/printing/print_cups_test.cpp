@@ -66,7 +66,7 @@ class PrintThroughScheduler : public testing::Test {
 }  // namespace
 
 TEST_F(PrintThroughScheduler, TwoDiscsOnAShippedA4LayoutLandAtTheirPlaces) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   ASSERT_EQ(layout->FPlacedItems.size(), 2u);
   TCDLabel label;
@@ -102,7 +102,7 @@ TEST_F(PrintThroughScheduler, TwoDiscsOnAShippedA4LayoutLandAtTheirPlaces) {
 }
 
 TEST_F(PrintThroughScheduler, CopiesPaperSourceAndMediaTypeReachTheScheduler) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   printer::TPrinter* p = printer::CurrentPrinter();
   const auto& caps = p->Capabilities();
@@ -155,7 +155,7 @@ TEST_F(PrintThroughScheduler, ATwoSidedBookletIsTwoJobs) {
 }
 
 TEST_F(PrintThroughScheduler, CancelLeavesNoJob) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   TCDLabel label;
   auto job = printer::CurrentPrinter()->NewJob();
@@ -171,7 +171,7 @@ TEST_F(PrintThroughScheduler, CancelLeavesNoJob) {
 }
 
 TEST_F(PrintThroughScheduler, ThePreviewShowsWhatThePrinterReceives) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   TCDLabel label;
   label.FDisc->FBackgroundColor = canvas::TColor(0x3070C0);
@@ -226,7 +226,7 @@ int PrintedRecords(const TCDLabel& label) {
 }  // namespace
 
 TEST_F(PrintThroughScheduler, MergeRecordsStayUnprintedWhenTheSchedulerIsGone) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   TCDLabel label;
   AddThreeRecords(label);
@@ -246,7 +246,7 @@ TEST_F(PrintThroughScheduler, MergeRecordsStayUnprintedWhenTheSchedulerIsGone) {
 }
 
 TEST_F(PrintThroughScheduler, CancelEndsTheWaitForAStalledScheduler) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   TCDLabel label;
   AddThreeRecords(label);
