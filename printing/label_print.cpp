@@ -18,6 +18,7 @@
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
 #include "platform/printer/dev_mode.h"
+#include "platform/printer/printer.h"
 
 using printer::TLineStyle;
 
@@ -35,12 +36,18 @@ int Round(double v) { return qmath::RoundHalfEven(v); }
 int Div(int a, int b) { return a / b; }
 
 // One print-time entry: a kind, the positions of its labels (output pixels from the printable
-// corner, picture's top-left), and the placed size of the first label of the kind in inches.
+// corner: the picture's top-left, for a disc or card the label's own corner, as the picture's
+// margin is known only once it is rendered), and the placed size of the first label of the
+// kind in inches.
 struct TTempPrintItem {
   int Kind = 0;
   std::vector<QPoint> Positions;
   double Width = 0;
   double Height = 0;
+  // Of the rendered picture: a disc's or card's white margin in output pixels, and the bleed
+  // in inches (the label lies that far inside the picture on every side).
+  int MarginPixels = 0;
+  double BleedInches = 0;
 };
 
 // The label's state that printing changes, put back however the job ends.
@@ -90,10 +97,10 @@ int Hundredths(double v) { return Round(v * 100.0); }
 
 bool Between(double v, double lo, double hi) { return v > lo && v < hi; }
 
-// A picture's label area ranges overlap (see LabelRangesOverlap) along one axis.
-bool RangesOverlap(double b1, double b2, double a1, double a2) {
-  return LabelRangesOverlap(b1 + kBleedInches, b2 - kBleedInches, a1 + kBleedInches,
-                            a2 - kBleedInches);
+// Two pictures' label areas (each picture less its own bleed) overlap (see
+// LabelRangesOverlap) along one axis.
+bool RangesOverlap(double b1, double b2, double bleedB, double a1, double a2, double bleedA) {
+  return LabelRangesOverlap(b1 + bleedB, b2 - bleedB, a1 + bleedA, a2 - bleedA);
 }
 
 QPainterPath EllipsePath(int l, int t, int r, int b) {
@@ -126,8 +133,8 @@ class TLabelPrintJob {
   void Run();
 
  private:
-  int O(double inches) const { return InchesToPixels(0, zoom_ * inches / 100.0); }
-  int MarginOf(const THoledSide& side) const { return Round(side.FMargin * zoom_ / 100.0); }
+  // A length in inches as output pixels.
+  int O(double inches) const { return Round(inches * dpi_); }
   void BuildEntries();
   void PrintEntry(TTempPrintItem& entry, int p, const std::vector<int>& order);
   void DrawPositions(TTempPrintItem& entry, TCDSide& side, const QImage& picture);
@@ -139,9 +146,41 @@ class TLabelPrintJob {
     else
       QCoreApplication::processEvents();
   }
+  // A pass is done: its merge record counts as printed for the passes that follow (their
+  // texts take the next unprinted record), but the design keeps it so only once the printer
+  // has accepted the job (CommitMarks); a job that fails or is cancelled puts it back
+  // (RevertMarks).
   void MarkRecordPrinted(TCustomRecord* record) {
-    if (record != nullptr) record->FPrinted = true;
-    if (context_.MarkModified) context_.MarkModified();
+    if (record != nullptr) {
+      record->FPrinted = true;
+      markedRecords_.push_back(record);
+    }
+    ++markedPasses_;
+  }
+  void CommitMarks() {
+    const int passes = markedPasses_;
+    markedRecords_.clear();
+    markedPasses_ = 0;
+    if (context_.MarkModified)
+      for (int i = 0; i < passes; ++i) context_.MarkModified();
+  }
+  void RevertMarks() {
+    for (TCustomRecord* record : markedRecords_) record->FPrinted = false;
+    markedRecords_.clear();
+    markedPasses_ = 0;
+  }
+  // Ends the job: the printer takes it, and the passes marked so far are kept. False when the
+  // user cancelled while the printer was being waited for (nothing was printed).
+  bool EndJob() {
+    try {
+      device_.EndDoc();
+    } catch (const printer::PrintCancelled&) {
+      cancelled_ = true;
+      RevertMarks();
+      return false;
+    }
+    CommitMarks();
+    return true;
   }
 
   TCDLabel& label_;
@@ -159,12 +198,21 @@ class TLabelPrintJob {
   bool booklet_ = false;
   int bookletLeft_ = 0;
   bool cancelled_ = false;
+  bool progressShown_ = false;
+  std::vector<TCustomRecord*> markedRecords_;
+  int markedPasses_ = 0;
 };
 
 void TLabelPrintJob::Run() {
   TSavedLabelState saved(label_);
   label_.FPrinting = true;
-  bool progressShown = false;
+  bool& progressShown = progressShown_;
+  // While the printer's scheduler is waited for (off this thread), the window stays responsive
+  // and its Cancel button gives the wait up.
+  printer::TSchedulerWait schedulerWait([this] {
+    ProcessEvents();
+    return !(progressShown_ && context_.Progress != nullptr && context_.Progress->Cancelled());
+  });
 
   // The layout's own paper, when it names one, and its orientation. The whole device mode is
   // put back at the end.
@@ -243,7 +291,7 @@ void TLabelPrintJob::Run() {
         const bool bothSides =
             !preview_ && LabelHost().BoolSetting(QStringLiteral("PrintBothSides"), false);
         if (bothSides && p + 1 == static_cast<int>(order.size()) / 2) {
-          device_.EndDoc();
+          if (!EndJob()) break;
           const QString question = LabelHost().CommonString(14) + "\r" + LabelHost().CommonString(16);
           if (!context_.AskFlipPages || !context_.AskFlipPages(question)) {
             cancelled_ = true;
@@ -271,11 +319,14 @@ void TLabelPrintJob::Run() {
       if (cancelled_)
         device_.Abort();
       else
-        device_.EndDoc();
+        EndJob();
     }
+    if (cancelled_) RevertMarks();
   } catch (...) {
-    // A failure drops the job as a cancel does: nothing half-printed reaches the printer.
+    // A failure drops the job as a cancel does: nothing half-printed reaches the printer, and
+    // no merge record of it counts as printed.
     if (device_.Printing()) device_.Abort();
+    RevertMarks();
     if (savedDevMode && dm != nullptr) *dm = *savedDevMode;
     if (progressShown) context_.Progress->Hide();
     throw;
@@ -294,7 +345,7 @@ void TLabelPrintJob::BuildEntries() {
     int x = Round(layout_.ToInches(placed->GetLeft()) * dpi_);
     int y = Round(layout_.ToInches(placed->GetTop()) * dpi_);
     if (kind == kKindDisc || kind == kKindCard) {
-      // Less the white margin around the disc or card, once the entry's size is known.
+      // Less the white margin around the disc or card once it is rendered (DrawPositions).
     } else if (kind == kKindBooklet) {
       // Centred on the sheet, taken in landscape: the two pages of a spread side by side.
       const TRect r = side->FRect;
@@ -330,20 +381,6 @@ void TLabelPrintJob::BuildEntries() {
       bookletLeft_ = it->Positions.front().x();
     }
   }
-  // The disc's and the card's white margin, as large as it is in the picture scaled to the
-  // placed size, so that the disc itself lands at the placed position.
-  const int designMargin = InchesToPixels(0, kBleedInches);
-  for (TTempPrintItem& entry : entries_) {
-    if (entry.Kind != kKindDisc && entry.Kind != kKindCard) continue;
-    const THoledSide& holed = entry.Kind == kKindDisc ? static_cast<const THoledSide&>(*label_.FDisc)
-                                                      : *label_.FBusinessCard;
-    int margin = holed.FMargin;
-    if (entry.Width != 0 && entry.Height != 0)
-      margin = Round(entry.Width / (entry.Kind == kKindDisc ? label_.FDiscDiameter : label_.FCardWidth) *
-                     designMargin);
-    const int m = Round(margin * zoom_ / 100.0);
-    for (QPoint& pos : entry.Positions) pos -= QPoint(m, m);
-  }
   // The disc or card is drawn first, so that later labels cover its white corners.
   auto first = std::find_if(entries_.begin(), entries_.end(), [](const TTempPrintItem& t) {
     return t.Kind == kKindDisc || t.Kind == kKindCard;
@@ -372,8 +409,14 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
 
   const int b = side.BleedPixels(zoom_);
   const TRect zr = side.GetZoomedRect();
-  const int64_t pw = zr.Width() + (label_.FPrintOverEdge && b > 0 ? 2 * b : 0);
-  const int64_t ph = zr.Height() + (label_.FPrintOverEdge && b > 0 ? 2 * b : 0);
+  // A disc's or card's rectangle holds its white margin already, which the artwork covers
+  // with bleed on: that margin is its bleed. Other parts grow by their bleed on every side.
+  const bool holed = entry.Kind == kKindDisc || entry.Kind == kKindCard;
+  const int grow = label_.FPrintOverEdge && b > 0 && !holed ? b : 0;
+  const int renderedMargin =
+      holed ? zoom_ * static_cast<const THoledSide&>(side).FMargin / 100 : 0;
+  const int64_t pw = zr.Width() + 2 * grow;
+  const int64_t ph = zr.Height() + 2 * grow;
   if (pw <= 0 || ph <= 0 || pw > kMaxCanvasSide || ph > kMaxCanvasSide ||
       pw * ph > kMaxPicturePixels)
     throw printer::PrintError("The label is too large to print at this printer's resolution.");
@@ -396,24 +439,37 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
   }
   if (entry.Kind == kKindSleeve) label_.FSleeve->MakeSheet(picture);
 
+  // The rendering's zoom is a whole percentage (312 at 300 dpi, for 312.5): the picture is
+  // scaled to the exact output size, so that labels print at their size at every resolution.
+  const double exact = dpi_ * 100.0 / (static_cast<double>(ScreenPPI) * zoom_);
+  double sw = exact;
+  double sh = exact;
   if (entry.Width != 0 && entry.Height != 0) {
     const int designMargin = InchesToPixels(0, kBleedInches);
-    int nw = picture.width();
-    int nh = picture.height();
     if (entry.Kind == kKindDisc) {
-      nw = nh = Round(picture.width() * (entry.Width / label_.FDiscDiameter));
+      sw = sh = exact * (entry.Width / label_.FDiscDiameter);
       label_.FDisc->FMargin = Round(entry.Width / label_.FDiscDiameter * designMargin);
     } else if (entry.Kind == kKindCard) {
-      nw = Round(picture.width() * (entry.Width / label_.FCardWidth));
-      nh = Round(picture.height() * (entry.Height / label_.FCardHeight));
+      sw = exact * (entry.Width / label_.FCardWidth);
+      sh = exact * (entry.Height / label_.FCardHeight);
       label_.FBusinessCard->FMargin = Round(entry.Width / label_.FCardWidth * designMargin);
     } else {
-      nw = Round(picture.width() * entry.Width / side.GetWidthInches());
-      nh = Round(picture.height() * entry.Height / side.GetHeightInches());
+      sw = exact * entry.Width / side.GetWidthInches();
+      sh = exact * entry.Height / side.GetHeightInches();
     }
-    if (nw <= 0 || nh <= 0 || nw > kMaxCanvasSide || nh > kMaxCanvasSide ||
-        static_cast<int64_t>(nw) * nh > kMaxPicturePixels)
+  }
+  {
+    const double dw = picture.width() * sw;
+    const double dh = picture.height() * sh;
+    if (!(dw >= 1 && dh >= 1 && dw <= kMaxCanvasSide && dh <= kMaxCanvasSide &&
+          dw * dh <= static_cast<double>(kMaxPicturePixels)))
       throw printer::PrintError("The label is too large to print at this printer's resolution.");
+    const int nw = Round(dw);
+    const int nh = Round(dh);
+    const double scale = nw / static_cast<double>(picture.width());
+    entry.MarginPixels = Round(renderedMargin * scale);
+    if (b > 0)
+      entry.BleedInches = (holed ? entry.MarginPixels : grow * scale) / static_cast<double>(dpi_);
     if (nw != picture.width() || nh != picture.height()) {
       picture = imaging::TResizeTransform(nw, nh, true, imaging::kFilterMitchell)
                     .Resize(picture.convertToFormat(QImage::Format_BGR888));
@@ -435,33 +491,33 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
 void TLabelPrintJob::DrawPositions(TTempPrintItem& entry, TCDSide& side, const QImage& picture) {
   const int b100 = side.BleedPixels(100);
   const bool holed = entry.Kind == kKindDisc || entry.Kind == kKindCard;
+  // A disc's or card's picture starts its white margin before the label's corner.
+  const int m = holed ? entry.MarginPixels : 0;
   QRect entrySource = picture.rect();
-  QPoint shift;
+  QPoint shift(-m, -m);
   bool cropped = false;
   for (const QPoint& pos : entry.Positions) {
     QRect source = entrySource;
     int x = pos.x() + shift.x();
     int y = pos.y() + shift.y();
     if (preview_) {
-      if (b100 != 0) TrimBleedPixels(x, y, source, dpi_, placed_);
+      if (b100 != 0) TrimBleedPixels(x, y, source, dpi_, placed_, entry.BleedInches);
     } else if (label_.FPrintOverEdge || !holed) {
       if (b100 != 0) {
         // On the sheet, in inches from its corner.
         double xi = (x + offset_.x()) / static_cast<double>(dpi_);
         double yi = (y + offset_.y()) / static_cast<double>(dpi_);
         const QRect before = source;
-        TrimBleed(xi, yi, source, dpi_, placed_);
+        TrimBleed(xi, yi, source, dpi_, placed_, entry.BleedInches);
         x += source.left() - before.left();
         y += source.top() - before.top();
       }
-    } else if (!cropped && entry.Positions.front().x() + offset_.x() < 0) {
+    } else if (!cropped && entry.Positions.front().x() - m + offset_.x() < 0) {
       // A disc or card that starts left of the sheet loses its white margin; the disc itself
       // keeps its place.
-      const THoledSide& holedSide = static_cast<const THoledSide&>(side);
-      const int m = MarginOf(holedSide);
       entrySource = entrySource.adjusted(m, m, -m, -m);
       source = entrySource;
-      shift = {m, m};
+      shift = {0, 0};
       x += m;
       y += m;
       cropped = true;
@@ -525,11 +581,10 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
       D = label_.FDiscDiameter;
       Hd = label_.FDiscHoleDiameter;
     }
-    const int m = MarginOf(*label_.FDisc);
-    const int c = InchesToPixels(0, (D - Hd) * zoom_ / 200.0);
+    const int c = Round((D - Hd) * dpi_ / 2.0);
     for (const QPoint& pos : entry.Positions) {
-      const int x = pos.x() + m;
-      const int y = pos.y() + m;
+      const int x = pos.x();
+      const int y = pos.y();
       QPainterPath path = EllipsePath(x, y, x + O(D), y + O(D));
       path.addPath(EllipsePath(x + c, y + c, x + c + O(Hd), y + c + O(Hd)));
       device_.DrawOutline(path, style);
@@ -545,13 +600,12 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
       Hc = label_.FCardHeight;
     }
     const double hd = label_.FCardHoleDiameter;
-    const int m = MarginOf(*label_.FBusinessCard);
-    const int cx = InchesToPixels(0, (Wc - hd) * zoom_ / 200.0);
-    const int cy = InchesToPixels(0, (Hc - hd) * zoom_ / 200.0);
+    const int cx = Round((Wc - hd) * dpi_ / 2.0);
+    const int cy = Round((Hc - hd) * dpi_ / 2.0);
     const int corner = O(label_.FCardCornerDiameter);
     for (const QPoint& pos : entry.Positions) {
-      const int l = pos.x() + m;
-      const int t = pos.y() + m;
+      const int l = pos.x();
+      const int t = pos.y();
       const int r = l + O(Wc);
       const int bt = t + O(Hc);
       QPainterPath outline;
@@ -694,22 +748,24 @@ bool LabelRangesOverlap(double b1d, double b2d, double a1d, double a2d) {
          Between(a2, b1, b2) || Between((b1 + b2) / 2, a1, a2) || Between((a1 + a2) / 2, b1, b2);
 }
 
-void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed) {
+void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed,
+               double bleed) {
   if (dpi <= 0 || source.isEmpty()) return;
-  const double bl = kBleedInches;
   auto rectOf = [&] {
     return TPlacedRect{x, y, x + source.width() / static_cast<double>(dpi),
-                       y + source.height() / static_cast<double>(dpi)};
+                       y + source.height() / static_cast<double>(dpi), bleed};
   };
   TPlacedRect B = rectOf();
   for (const TPlacedRect& A : placed) {
-    const bool vertical = RangesOverlap(B.Top, B.Bottom, A.Top, A.Bottom);
-    const bool horizontal = RangesOverlap(B.Left, B.Right, A.Left, A.Right);
+    const double bl = A.Bleed;
+    const bool vertical = RangesOverlap(B.Top, B.Bottom, bleed, A.Top, A.Bottom, bl);
+    const bool horizontal = RangesOverlap(B.Left, B.Right, bleed, A.Left, A.Right, bl);
+    // Each crop takes this picture back to the edge of the earlier label.
     double left = 0, top = 0, right = 0, bottom = 0;
     if (B.Left < A.Right - bl && B.Left > A.Left && vertical) left = A.Right - bl - B.Left;
     if (B.Top < A.Bottom - bl && B.Top > A.Top && horizontal) top = A.Bottom - bl - B.Top;
-    if (B.Right - bl > A.Left && B.Right < A.Right && vertical) right = B.Right - bl - A.Left;
-    if (B.Bottom - bl > A.Top && B.Bottom < A.Bottom && horizontal) bottom = B.Bottom - bl - A.Top;
+    if (B.Right > A.Left + bl && B.Right < A.Right && vertical) right = B.Right - bl - A.Left;
+    if (B.Bottom > A.Top + bl && B.Bottom < A.Bottom && horizontal) bottom = B.Bottom - bl - A.Top;
     if (left == 0 && top == 0 && right == 0 && bottom == 0) continue;
     // Crops in pixels, never beyond what is left of the picture.
     int cl = std::max(0, Round(dpi * left));
@@ -729,12 +785,13 @@ void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlaced
   placed.push_back(B);
 }
 
-void TrimBleedPixels(int& x, int& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed) {
+void TrimBleedPixels(int& x, int& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed,
+                     double bleed) {
   if (dpi <= 0) return;
   double xi = x / static_cast<double>(dpi);
   double yi = y / static_cast<double>(dpi);
   const QRect before = source;
-  TrimBleed(xi, yi, source, dpi, placed);
+  TrimBleed(xi, yi, source, dpi, placed, bleed);
   x += source.left() - before.left();
   y += source.top() - before.top();
 }

@@ -46,7 +46,10 @@ struct TPrintContext {
 };
 
 // Prints the design with the layout's enabled labels on the device (a printer job or the
-// preview). Copies >= 1. PaperBin is the source the caller selected; the job uses the device
+// preview). Copies >= 1. Handing the job to the printer's scheduler runs off this thread with
+// a time limit; while it is waited for, pending events are processed and the progress
+// window's Cancel gives the job up (nothing is printed). Merge records count as printed, and
+// MarkModified is called once per pass, only once the printer accepted the job. PaperBin is the source the caller selected; the job uses the device
 // mode's. Returns when the job completed or was cancelled from the progress window (then
 // nothing reaches the printer, or the preview's pages are cleared); throws EPrintAborted (see
 // there) and passes on any other error after dropping the job. Every state of the design it
@@ -62,9 +65,11 @@ void PrintLabel(TCDLabel& label, const TPrintLayout& layout, int copies, int pap
 // half repeated copies times.
 std::vector<int> BookletPageOrder(int pageCount, int copies, bool bothSides, bool reverse);
 
-// A picture placed on the sheet, in inches from the sheet's corner, bleed included.
+// A picture placed on the sheet, in inches from the sheet's corner, bleed included, and the
+// width of its bleed (the label lies that far inside the picture on every side).
 struct TPlacedRect {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  double Bleed = 0.125;
 };
 
 // Whether two label ranges (bleed excluded, ends rounded to hundredths of an inch) overlap:
@@ -74,10 +79,14 @@ bool LabelRangesOverlap(double b1, double b2, double a1, double a2);
 // Trims the bleed of a picture at (x, y) inches whose visible part is `source` (pixels at dpi)
 // where it would cover a label placed before: crops `source`, moves (x, y) by the left and top
 // crops, and appends the final rectangle to `placed`. Crops never go beyond the picture; a
-// picture cropped away entirely leaves `source` empty and is not appended.
-void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed);
+// picture cropped away entirely leaves `source` empty and is not appended. `bleed` is the
+// picture's bleed in inches (a disc or card scaled to its placed size has its margin scaled
+// with it); each placed rectangle keeps its own.
+void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed,
+               double bleed = 0.125);
 // The same for a position in pixels at dpi.
-void TrimBleedPixels(int& x, int& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed);
+void TrimBleedPixels(int& x, int& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed,
+                     double bleed = 0.125);
 
 // The main window texts the routine uses: IDS_5 "Printing...", IDS_14 and IDS_16 (the flip
 // question).

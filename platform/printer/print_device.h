@@ -27,6 +27,12 @@ class PrintError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The user cancelled while the print scheduler was being waited for; nothing was printed.
+class PrintCancelled : public PrintError {
+ public:
+  PrintCancelled() : PrintError("Printing was cancelled.") {}
+};
+
 class TPrintDevice {
  public:
   virtual ~TPrintDevice() = default;

@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,16 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/printer/pdf_job.h"
 
@@ -25,14 +34,193 @@ constexpr int kMaxListed = 100;  // sources and media types listed at most
 
 QString Latin(const char* s) { return s != nullptr ? QString::fromUtf8(s) : QString(); }
 
-// The scheduler's queues; `dests` freed by the guard.
-struct TDests {
+// ---- calls to the scheduler on a worker thread ----------------------------------------------
+
+std::atomic<int> gTimeoutMs{30000};
+thread_local TSchedulerWait* tInnermostWait = nullptr;
+
+// Where the scheduler is, as the calling thread's settings name it: the printing library keeps
+// its server setting per thread, so a worker is told it.
+struct TSchedulerAddress {
+  QByteArray Host;
+  int Port = 631;
+  http_encryption_t Encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+  QString Text() const {
+    return Host.startsWith('/') ? QString::fromUtf8(Host)
+                                : QStringLiteral("%1:%2").arg(QString::fromUtf8(Host)).arg(Port);
+  }
+};
+
+TSchedulerAddress CurrentAddress() {
+  TSchedulerAddress a;
+  a.Host = QByteArray(cupsServer());
+  a.Port = ippPort();
+  a.Encryption = cupsEncryption();
+  return a;
+}
+
+// What one call shares between its worker and the waiting thread. The worker owns a share:
+// a call that is given up returns at once, and its worker ends on its own.
+struct TCallState {
+  std::atomic<bool> cancel{false};  // given up: by the user or at the time limit
+  volatile int connectCancel = 0;   // polled by the library while it connects
+  QDeadlineTimer deadline;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+// The library asks this whenever a wait on the connection has lasted a quarter second: 1 to
+// go on waiting.
+int KeepWaitingCallback(http_t*, void* data) {
+  auto* s = static_cast<TCallState*>(data);
+  return !s->cancel && !s->deadline.hasExpired() ? 1 : 0;
+}
+
+// A connection of a call, closed by the guard.
+struct TConnection {
+  http_t* http = nullptr;
+  int error = 0;  // errno of a failed connect
+  TConnection(const TSchedulerAddress& a, TCallState& s) {
+    // This thread's own settings name the same scheduler (the library compares them with the
+    // connection to tell a scheduler's queue from a printer reached directly).
+    cupsSetServer(a.Host.startsWith('/') ? a.Host.constData()
+                                         : QByteArray(a.Host + ':' + QByteArray::number(a.Port)).constData());
+    cupsSetEncryption(a.Encryption);
+    const qint64 left = s.deadline.remainingTime();
+    const int ms = left < 0 ? 30000 : static_cast<int>(std::clamp<qint64>(left, 1, 3600000));
+    http = httpConnect2(a.Host.constData(), a.Port, nullptr, AF_UNSPEC, a.Encryption, 1, 0, nullptr);
+    if (http == nullptr) {
+      error = EHOSTUNREACH;  // the address cannot be resolved
+      return;
+    }
+    if (httpReconnect2(http, ms, const_cast<int*>(&s.connectCancel)) != 0) {
+      error = httpError(http);
+      httpClose(http);
+      http = nullptr;
+      return;
+    }
+    httpSetTimeout(http, 0.25, KeepWaitingCallback, &s);
+  }
+  ~TConnection() {
+    if (http != nullptr) httpClose(http);
+  }
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+};
+
+enum class TCallEnd { Done, TimedOut, Cancelled };
+
+// Runs body on a worker thread; the calling thread waits for it, running its TSchedulerWait,
+// until the body is done, the time limit has passed or the wait cancels. The body holds a
+// share of everything it uses: a call given up leaves it running on its own, and it ends soon
+// after (each of its waits asks the state).
+TCallEnd RunOnWorker(const std::shared_ptr<TCallState>& state, std::function<void()> body) {
+  state->deadline = QDeadlineTimer(std::max(1, gTimeoutMs.load()));
+  std::thread([state, body = std::move(body)] {
+    try {
+      body();
+    } catch (...) {
+    }
+    std::lock_guard<std::mutex> lock(state->m);
+    state->done = true;
+    state->cv.notify_all();
+  }).detach();
+  TCallEnd end = TCallEnd::Done;
+  std::exception_ptr waitFailure;
+  std::unique_lock<std::mutex> lock(state->m);
+  while (!state->done) {
+    state->cv.wait_for(lock, std::chrono::milliseconds(20));
+    if (state->done) break;
+    if (state->deadline.hasExpired()) {
+      end = TCallEnd::TimedOut;
+      break;
+    }
+    lock.unlock();
+    bool keep = true;
+    try {
+      keep = KeepWaitingForScheduler();
+    } catch (...) {
+      waitFailure = std::current_exception();
+      keep = false;
+    }
+    lock.lock();
+    if (!keep && !state->done) {
+      end = TCallEnd::Cancelled;
+      break;
+    }
+  }
+  lock.unlock();
+  if (end != TCallEnd::Done) {
+    state->cancel = true;
+    state->connectCancel = 1;
+  }
+  if (waitFailure) std::rethrow_exception(waitFailure);
+  return end;
+}
+
+QString WhereText(const TSchedulerAddress& a) {
+  return QStringLiteral("the print scheduler at %1").arg(a.Text());
+}
+
+QString TimedOutText(const TSchedulerAddress& a) {
+  return QStringLiteral("%1 did not answer within %2 seconds")
+      .arg(WhereText(a))
+      .arg(std::max(1, (gTimeoutMs.load() + 500) / 1000));
+}
+
+// Why a call over a connection failed, in words, for a message that says what failed.
+QString FailureOf(const TSchedulerAddress& a, const TConnection& c, const QString& scheduler) {
+  const QString where = WhereText(a);
+  if (c.http == nullptr)
+    return QStringLiteral("%1 cannot be reached (%2)")
+        .arg(where, c.error != 0 ? QString::fromLocal8Bit(std::strerror(c.error))
+                                 : QStringLiteral("no connection"));
+  const http_status_t status = httpGetStatus(c.http);
+  if (status == HTTP_STATUS_OK || status == HTTP_STATUS_CONTINUE) {
+    // The scheduler answered and refused: its own words.
+    QString text = scheduler.trimmed();
+    while (text.endsWith('.')) text.chop(1);
+    return QStringLiteral("%1 refused it: %2")
+        .arg(where, text.isEmpty() ? QStringLiteral("no reason given") : text);
+  }
+  if (status != HTTP_STATUS_ERROR && status != HTTP_STATUS_NONE)
+    return QStringLiteral("%1 refused it: %2 %3")
+        .arg(where)
+        .arg(static_cast<int>(status))
+        .arg(Latin(httpStatus(status)));
+  const int err = httpError(c.http);
+  if (err == ETIMEDOUT) return TimedOutText(a);
+  if (err != 0)
+    return QStringLiteral("the connection to %1 was lost (%2)")
+        .arg(where, QString::fromLocal8Bit(std::strerror(err)));
+  return QStringLiteral("%1 closed the connection without an answer").arg(where);
+}
+
+// A list of queues, freed with it.
+struct TDestList {
   cups_dest_t* dests = nullptr;
   int count = 0;
-  TDests() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests); }
-  ~TDests() { cupsFreeDests(count, dests); }
-  cups_dest_t* Find(const QString& name) const {
-    return cupsGetDest(name.toUtf8().constData(), nullptr, count, dests);
+  ~TDestList() { cupsFreeDests(count, dests); }
+};
+
+// The scheduler's queues. Empty when the scheduler cannot be reached in time.
+struct TDests {
+  std::shared_ptr<TDestList> list = std::make_shared<TDestList>();
+  cups_dest_t* dests = nullptr;
+  int count = 0;
+  TDests() {
+    auto state = std::make_shared<TCallState>();
+    auto out = std::make_shared<TDestList>();
+    const TSchedulerAddress address = CurrentAddress();
+    if (RunOnWorker(state, [state, out, address] {
+          TConnection c(address, *state);
+          if (c.http != nullptr) out->count = cupsGetDests2(c.http, &out->dests);
+        }) == TCallEnd::Done) {
+      list = out;
+      dests = list->dests;
+      count = list->count;
+    }
   }
 };
 
@@ -57,9 +245,9 @@ struct TPpdOption {
 };
 
 // Reads the queue's PPD (when it has one) for the texts of its paper sources and media types.
-std::map<QString, TPpdOption> ReadPpdOptions(const QString& queue) {
+std::map<QString, TPpdOption> ReadPpdOptions(http_t* http, const QString& queue) {
   std::map<QString, TPpdOption> out;
-  const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
+  const char* file = cupsGetPPD2(http, queue.toUtf8().constData());
   if (file == nullptr) return out;
   const QString path = QFile::decodeName(file);
   if (ppd_file_t* ppd = ppdOpenFile(file)) {
@@ -108,6 +296,9 @@ void ListPrinters() {
     s.current = !defaultName.isEmpty() ? defaultName : s.names.first();
 }
 
+// The queue's capabilities as the scheduler tells them over a connection.
+void ReadCapabilities(http_t* http, const QString& name_, TPrinterCapabilities& caps);
+
 }  // namespace
 
 int MediaTypeNumber(const QString& keyword) {
@@ -141,24 +332,38 @@ const TPrinterCapabilities& TPrinter::Capabilities() {
 
 void TPrinter::LoadCapabilities() {
   TPrinterCapabilities caps;
-  if (pdfFile_) {
-    caps_ = caps;
-    return;
+  if (!pdfFile_) {
+    auto state = std::make_shared<TCallState>();
+    auto out = std::make_shared<TPrinterCapabilities>();
+    const TSchedulerAddress address = CurrentAddress();
+    const QString name = name_;
+    if (RunOnWorker(state, [state, out, address, name] {
+          TConnection c(address, *state);
+          if (c.http != nullptr) ReadCapabilities(c.http, name, *out);
+        }) == TCallEnd::Done)
+      caps = *out;
   }
-  TDests dests;
-  cups_dest_t* dest = dests.Find(name_);
-  cups_dinfo_t* info = dest != nullptr ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
-  if (info == nullptr) {
-    caps_ = caps;
-    return;
-  }
+  caps_ = caps;
+}
+
+namespace {
+
+void ReadCapabilities(http_t* http, const QString& name_, TPrinterCapabilities& caps) {
+  cups_dest_t* dest = cupsGetNamedDest(http, name_.toUtf8().constData(), nullptr);
+  if (dest == nullptr) return;
+  struct TDestGuard {
+    cups_dest_t* d;
+    ~TDestGuard() { cupsFreeDests(1, d); }
+  } destGuard{dest};
+  cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+  if (info == nullptr) return;
   // Copies: the scheduler makes copies for any queue that accepts more than one.
-  if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "copies")) {
+  if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "copies")) {
     int upper = 1;
     ippGetRange(a, 0, &upper);
     caps.Copies = upper > 1;
   }
-  if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+  if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
     ipp_res_t units;
     int y = 0;
     int x = ippGetResolution(a, 0, &y, &units);
@@ -167,21 +372,21 @@ void TPrinter::LoadCapabilities() {
   }
   // Names from the PPD, whose choices the scheduler lists in the same order; without one the
   // scheduler's own texts.
-  const std::map<QString, TPpdOption> ppd = ReadPpdOptions(name_);
+  const std::map<QString, TPpdOption> ppd = ReadPpdOptions(http, name_);
   auto textOf = [&](const char* ppdOption, const char* attribute, int i, const char* kw) {
     auto it = ppd.find(QString::fromLatin1(ppdOption));
     if (it != ppd.end() && i < it->second.Texts.size() && !it->second.Texts[i].isEmpty())
       return it->second.Texts[i];
-    const QString local = Latin(cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, attribute, kw));
+    const QString local = Latin(cupsLocalizeDestValue(http, dest, info, attribute, kw));
     return local.isEmpty() || local == Latin(kw) ? NameOfKeyword(Latin(kw)) : local;
   };
   QString defaultSource;
-  if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
+  if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, "media-source"))
     defaultSource = Latin(ippGetString(a, 0, nullptr));
   int ppdDefaultSource = -1;
   if (auto it = ppd.find(QStringLiteral("InputSlot")); it != ppd.end())
     ppdDefaultSource = it->second.DefaultIndex;
-  if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+  if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "media-source")) {
     const int n = std::min(ippGetCount(a), kMaxListed);
     for (int i = 0; i < n; ++i) {
       const char* kw = ippGetString(a, i, nullptr);
@@ -195,7 +400,7 @@ void TPrinter::LoadCapabilities() {
       caps.Bins.push_back(src);
     }
   }
-  if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-type")) {
+  if (ipp_attribute_t* a = cupsFindDestSupported(http, dest, info, "media-type")) {
     const int n = std::min(ippGetCount(a), kMaxListed);
     for (int i = 0; i < n; ++i) {
       const char* kw = ippGetString(a, i, nullptr);
@@ -207,33 +412,34 @@ void TPrinter::LoadCapabilities() {
       caps.MediaTypes.push_back(mt);
     }
   }
-  const int mediaCount = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  const int mediaCount = cupsGetDestMediaCount(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
   for (int i = 0; i < mediaCount && i < 1000; ++i) {
     cups_size_t size;
-    if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    if (!cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
       continue;
     caps.Media.push_back({QSizeF(size.width / 100.0, size.length / 100.0),
                           QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0,
                                     size.bottom / 100.0)});
   }
   cups_size_t def;
-  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+  if (cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
     caps.DefaultMarginsMm =
         QMarginsF(def.left / 100.0, def.top / 100.0, def.right / 100.0, def.bottom / 100.0);
     caps.DefaultPaper = PageSizeOfHmm(def.width, def.length);
   }
   // The queue's own default paper, when it names one.
-  if (ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+  if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, "media")) {
     if (pwg_media_t* pwg = pwgMediaForPWG(ippGetString(a, 0, nullptr))) {
       caps.DefaultPaper = PageSizeOfHmm(pwg->width, pwg->length);
-      if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &def))
+      if (cupsGetDestMediaByName(http, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &def))
         caps.DefaultMarginsMm =
             QMarginsF(def.left / 100.0, def.top / 100.0, def.right / 100.0, def.bottom / 100.0);
     }
   }
   cupsFreeDestInfo(info);
-  caps_ = caps;
 }
+
+}  // namespace
 
 TDevMode& TPrinter::DevMode() {
   if (!devModeReady_) {
@@ -331,21 +537,105 @@ void TPrinter::Submit(const QString& pdfFile, const QString& title, int copies, 
     return;
   }
   const auto options = JobOptions(dm, copies);
-  cups_option_t* opts = nullptr;
-  int n = 0;
-  for (const auto& [k, v] : options)
-    n = cupsAddOption(k.toUtf8().constData(), v.toUtf8().constData(), n, &opts);
   const QString jobTitle = title.isEmpty() ? QStringLiteral("Label") : QFileInfo(title).fileName();
-  const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, name_.toUtf8().constData(),
-                                QFile::encodeName(pdfFile).constData(), jobTitle.toUtf8().constData(),
-                                n, opts);
-  cupsFreeOptions(n, opts);
-  if (id == 0)
-    throw PrintError(QStringLiteral("The printer \"%1\" did not take the job: %2")
-                         .arg(name_, Latin(cupsLastErrorString()))
+  // Everything the worker uses is its own: a submission given up leaves it to end by itself.
+  struct TSubmission {
+    QList<QPair<QString, QString>> options;
+    QByteArray queue;
+    QByteArray title;
+    std::unique_ptr<QFile> file;
+    int id = 0;
+    bool accepted = false;
+    QString failure;
+  };
+  auto job = std::make_shared<TSubmission>();
+  job->options = JobOptions(dm, copies);
+  job->queue = name_.toUtf8();
+  job->title = jobTitle.toUtf8();
+  job->file = std::make_unique<QFile>(pdfFile);
+  if (!job->file->open(QIODevice::ReadOnly))
+    throw PrintError(QStringLiteral("Printing on \"%1\" failed: the print file cannot be read (%2).")
+                         .arg(name_, job->file->errorString())
                          .toStdString());
-  lastJobId_ = id;
+  const TSchedulerAddress address = CurrentAddress();
+  auto state = std::make_shared<TCallState>();
+  const TCallEnd end = RunOnWorker(state, [state, job, address] {
+    cups_option_t* opts = nullptr;
+    int n = 0;
+    for (const auto& [k, v] : job->options)
+      n = cupsAddOption(k.toUtf8().constData(), v.toUtf8().constData(), n, &opts);
+    TConnection c(address, *state);
+    if (c.http != nullptr && !state->cancel) {
+      // The job is created, its document sent in pieces and closed; the scheduler accepts the
+      // job only with its answer to the last piece.
+      const char* queue = job->queue.constData();
+      if (cups_dest_t* dest = cupsGetNamedDest(c.http, queue, nullptr)) {
+        cupsFreeDests(1, dest);
+        job->id = cupsCreateJob(c.http, queue, job->title.constData(), n, opts);
+      } else if (!state->cancel && httpGetStatus(c.http) == HTTP_STATUS_OK) {
+        job->failure = QStringLiteral("%1 has no printer named \"%2\"")
+                           .arg(WhereText(address), QString::fromUtf8(job->queue));
+      }
+      if (job->id > 0 && !state->cancel &&
+          cupsStartDocument(c.http, queue, job->id, job->title.constData(), CUPS_FORMAT_PDF, 1) ==
+              HTTP_STATUS_CONTINUE) {
+        QByteArray chunk(65536, Qt::Uninitialized);
+        bool sent = true;
+        while (sent && !state->cancel) {
+          const qint64 got = job->file->read(chunk.data(), chunk.size());
+          if (got < 0) {
+            job->failure = QStringLiteral("the print file cannot be read (%1)").arg(job->file->errorString());
+            sent = false;
+          } else if (got == 0) {
+            break;
+          } else {
+            sent = cupsWriteRequestData(c.http, chunk.constData(), static_cast<size_t>(got)) ==
+                   HTTP_STATUS_CONTINUE;
+          }
+        }
+        if (sent && !state->cancel)
+          job->accepted = cupsFinishDocument(c.http, queue) <= IPP_STATUS_OK_CONFLICTING;
+      }
+    }
+    if (!job->accepted && job->failure.isEmpty())
+      job->failure = FailureOf(address, c, Latin(cupsLastErrorString()));
+    cupsFreeOptions(n, opts);
+    if (job->id > 0 && (!job->accepted || state->cancel)) {
+      // A job the scheduler created but did not receive whole, or that was given up, is
+      // withdrawn.
+      auto cleanup = std::make_shared<TCallState>();
+      cleanup->deadline = QDeadlineTimer(5000);
+      TConnection again(address, *cleanup);
+      if (again.http != nullptr) cupsCancelJob2(again.http, job->queue.constData(), job->id, 0);
+    }
+  });
+  if (end == TCallEnd::Cancelled) throw PrintCancelled();
+  if (end == TCallEnd::Done && job->accepted) {
+    lastJobId_ = job->id;
+    return;
+  }
+  throw PrintError(QStringLiteral("The printer \"%1\" did not take the job: %2.")
+                       .arg(name_, end == TCallEnd::TimedOut ? TimedOutText(address) : job->failure)
+                       .toStdString());
 }
+
+// ---- talking to the print scheduler ----------------------------------------------------------
+
+TSchedulerWait::TSchedulerWait(std::function<bool()> keepWaiting)
+    : keepWaiting_(std::move(keepWaiting)), outer_(tInnermostWait) {
+  tInnermostWait = this;
+}
+
+TSchedulerWait::~TSchedulerWait() { tInnermostWait = outer_; }
+
+bool KeepWaitingForScheduler() {
+  TSchedulerWait* w = tInnermostWait;
+  return w == nullptr || !w->keepWaiting_ || w->keepWaiting_();
+}
+
+int SchedulerTimeoutMs() { return gTimeoutMs.load(); }
+
+void SetSchedulerTimeoutMs(int ms) { gTimeoutMs = std::max(1, ms); }
 
 // ---- the printers of this session -----------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -109,6 +110,31 @@ class TPrinter {
   int lastJobId_ = 0;
   QString lastOutputFile_;
 };
+
+// ---- talking to the print scheduler ----------------------------------------------------------
+// Every call to the scheduler runs on a worker thread over a connection of its own and has a
+// time limit (SchedulerTimeoutMs): a scheduler that stalls or is gone never blocks the caller
+// for longer. The calling thread waits for the worker; while it waits it runs the innermost
+// TSchedulerWait of this thread about every 20 ms (a window processes its events there, so
+// that it stays responsive and its Cancel button works). When that returns false the call is
+// given up at once: a submission then throws PrintCancelled and nothing is printed.
+class TSchedulerWait {
+ public:
+  explicit TSchedulerWait(std::function<bool()> keepWaiting);
+  ~TSchedulerWait();
+  TSchedulerWait(const TSchedulerWait&) = delete;
+  TSchedulerWait& operator=(const TSchedulerWait&) = delete;
+
+ private:
+  std::function<bool()> keepWaiting_;
+  TSchedulerWait* outer_;
+  friend bool KeepWaitingForScheduler();
+};
+// Runs the innermost TSchedulerWait of this thread; true (keep waiting) when there is none.
+bool KeepWaitingForScheduler();
+// The time limit of one call to the scheduler, milliseconds (30 s unless set).
+int SchedulerTimeoutMs();
+void SetSchedulerTimeoutMs(int ms);
 
 // ---- the printers of this session -----------------------------------------------------------
 // Name of the PDF file printer.

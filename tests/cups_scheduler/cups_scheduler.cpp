@@ -1,6 +1,7 @@
 #include "tests/cups_scheduler/cups_scheduler.h"
 
 #include <arpa/inet.h>
+#include <signal.h>
 #include <cups/cups.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -232,6 +233,22 @@ void TCupsScheduler::Stop() {
     printer::SetPrintServer(QString());
   }
 }
+
+void TCupsScheduler::Kill() {
+  if (cupsd_.state() == QProcess::NotRunning) return;
+  cupsd_.kill();
+  cupsd_.waitForFinished(5000);
+}
+
+void TCupsScheduler::Pause() {
+  if (cupsd_.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(cupsd_.processId()), SIGSTOP);
+}
+
+void TCupsScheduler::Resume() {
+  if (cupsd_.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(cupsd_.processId()), SIGCONT);
+}
+
+bool TCupsScheduler::RemoveQueue() { return RunLpadmin({"-x", QueueName()}); }
 
 namespace {
 

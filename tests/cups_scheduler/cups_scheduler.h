@@ -30,6 +30,14 @@ class TCupsScheduler {
   // Starts the scheduler and adds the queue; false with Error() when it cannot run here.
   bool Start();
   void Stop();
+  // Kills the scheduler at once; the printing library still points at its address.
+  void Kill();
+  // Stops (SIGSTOP) and resumes (SIGCONT) the scheduler: a stalled scheduler that still takes
+  // connections but answers nothing.
+  void Pause();
+  void Resume();
+  // Removes the queue; false with Error() when lpadmin fails.
+  bool RemoveQueue();
   QString Error() const { return error_; }
   QString Server() const;  // "127.0.0.1:port"
   QString QueueName() const { return QStringLiteral("labels"); }

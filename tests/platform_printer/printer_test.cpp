@@ -5,7 +5,18 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <iostream>
 
 #include "platform/printer/dev_mode.h"
@@ -171,4 +182,169 @@ TEST(PdfFilePrinter, WithoutAnySchedulerQueueDocumentsGoToAFile) {
   EXPECT_EQ(p->LastOutputFile(), p->OutputFileName);
   EXPECT_EQ(cupstest::ReadPdfInfo(p->OutputFileName).Pages, 1);
   SetPrintServer(QString());
+}
+
+// ---- a scheduler that is gone, refuses or stalls ---------------------------------------------
+
+namespace {
+
+// A job with one small picture, ended (handed to the printer) by the caller.
+std::unique_ptr<TPrintDevice> SmallJob() {
+  auto job = CurrentPrinter()->NewJob();
+  job->SetTitle("/home/user/Disc.vrx");
+  job->BeginDoc();
+  QImage black(200, 100, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  job->DrawPicture({0, 0}, black, black.rect());
+  return job;
+}
+
+// The message of the PrintError that ending the job throws; "<none>" when it throws none.
+QString EndDocError(TPrintDevice& job) {
+  try {
+    job.EndDoc();
+  } catch (const PrintCancelled&) {
+    return "<cancelled>";
+  } catch (const PrintError& e) {
+    return QString::fromStdString(e.what());
+  }
+  return "<none>";
+}
+
+// Resumes a stalled scheduler after a while whatever the test does, so that a call that waits
+// without end fails the test instead of hanging it.
+class TResumeLater {
+ public:
+  explicit TResumeLater(cupstest::TCupsScheduler& sched, int ms = 12000)
+      : done_(std::async(std::launch::async, [&sched, ms, this] {
+          std::unique_lock<std::mutex> lock(m_);
+          cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
+          sched.Resume();
+        })) {}
+  ~TResumeLater() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    done_.wait();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::future<void> done_;
+};
+
+class TTimeoutGuard {
+ public:
+  explicit TTimeoutGuard(int ms) : old_(SchedulerTimeoutMs()) { SetSchedulerTimeoutMs(ms); }
+  ~TTimeoutGuard() { SetSchedulerTimeoutMs(old_); }
+
+ private:
+  int old_;
+};
+
+}  // namespace
+
+TEST_F(SchedulerTest, AFailedSubmissionSaysWhatFailedInTheSchedulersWords) {
+  enum What { kKilled, kQueueRemoved, kStalled };
+  struct Case {
+    What what;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kQueueRemoved, "has no printer named \"labels\""},
+      {kStalled, "did not answer within 2 seconds"},
+      {kKilled, "cannot be reached ("},
+  };
+  TTimeoutGuard timeout(2000);
+  CurrentPrinter()->Capabilities();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    auto job = SmallJob();
+    if (c.what == kKilled) sched_.Kill();
+    if (c.what == kQueueRemoved) {
+      ASSERT_TRUE(sched_.RemoveQueue()) << sched_.Error().toStdString();
+    }
+    if (c.what == kStalled) sched_.Pause();
+    QString message;
+    {
+      TResumeLater resume(sched_);
+      message = EndDocError(*job);
+    }
+    sched_.Resume();
+    EXPECT_TRUE(message.startsWith("The printer \"labels\" did not take the job: ")) << message.toStdString();
+    EXPECT_TRUE(message.contains(c.expected)) << message.toStdString();
+    EXPECT_TRUE(message.contains(sched_.Server())) << message.toStdString();
+    EXPECT_FALSE(message.contains("Success")) << message.toStdString();
+    EXPECT_FALSE(message.contains("No such file")) << message.toStdString();
+    EXPECT_FALSE(job->Printing());
+  }
+}
+
+TEST_F(SchedulerTest, AStalledSchedulerNeverHoldsACallerBeyondItsTimeLimit) {
+  TTimeoutGuard timeout(1500);
+  auto job = SmallJob();
+  sched_.Pause();
+  TResumeLater resume(sched_);
+  QElapsedTimer clock;
+  clock.start();
+  const QString submitted = EndDocError(*job);
+  const qint64 submitMs = clock.restart();
+  RefreshPrinters();
+  const QStringList names = PrinterNames();
+  const qint64 listMs = clock.restart();
+  EXPECT_TRUE(submitted.contains("did not answer")) << submitted.toStdString();
+  EXPECT_LT(submitMs, 5000);
+  EXPECT_EQ(names, QStringList({PdfFilePrinterName()}));
+  EXPECT_LT(listMs, 5000);
+}
+
+TEST_F(SchedulerTest, WaitingForTheSchedulerRunsTheCallersWaitAndCancelEndsIt) {
+  TTimeoutGuard timeout(20000);
+  auto job = SmallJob();
+  const QString spool = static_cast<TPdfJobDevice*>(job.get())->SpoolFileName();
+  sched_.Pause();
+  TResumeLater resume(sched_);
+  int polls = 0;
+  bool onCallingThread = true;
+  QThread* const caller = QThread::currentThread();
+  TSchedulerWait wait([&] {
+    onCallingThread = onCallingThread && QThread::currentThread() == caller;
+    return ++polls < 10;  // the user presses Cancel after a while
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(EndDocError(*job), "<cancelled>");
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(polls, 10);
+  EXPECT_TRUE(onCallingThread);
+  EXPECT_FALSE(QFile::exists(spool));
+  EXPECT_FALSE(job->Printing());
+}
+
+TEST(SchedulerCalls, AServerThatNeverAnswersCostsOneTimeLimitPerCall) {
+  // A listening socket that takes connections and never answers.
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(s, 16), 0);
+  ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  TTimeoutGuard timeout(1000);
+  SetPrintServer(QStringLiteral("127.0.0.1:%1").arg(ntohs(a.sin_port)));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(PrinterNames(), QStringList({PdfFilePrinterName()}));
+  EXPECT_LT(clock.restart(), 4000);
+  auto queue = TPrinter::Cups("labels");
+  EXPECT_EQ(queue->Capabilities().Resolution, 600);  // the defaults
+  EXPECT_LT(clock.restart(), 4000);
+  SetPrintServer(QString());
+  ::close(s);
 }

@@ -74,6 +74,27 @@ TEST(PrintPositions, EachKindLandsWhereTheLayoutPlacesItLessItsMarginOrBleed) {
   }
 }
 
+TEST(PrintScale, LabelsPrintAtTheirExactSizeAtEveryResolution) {
+  // 300 dpi is a zoom of 312.5 %, which no whole percentage gives.
+  for (const int dpi : {300, 600}) {
+    for (const double placedWidth : {0.0, 10.75}) {
+      SCOPED_TRACE(testing::Message() << dpi << " dpi, placed width " << placedWidth);
+      TCDLabel label;
+      auto layout = NewLayout();
+      Place(*layout, 5, 0.5, 0.5, placedWidth, placedWidth != 0 ? 7.2 : 0);
+      TRecordingDevice dev;
+      dev.dpi = dpi;
+      PrintLabel(label, *layout, 1, 0, dev, Quiet());
+      ASSERT_EQ(dev.pictures.size(), 1u);
+      const double widthInches = placedWidth != 0 ? placedWidth : label.FDVDWidth;
+      const double heightInches = placedWidth != 0 ? 7.2 : label.FDVDHeight;
+      const double mmPerPixel = 25.4 / dpi;
+      EXPECT_NEAR(dev.pictures[0].Source.width() * mmPerPixel, widthInches * 25.4, 0.1);
+      EXPECT_NEAR(dev.pictures[0].Source.height() * mmPerPixel, heightInches * 25.4, 0.1);
+    }
+  }
+}
+
 TEST(PrintPositions, TheDiscIsDrawnFirstAndOneRenderingServesEveryFront) {
   TCDLabel label;
   auto layout = NewLayout();
@@ -298,6 +319,49 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
       marked += label.FCustomFields->GetRecord(i)->FPrinted ? 1 : 0;
     EXPECT_EQ(marked, c.marked);
     EXPECT_EQ(modified, c.modified);
+  }
+}
+
+namespace {
+
+// A device whose printer fails or is cancelled at the end of the document.
+class TFailingEndDevice : public TRecordingDevice {
+ public:
+  bool cancel = false;
+  void EndDoc() override {
+    TRecordingDevice::EndDoc();
+    if (cancel) throw printer::PrintCancelled();
+    throw printer::PrintError("The printer \"labels\" did not take the job.");
+  }
+};
+
+}  // namespace
+
+TEST(PrintCopies, MergeRecordsCountAsPrintedOnlyOnceThePrinterTookTheJob) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled while waiting for the printer" : "the printer failed");
+    TCDLabel label;
+    label.FCustomFields->SetFieldCount(1);
+    for (int i = 0; i < 3; ++i)
+      label.FCustomFields->AddRecord()->SetValue(0, QStringLiteral("Record %1").arg(i + 1));
+    auto layout = NewLayout();
+    Place(*layout, 1, 0.5, 0.5);
+    TFailingEndDevice dev;
+    dev.cancel = cancel;
+    TFakeProgress progress;
+    TPrintContext ctx = Quiet();
+    ctx.Progress = &progress;
+    int modified = 0;
+    ctx.MarkModified = [&modified] { ++modified; };
+    if (cancel)
+      EXPECT_NO_THROW(PrintLabel(label, *layout, 3, 0, dev, ctx));
+    else
+      EXPECT_THROW(PrintLabel(label, *layout, 3, 0, dev, ctx), printer::PrintError);
+    EXPECT_EQ(dev.page, 3);  // each pass rendered its own record
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(label.FCustomFields->GetRecord(i)->FPrinted) << i;
+    EXPECT_EQ(modified, 0);
+    EXPECT_TRUE(progress.hidden);
+    EXPECT_FALSE(label.FPrinting);
   }
 }
 

@@ -1,10 +1,13 @@
 // Printing designs end to end through a private print scheduler: what the printer receives.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QThread>
 
 #include "core/document/booklet.h"
+#include "core/document/custom_fields.h"
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
 #include "core/document/round_side.h"
@@ -63,7 +66,7 @@ class PrintThroughScheduler : public testing::Test {
 }  // namespace
 
 TEST_F(PrintThroughScheduler, TwoDiscsOnAShippedA4LayoutLandAtTheirPlaces) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   ASSERT_EQ(layout->FPlacedItems.size(), 2u);
   TCDLabel label;
@@ -99,7 +102,7 @@ TEST_F(PrintThroughScheduler, TwoDiscsOnAShippedA4LayoutLandAtTheirPlaces) {
 }
 
 TEST_F(PrintThroughScheduler, CopiesPaperSourceAndMediaTypeReachTheScheduler) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   printer::TPrinter* p = printer::CurrentPrinter();
   const auto& caps = p->Capabilities();
@@ -152,7 +155,7 @@ TEST_F(PrintThroughScheduler, ATwoSidedBookletIsTwoJobs) {
 }
 
 TEST_F(PrintThroughScheduler, CancelLeavesNoJob) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   TCDLabel label;
   auto job = printer::CurrentPrinter()->NewJob();
@@ -168,7 +171,7 @@ TEST_F(PrintThroughScheduler, CancelLeavesNoJob) {
 }
 
 TEST_F(PrintThroughScheduler, ThePreviewShowsWhatThePrinterReceives) {
-  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole"),
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());
   TCDLabel label;
   label.FDisc->FBackgroundColor = canvas::TColor(0x3070C0);
@@ -202,6 +205,84 @@ TEST_F(PrintThroughScheduler, ThePreviewShowsWhatThePrinterReceives) {
   ASSERT_GT(compared, 100000);
   // Only edge pixels may round differently.
   EXPECT_LT(differing, compared / 100) << differing << " of " << compared;
+}
+
+namespace {
+
+// A design with three merge records, printed three times (one pass per record).
+void AddThreeRecords(TCDLabel& label) {
+  label.FCustomFields->SetFieldCount(1);
+  for (int i = 0; i < 3; ++i)
+    label.FCustomFields->AddRecord()->SetValue(0, QStringLiteral("Record %1").arg(i + 1));
+}
+
+int PrintedRecords(const TCDLabel& label) {
+  int n = 0;
+  for (int i = 0; i < label.FCustomFields->RecordCount(); ++i)
+    n += label.FCustomFields->GetRecord(i)->FPrinted ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(PrintThroughScheduler, MergeRecordsStayUnprintedWhenTheSchedulerIsGone) {
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
+                                     layouttest::DefaultKinds());
+  TCDLabel label;
+  AddThreeRecords(label);
+  auto job = printer::CurrentPrinter()->NewJob();
+  sched_.Kill();
+  TPrintContext ctx = Quiet();
+  int modified = 0;
+  ctx.MarkModified = [&modified] { ++modified; };
+  try {
+    PrintLabel(label, *layout, 3, 0, *job, ctx);
+    ADD_FAILURE() << "no error";
+  } catch (const printer::PrintError& e) {
+    EXPECT_TRUE(QString::fromStdString(e.what()).contains(sched_.Server())) << e.what();
+  }
+  EXPECT_EQ(PrintedRecords(label), 0);
+  EXPECT_EQ(modified, 0);
+}
+
+TEST_F(PrintThroughScheduler, CancelEndsTheWaitForAStalledScheduler) {
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
+                                     layouttest::DefaultKinds());
+  TCDLabel label;
+  AddThreeRecords(label);
+  auto job = printer::CurrentPrinter()->NewJob();
+  sched_.Pause();
+  // Whatever happens, the scheduler runs again after a while: a wait without end fails the
+  // test instead of hanging it.
+  std::atomic<bool> finished{false};
+  QThread* resumer = QThread::create([&] {
+    for (int i = 0; i < 300 && !finished; ++i) QThread::msleep(50);
+    sched_.Resume();
+  });
+  resumer->start();
+  printtest::TFakeProgress progress;
+  TPrintContext ctx = Quiet();
+  ctx.Progress = &progress;
+  int waits = 0;
+  ctx.ProcessEvents = [&] {
+    // The user presses Cancel while the printer is being waited for.
+    if (progress.steps >= 3 && ++waits == 20) progress.cancelAfter = 0;
+  };
+  int modified = 0;
+  ctx.MarkModified = [&modified] { ++modified; };
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_NO_THROW(PrintLabel(label, *layout, 3, 0, *job, ctx));
+  const qint64 ms = clock.elapsed();
+  finished = true;
+  resumer->wait();
+  delete resumer;
+  EXPECT_EQ(waits, 20);
+  EXPECT_LT(ms, 5000);
+  EXPECT_EQ(PrintedRecords(label), 0);
+  EXPECT_EQ(modified, 0);
+  EXPECT_TRUE(progress.hidden);
+  EXPECT_FALSE(job->Printing());
 }
 
 TEST(Preview, ATwoPageBookletGivesTwoPagesOfThePrintableArea) {

@@ -1,11 +1,21 @@
 // The layouts the program ships for common label stock.
+#include "core/document/business.h"
+#include "core/document/cd_label.h"
 #include "layout_test_util.h"
+#include "platform/printer/dev_mode.h"
+#include "platform/printer/print_device.h"
 #include "platform/shell/folders.h"
+#include "printing/label_print.h"
 #include "printing/print_layout.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +99,101 @@ TEST(ShippedLayouts, CoverTheCommonStock) {
   for (bool letter : {false, true})
     for (int k : {1, 3, 4, 5, 6, 7})
       if (!(letter && k == 7)) EXPECT_GT((count[{letter, k}]), 0) << letter << " kind " << k;
+}
+
+// A printer that paints the job onto one sheet picture, its printable area the whole sheet.
+class TSheetDevice : public printer::TPainterPrintDevice {
+ public:
+  TSheetDevice(int dpi, QSize sheet) : dpi_(dpi), sheet_(sheet, QImage::Format_RGB32) {
+    sheet_.fill(Qt::white);
+  }
+  printer::TDevMode* DevMode() override { return &devMode_; }
+  bool SupportsCopies() const override { return true; }
+  void SetCopies(int) override {}
+  void SetTitle(const QString&) override {}
+  void BeginDoc() override { painter_ = std::make_unique<QPainter>(&sheet_); }
+  void NewPage() override {}
+  void EndDoc() override { painter_.reset(); }
+  void Abort() override { painter_.reset(); }
+  bool Printing() const override { return painter_ != nullptr; }
+  int Dpi() const override { return dpi_; }
+  QPoint PrintingOffset() const override { return {}; }
+  QSize PageSizePixels() const override { return sheet_.size(); }
+  const QImage& Sheet() const { return sheet_; }
+
+ protected:
+  QPainter* Painter() override { return painter_.get(); }
+
+ private:
+  int dpi_;
+  QImage sheet_;
+  printer::TDevMode devMode_;
+  std::unique_ptr<QPainter> painter_;
+};
+
+TEST(ShippedLayouts, WithBleedEveryLabelIsCoveredByItsArtworkWhole) {
+  // Every part in black, printed with bleed: each label's area on the sheet must be black
+  // throughout, so that no label is misplaced (white strips on the stock) and no neighbour's
+  // bleed trim cuts into it. Booklets (centred on the sheet) and sleeves (no bleed) aside.
+  constexpr int dpi = 150;
+  constexpr int inset = 2;  // pixels inside each edge, for the rounding of edges
+  const auto kinds = layouttest::DefaultKinds();
+  for (const QString& name : ShippedFiles()) {
+    SCOPED_TRACE(name.toStdString());
+    auto layout = TPrintLayout::Create(ShippedFolder() + name, kinds);
+    TCDLabel label;
+    label.FPrintOverEdge = true;
+    label.FCutLineStyle = printer::lsNone;
+    label.FFoldLineStyle = printer::lsNone;
+    label.FBusinessCard->FCardShape = 1;  // rounded corners
+    for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->FBackgroundColor = canvas::clBlack;
+    QSizeF page(layout->ToInches(layout->FCustomPageWidth), layout->ToInches(layout->FCustomPageHeight));
+    if (layout->FOrientation == 2) page.transpose();
+    TSheetDevice dev(dpi, QSize(qRound(page.width() * dpi), qRound(page.height() * dpi)));
+    TPrintContext ctx;
+    ctx.ProcessEvents = [] {};
+    PrintLabel(label, *layout, 1, 0, dev, ctx);
+    const QImage& sheet = dev.Sheet();
+    for (size_t i = 0; i < layout->FPlacedItems.size(); ++i) {
+      const TPlacedPrintItem& p = *layout->FPlacedItems[i];
+      const int kind = p.FItem->FKind;
+      if (kind == 6 || kind == 8) continue;
+      const double l = layout->ToInches(p.GetLeft()) * dpi;
+      const double t = layout->ToInches(p.GetTop()) * dpi;
+      const double w = layout->ToInches(p.FWidth) * dpi;
+      const double h = kind == 4 ? w : layout->ToInches(p.FHeight) * dpi;
+      const QPointF centre(l + w / 2, t + h / 2);
+      // The hole (with bleed it prints smaller) and the card's rounded corners are left out.
+      double hole = 0;
+      if (kind == 4) {
+        // The larger of the stock's hole and the design's (which prints scaled with the disc).
+        const double stockHole = layout->ToInches(p.FHeight) * dpi;
+        const double designHole = label.FDiscHoleDiameter / label.FDiscDiameter * w;
+        hole = std::max(stockHole, designHole) / 2 + inset;
+      }
+      if (kind == 7) hole = label.FCardHoleDiameter * dpi / 2 + inset;
+      const double corner = kind == 7 ? label.FCardCornerDiameter * dpi / 2 + inset : 0;
+      int white = 0;
+      int firstX = -1, firstY = -1;
+      for (int y = static_cast<int>(std::ceil(t)) + inset; y < static_cast<int>(t + h) - inset; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+        for (int x = static_cast<int>(std::ceil(l)) + inset; x < static_cast<int>(l + w) - inset; ++x) {
+          const double dx = x + 0.5 - centre.x(), dy = y + 0.5 - centre.y();
+          const double r = std::hypot(dx, dy);
+          if (r < hole) continue;
+          if (kind == 4 && r > w / 2 - inset) continue;
+          if (corner > 0 && (x < l + corner || x > l + w - corner) && (y < t + corner || y > t + h - corner))
+            continue;
+          if (qGray(row[x]) > 128) {
+            if (white++ == 0) firstX = x, firstY = y;
+          }
+        }
+      }
+      EXPECT_EQ(white, 0) << "label " << i << " (kind " << kind << "): " << white
+                          << " white pixels, the first at " << (firstX - l) * 25.4 / dpi << ", "
+                          << (firstY - t) * 25.4 / dpi << " mm from its corner";
+    }
+  }
 }
 
 }  // namespace

@@ -108,32 +108,33 @@ struct Sheet {
   double portionLeft = 0, portionWidth = 0;
 };
 
-// Which sheet each shipped layout is made for. A layout with two sheets places its first
-// label on the first and its second on the second (the front and back inserts are two sheets).
+// Which sheet each shipped layout is made for: one sheet per layout, named in its name (the
+// maker and part code of the database) so that a user can pick the layout for the stock at hand.
 struct Fit {
   const char* layout;
-  std::vector<Sheet> sheets;
+  Sheet sheet;
 };
 
 const std::vector<Fit>& Fits() {
   static const std::vector<Fit> fits = {
-      {"A4 2 CD labels 116 mm, 41 mm hole", {{"Herma", "4093"}}},
-      {"A4 2 CD labels 117 mm full face, 17 mm hole", {{"Avery", "L7676"}}},
-      {"A4 2 CD labels 117 mm, 41 mm hole", {{"Avery", "L6043"}}},
-      {"A4 2 CD labels 118 mm full face, 17 mm hole", {{"Rayfilm", "CD07"}}},
-      {"A4 2 CD labels 118 mm, 41 mm hole", {{"Rayfilm", "CD04 (medium)"}}},
-      {"A4 8 business card CD labels", {{"Rayfilm", "CRD1"}}},
-      // The front sheet's label carries a 30 mm flap left of the fold; the front is the rest.
-      {"A4 CD front insert and back inlay", {{"Hama", "50432-1", 30, 121}, {"Hama", "50432-2"}}},
-      {"Letter 2 CD labels 117 mm full face, 17 mm hole", {{"Avery", "8960"}}},
-      {"Letter 2 CD labels 117 mm, 41 mm hole", {{"Avery", "5691-Disc"}}},
-      {"Letter 2 CD labels 118 mm full face, 17 mm hole", {{"Avery", "8960"}}},
-      {"Letter 2 CD labels 118 mm, 41 mm hole", {{"Avery", "5691-Disc"}}},
+      {"A4 2 CD labels 116 mm, 41 mm hole (Herma 4093)", {"Herma", "4093"}},
+      {"A4 2 CD labels 117 mm full face, 17 mm hole (Avery L7676)", {"Avery", "L7676"}},
+      {"A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)", {"Avery", "L6043"}},
+      {"A4 2 CD labels 118 mm full face, 17 mm hole (Rayfilm CD07)", {"Rayfilm", "CD07"}},
+      {"A4 2 CD labels 118 mm, 41 mm hole (Rayfilm CD04 (medium))", {"Rayfilm", "CD04 (medium)"}},
+      {"A4 8 business card CD labels (Rayfilm CRD1)", {"Rayfilm", "CRD1"}},
+      // The sheet's label carries a 30 mm flap left of the fold; the front is the rest.
+      {"A4 CD front insert (Hama 50432-1)", {"Hama", "50432-1", 30, 121}},
+      {"A4 CD back inlay (Hama 50432-2)", {"Hama", "50432-2"}},
+      {"Letter 2 CD labels 117 mm full face, 17 mm hole (Avery 8960)", {"Avery", "8960"}},
+      {"Letter 2 CD labels 117 mm, 41 mm hole (Avery 5691-Disc)", {"Avery", "5691-Disc"}},
+      {"Letter 2 CD labels 118 mm full face, 17 mm hole (Avery 8960)", {"Avery", "8960"}},
+      {"Letter 2 CD labels 118 mm, 41 mm hole (Avery 5691-Disc)", {"Avery", "5691-Disc"}},
   };
   return fits;
 }
 
-constexpr double kTolerance = 1.0 + 1e-6;  // millimetres
+constexpr double kTolerance = 0.75;  // millimetres, strictly below one
 constexpr double kFullFaceHole = 20.0;     // holes below this are "full face" stock
 
 QString ShippedFolder() { return shell::ProgramFolder() + QStringLiteral("Layouts/"); }
@@ -156,10 +157,12 @@ TEST(StockSheets, EveryShippedLayoutFitsItsSheetOrIsForPlainPaper) {
           << "no label sheet is named for this layout, and it is not for plain paper";
       continue;
     }
+    const Sheet& s = fit->sheet;
+    EXPECT_TRUE(layout->FName.contains(QStringLiteral("(%1 %2)").arg(s.brand, s.part)))
+        << "the name does not say which sheet the layout fits";
     const double toMm = layout->ToInches(1.0) * 25.4;
     for (size_t i = 0; i < layout->FPlacedItems.size(); ++i) {
       const TPlacedPrintItem& p = *layout->FPlacedItems[i];
-      const Sheet& s = fit->sheets[std::min(i, fit->sheets.size() - 1)];
       const auto labels = db.Labels(s.brand, s.part, s.portionLeft, s.portionWidth);
       ASSERT_FALSE(labels.empty()) << "sheet " << s.brand << " " << s.part << " not in the database";
       const bool disc = p.FItem->FKind == 4;
@@ -186,9 +189,7 @@ TEST(StockSheets, EveryShippedLayoutFitsItsSheetOrIsForPlainPaper) {
       }
     }
     // Every label of the sheet is used once.
-    size_t sheetLabels = 0;
-    for (const Sheet& s : fit->sheets) sheetLabels += db.Labels(s.brand, s.part, s.portionLeft, s.portionWidth).size();
-    EXPECT_EQ(layout->FPlacedItems.size(), sheetLabels);
+    EXPECT_EQ(layout->FPlacedItems.size(), db.Labels(s.brand, s.part, s.portionLeft, s.portionWidth).size());
   }
 }
 
