@@ -22,7 +22,7 @@ int MnemonicFlags() { return Qt::TextShowMnemonic | (KeyboardCuesVisible() ? 0 :
 
 TmbTBXButton::TmbTBXButton(QWidget* parent) : TmbTBXButton(QString(), parent) {}
 
-TmbTBXButton::TmbTBXButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+TmbTBXButton::TmbTBXButton(const QString& text, QWidget* parent) : TThemedMember(text, parent) {
   setAttribute(Qt::WA_Hover, true);
   setMouseTracking(true);
   RegisterThemeListener(this, [this] { update(); });
@@ -322,7 +322,7 @@ TmbTBXRadioButton::TmbTBXRadioButton(const QString& text, QWidget* parent) : QRa
 // Group box
 
 TmbTBXGroupBox::TmbTBXGroupBox(QWidget* parent) : TmbTBXGroupBox(QString(), parent) {}
-TmbTBXGroupBox::TmbTBXGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+TmbTBXGroupBox::TmbTBXGroupBox(const QString& title, QWidget* parent) : TThemedMember(title, parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
 
@@ -423,7 +423,7 @@ TmbTBXRadioButton* TmbTBXRadioGroup::Button(int index) const {
 // ---------------------------------------------------------------------------------------------
 // Panel and bevel
 
-TmbTBXPanel::TmbTBXPanel(QWidget* parent) : QFrame(parent) {
+TmbTBXPanel::TmbTBXPanel(QWidget* parent) : TThemedMember(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
 

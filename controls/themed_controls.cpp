@@ -141,58 +141,15 @@ void PaintSpinButton(QPainter& p, const QRect& buttonRect, const TTheme& theme, 
 // ---------------------------------------------------------------------------------------------
 // Edit
 
-TmbTBXEdit::TmbTBXEdit(QWidget* parent) : QLineEdit(parent) {
+TmbTBXEdit::TmbTBXEdit(QWidget* parent) : TFramedEntry(parent) {
   setAttribute(Qt::WA_Hover, true);
   RegisterThemeListener(this, [this] { update(); });
-}
-
-void TmbTBXEdit::paintEvent(QPaintEvent* event) {
-  QLineEdit::paintEvent(event);
-  if (!FThemed.Themed || !hasFrame()) return;
-  QPainter p(this);
-  PaintEditRing(p, rect(), EditInfo(this, FThemed),
-                palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
-}
-
-void TmbTBXEdit::enterEvent(QEnterEvent* event) {
-  if (!hasFocus()) {
-    TEditStateTracker::Enter(FThemed, false);
-    RepaintOnHover(this, FThemed);
-  }
-  QLineEdit::enterEvent(event);
-}
-void TmbTBXEdit::leaveEvent(QEvent* event) {
-  if (!hasFocus()) {
-    TEditStateTracker::Leave(FThemed, false);
-    RepaintOnHover(this, FThemed);
-  }
-  QLineEdit::leaveEvent(event);
-}
-void TmbTBXEdit::mousePressEvent(QMouseEvent* event) {
-  TEditStateTracker::Press(FThemed);
-  update();
-  QLineEdit::mousePressEvent(event);
-}
-void TmbTBXEdit::mouseReleaseEvent(QMouseEvent* event) {
-  TEditStateTracker::Release(FThemed, hasFocus());
-  update();
-  QLineEdit::mouseReleaseEvent(event);
-}
-void TmbTBXEdit::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
-  TEditStateTracker::FocusIn(FThemed);
-  update();
-}
-void TmbTBXEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  TEditStateTracker::FocusOut(FThemed);
-  update();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Spin edit
 
-TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : QSpinBox(parent) {
+TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : TThemedMember(parent) {
   setRange(INT_MIN, INT_MAX);
   setSingleStep(1);
   QSpinBox::setValue(0);
@@ -431,7 +388,7 @@ void TmbTBXSpinEdit::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Float spin edit
 
-TmbTBXFloatSpinEdit::TmbTBXFloatSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
+TmbTBXFloatSpinEdit::TmbTBXFloatSpinEdit(QWidget* parent) : TThemedMember(parent) {
   setDecimals(3);
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover, true);
@@ -488,70 +445,82 @@ void TmbTBXFloatSpinEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Memo, list box, tree view: the ring is painted on the area's own frame.
+// The framed entry members: edit, memo, rich edit, list box, tree view.
 
-#define QUILLORA_FRAMED_AREA_IMPL(Class, BaseClass, ring)                              \
-  bool Class::event(QEvent* e) {                                                  \
-    const bool result = BaseClass::event(e);                                           \
-    if (e->type() == QEvent::Paint && FThemed.Themed && frameWidth() > 0) {       \
-      QPainter p(this);                                                           \
-      PaintEditRing(p, rect(), EditInfo(this, FThemed),                           \
-                    palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, \
-                                    QPalette::Base), ring);                       \
-    }                                                                             \
-    return result;                                                                \
-  }                                                                               \
-  void Class::enterEvent(QEnterEvent* e) {                                        \
-    if (!hasFocus()) {                                                            \
-      TEditStateTracker::Enter(FThemed, false);                                   \
-      RepaintOnHover(this, FThemed);                                              \
-    }                                                                             \
-    BaseClass::enterEvent(e);                                                          \
-  }                                                                               \
-  void Class::leaveEvent(QEvent* e) {                                             \
-    if (!hasFocus()) {                                                            \
-      TEditStateTracker::Leave(FThemed, false);                                   \
-      RepaintOnHover(this, FThemed);                                              \
-    }                                                                             \
-    BaseClass::leaveEvent(e);                                                          \
-  }                                                                               \
-  void Class::mousePressEvent(QMouseEvent* e) {                                   \
-    TEditStateTracker::Press(FThemed);                                            \
-    update();                                                                     \
-    BaseClass::mousePressEvent(e);                                                     \
-  }                                                                               \
-  void Class::mouseReleaseEvent(QMouseEvent* e) {                                 \
-    TEditStateTracker::Release(FThemed, hasFocus());                              \
-    update();                                                                     \
-    BaseClass::mouseReleaseEvent(e);                                                   \
-  }                                                                               \
-  void Class::focusInEvent(QFocusEvent* e) {                                      \
-    BaseClass::focusInEvent(e);                                                        \
-    TEditStateTracker::FocusIn(FThemed);                                          \
-    update();                                                                     \
-  }                                                                               \
-  void Class::focusOutEvent(QFocusEvent* e) {                                     \
-    BaseClass::focusOutEvent(e);                                                       \
-    TEditStateTracker::FocusOut(FThemed);                                         \
-    update();                                                                     \
+namespace {
+
+bool HasThemedFrame(const QLineEdit* w) { return w->hasFrame(); }
+bool HasThemedFrame(const QFrame* w) { return w->frameWidth() > 0; }
+
+}  // namespace
+
+template <typename Base>
+bool TFramedEntry<Base>::event(QEvent* e) {
+  const bool result = Base::event(e);
+  if (e->type() == QEvent::Paint && this->FThemed.Themed && HasThemedFrame(this)) {
+    QPainter p(this);
+    PaintEditRing(p, this->rect(), EditInfo(this, this->FThemed),
+                  this->palette().color(this->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
   }
+  return result;
+}
+template <typename Base>
+void TFramedEntry<Base>::enterEvent(QEnterEvent* e) {
+  if (!this->hasFocus()) {
+    TEditStateTracker::Enter(this->FThemed, false);
+    RepaintOnHover(this, this->FThemed);
+  }
+  Base::enterEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::leaveEvent(QEvent* e) {
+  if (!this->hasFocus()) {
+    TEditStateTracker::Leave(this->FThemed, false);
+    RepaintOnHover(this, this->FThemed);
+  }
+  Base::leaveEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::mousePressEvent(QMouseEvent* e) {
+  TEditStateTracker::Press(this->FThemed);
+  this->update();
+  Base::mousePressEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::mouseReleaseEvent(QMouseEvent* e) {
+  TEditStateTracker::Release(this->FThemed, this->hasFocus());
+  this->update();
+  Base::mouseReleaseEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::focusInEvent(QFocusEvent* e) {
+  Base::focusInEvent(e);
+  TEditStateTracker::FocusIn(this->FThemed);
+  this->update();
+}
+template <typename Base>
+void TFramedEntry<Base>::focusOutEvent(QFocusEvent* e) {
+  Base::focusOutEvent(e);
+  TEditStateTracker::FocusOut(this->FThemed);
+  this->update();
+}
 
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXMemo, QPlainTextEdit, 2)
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXRichEdit, QTextEdit, 2)
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXListBox, QListWidget, 2)
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXTreeView, QTreeWidget, 2)
-#undef QUILLORA_FRAMED_AREA_IMPL
+template class TFramedEntry<QLineEdit>;
+template class TFramedEntry<QPlainTextEdit>;
+template class TFramedEntry<QTextEdit>;
+template class TFramedEntry<QListWidget>;
+template class TFramedEntry<QTreeWidget>;
 
-TmbTBXMemo::TmbTBXMemo(QWidget* parent) : QPlainTextEdit(parent) {
+TmbTBXMemo::TmbTBXMemo(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
-TmbTBXRichEdit::TmbTBXRichEdit(QWidget* parent) : QTextEdit(parent) {
+TmbTBXRichEdit::TmbTBXRichEdit(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
-TmbTBXListBox::TmbTBXListBox(QWidget* parent) : QListWidget(parent) {
+TmbTBXListBox::TmbTBXListBox(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
-TmbTBXTreeView::TmbTBXTreeView(QWidget* parent) : QTreeWidget(parent) {
+TmbTBXTreeView::TmbTBXTreeView(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
 
@@ -572,7 +541,7 @@ bool TmbTBXScrollBox::event(QEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Combo box
 
-TmbTBXComboBox::TmbTBXComboBox(QWidget* parent) : QComboBox(parent) {
+TmbTBXComboBox::TmbTBXComboBox(QWidget* parent) : TThemedMember(parent) {
   setAttribute(Qt::WA_Hover, true);
   RegisterThemeListener(this, [this] {
     FThemed.FState = 0;

@@ -48,20 +48,28 @@ enum class TStateRule { Edit, Combo, SpinButton };
 // edit or combo box paints "normal".
 QString PaintStateName(TStateRule rule, uint8_t state, bool hotTracking, bool focused, bool enabled);
 
-#define QUILLORA_THEMED_PROPERTIES                                        \
- public:                                                                  \
-  bool Themed() const { return FThemed.Themed; }                          \
-  void SetThemed(bool on) { FThemed.Themed = on; update(); }              \
-  bool HotTracking() const { return FThemed.HotTracking; }                \
-  void SetHotTracking(bool on) {                                          \
-    if (FThemed.HotTracking == on) return;                                \
-    FThemed.HotTracking = on;                                             \
-    update();                                                             \
-  }                                                                       \
-  uint8_t State() const { return FThemed.FState; }                        \
-                                                                          \
- protected:                                                               \
+// The Themed and HotTracking properties and the hover state shared by the members with hover
+// tracking, given to a Qt base widget.
+template <typename Base>
+class TThemedMember : public Base {
+ public:
+  using Base::Base;
+  bool Themed() const { return FThemed.Themed; }
+  void SetThemed(bool on) {
+    FThemed.Themed = on;
+    this->update();
+  }
+  bool HotTracking() const { return FThemed.HotTracking; }
+  void SetHotTracking(bool on) {
+    if (FThemed.HotTracking == on) return;
+    FThemed.HotTracking = on;
+    this->update();
+  }
+  uint8_t State() const { return FThemed.FState; }
+
+ protected:
   TThemedState FThemed;
+};
 
 // The hover, press and focus transitions of the framed entry members (edit, memo, list box,
 // tree view, spin edits); the member calls these from its event handlers.
@@ -79,17 +87,17 @@ struct TEditStateTracker {
 void PaintEditRing(QPainter& p, const QRect& rect, const TItemInfo& info, const QColor& fieldColor,
                    int ringWidth = 2);
 
-class TmbTBXEdit : public QLineEdit {
-  Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
+// The framed entry members (edit, memo, rich edit, list box, tree view): the themed ring is
+// painted after the base widget's own painting, and the hover, press and focus transitions
+// of TEditStateTracker follow the mouse and the focus. A scroll area's mouse events arrive
+// through its viewport, so its hover follows the area's enter and leave.
+template <typename Base>
+class TFramedEntry : public TThemedMember<Base> {
  public:
-  explicit TmbTBXEdit(QWidget* parent = nullptr);
-  // Shows the system's password character in place of the text.
-  bool DefaultPasswordSymbol() const { return echoMode() == QLineEdit::Password; }
-  void SetDefaultPasswordSymbol(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+  using TThemedMember<Base>::TThemedMember;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -98,13 +106,21 @@ class TmbTBXEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 };
 
+class TmbTBXEdit : public TFramedEntry<QLineEdit> {
+  Q_OBJECT
+ public:
+  explicit TmbTBXEdit(QWidget* parent = nullptr);
+  // Shows the system's password character in place of the text.
+  bool DefaultPasswordSymbol() const { return echoMode() == QLineEdit::Password; }
+  void SetDefaultPasswordSymbol(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+};
+
 // Integer entry with limits, step and step buttons. MinValue = MaxValue (0 and 0 at
 // creation) means no limits; Value of a text that is no number is MinValue; an up or down
 // step on an empty field starts from DefaultValue; with EditorEnabled false only the step
 // buttons and arrow keys change the value.
-class TmbTBXSpinEdit : public QSpinBox {
+class TmbTBXSpinEdit : public TThemedMember<QSpinBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXSpinEdit(QWidget* parent = nullptr);
 
@@ -171,9 +187,8 @@ void PaintSpinButton(QPainter& p, const QRect& buttonRect, const TTheme& theme, 
 
 // A length or other fractional value (the dialogs' length fields): three decimals in the
 // locale's decimal separator.
-class TmbTBXFloatSpinEdit : public QDoubleSpinBox {
+class TmbTBXFloatSpinEdit : public TThemedMember<QDoubleSpinBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXFloatSpinEdit(QWidget* parent = nullptr);
 
@@ -192,47 +207,27 @@ class TmbTBXFloatSpinEdit : public QDoubleSpinBox {
   bool FButtonHot = false;
 };
 
-// The scroll-area members paint their ring after the frame; their mouse events arrive
-// through the viewport.
-#define QUILLORA_FRAMED_AREA_EVENTS                               \
- protected:                                                       \
-  bool event(QEvent* event) override;                             \
-  void enterEvent(QEnterEvent* event) override;                   \
-  void leaveEvent(QEvent* event) override;                        \
-  void mousePressEvent(QMouseEvent* event) override;              \
-  void mouseReleaseEvent(QMouseEvent* event) override;            \
-  void focusInEvent(QFocusEvent* event) override;                 \
-  void focusOutEvent(QFocusEvent* event) override;
-
-class TmbTBXMemo : public QPlainTextEdit {
+class TmbTBXMemo : public TFramedEntry<QPlainTextEdit> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXMemo(QWidget* parent = nullptr);
 };
 
 // A memo that edits rich text (the text editor's edit box), framed as the memo.
-class TmbTBXRichEdit : public QTextEdit {
+class TmbTBXRichEdit : public TFramedEntry<QTextEdit> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXRichEdit(QWidget* parent = nullptr);
 };
 
-class TmbTBXListBox : public QListWidget {
+class TmbTBXListBox : public TFramedEntry<QListWidget> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXListBox(QWidget* parent = nullptr);
 };
 
-class TmbTBXTreeView : public QTreeWidget {
+class TmbTBXTreeView : public TFramedEntry<QTreeWidget> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXTreeView(QWidget* parent = nullptr);
 };
@@ -247,9 +242,8 @@ class TmbTBXScrollBox : public QScrollArea {
   bool event(QEvent* event) override;
 };
 
-class TmbTBXComboBox : public QComboBox {
+class TmbTBXComboBox : public TThemedMember<QComboBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXComboBox(QWidget* parent = nullptr);
   // Owner-drawn items (the font combo) take their selection colours from the theme.
@@ -300,9 +294,8 @@ class TmbTBXFontCombo : public TmbTBXComboBox {
 enum TGlyphLayout { glyLeft, glyRight, glyTop, glyBottom };
 enum TEllipsisStyle { esNone, esEndEllipsis, esPathEllipsis };
 
-class TmbTBXButton : public QPushButton {
+class TmbTBXButton : public TThemedMember<QPushButton> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXButton(QWidget* parent = nullptr);
   explicit TmbTBXButton(const QString& text, QWidget* parent = nullptr);
@@ -384,9 +377,8 @@ class TmbTBXRadioButton : public QRadioButton {
   explicit TmbTBXRadioButton(const QString& text, QWidget* parent = nullptr);
 };
 
-class TmbTBXGroupBox : public QGroupBox {
+class TmbTBXGroupBox : public TThemedMember<QGroupBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXGroupBox(QWidget* parent = nullptr);
   explicit TmbTBXGroupBox(const QString& title, QWidget* parent = nullptr);
@@ -431,9 +423,8 @@ class TmbTBXRadioGroup : public TmbTBXGroupBox {
 };
 using TmbTBXCustomRadioGroup = TmbTBXRadioGroup;
 
-class TmbTBXPanel : public QFrame {
+class TmbTBXPanel : public TThemedMember<QFrame> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXPanel(QWidget* parent = nullptr);
   // The whole area (not only the outer ring) is painted by the theme.

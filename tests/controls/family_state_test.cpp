@@ -33,12 +33,6 @@ void Leave(QWidget* w) {
   QApplication::sendEvent(w, &leave);
 }
 
-// Presses the left button on the widget's body (for a scroll area: its viewport).
-QWidget* Target(QWidget* w) {
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
-  return w;
-}
-
 struct Member {
   const char* name;
   std::function<QWidget*()> make;
