@@ -12,6 +12,7 @@
 #include <QStyleOptionSpinBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QTimer>
 
 #include <climits>
 
@@ -111,6 +112,37 @@ int SpinHalfAt(const SpinBox* w, const QPoint& pos) {
 
 }  // namespace
 
+TSpinRepeat::TSpinRepeat(QObject* parent, std::function<void(int)> step)
+    : QObject(parent), FStep(std::move(step)), FTimer(new QTimer(this)) {
+  FTimer->setInterval(kInterval);
+  connect(FTimer, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void TSpinRepeat::Press(int half) {
+  FHalf = half;
+  FRepeatFired = false;
+  if (half != 2) FTimer->start();
+}
+
+void TSpinRepeat::Move(int half) {
+  if (FHalf == 2 || half == 2) return;
+  FHalf = half;
+  if (!FTimer->isActive()) FTimer->start();
+}
+
+void TSpinRepeat::Release() {
+  const bool held = FHalf != 2;
+  FTimer->stop();
+  if (held && !FRepeatFired) Tick();
+  FHalf = 2;
+}
+
+void TSpinRepeat::Tick() {
+  if (FHalf == 2) return;
+  FRepeatFired = true;
+  if (FStep) FStep(FHalf);
+}
+
 int SpinButtonPictureOffset(const TTheme& theme) {
   return theme.Name().compare("Default", Qt::CaseInsensitive) == 0 ? -18 : -19;
 }
@@ -150,6 +182,11 @@ TmbTBXEdit::TmbTBXEdit(QWidget* parent) : TFramedEntry(parent) {
 // Spin edit
 
 TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : TThemedMember(parent) {
+  FRepeat = new TSpinRepeat(this, [this](int half) {
+    if (half == 1) UpClick();
+    else DownClick();
+  });
+  setMinimumHeight(MinimumHeightFor(font()));
   setRange(INT_MIN, INT_MAX);
   setSingleStep(1);
   QSpinBox::setValue(0);
@@ -176,24 +213,47 @@ void TmbTBXSpinEdit::NormaliseRange() {
   const int min = MinValue(), max = MaxValue();
   if (min == max) {
     FEqualLimit = min;
-    setRange(INT_MIN, INT_MAX);
+    SetLimits(INT_MIN, INT_MAX);
   } else {
+    SetLimits(min, max);
+  }
+}
+
+void TmbTBXSpinEdit::SetLimits(int min, int max) {
+  const QString text = lineEdit()->text();
+  {
+    // The value as read from the text does not change, so nobody is told of a change.
+    const QSignalBlocker block(this);
     setRange(min, max);
   }
+  if (lineEdit()->text() != text) lineEdit()->setText(text);
+}
+
+int TmbTBXSpinEdit::MinimumHeightFor(const QFont& font) {
+  // The text's height, a quarter of the smaller of the system font's and the font's height,
+  // four one-pixel borders and two pixels.
+  const int fontHeight = QFontMetrics(font).height();
+  const int systemHeight = QFontMetrics(QApplication::font()).height();
+  return fontHeight + std::min(systemHeight, fontHeight) / 4 + 4 + 2;
 }
 
 bool TmbTBXSpinEdit::event(QEvent* e) {
   if (e->type() == QEvent::Show || e->type() == QEvent::Polish || e->type() == QEvent::FocusIn) NormaliseRange();
-  return QSpinBox::event(e);
+  if (e->type() != QEvent::Show) return QSpinBox::event(e);
+  // The text is the value: showing the box does not rewrite it from the base's clamped copy.
+  const QString text = lineEdit()->text();
+  const bool result = QSpinBox::event(e);
+  if (lineEdit()->text() != text) lineEdit()->setText(text);
+  return result;
 }
 
 void TmbTBXSpinEdit::SetMinValue(int value) {
   const int max = MaxValue();
   if (value == max) {
     FEqualLimit = value;
-    setRange(INT_MIN, INT_MAX);
+    SetLimits(INT_MIN, INT_MAX);
   } else {
-    setRange(value, std::max(value, max));
+    SetLimits(value, std::max(value, max));
   }
 }
 
@@ -201,9 +261,9 @@ void TmbTBXSpinEdit::SetMaxValue(int value) {
   const int min = MinValue();
   if (value == min) {
     FEqualLimit = value;
-    setRange(INT_MIN, INT_MAX);
+    SetLimits(INT_MIN, INT_MAX);
   } else {
-    setRange(std::min(min, value), value);
+    SetLimits(std::min(min, value), value);
   }
 }
 
@@ -324,7 +384,7 @@ void TmbTBXSpinEdit::paintEvent(QPaintEvent* event) {
     QSpinBox::paintEvent(event);
     return;
   }
-  PaintThemedSpinBox(this, FThemed, FHalf, FButtonHot);
+  PaintThemedSpinBox(this, FThemed, FRepeat->Half(), FButtonHot);
 }
 
 void TmbTBXSpinEdit::enterEvent(QEnterEvent* event) {
@@ -340,28 +400,30 @@ void TmbTBXSpinEdit::leaveEvent(QEvent* event) {
 }
 void TmbTBXSpinEdit::mousePressEvent(QMouseEvent* event) {
   TEditStateTracker::Press(FThemed);
-  if (event->button() == Qt::LeftButton) FHalf = HalfAt(event->position().toPoint());
+  const int half = event->button() == Qt::LeftButton ? HalfAt(event->position().toPoint()) : 2;
   update();
-  if (isReadOnly() && FHalf != 2) {
-    Beep();
+  if (half != 2) {
+    // The step buttons are ours: the steps come from the repeat, not from the base.
     event->accept();
+    if (isReadOnly()) {
+      Beep();
+      return;
+    }
+    FRepeat->Press(half);
     return;
   }
   QSpinBox::mousePressEvent(event);
 }
 void TmbTBXSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
   TEditStateTracker::Release(FThemed, hasFocus());
-  FHalf = 2;
+  if (event->button() == Qt::LeftButton) FRepeat->Release();
   update();
   QSpinBox::mouseReleaseEvent(event);
 }
 void TmbTBXSpinEdit::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   const bool hot = SpinButtonsRect(this).contains(pos);
-  if (event->buttons() & Qt::LeftButton && FHalf != 2) {
-    const int half = HalfAt(pos);
-    if (half != 2) FHalf = half;
-  }
+  if (event->buttons() & Qt::LeftButton) FRepeat->Move(HalfAt(pos));
   if (hot != FButtonHot) {
     FButtonHot = hot;
     RepaintOnHover(this, FThemed);
@@ -384,11 +446,16 @@ void TmbTBXSpinEdit::resizeEvent(QResizeEvent* event) {
   QSpinBox::resizeEvent(event);
   update();
 }
+void TmbTBXSpinEdit::changeEvent(QEvent* event) {
+  QSpinBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange) setMinimumHeight(MinimumHeightFor(font()));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Float spin edit
 
 TmbTBXFloatSpinEdit::TmbTBXFloatSpinEdit(QWidget* parent) : TThemedMember(parent) {
+  FRepeat = new TSpinRepeat(this, [this](int half) { stepBy(half == 1 ? 1 : -1); });
   setDecimals(3);
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover, true);
@@ -400,7 +467,7 @@ void TmbTBXFloatSpinEdit::paintEvent(QPaintEvent* event) {
     QDoubleSpinBox::paintEvent(event);
     return;
   }
-  PaintThemedSpinBox(this, FThemed, FHalf, FButtonHot);
+  PaintThemedSpinBox(this, FThemed, FRepeat->Half(), FButtonHot);
 }
 void TmbTBXFloatSpinEdit::enterEvent(QEnterEvent* event) {
   TEditStateTracker::Enter(FThemed, hasFocus());
@@ -415,17 +482,23 @@ void TmbTBXFloatSpinEdit::leaveEvent(QEvent* event) {
 }
 void TmbTBXFloatSpinEdit::mousePressEvent(QMouseEvent* event) {
   TEditStateTracker::Press(FThemed);
-  if (event->button() == Qt::LeftButton) FHalf = SpinHalfAt(this, event->position().toPoint());
+  const int half = event->button() == Qt::LeftButton ? SpinHalfAt(this, event->position().toPoint()) : 2;
   update();
+  if (half != 2) {
+    event->accept();
+    if (!isReadOnly()) FRepeat->Press(half);
+    return;
+  }
   QDoubleSpinBox::mousePressEvent(event);
 }
 void TmbTBXFloatSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
   TEditStateTracker::Release(FThemed, hasFocus());
-  FHalf = 2;
+  if (event->button() == Qt::LeftButton) FRepeat->Release();
   update();
   QDoubleSpinBox::mouseReleaseEvent(event);
 }
 void TmbTBXFloatSpinEdit::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) FRepeat->Move(SpinHalfAt(this, event->position().toPoint()));
   const bool hot = SpinButtonsRect(this).contains(event->position().toPoint());
   if (hot != FButtonHot) {
     FButtonHot = hot;

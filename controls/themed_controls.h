@@ -28,6 +28,7 @@ class QButtonGroup;
 class QGridLayout;
 class QVBoxLayout;
 class QToolButton;
+class QTimer;
 
 // State shared by the members with hover tracking: 0 normal, 1 over, 2 down; the button
 // adds 3 checked and 4 checked and hot.
@@ -115,6 +116,31 @@ class TmbTBXEdit : public TFramedEntry<QLineEdit> {
   void SetDefaultPasswordSymbol(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
 };
 
+// The step buttons' repeat: a press steps nothing at once; while a half stays held the first
+// step comes one interval (120 ms) after the press and one more every interval; a release
+// before the first step gives exactly one step. Moving the held mouse to the other half
+// reverses the direction.
+class TSpinRepeat : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kInterval = 120;
+  // Step: called with 1 for the upper half (up), 0 for the lower half (down).
+  TSpinRepeat(QObject* parent, std::function<void(int half)> step);
+  void Press(int half);
+  void Move(int half);
+  void Release();
+  QTimer* Timer() const { return FTimer; }
+  // Which half is held: 1 upper, 0 lower, 2 none.
+  int Half() const { return FHalf; }
+
+ private:
+  void Tick();
+  std::function<void(int)> FStep;
+  QTimer* FTimer = nullptr;
+  int FHalf = 2;
+  bool FRepeatFired = false;
+};
+
 // Integer entry with limits, step and step buttons. MinValue = MaxValue (0 and 0 at
 // creation) means no limits; Value of a text that is no number is MinValue; an up or down
 // step on an empty field starts from DefaultValue; with EditorEnabled false only the step
@@ -145,7 +171,11 @@ class TmbTBXSpinEdit : public TThemedMember<QSpinBox> {
   virtual void UpClick();
   virtual void DownClick();
   // Which half of the step buttons is held: 1 upper, 0 lower, 2 none.
-  int Half() const { return FHalf; }
+  int Half() const { return FRepeat->Half(); }
+  // The clock of the step buttons' repeat.
+  QTimer* RepeatTimer() const { return FRepeat->Timer(); }
+  // The least height that shows the font's text: a lower spin edit grows back to it.
+  static int MinimumHeightFor(const QFont& font);
   // The sound the spin edit makes on refused input (tests replace it).
   static void SetBeepHandler(std::function<void()> handler);
 
@@ -164,17 +194,21 @@ class TmbTBXSpinEdit : public TThemedMember<QSpinBox> {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   int HalfAt(const QPoint& pos) const;
   // A limit set alone through Qt's setMinimum/setMaximum pairs with the other limit's
   // stored value (0 at creation), as MinValue and MaxValue do.
   void NormaliseRange();
+  // New limits leave the text as it stands: a value loaded before its limits stays until it
+  // is written again or the focus leaves.
+  void SetLimits(int min, int max);
   int FDefaultValue = 0;
   int FEqualLimit = 0;
   bool FEditorEnabled = true;
-  int FHalf = 2;
   bool FButtonHot = false;
+  TSpinRepeat* FRepeat = nullptr;
 };
 using TmbTBXCustomSpinEdit = TmbTBXSpinEdit;
 
@@ -191,6 +225,7 @@ class TmbTBXFloatSpinEdit : public TThemedMember<QDoubleSpinBox> {
   Q_OBJECT
  public:
   explicit TmbTBXFloatSpinEdit(QWidget* parent = nullptr);
+  QTimer* RepeatTimer() const { return FRepeat->Timer(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -203,8 +238,8 @@ class TmbTBXFloatSpinEdit : public TThemedMember<QDoubleSpinBox> {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  int FHalf = 2;
   bool FButtonHot = false;
+  TSpinRepeat* FRepeat = nullptr;
 };
 
 class TmbTBXMemo : public TFramedEntry<QPlainTextEdit> {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/alt_fix.h"
@@ -467,4 +468,105 @@ TEST(ExpandablePanel, InALayoutItFitsItsControls) {
   QApplication::processEvents();
   EXPECT_GE(panel->height(), needed);
   EXPECT_TRUE(panel->Content()->isVisible());
+}
+
+namespace {
+
+void MouseOn(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent e(type, at, w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Lets the step buttons' repeat clock tick once, as 120 ms of holding would.
+void Tick(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
+
+}  // namespace
+
+// A press steps nothing at once; held for a second (eight ticks of 120 ms) the value moves
+// eight steps; moving the held mouse to the lower half reverses; a click is one step.
+TEST(SpinEdit, StepButtonsRepeatFromTheFirstInterval) {
+  TmbTBXSpinEdit spin;
+  spin.resize(70, 24);
+  spin.SetValue(10);
+  spin.show();
+  QTimer* clock = spin.RepeatTimer();
+  EXPECT_EQ(clock->interval(), 120);
+  const QPoint upper(spin.width() - 4, 3), lower(spin.width() - 4, spin.height() - 3);
+
+  MouseOn(&spin, QEvent::MouseButtonPress, upper, Qt::LeftButton);
+  EXPECT_EQ(spin.Value(), 10);  // the first step waits for the first interval
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_EQ(spin.Half(), 1);
+  for (int i = 0; i < 8; ++i) Tick(clock);
+  EXPECT_EQ(spin.Value(), 18);
+  MouseOn(&spin, QEvent::MouseMove, lower, Qt::LeftButton);
+  Tick(clock);
+  Tick(clock);
+  EXPECT_EQ(spin.Value(), 16);
+  MouseOn(&spin, QEvent::MouseButtonRelease, lower, Qt::NoButton);
+  EXPECT_EQ(spin.Value(), 16);  // steps fired while held: the release adds none
+  EXPECT_FALSE(clock->isActive());
+  EXPECT_EQ(spin.Half(), 2);
+
+  // A click: one step at the release.
+  MouseOn(&spin, QEvent::MouseButtonPress, upper, Qt::LeftButton);
+  MouseOn(&spin, QEvent::MouseButtonRelease, upper, Qt::NoButton);
+  EXPECT_EQ(spin.Value(), 17);
+
+  // The length fields repeat the same way.
+  TmbTBXFloatSpinEdit length;
+  length.resize(90, 24);
+  length.setValue(1);
+  length.show();
+  MouseOn(&length, QEvent::MouseButtonPress, QPoint(length.width() - 4, 3), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(length.value(), 1);
+  for (int i = 0; i < 8; ++i) Tick(length.RepeatTimer());
+  MouseOn(&length, QEvent::MouseButtonRelease, QPoint(length.width() - 4, 3), Qt::NoButton);
+  EXPECT_DOUBLE_EQ(length.value(), 9);
+}
+
+// A form that loads Value before the limits keeps the loaded text until the value is
+// written again or the focus leaves.
+TEST(SpinEdit, AValueLoadedBeforeItsLimitsStandsUntilWrittenOrLeft) {
+  QWidget form;
+  auto* spin = new TmbTBXSpinEdit(&form);
+  auto* other = new TmbTBXEdit(&form);
+  other->move(0, 40);
+  QSignalSpy changed(spin, &QSpinBox::valueChanged);
+  spin->SetValue(500);
+  changed.clear();
+  spin->SetMinValue(0);
+  spin->SetMaxValue(100);
+  EXPECT_EQ(spin->Text(), "500");
+  EXPECT_EQ(spin->Value(), 500);
+  EXPECT_EQ(changed.count(), 0);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(spin->Text(), "500");
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  spin->setFocus();
+  EXPECT_EQ(spin->Text(), "500");
+  other->setFocus();
+  EXPECT_EQ(spin->Text(), "100");
+  EXPECT_EQ(spin->Value(), 100);
+  // Written again: clamped at once.
+  spin->SetValue(500);
+  EXPECT_EQ(spin->Text(), "100");
+}
+
+TEST(SpinEdit, GrowsBackToItsMinimumHeight) {
+  QFont big = QApplication::font();
+  big.setPointSize(20);
+  for (const QFont& font : {QApplication::font(), big}) {
+    TmbTBXSpinEdit spin;
+    spin.setFont(font);
+    const QFontMetrics fm(font), system(QApplication::font());
+    const int least = fm.height() + std::min(system.height(), fm.height()) / 4 + 4 + 2;
+    spin.resize(70, 5);
+    EXPECT_EQ(spin.height(), least) << font.pointSize();
+    spin.resize(70, least + 10);
+    EXPECT_EQ(spin.height(), least + 10);
+  }
 }
