@@ -744,8 +744,9 @@ class TFontItemDelegate : public QStyledItemDelegate {
     p->save();
     if (selected && FCombo->ThemedSelect()) theme.PaintButton(*p, option.rect, info);
     else p->fillRect(option.rect, selected ? option.palette.color(QPalette::Highlight) : option.palette.color(QPalette::Base));
-    const QColor text = selected && !FCombo->ThemedSelect() ? option.palette.color(QPalette::HighlightedText)
-                                                          : theme.ItemTextColor(info);
+    // Only the selection's background depends on ThemedSelect: the text is the theme's text
+    // colour for the item's state either way.
+    const QColor text = theme.ItemTextColor(info);
     const QPixmap glyph = FontGlyph(text);
     p->drawPixmap(option.rect.left() + 4, option.rect.top() + (option.rect.height() - glyph.height()) / 2, glyph);
     const QString family = index.data(Qt::DisplayRole).toString();
@@ -807,10 +808,7 @@ void TmbTBXFontCombo::SetFontName(const QString& name) {
     setCurrentIndex(-1);
     return;
   }
-  int index = findText(name, Qt::MatchFixedString);
-  if (index < 0) {
-    addItem(name);
-    index = count() - 1;
-  }
-  setCurrentIndex(index);
+  // A name that is not installed leaves the selection as it was.
+  const int index = findText(name, Qt::MatchFixedString);
+  if (index >= 0) setCurrentIndex(index);
 }

@@ -312,8 +312,8 @@ class TmbTBXFontCombo : public TmbTBXComboBox {
  public:
   explicit TmbTBXFontCombo(QWidget* parent = nullptr);
   QString FontName() const { return currentText(); }
-  // Selects the family equal to the name ignoring case; a name that is not installed is
-  // added to the list and selected, so that the field always shows the design's font.
+  // Selects the family equal to the name ignoring case; an empty name selects nothing; a
+  // name that is not installed leaves the selection as it was.
   void SetFontName(const QString& name);
   QString Selected() const { return FontName(); }
   void SetSelected(const QString& name) { SetFontName(name); }

@@ -183,9 +183,44 @@ TEST(FontCombo, ListsTheInstalledFamiliesAndMatchesNamesIgnoringCase) {
   combo.SetFontName(some.toUpper());
   EXPECT_EQ(combo.FontName(), some);
   EXPECT_EQ(combo.count(), families.size());
-  // A design's font that is not installed still shows its name.
+  // A font that is not installed is neither added nor selected: the selection stays.
   combo.SetFontName("No Such Face 123");
-  EXPECT_EQ(combo.FontName(), "No Such Face 123");
+  EXPECT_EQ(combo.FontName(), some);
+  EXPECT_EQ(combo.count(), families.size());
+  EXPECT_EQ(combo.findText("No Such Face 123"), -1);
+  combo.SetFontName("");
+  EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+// A selected item's text (and glyph) has the theme's text colour with and without
+// ThemedSelect; only the selection's background differs.
+TEST(FontCombo, SelectedTextColourDoesNotDependOnThemedSelect) {
+  flat::UseFlatTheme();
+  TmbTBXFontCombo combo;
+  combo.SetShowPreview(false);
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 220, 24);
+  option.palette = combo.palette();
+  option.palette.setColor(QPalette::Highlight, QColor("#102030"));
+  option.palette.setColor(QPalette::HighlightedText, QColor("#fefefe"));
+  option.state = QStyle::State_Selected | QStyle::State_Enabled;
+  auto render = [&](bool themedSelect) {
+    combo.SetThemedSelect(themedSelect);
+    QImage image(220, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    combo.itemDelegate()->paint(&p, option, combo.model()->index(0, 0));
+    return image;
+  };
+  const QColor overText = CurrentTheme().ItemTextColor(FillItemInfo("over"));
+  const QImage plain = render(false), themed = render(true);
+  // The glyph's upright stroke: 4 px into the glyph drawn 4 px from the left, centred.
+  const QPoint stroke(4 + 4, (24 - 12) / 2 + 5);
+  EXPECT_EQ(plain.pixelColor(stroke), overText);
+  EXPECT_EQ(themed.pixelColor(stroke), overText);
+  // The backgrounds: the highlight colour and the theme's "over" face.
+  EXPECT_EQ(plain.pixelColor(200, 12), QColor("#102030"));
+  EXPECT_EQ(themed.pixelColor(200, 12), flat::kOver);
 }
 
 TEST(FontCombo, EachFamilyIsDrawnInItsOwnFace) {
