@@ -129,7 +129,9 @@ void TmbTBXButton::paintEvent(QPaintEvent* event) {
   const TItemInfo info = FillItemInfo(stateName, isEnabled());
   QPainter p(this);
   const QRect r = rect();
-  const bool flat = (!FFramed || isFlat()) && stateName == "normal";
+  // The face is painted in every state, framed or not (Qt's own flat buttons show none until
+  // they are used).
+  const bool flat = isFlat() && stateName == "normal";
   if (!flat) theme.PaintButton(p, r, info);
   if (FFramed && isDefault() && stateName == "normal" && isEnabled()) {
     p.save();
@@ -224,10 +226,10 @@ void TmbTBXButton::mouseMoveEvent(QMouseEvent* event) {
   QPushButton::mouseMoveEvent(event);
   const bool inside = rect().contains(event->position().toPoint());
   if (FThemed.FPressed) {
-    const uint8_t state = inside ? 2 : 0;
-    if (state != FThemed.FState || inside != FThemed.FMouseInside) {
+    // Held down and dragged outside, the button stays down until the release.
+    if (FThemed.FState != 2 || inside != FThemed.FMouseInside) {
       FThemed.FMouseInside = inside;
-      FThemed.FState = state;
+      FThemed.FState = 2;
       update();
     }
     return;
