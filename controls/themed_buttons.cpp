@@ -554,8 +554,10 @@ void TmbTBXProgressBar::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), d.EditRadius, d.EditRadius);
   p.setRenderHint(QPainter::Antialiasing, false);
   const double f = Fraction(this);
-  const TItemInfo fill = FillItemInfo("checked-hot", isEnabled());
-  if (f > 0) {
+  const TItemInfo fill = FillItemInfo("over", isEnabled());
+  // Only a position above zero shows a filled part (also where the range starts below zero).
+  const bool filled = Position() > 0;
+  if (filled) {
     const QRect inner = r.adjusted(2, 2, -2, -2);
     if (!FChunked) {
       const int w = qmath::RoundHalfEven(inner.width() * f);
@@ -571,10 +573,11 @@ void TmbTBXProgressBar::paintEvent(QPaintEvent*) {
   if (FShowPosText && isTextVisible()) {
     // Over the filled part the text takes the fill's text colour.
     const QRect inner = r.adjusted(2, 2, -2, -2);
-    const int filled = FChunked ? std::min(inner.width(), ChunkCount() * 11)
-                                : (f > 0 ? qmath::RoundHalfEven(inner.width() * f) : 0);
+    const int fillWidth = !filled ? 0
+                          : FChunked ? std::min(inner.width(), ChunkCount() * 11)
+                                     : qmath::RoundHalfEven(inner.width() * f);
     p.setFont(font());
-    const QRect fillRect(inner.left(), r.top(), filled, r.height());
+    const QRect fillRect(inner.left(), r.top(), fillWidth, r.height());
     p.save();
     p.setClipRegion(QRegion(r) - QRegion(fillRect));
     p.setPen(theme.ItemTextColor(FillItemInfo("normal", isEnabled())));

@@ -47,7 +47,6 @@ TfrmProgress::TfrmProgress(QWidget* parent)
   ProgressBar1 = new TmbTBXProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setGeometry(8, 23, 300, 16);
-  ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 0);
   Button1 = new TmbTBXButton(lang::Text(kForm, 2), this);
   Button1->setObjectName(QStringLiteral("Button1"));

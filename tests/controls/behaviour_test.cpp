@@ -605,3 +605,27 @@ TEST(SpinEdit, GrowsBackToItsMinimumHeight) {
     EXPECT_EQ(spin.height(), least + 10);
   }
 }
+
+// The filled part is the theme's "over" face, and only a position above zero shows one.
+TEST(ProgressBar, FillsWithTheOverFaceOnlyAbovePositionZero) {
+  flat::UseFlatTheme();
+  struct Case {
+    int min, max, position;
+    bool filled;
+  } cases[] = {{0, 100, 0, false}, {-50, 50, 0, false}, {-50, 50, -20, false}, {-50, 50, 25, true}, {0, 100, 60, true}};
+  for (const Case& c : cases) {
+    for (bool chunked : {false, true}) {
+      TmbTBXProgressBar bar;
+      bar.resize(169, 25);
+      bar.SetChunked(chunked);
+      bar.SetShowPosText(false);
+      bar.setRange(c.min, c.max);
+      bar.SetPosition(c.position);
+      const QImage image = bar.grab().toImage();
+      const QColor atStart = image.pixelColor(6, 12);
+      if (c.filled) EXPECT_EQ(atStart, flat::kOver) << c.min << " " << c.position << " chunked " << chunked;
+      else EXPECT_NE(atStart, flat::kOver) << c.min << " " << c.position << " chunked " << chunked;
+      EXPECT_NE(atStart, flat::kCheckedHot);
+    }
+  }
+}
