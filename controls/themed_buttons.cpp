@@ -342,7 +342,9 @@ void TmbTBXGroupBox::paintEvent(QPaintEvent* event) {
   QString caption = title().isEmpty() ? QString(" ") : title();
   QString plain = caption;
   plain.remove('&');
-  const QRect k(6, 0, fm.horizontalAdvance(plain) + 4, h + 1);
+  // The caption's box: from x 6, as wide as the caption; the frame line leaves a gap from
+  // two pixels before it to its end.
+  const QRect k(6, 0, fm.horizontalAdvance(plain), h + 1);
   QRect r = rect();
   if (FThemedBackground) {
     theme.PaintBackground(p, r, r, r, theme.ViewColor(vkToolbarStandard), false, vkToolbarStandard);
@@ -365,8 +367,9 @@ void TmbTBXGroupBox::paintEvent(QPaintEvent* event) {
     theme.PaintFrame(p, r, info);
   }
   p.restore();
-  p.setPen(theme.ItemTextColor(FillItemInfo("normal", isEnabled())));
-  p.drawText(k.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | MnemonicFlags(), caption);
+  // The caption in the theme's text colour of a hovered item.
+  p.setPen(theme.ItemTextColor(FillItemInfo("over", true)));
+  p.drawText(k, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip | MnemonicFlags(), caption);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,15 +467,12 @@ void TmbTBXPanel::paintEvent(QPaintEvent* event) {
 }
 
 TmbTBXBevel::TmbTBXBevel(QWidget* parent) : QFrame(parent) {
-  setFrameShape(QFrame::HLine);
-  setFrameShadow(QFrame::Sunken);
+  resize(50, 50);
   RegisterThemeListener(this, [this] { update(); });
 }
 
 void TmbTBXBevel::SetStyle(TBevelStyle style) {
   FStyle = style;
-  FStyleSet = true;
-  setFrameShape(style == bsBox ? QFrame::Box : style == bsLeftLine || style == bsRightLine ? QFrame::VLine : QFrame::HLine);
   update();
 }
 
@@ -486,20 +486,7 @@ void TmbTBXBevel::paintEvent(QPaintEvent*) {
   if (!FTransparent) p.fillRect(rect(), palette().color(QPalette::Window));
   p.setPen(LineColor());
   const int w = width(), h = height();
-  TBevelStyle style = FStyle;
-  if (!FStyleSet) {
-    // Made as a separator: a line through the middle of the frame's shape.
-    if (frameShape() == QFrame::VLine) {
-      p.drawLine(w / 2, 0, w / 2, h - 1);
-      return;
-    }
-    if (frameShape() == QFrame::HLine) {
-      p.drawLine(0, h / 2, w - 1, h / 2);
-      return;
-    }
-    style = bsBox;
-  }
-  switch (style) {
+  switch (FStyle) {
     case bsBox: p.drawRect(0, 0, w - 1, h - 1); break;
     case bsLeftLine: p.drawLine(0, 0, 0, h - 1); break;
     case bsTopLine: p.drawLine(0, 0, w - 1, 0); break;
@@ -700,16 +687,10 @@ void TmbTBXExpandablePanel::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing, false);
   const QRect arrow = ArrowRect();
   if (!FCaption.isEmpty()) {
-    QRect textRect(3, FCaptionTop + 3, width() - 6, FHeaderHeight + 3);
-    if (FShowArrow) {
-      if (FArrowAlign == aaLeft) textRect.setLeft(arrow.right() + 6);
-      else textRect.setRight(arrow.left() - 6);
-    }
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
-    theme.PaintCaption(p, textRect, normal, FCaption, Qt::AlignLeft | Qt::AlignTop, false);
+    // Centred across the header in the panel's own font.
+    const QRect textRect(QPoint(3, FCaptionTop + 3), QPoint(width() - 4, FHeaderHeight + FCaptionTop + 5));
     p.setFont(font());
+    theme.PaintCaption(p, textRect, normal, FCaption, Qt::AlignHCenter | Qt::AlignTop, false);
   }
   if (FShowArrow) {
     const TItemInfo arrowInfo = FillItemInfo(FArrowDown ? "down" : FArrowHot ? "over" : "normal", isEnabled());

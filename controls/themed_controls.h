@@ -485,8 +485,8 @@ class TmbTBXPanel : public TThemedMember<QFrame> {
 
 enum TBevelStyle { bsBox, bsLeftLine, bsTopLine, bsRightLine, bsBottomLine };
 
-// A box or one edge line in a colour blended from the theme. Made as a horizontal line
-// (a separator); SetStyle chooses another shape.
+// A box (the default) or one edge line in a colour blended from the theme, over the
+// control's colour (not filled when Transparent).
 class TmbTBXBevel : public QFrame {
   Q_OBJECT
  public:
@@ -501,9 +501,8 @@ class TmbTBXBevel : public QFrame {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TBevelStyle FStyle = bsTopLine;
-  bool FStyleSet = false;
-  bool FTransparent = true;
+  TBevelStyle FStyle = bsBox;
+  bool FTransparent = false;
 };
 
 // A theme-painted progress bar with a centred position text ("25%", or the position itself

@@ -342,6 +342,8 @@ QPixmap RenderDialogStrip() {
   buttonPanel->setFixedHeight(28);
   layout->addWidget(buttonPanel);
   auto* bevel = new TmbTBXBevel;
+  bevel->SetStyle(bsTopLine);
+  bevel->setFixedHeight(2);
   layout->addWidget(bevel);
   auto* tree = new TmbTBXTreeView;
   tree->setHeaderLabels({"Layout", "Labels"});

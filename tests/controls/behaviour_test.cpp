@@ -629,3 +629,92 @@ TEST(ProgressBar, FillsWithTheOverFaceOnlyAbovePositionZero) {
     }
   }
 }
+
+// A bevel is made as a box over the control's colour.
+TEST(Bevel, DefaultsToAnOpaqueBox) {
+  flat::UseFlatTheme();
+  TmbTBXBevel bevel;
+  EXPECT_EQ(bevel.Style(), bsBox);
+  EXPECT_FALSE(bevel.Transparent());
+  EXPECT_EQ(bevel.size(), QSize(50, 50));
+  const QImage image = bevel.grab().toImage();
+  const QColor line = bevel.LineColor();
+  for (QPoint edge : {QPoint(0, 0), QPoint(49, 10), QPoint(10, 49), QPoint(0, 30)}) EXPECT_EQ(image.pixelColor(edge), line) << edge.x() << "," << edge.y();
+  EXPECT_EQ(image.pixelColor(25, 10), bevel.palette().color(QPalette::Window));
+}
+
+namespace {
+
+// A flat theme whose hovered and normal items have text colours of their own.
+void UseCaptionColourTheme() {
+  TThemeData d = flat::MakeFlatTheme("Caption Colours");
+  d.Normal.Text = QColor("#aa0000");
+  d.Over.Text = QColor("#0000aa");
+  RegisterTheme(d);
+  ApplyTheme("Caption Colours");
+}
+
+// The columns and rows holding pixels tinted towards this colour's one channel (text is
+// drawn smoothed, so few pixels carry the exact colour), within Area.
+QRect InkOf(const QImage& image, const QColor& color, const QRect& area) {
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const bool tinted = color.blue() > color.red() ? c.blue() > c.red() + 50 && c.blue() > c.green() + 50
+                                                     : c.red() > c.blue() + 50 && c.red() > c.green() + 50;
+      if (tinted) ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+}  // namespace
+
+// The frame line's gap runs from two pixels before the caption to its end; the caption
+// starts at x 6 in the theme's text colour of a hovered item.
+TEST(GroupBox, CaptionGapAndColour) {
+  UseCaptionColourTheme();
+  TmbTBXGroupBox box("HIH");
+  box.resize(160, 80);
+  const QFontMetrics fm(box.font());
+  const int h = fm.height();
+  const int captionRight = 6 + fm.horizontalAdvance("HIH");
+  const QImage image = box.grab().toImage();
+  const QColor line = image.pixelColor(100, h / 2);  // the frame line, well past the caption
+  EXPECT_NE(line, box.palette().color(QPalette::Window));
+  EXPECT_EQ(image.pixelColor(captionRight, h / 2), line);
+  EXPECT_EQ(image.pixelColor(captionRight + 1, h / 2), line);
+  EXPECT_NE(image.pixelColor(captionRight - 1, h / 2), line);
+  EXPECT_NE(image.pixelColor(4, h / 2), line);
+  const QRect ink = InkOf(image, QColor("#0000aa"), QRect(0, 0, 60, h + 1));
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LE(ink.left(), 7);
+  EXPECT_TRUE(InkOf(image, QColor("#aa0000"), QRect(0, 0, 60, h + 1)).isEmpty());
+  ApplyTheme("Vista");
+}
+
+// The header's caption is centred across the header, in the panel's own (not bold) font.
+TEST(ExpandablePanel, CaptionIsCentredInThePanelsFont) {
+  flat::UseFlatTheme();
+  QWidget window;
+  const QString caption = "Shadow and transparency";
+  auto* panel = new TmbTBXExpandablePanel(caption, &window);
+  panel->resize(300, 120);
+  window.show();
+  QApplication::processEvents();
+  const QImage image = panel->grab().toImage();
+  // The caption's ink: dark pixels in the header, right of the arrow.
+  QRect ink;
+  for (int y = 3; y < panel->HeaderHeight() + 6; ++y)
+    for (int x = 24; x < 297; ++x)
+      if (qGray(image.pixel(x, y)) < 90) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  const QFontMetrics regular(panel->font());
+  QFont boldFont = panel->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  const int centre = 3 + (300 - 6) / 2;
+  EXPECT_NEAR((ink.left() + ink.right()) / 2.0, centre, 3);
+  EXPECT_LE(ink.width(), regular.horizontalAdvance(caption) + 1);
+  EXPECT_LT(ink.width(), bold.horizontalAdvance(caption) - 2);
+}
