@@ -603,7 +603,10 @@ class TmbTBXExpandablePanel : public QWidget {
 
 class TmbTBXJvTabBar;
 
-// Paints the document tab bar through the theme.
+// Paints the document tab bar through the theme. Its three caption fonts (enabled, selected
+// and disabled tabs) are Tahoma of 11 pixels at creation; each has a colour, by default the
+// window text colour (the theme's text colour for the tab's face) and, for disabled tabs,
+// the grey text colour (the theme's disabled text).
 class TJvmbTBXTabBarPainter : public QObject {
   Q_OBJECT
  public:
@@ -614,6 +617,13 @@ class TJvmbTBXTabBarPainter : public QObject {
   void SetSelectedFont(const QFont& font) { FSelectedFont = font; emit Changed(); }
   QFont DisabledFont() const { return FDisabledFont; }
   void SetDisabledFont(const QFont& font) { FDisabledFont = font; emit Changed(); }
+  // The fonts' colours; an invalid colour stands for the default.
+  QColor FontColor() const { return FFontColor; }
+  void SetFontColor(const QColor& color) { FFontColor = color; emit Changed(); }
+  QColor SelectedFontColor() const { return FSelectedFontColor; }
+  void SetSelectedFontColor(const QColor& color) { FSelectedFontColor = color; emit Changed(); }
+  QColor DisabledFontColor() const { return FDisabledFontColor; }
+  void SetDisabledFontColor(const QColor& color) { FDisabledFontColor = color; emit Changed(); }
   // Fixed tab width; 0 sizes each tab to its caption (negative values are stored as 0).
   int TabWidth() const { return FTabWidth; }
   void SetTabWidth(int width);
@@ -637,6 +647,7 @@ class TJvmbTBXTabBarPainter : public QObject {
 
  private:
   QFont FFont, FSelectedFont, FDisabledFont;
+  QColor FFontColor, FSelectedFontColor, FDisabledFontColor;
   int FTabWidth = 0;
   bool FToolbarBackground = true;
   bool FAllowSelectedHot = true;

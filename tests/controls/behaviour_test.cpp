@@ -718,3 +718,59 @@ TEST(ExpandablePanel, CaptionIsCentredInThePanelsFont) {
   EXPECT_LE(ink.width(), regular.horizontalAdvance(caption) + 1);
   EXPECT_LT(ink.width(), bold.horizontalAdvance(caption) - 2);
 }
+
+// The painter's fonts are Tahoma of 11 pixels with their own colours; every tab's close
+// button shows its face; a caption starts 3 pixels into the tab, at its top, and is cut off
+// (not shortened) where the tab ends.
+TEST(TabBar, CloseFacesCaptionPlacementAndFonts) {
+  flat::UseFlatTheme();
+  TmbTBXJvTabBar bar;
+  TJvmbTBXTabBarPainter* painter = bar.Painter();
+  EXPECT_EQ(painter->Font().family(), "Tahoma");
+  EXPECT_EQ(painter->Font().pixelSize(), 11);
+  EXPECT_EQ(painter->SelectedFont(), painter->Font());
+  EXPECT_EQ(painter->DisabledFont(), painter->Font());
+
+  bar.setTabsClosable(true);
+  for (const char* caption : {"First", "Second", "Third"}) bar.addTab(caption);
+  bar.resize(500, 30);
+  bar.setCurrentIndex(0);
+  bar.show();
+  QApplication::processEvents();
+  // Tab 2 is neither selected nor under the mouse: its close button still has the "hot" face.
+  const QRect close = painter->GetCloseRect(bar.tabRect(2));
+  EXPECT_EQ(bar.grab().toImage().pixelColor(close.left() + 1, close.bottom() - 1), flat::kOver);
+
+  // A caption wider than its tab: cut off, its letters running to the tab's end.
+  bar.setTabsClosable(false);
+  QFont big("DejaVu Sans");
+  big.setPixelSize(20);
+  painter->SetFont(big);
+  painter->SetSelectedFont(big);
+  painter->SetFontColor(QColor("#0000aa"));
+  painter->SetTabWidth(70);
+  bar.setTabText(2, "MMMMMMMMMM");
+  QApplication::processEvents();
+  const QImage image = bar.grab().toImage();
+  const QRect tab = bar.tabRect(2);
+  const QRect area = tab.adjusted(1, 1, -1, -1);
+  const QRect ink = InkOf(image, QColor("#0000aa"), area);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.right(), area.right() - 2);  // no ellipsis before the end
+  int rowsAtEnd = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    if (!InkOf(image, QColor("#0000aa"), QRect(area.right() - 4, y, 4, 1)).isEmpty()) ++rowsAtEnd;
+  EXPECT_GE(rowsAtEnd, 8);  // upright strokes of a cut letter, not the dots of an ellipsis
+  // Its top: the letter's own top drawn 3 pixels below the tab's inner top (1 pixel in).
+  QImage letter(40, 40, QImage::Format_RGB32);
+  letter.fill(Qt::white);
+  {
+    QPainter p(&letter);
+    p.setFont(big);
+    p.setPen(QColor("#0000aa"));
+    p.drawText(QRect(0, 0, 40, 40), Qt::AlignLeft | Qt::AlignTop, "M");
+  }
+  const int letterTop = InkOf(letter, QColor("#0000aa"), letter.rect()).top();
+  EXPECT_EQ(ink.top(), tab.top() + 1 + 3 + letterTop);
+  EXPECT_EQ(ink.left(), tab.left() + 1 + 2 + 3 + InkOf(letter, QColor("#0000aa"), letter.rect()).left());
+}
