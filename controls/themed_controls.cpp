@@ -181,19 +181,12 @@ TmbTBXEdit::TmbTBXEdit(QWidget* parent) : TFramedEntry(parent) {
 // ---------------------------------------------------------------------------------------------
 // Spin edit
 
-TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : TThemedMember(parent) {
-  FRepeat = new TSpinRepeat(this, [this](int half) {
-    if (half == 1) UpClick();
-    else DownClick();
-  });
+TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : TThemedSpinBox(parent) {
   setMinimumHeight(MinimumHeightFor(font()));
   setRange(INT_MIN, INT_MAX);
   setSingleStep(1);
   QSpinBox::setValue(0);
   lineEdit()->setMaxLength(9);
-  setMouseTracking(true);
-  setAttribute(Qt::WA_Hover, true);
-  RegisterThemeListener(this, [this] { update(); });
 }
 
 void TmbTBXSpinEdit::SetBeepHandler(std::function<void()> handler) { BeepHandler() = std::move(handler); }
@@ -377,70 +370,16 @@ void TmbTBXSpinEdit::keyPressEvent(QKeyEvent* event) {
   QSpinBox::keyPressEvent(event);
 }
 
-int TmbTBXSpinEdit::HalfAt(const QPoint& pos) const { return SpinHalfAt(this, pos); }
-
-void TmbTBXSpinEdit::paintEvent(QPaintEvent* event) {
-  if (!FThemed.Themed) {
-    QSpinBox::paintEvent(event);
-    return;
-  }
-  PaintThemedSpinBox(this, FThemed, FRepeat->Half(), FButtonHot);
+void TmbTBXSpinEdit::RepeatStep(bool up) {
+  if (up) UpClick();
+  else DownClick();
 }
-
-void TmbTBXSpinEdit::enterEvent(QEnterEvent* event) {
-  TEditStateTracker::Enter(FThemed, hasFocus());
-  RepaintOnHover(this, FThemed);
-  QSpinBox::enterEvent(event);
-}
-void TmbTBXSpinEdit::leaveEvent(QEvent* event) {
-  TEditStateTracker::Leave(FThemed, hasFocus());
-  FButtonHot = false;
-  RepaintOnHover(this, FThemed);
-  QSpinBox::leaveEvent(event);
-}
-void TmbTBXSpinEdit::mousePressEvent(QMouseEvent* event) {
-  TEditStateTracker::Press(FThemed);
-  const int half = event->button() == Qt::LeftButton ? HalfAt(event->position().toPoint()) : 2;
-  update();
-  if (half != 2) {
-    // The step buttons are ours: the steps come from the repeat, not from the base.
-    event->accept();
-    if (isReadOnly()) {
-      Beep();
-      return;
-    }
-    FRepeat->Press(half);
-    return;
-  }
-  QSpinBox::mousePressEvent(event);
-}
-void TmbTBXSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
-  TEditStateTracker::Release(FThemed, hasFocus());
-  if (event->button() == Qt::LeftButton) FRepeat->Release();
-  update();
-  QSpinBox::mouseReleaseEvent(event);
-}
-void TmbTBXSpinEdit::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
-  const bool hot = SpinButtonsRect(this).contains(pos);
-  if (event->buttons() & Qt::LeftButton) FRepeat->Move(HalfAt(pos));
-  if (hot != FButtonHot) {
-    FButtonHot = hot;
-    RepaintOnHover(this, FThemed);
-  }
-  QSpinBox::mouseMoveEvent(event);
-}
-void TmbTBXSpinEdit::focusInEvent(QFocusEvent* event) {
-  QSpinBox::focusInEvent(event);
-  TEditStateTracker::FocusIn(FThemed);
-  update();
-}
+void TmbTBXSpinEdit::ReadOnlyPress() { Beep(); }
 void TmbTBXSpinEdit::focusOutEvent(QFocusEvent* event) {
+  // Leaving the box keeps its value within the limits.
   const int v = Value();
-  QSpinBox::focusOutEvent(event);
+  TThemedSpinBox::focusOutEvent(event);
   if (CheckValue(v) != v) SetValue(v);
-  TEditStateTracker::FocusOut(FThemed);
-  update();
 }
 void TmbTBXSpinEdit::resizeEvent(QResizeEvent* event) {
   QSpinBox::resizeEvent(event);
@@ -454,68 +393,94 @@ void TmbTBXSpinEdit::changeEvent(QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Float spin edit
 
-TmbTBXFloatSpinEdit::TmbTBXFloatSpinEdit(QWidget* parent) : TThemedMember(parent) {
-  FRepeat = new TSpinRepeat(this, [this](int half) { stepBy(half == 1 ? 1 : -1); });
-  setDecimals(3);
-  setMouseTracking(true);
-  setAttribute(Qt::WA_Hover, true);
-  RegisterThemeListener(this, [this] { update(); });
+TmbTBXFloatSpinEdit::TmbTBXFloatSpinEdit(QWidget* parent) : TThemedSpinBox(parent) { setDecimals(3); }
+
+void TmbTBXFloatSpinEdit::RepeatStep(bool up) { stepBy(up ? 1 : -1); }
+
+// ---------------------------------------------------------------------------------------------
+// The spin boxes' shared look and mouse handling.
+
+template <typename Base>
+TThemedSpinBox<Base>::TThemedSpinBox(QWidget* parent) : TThemedMember<Base>(parent) {
+  FRepeat = new TSpinRepeat(this, [this](int half) { RepeatStep(half == 1); });
+  this->setMouseTracking(true);
+  this->setAttribute(Qt::WA_Hover, true);
+  RegisterThemeListener(this, [this] { this->update(); });
 }
 
-void TmbTBXFloatSpinEdit::paintEvent(QPaintEvent* event) {
-  if (!FThemed.Themed) {
-    QDoubleSpinBox::paintEvent(event);
+template <typename Base>
+int TThemedSpinBox<Base>::HalfAt(const QPoint& pos) const {
+  return SpinHalfAt(this, pos);
+}
+
+template <typename Base>
+void TThemedSpinBox<Base>::paintEvent(QPaintEvent* event) {
+  if (!this->FThemed.Themed) {
+    Base::paintEvent(event);
     return;
   }
-  PaintThemedSpinBox(this, FThemed, FRepeat->Half(), FButtonHot);
+  PaintThemedSpinBox(this, this->FThemed, FRepeat->Half(), FButtonHot);
 }
-void TmbTBXFloatSpinEdit::enterEvent(QEnterEvent* event) {
-  TEditStateTracker::Enter(FThemed, hasFocus());
-  RepaintOnHover(this, FThemed);
-  QDoubleSpinBox::enterEvent(event);
+template <typename Base>
+void TThemedSpinBox<Base>::enterEvent(QEnterEvent* event) {
+  TEditStateTracker::Enter(this->FThemed, this->hasFocus());
+  RepaintOnHover(this, this->FThemed);
+  Base::enterEvent(event);
 }
-void TmbTBXFloatSpinEdit::leaveEvent(QEvent* event) {
-  TEditStateTracker::Leave(FThemed, hasFocus());
+template <typename Base>
+void TThemedSpinBox<Base>::leaveEvent(QEvent* event) {
+  TEditStateTracker::Leave(this->FThemed, this->hasFocus());
   FButtonHot = false;
-  RepaintOnHover(this, FThemed);
-  QDoubleSpinBox::leaveEvent(event);
+  RepaintOnHover(this, this->FThemed);
+  Base::leaveEvent(event);
 }
-void TmbTBXFloatSpinEdit::mousePressEvent(QMouseEvent* event) {
-  TEditStateTracker::Press(FThemed);
-  const int half = event->button() == Qt::LeftButton ? SpinHalfAt(this, event->position().toPoint()) : 2;
-  update();
+template <typename Base>
+void TThemedSpinBox<Base>::mousePressEvent(QMouseEvent* event) {
+  TEditStateTracker::Press(this->FThemed);
+  const int half = event->button() == Qt::LeftButton ? HalfAt(event->position().toPoint()) : 2;
+  this->update();
   if (half != 2) {
+    // The step buttons are ours: the steps come from the repeat, not from the base.
     event->accept();
-    if (!isReadOnly()) FRepeat->Press(half);
+    if (this->isReadOnly()) ReadOnlyPress();
+    else FRepeat->Press(half);
     return;
   }
-  QDoubleSpinBox::mousePressEvent(event);
+  Base::mousePressEvent(event);
 }
-void TmbTBXFloatSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
-  TEditStateTracker::Release(FThemed, hasFocus());
+template <typename Base>
+void TThemedSpinBox<Base>::mouseReleaseEvent(QMouseEvent* event) {
+  TEditStateTracker::Release(this->FThemed, this->hasFocus());
   if (event->button() == Qt::LeftButton) FRepeat->Release();
-  update();
-  QDoubleSpinBox::mouseReleaseEvent(event);
+  this->update();
+  Base::mouseReleaseEvent(event);
 }
-void TmbTBXFloatSpinEdit::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) FRepeat->Move(SpinHalfAt(this, event->position().toPoint()));
-  const bool hot = SpinButtonsRect(this).contains(event->position().toPoint());
+template <typename Base>
+void TThemedSpinBox<Base>::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (event->buttons() & Qt::LeftButton) FRepeat->Move(HalfAt(pos));
+  const bool hot = SpinButtonsRect(this).contains(pos);
   if (hot != FButtonHot) {
     FButtonHot = hot;
-    RepaintOnHover(this, FThemed);
+    RepaintOnHover(this, this->FThemed);
   }
-  QDoubleSpinBox::mouseMoveEvent(event);
+  Base::mouseMoveEvent(event);
 }
-void TmbTBXFloatSpinEdit::focusInEvent(QFocusEvent* event) {
-  QDoubleSpinBox::focusInEvent(event);
-  TEditStateTracker::FocusIn(FThemed);
-  update();
+template <typename Base>
+void TThemedSpinBox<Base>::focusInEvent(QFocusEvent* event) {
+  Base::focusInEvent(event);
+  TEditStateTracker::FocusIn(this->FThemed);
+  this->update();
 }
-void TmbTBXFloatSpinEdit::focusOutEvent(QFocusEvent* event) {
-  QDoubleSpinBox::focusOutEvent(event);
-  TEditStateTracker::FocusOut(FThemed);
-  update();
+template <typename Base>
+void TThemedSpinBox<Base>::focusOutEvent(QFocusEvent* event) {
+  Base::focusOutEvent(event);
+  TEditStateTracker::FocusOut(this->FThemed);
+  this->update();
 }
+
+template class TThemedSpinBox<QSpinBox>;
+template class TThemedSpinBox<QDoubleSpinBox>;
 
 // ---------------------------------------------------------------------------------------------
 // The framed entry members: edit, memo, rich edit, list box, tree view.

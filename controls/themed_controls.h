@@ -141,11 +141,43 @@ class TSpinRepeat : public QObject {
   bool FRepeatFired = false;
 };
 
+// The spin boxes of the family (the integer spin edit and the length field): the themed
+// frame with the theme's step buttons, the hover and focus transitions of the entry members,
+// and the step buttons' repeat (TSpinRepeat) in place of the base's.
+template <typename Base>
+class TThemedSpinBox : public TThemedMember<Base> {
+ public:
+  explicit TThemedSpinBox(QWidget* parent = nullptr);
+  // Which half of the step buttons is held: 1 upper, 0 lower, 2 none.
+  int Half() const { return FRepeat->Half(); }
+  // The clock of the step buttons' repeat.
+  QTimer* RepeatTimer() const { return FRepeat->Timer(); }
+
+ protected:
+  // One step of the held step button: up for the upper half.
+  virtual void RepeatStep(bool up) = 0;
+  // A press on the step buttons of a read-only box.
+  virtual void ReadOnlyPress() {}
+  int HalfAt(const QPoint& pos) const;
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool FButtonHot = false;
+  TSpinRepeat* FRepeat = nullptr;
+};
+
 // Integer entry with limits, step and step buttons. MinValue = MaxValue (0 and 0 at
 // creation) means no limits; Value of a text that is no number is MinValue; an up or down
 // step on an empty field starts from DefaultValue; with EditorEnabled false only the step
 // buttons and arrow keys change the value.
-class TmbTBXSpinEdit : public TThemedMember<QSpinBox> {
+class TmbTBXSpinEdit : public TThemedSpinBox<QSpinBox> {
   Q_OBJECT
  public:
   explicit TmbTBXSpinEdit(QWidget* parent = nullptr);
@@ -170,10 +202,6 @@ class TmbTBXSpinEdit : public TThemedMember<QSpinBox> {
   virtual bool IsValidChar(QChar key) const;
   virtual void UpClick();
   virtual void DownClick();
-  // Which half of the step buttons is held: 1 upper, 0 lower, 2 none.
-  int Half() const { return FRepeat->Half(); }
-  // The clock of the step buttons' repeat.
-  QTimer* RepeatTimer() const { return FRepeat->Timer(); }
   // The least height that shows the font's text: a lower spin edit grows back to it.
   static int MinimumHeightFor(const QFont& font);
   // The sound the spin edit makes on refused input (tests replace it).
@@ -184,20 +212,14 @@ class TmbTBXSpinEdit : public TThemedMember<QSpinBox> {
 
  protected:
   bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void RepeatStep(bool up) override;
+  void ReadOnlyPress() override;
 
  private:
-  int HalfAt(const QPoint& pos) const;
   // A limit set alone through Qt's setMinimum/setMaximum pairs with the other limit's
   // stored value (0 at creation), as MinValue and MaxValue do.
   void NormaliseRange();
@@ -207,8 +229,6 @@ class TmbTBXSpinEdit : public TThemedMember<QSpinBox> {
   int FDefaultValue = 0;
   int FEqualLimit = 0;
   bool FEditorEnabled = true;
-  bool FButtonHot = false;
-  TSpinRepeat* FRepeat = nullptr;
 };
 using TmbTBXCustomSpinEdit = TmbTBXSpinEdit;
 
@@ -221,25 +241,13 @@ void PaintSpinButton(QPainter& p, const QRect& buttonRect, const TTheme& theme, 
 
 // A length or other fractional value (the dialogs' length fields): three decimals in the
 // locale's decimal separator.
-class TmbTBXFloatSpinEdit : public TThemedMember<QDoubleSpinBox> {
+class TmbTBXFloatSpinEdit : public TThemedSpinBox<QDoubleSpinBox> {
   Q_OBJECT
  public:
   explicit TmbTBXFloatSpinEdit(QWidget* parent = nullptr);
-  QTimer* RepeatTimer() const { return FRepeat->Timer(); }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-
- private:
-  bool FButtonHot = false;
-  TSpinRepeat* FRepeat = nullptr;
+  void RepeatStep(bool up) override;
 };
 
 class TmbTBXMemo : public TFramedEntry<QPlainTextEdit> {
