@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QtMath>
 
 #include "controls/theme.h"
 
@@ -84,11 +85,12 @@ QRect TmbTBXHintWindow::PlaceHint(const QPoint& pointer, const QRect& screen, co
 }
 
 QSize TmbTBXHintWindow::HintSize(const QString& text, const QFont& font, int maxHintWidth) {
-  const QFontMetrics fm(font);
-  if (!text.contains('\n') && fm.horizontalAdvance(text) <= maxHintWidth - 22)
-    return QSize(fm.horizontalAdvance(text) + 22, fm.height() + 6);
-  const QRect r = fm.boundingRect(QRect(0, 0, maxHintWidth - 22, 100000), Qt::TextWordWrap, text);
-  return QSize(r.width() + 22, r.height() + 6);
+  // The text's real (fractional) extent, rounded up: a box of the rounded advance can be a
+  // fraction of a pixel too narrow, and the word-wrapped drawing then breaks the line.
+  const QFontMetricsF fm(font);
+  const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1, maxHintWidth - 22), 100000),
+                                   Qt::TextWordWrap, text);
+  return QSize(qCeil(r.width()) + 22, qCeil(r.height()) + 6);
 }
 
 void TmbTBXHintWindow::ActivateHint(const QPoint& pointer, const QString& text) {

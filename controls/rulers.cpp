@@ -26,8 +26,10 @@ double RulerPixelsPerUnit(TCSSMeasureUnit units, int dpi, int zoomPercent) {
 }
 
 QString RulerLabel(double value) {
-  QString text = QLocale().toString(value, 'g', 15);
-  return text;
+  // The locale's decimal separator, but no thousands separator: "1000", "2,5".
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'g', 15);
 }
 
 TRulerScale ComputeRulerScale(const TRulerScaleParams& params, int start, int end, bool vertical,

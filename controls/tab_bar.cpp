@@ -6,6 +6,10 @@
 #include "controls/themed_controls.h"
 
 TJvmbTBXTabBarPainter::TJvmbTBXTabBarPainter(QObject* parent) : QObject(parent) {
+  FFont = QFont(QStringLiteral("Tahoma"));
+  FFont.setPixelSize(11);
+  FSelectedFont = FFont;
+  FDisabledFont = FFont;
   RegisterThemeListener(this, [this] { emit Changed(); });
 }
 
@@ -29,8 +33,7 @@ void TJvmbTBXTabBarPainter::SetAllowSelectedHot(bool on) {
 }
 
 QSize TJvmbTBXTabBarPainter::GetTabSize(const TmbTBXJvTabBar& bar, int index) const {
-  QFont font = !bar.isTabEnabled(index) ? FDisabledFont : index == bar.currentIndex() ? FSelectedFont : FFont;
-  if (font == QFont()) font = bar.font();
+  const QFont& font = !bar.isTabEnabled(index) ? FDisabledFont : index == bar.currentIndex() ? FSelectedFont : FFont;
   const QFontMetrics fm(font);
   int width = fm.horizontalAdvance(bar.tabText(index)) + 11;
   if (bar.CloseButtons()) width += 15;
@@ -98,7 +101,7 @@ void TJvmbTBXTabBarPainter::DrawTab(QPainter& p, const TmbTBXJvTabBar& bar, int 
     if (pressed) state = selected ? "checked-down" : "down";
     TItemInfo info = FillItemInfo(state, enabled, true);
     const QRect c = GetCloseRect(r);
-    if (selected || hot || pressed) theme.PaintButton(p, c, info);
+    theme.PaintButton(p, c, info);  // every tab's close button has its face
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(theme.ItemTextColor(info));
@@ -124,12 +127,18 @@ void TJvmbTBXTabBarPainter::DrawTab(QPainter& p, const TmbTBXJvTabBar& bar, int 
                      captionInfo, icon);
     r.setLeft(r.left() + is.width() + 2);
   }
-  QFont font = !enabled ? FDisabledFont : selected ? FSelectedFont : FFont;
-  if (font == QFont()) font = bar.font();
+  const QFont& font = !enabled ? FDisabledFont : selected ? FSelectedFont : FFont;
+  QColor color = !enabled ? FDisabledFontColor : selected ? FSelectedFontColor : FFontColor;
+  if (!color.isValid()) color = enabled ? theme.ItemTextColor(captionInfo) : d.DisabledText;
+  // The caption starts 3 pixels in from the left and the top, cut off where the tab ends.
+  p.save();
+  p.setClipRect(r, Qt::IntersectClip);
   p.setFont(font);
-  p.setPen(enabled ? theme.ItemTextColor(captionInfo) : d.DisabledText);
-  p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-             QFontMetrics(font).elidedText(bar.tabText(index), Qt::ElideRight, r.width() - 3));
+  p.setPen(color);
+  p.drawText(QRect(r.left() + 3, r.top() + 3, std::max(1, QFontMetrics(font).horizontalAdvance(bar.tabText(index)) + 4),
+                   QFontMetrics(font).height()),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, bar.tabText(index));
+  p.restore();
 }
 
 void TJvmbTBXTabBarPainter::DrawDivider(QPainter& p, const TmbTBXJvTabBar& bar, int leftIndex, const QRect& r) const {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -539,7 +540,7 @@ TThemeData HighContrast() {
   d.Window = Qt::black;
   d.Base = Qt::black;
   d.Text = Qt::white;
-  d.DisabledText = QColor("#3ff23f");
+  d.DisabledText = QColor("#808080");
   d.DockTop = d.DockBottom = Qt::black;
   d.MenuBar = Qt::black;
   d.Popup = Qt::black;
@@ -556,7 +557,8 @@ TThemeData HighContrast() {
   d.Down = L("#1aebff", "#1aebff", "#1aebff", "#000000");
   d.Checked = L("#ffff00", "#ffff00", "#ffff00", "#000000");
   d.CheckedHot = L("#ffff00", "#ffff00", "#1aebff", "#000000");
-  d.Disabled = L("#000000", "#000000", "#3ff23f", "#3ff23f");
+  // Disabled items in grey: dim against the white of enabled ones, still readable on black.
+  d.Disabled = L("#000000", "#000000", "#5a5a5a", "#808080");
   d.EditBorder = Qt::white;
   d.Radius = 0;
   d.EditRadius = 0;
@@ -664,6 +666,8 @@ QString ApplyTheme(const QString& name) {
       QApplication::setStyle(new TThemeStyle(QStyleFactory::create("Fusion")));
     }
     QApplication::setPalette(ThemePalette(*theme));
+    // Disabled icons are made for the theme's surface: none of the previous theme's is reused.
+    QPixmapCache::clear();
   }
   emit TThemeNexus::Instance()->ThemeChanged();
   return theme->Name();

@@ -25,6 +25,24 @@ TItemInfo ItemInfoFromOption(const QStyleOption* option, bool focusIsHover) {
   return info;
 }
 
+QImage DisabledIconImage(const QImage& image, const QColor& surface) {
+  // Grey, then 35 % of the grey's distance from the surface is kept: the marks of a disabled
+  // icon stand out a third as much as an enabled one's.
+  constexpr int kKeep = 35;
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  const int sr = surface.red(), sg = surface.green(), sb = surface.blue();
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb c = line[x];
+      const int gray = qGray(c);
+      line[x] = qRgba(sr + (gray - sr) * kKeep / 100, sg + (gray - sg) * kKeep / 100, sb + (gray - sb) * kKeep / 100,
+                      qAlpha(c));
+    }
+  }
+  return out;
+}
+
 TThemeStyle::TThemeStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFactory::create("Fusion")) {}
 
 void TThemeStyle::polish(QPalette& palette) { palette = ThemePalette(CurrentTheme()); }
@@ -377,6 +395,14 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
       break;
   }
   QProxyStyle::drawControl(element, option, p, widget);
+}
+
+QPixmap TThemeStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                         const QStyleOption* option) const {
+  if (mode != QIcon::Disabled || pixmap.isNull()) return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+  QPixmap out = QPixmap::fromImage(DisabledIconImage(pixmap.toImage(), CurrentTheme().Data().Window));
+  out.setDevicePixelRatio(pixmap.devicePixelRatio());
+  return out;
 }
 
 void TThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

@@ -30,4 +30,10 @@ class TThemeStyle : public QProxyStyle {
                    const QWidget* widget = nullptr) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget = nullptr) const override;
+  // A disabled icon (tool bars, menus, buttons) is grey and sunk most of the way into the
+  // theme's surface, so that it reads as disabled on light and dark themes alike.
+  QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override;
 };
+
+// The disabled look of an icon's picture on a surface of the given colour.
+QImage DisabledIconImage(const QImage& image, const QColor& surface);

@@ -22,7 +22,7 @@ int MnemonicFlags() { return Qt::TextShowMnemonic | (KeyboardCuesVisible() ? 0 :
 
 TmbTBXButton::TmbTBXButton(QWidget* parent) : TmbTBXButton(QString(), parent) {}
 
-TmbTBXButton::TmbTBXButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+TmbTBXButton::TmbTBXButton(const QString& text, QWidget* parent) : TThemedMember(text, parent) {
   setAttribute(Qt::WA_Hover, true);
   setMouseTracking(true);
   RegisterThemeListener(this, [this] { update(); });
@@ -129,7 +129,9 @@ void TmbTBXButton::paintEvent(QPaintEvent* event) {
   const TItemInfo info = FillItemInfo(stateName, isEnabled());
   QPainter p(this);
   const QRect r = rect();
-  const bool flat = (!FFramed || isFlat()) && stateName == "normal";
+  // The face is painted in every state, framed or not (Qt's own flat buttons show none until
+  // they are used).
+  const bool flat = isFlat() && stateName == "normal";
   if (!flat) theme.PaintButton(p, r, info);
   if (FFramed && isDefault() && stateName == "normal" && isEnabled()) {
     p.save();
@@ -224,10 +226,10 @@ void TmbTBXButton::mouseMoveEvent(QMouseEvent* event) {
   QPushButton::mouseMoveEvent(event);
   const bool inside = rect().contains(event->position().toPoint());
   if (FThemed.FPressed) {
-    const uint8_t state = inside ? 2 : 0;
-    if (state != FThemed.FState || inside != FThemed.FMouseInside) {
+    // Held down and dragged outside, the button stays down until the release.
+    if (FThemed.FState != 2 || inside != FThemed.FMouseInside) {
       FThemed.FMouseInside = inside;
-      FThemed.FState = state;
+      FThemed.FState = 2;
       update();
     }
     return;
@@ -322,7 +324,7 @@ TmbTBXRadioButton::TmbTBXRadioButton(const QString& text, QWidget* parent) : QRa
 // Group box
 
 TmbTBXGroupBox::TmbTBXGroupBox(QWidget* parent) : TmbTBXGroupBox(QString(), parent) {}
-TmbTBXGroupBox::TmbTBXGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+TmbTBXGroupBox::TmbTBXGroupBox(const QString& title, QWidget* parent) : TThemedMember(title, parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
 
@@ -340,7 +342,9 @@ void TmbTBXGroupBox::paintEvent(QPaintEvent* event) {
   QString caption = title().isEmpty() ? QString(" ") : title();
   QString plain = caption;
   plain.remove('&');
-  const QRect k(6, 0, fm.horizontalAdvance(plain) + 4, h + 1);
+  // The caption's box: from x 6, as wide as the caption; the frame line leaves a gap from
+  // two pixels before it to its end.
+  const QRect k(6, 0, fm.horizontalAdvance(plain), h + 1);
   QRect r = rect();
   if (FThemedBackground) {
     theme.PaintBackground(p, r, r, r, theme.ViewColor(vkToolbarStandard), false, vkToolbarStandard);
@@ -363,8 +367,9 @@ void TmbTBXGroupBox::paintEvent(QPaintEvent* event) {
     theme.PaintFrame(p, r, info);
   }
   p.restore();
-  p.setPen(theme.ItemTextColor(FillItemInfo("normal", isEnabled())));
-  p.drawText(k.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | MnemonicFlags(), caption);
+  // The caption in the theme's text colour of a hovered item.
+  p.setPen(theme.ItemTextColor(FillItemInfo("over", true)));
+  p.drawText(k, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip | MnemonicFlags(), caption);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,7 +428,7 @@ TmbTBXRadioButton* TmbTBXRadioGroup::Button(int index) const {
 // ---------------------------------------------------------------------------------------------
 // Panel and bevel
 
-TmbTBXPanel::TmbTBXPanel(QWidget* parent) : QFrame(parent) {
+TmbTBXPanel::TmbTBXPanel(QWidget* parent) : TThemedMember(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
 
@@ -462,15 +467,12 @@ void TmbTBXPanel::paintEvent(QPaintEvent* event) {
 }
 
 TmbTBXBevel::TmbTBXBevel(QWidget* parent) : QFrame(parent) {
-  setFrameShape(QFrame::HLine);
-  setFrameShadow(QFrame::Sunken);
+  resize(50, 50);
   RegisterThemeListener(this, [this] { update(); });
 }
 
 void TmbTBXBevel::SetStyle(TBevelStyle style) {
   FStyle = style;
-  FStyleSet = true;
-  setFrameShape(style == bsBox ? QFrame::Box : style == bsLeftLine || style == bsRightLine ? QFrame::VLine : QFrame::HLine);
   update();
 }
 
@@ -484,20 +486,7 @@ void TmbTBXBevel::paintEvent(QPaintEvent*) {
   if (!FTransparent) p.fillRect(rect(), palette().color(QPalette::Window));
   p.setPen(LineColor());
   const int w = width(), h = height();
-  TBevelStyle style = FStyle;
-  if (!FStyleSet) {
-    // Made as a separator: a line through the middle of the frame's shape.
-    if (frameShape() == QFrame::VLine) {
-      p.drawLine(w / 2, 0, w / 2, h - 1);
-      return;
-    }
-    if (frameShape() == QFrame::HLine) {
-      p.drawLine(0, h / 2, w - 1, h / 2);
-      return;
-    }
-    style = bsBox;
-  }
-  switch (style) {
+  switch (FStyle) {
     case bsBox: p.drawRect(0, 0, w - 1, h - 1); break;
     case bsLeftLine: p.drawLine(0, 0, 0, h - 1); break;
     case bsTopLine: p.drawLine(0, 0, w - 1, 0); break;
@@ -552,8 +541,10 @@ void TmbTBXProgressBar::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), d.EditRadius, d.EditRadius);
   p.setRenderHint(QPainter::Antialiasing, false);
   const double f = Fraction(this);
-  const TItemInfo fill = FillItemInfo("checked-hot", isEnabled());
-  if (f > 0) {
+  const TItemInfo fill = FillItemInfo("over", isEnabled());
+  // Only a position above zero shows a filled part (also where the range starts below zero).
+  const bool filled = Position() > 0;
+  if (filled) {
     const QRect inner = r.adjusted(2, 2, -2, -2);
     if (!FChunked) {
       const int w = qmath::RoundHalfEven(inner.width() * f);
@@ -569,10 +560,11 @@ void TmbTBXProgressBar::paintEvent(QPaintEvent*) {
   if (FShowPosText && isTextVisible()) {
     // Over the filled part the text takes the fill's text colour.
     const QRect inner = r.adjusted(2, 2, -2, -2);
-    const int filled = FChunked ? std::min(inner.width(), ChunkCount() * 11)
-                                : (f > 0 ? qmath::RoundHalfEven(inner.width() * f) : 0);
+    const int fillWidth = !filled ? 0
+                          : FChunked ? std::min(inner.width(), ChunkCount() * 11)
+                                     : qmath::RoundHalfEven(inner.width() * f);
     p.setFont(font());
-    const QRect fillRect(inner.left(), r.top(), filled, r.height());
+    const QRect fillRect(inner.left(), r.top(), fillWidth, r.height());
     p.save();
     p.setClipRegion(QRegion(r) - QRegion(fillRect));
     p.setPen(theme.ItemTextColor(FillItemInfo("normal", isEnabled())));
@@ -695,16 +687,10 @@ void TmbTBXExpandablePanel::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing, false);
   const QRect arrow = ArrowRect();
   if (!FCaption.isEmpty()) {
-    QRect textRect(3, FCaptionTop + 3, width() - 6, FHeaderHeight + 3);
-    if (FShowArrow) {
-      if (FArrowAlign == aaLeft) textRect.setLeft(arrow.right() + 6);
-      else textRect.setRight(arrow.left() - 6);
-    }
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
-    theme.PaintCaption(p, textRect, normal, FCaption, Qt::AlignLeft | Qt::AlignTop, false);
+    // Centred across the header in the panel's own font.
+    const QRect textRect(QPoint(3, FCaptionTop + 3), QPoint(width() - 4, FHeaderHeight + FCaptionTop + 5));
     p.setFont(font());
+    theme.PaintCaption(p, textRect, normal, FCaption, Qt::AlignHCenter | Qt::AlignTop, false);
   }
   if (FShowArrow) {
     const TItemInfo arrowInfo = FillItemInfo(FArrowDown ? "down" : FArrowHot ? "over" : "normal", isEnabled());

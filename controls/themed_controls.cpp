@@ -12,6 +12,7 @@
 #include <QStyleOptionSpinBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QTimer>
 
 #include <climits>
 
@@ -111,6 +112,37 @@ int SpinHalfAt(const SpinBox* w, const QPoint& pos) {
 
 }  // namespace
 
+TSpinRepeat::TSpinRepeat(QObject* parent, std::function<void(int)> step)
+    : QObject(parent), FStep(std::move(step)), FTimer(new QTimer(this)) {
+  FTimer->setInterval(kInterval);
+  connect(FTimer, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void TSpinRepeat::Press(int half) {
+  FHalf = half;
+  FRepeatFired = false;
+  if (half != 2) FTimer->start();
+}
+
+void TSpinRepeat::Move(int half) {
+  if (FHalf == 2 || half == 2) return;
+  FHalf = half;
+  if (!FTimer->isActive()) FTimer->start();
+}
+
+void TSpinRepeat::Release() {
+  const bool held = FHalf != 2;
+  FTimer->stop();
+  if (held && !FRepeatFired) Tick();
+  FHalf = 2;
+}
+
+void TSpinRepeat::Tick() {
+  if (FHalf == 2) return;
+  FRepeatFired = true;
+  if (FStep) FStep(FHalf);
+}
+
 int SpinButtonPictureOffset(const TTheme& theme) {
   return theme.Name().compare("Default", Qt::CaseInsensitive) == 0 ? -18 : -19;
 }
@@ -141,65 +173,20 @@ void PaintSpinButton(QPainter& p, const QRect& buttonRect, const TTheme& theme, 
 // ---------------------------------------------------------------------------------------------
 // Edit
 
-TmbTBXEdit::TmbTBXEdit(QWidget* parent) : QLineEdit(parent) {
+TmbTBXEdit::TmbTBXEdit(QWidget* parent) : TFramedEntry(parent) {
   setAttribute(Qt::WA_Hover, true);
   RegisterThemeListener(this, [this] { update(); });
-}
-
-void TmbTBXEdit::paintEvent(QPaintEvent* event) {
-  QLineEdit::paintEvent(event);
-  if (!FThemed.Themed || !hasFrame()) return;
-  QPainter p(this);
-  PaintEditRing(p, rect(), EditInfo(this, FThemed),
-                palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
-}
-
-void TmbTBXEdit::enterEvent(QEnterEvent* event) {
-  if (!hasFocus()) {
-    TEditStateTracker::Enter(FThemed, false);
-    RepaintOnHover(this, FThemed);
-  }
-  QLineEdit::enterEvent(event);
-}
-void TmbTBXEdit::leaveEvent(QEvent* event) {
-  if (!hasFocus()) {
-    TEditStateTracker::Leave(FThemed, false);
-    RepaintOnHover(this, FThemed);
-  }
-  QLineEdit::leaveEvent(event);
-}
-void TmbTBXEdit::mousePressEvent(QMouseEvent* event) {
-  TEditStateTracker::Press(FThemed);
-  update();
-  QLineEdit::mousePressEvent(event);
-}
-void TmbTBXEdit::mouseReleaseEvent(QMouseEvent* event) {
-  TEditStateTracker::Release(FThemed, hasFocus());
-  update();
-  QLineEdit::mouseReleaseEvent(event);
-}
-void TmbTBXEdit::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
-  TEditStateTracker::FocusIn(FThemed);
-  update();
-}
-void TmbTBXEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  TEditStateTracker::FocusOut(FThemed);
-  update();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Spin edit
 
-TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : QSpinBox(parent) {
+TmbTBXSpinEdit::TmbTBXSpinEdit(QWidget* parent) : TThemedSpinBox(parent) {
+  setMinimumHeight(MinimumHeightFor(font()));
   setRange(INT_MIN, INT_MAX);
   setSingleStep(1);
   QSpinBox::setValue(0);
   lineEdit()->setMaxLength(9);
-  setMouseTracking(true);
-  setAttribute(Qt::WA_Hover, true);
-  RegisterThemeListener(this, [this] { update(); });
 }
 
 void TmbTBXSpinEdit::SetBeepHandler(std::function<void()> handler) { BeepHandler() = std::move(handler); }
@@ -219,24 +206,47 @@ void TmbTBXSpinEdit::NormaliseRange() {
   const int min = MinValue(), max = MaxValue();
   if (min == max) {
     FEqualLimit = min;
-    setRange(INT_MIN, INT_MAX);
+    SetLimits(INT_MIN, INT_MAX);
   } else {
+    SetLimits(min, max);
+  }
+}
+
+void TmbTBXSpinEdit::SetLimits(int min, int max) {
+  const QString text = lineEdit()->text();
+  {
+    // The value as read from the text does not change, so nobody is told of a change.
+    const QSignalBlocker block(this);
     setRange(min, max);
   }
+  if (lineEdit()->text() != text) lineEdit()->setText(text);
+}
+
+int TmbTBXSpinEdit::MinimumHeightFor(const QFont& font) {
+  // The text's height, a quarter of the smaller of the system font's and the font's height,
+  // four one-pixel borders and two pixels.
+  const int fontHeight = QFontMetrics(font).height();
+  const int systemHeight = QFontMetrics(QApplication::font()).height();
+  return fontHeight + std::min(systemHeight, fontHeight) / 4 + 4 + 2;
 }
 
 bool TmbTBXSpinEdit::event(QEvent* e) {
   if (e->type() == QEvent::Show || e->type() == QEvent::Polish || e->type() == QEvent::FocusIn) NormaliseRange();
-  return QSpinBox::event(e);
+  if (e->type() != QEvent::Show) return QSpinBox::event(e);
+  // The text is the value: showing the box does not rewrite it from the base's clamped copy.
+  const QString text = lineEdit()->text();
+  const bool result = QSpinBox::event(e);
+  if (lineEdit()->text() != text) lineEdit()->setText(text);
+  return result;
 }
 
 void TmbTBXSpinEdit::SetMinValue(int value) {
   const int max = MaxValue();
   if (value == max) {
     FEqualLimit = value;
-    setRange(INT_MIN, INT_MAX);
+    SetLimits(INT_MIN, INT_MAX);
   } else {
-    setRange(value, std::max(value, max));
+    SetLimits(value, std::max(value, max));
   }
 }
 
@@ -244,9 +254,9 @@ void TmbTBXSpinEdit::SetMaxValue(int value) {
   const int min = MinValue();
   if (value == min) {
     FEqualLimit = value;
-    setRange(INT_MIN, INT_MAX);
+    SetLimits(INT_MIN, INT_MAX);
   } else {
-    setRange(std::min(min, value), value);
+    SetLimits(std::min(min, value), value);
   }
 }
 
@@ -360,198 +370,195 @@ void TmbTBXSpinEdit::keyPressEvent(QKeyEvent* event) {
   QSpinBox::keyPressEvent(event);
 }
 
-int TmbTBXSpinEdit::HalfAt(const QPoint& pos) const { return SpinHalfAt(this, pos); }
-
-void TmbTBXSpinEdit::paintEvent(QPaintEvent* event) {
-  if (!FThemed.Themed) {
-    QSpinBox::paintEvent(event);
-    return;
-  }
-  PaintThemedSpinBox(this, FThemed, FHalf, FButtonHot);
+void TmbTBXSpinEdit::RepeatStep(bool up) {
+  if (up) UpClick();
+  else DownClick();
 }
-
-void TmbTBXSpinEdit::enterEvent(QEnterEvent* event) {
-  TEditStateTracker::Enter(FThemed, hasFocus());
-  RepaintOnHover(this, FThemed);
-  QSpinBox::enterEvent(event);
-}
-void TmbTBXSpinEdit::leaveEvent(QEvent* event) {
-  TEditStateTracker::Leave(FThemed, hasFocus());
-  FButtonHot = false;
-  RepaintOnHover(this, FThemed);
-  QSpinBox::leaveEvent(event);
-}
-void TmbTBXSpinEdit::mousePressEvent(QMouseEvent* event) {
-  TEditStateTracker::Press(FThemed);
-  if (event->button() == Qt::LeftButton) FHalf = HalfAt(event->position().toPoint());
-  update();
-  if (isReadOnly() && FHalf != 2) {
-    Beep();
-    event->accept();
-    return;
-  }
-  QSpinBox::mousePressEvent(event);
-}
-void TmbTBXSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
-  TEditStateTracker::Release(FThemed, hasFocus());
-  FHalf = 2;
-  update();
-  QSpinBox::mouseReleaseEvent(event);
-}
-void TmbTBXSpinEdit::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
-  const bool hot = SpinButtonsRect(this).contains(pos);
-  if (event->buttons() & Qt::LeftButton && FHalf != 2) {
-    const int half = HalfAt(pos);
-    if (half != 2) FHalf = half;
-  }
-  if (hot != FButtonHot) {
-    FButtonHot = hot;
-    RepaintOnHover(this, FThemed);
-  }
-  QSpinBox::mouseMoveEvent(event);
-}
-void TmbTBXSpinEdit::focusInEvent(QFocusEvent* event) {
-  QSpinBox::focusInEvent(event);
-  TEditStateTracker::FocusIn(FThemed);
-  update();
-}
+void TmbTBXSpinEdit::ReadOnlyPress() { Beep(); }
 void TmbTBXSpinEdit::focusOutEvent(QFocusEvent* event) {
+  // Leaving the box keeps its value within the limits.
   const int v = Value();
-  QSpinBox::focusOutEvent(event);
+  TThemedSpinBox::focusOutEvent(event);
   if (CheckValue(v) != v) SetValue(v);
-  TEditStateTracker::FocusOut(FThemed);
-  update();
 }
 void TmbTBXSpinEdit::resizeEvent(QResizeEvent* event) {
   QSpinBox::resizeEvent(event);
   update();
 }
+void TmbTBXSpinEdit::changeEvent(QEvent* event) {
+  QSpinBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange) setMinimumHeight(MinimumHeightFor(font()));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Float spin edit
 
-TmbTBXFloatSpinEdit::TmbTBXFloatSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
-  setDecimals(3);
-  setMouseTracking(true);
-  setAttribute(Qt::WA_Hover, true);
-  RegisterThemeListener(this, [this] { update(); });
-}
+TmbTBXFloatSpinEdit::TmbTBXFloatSpinEdit(QWidget* parent) : TThemedSpinBox(parent) { setDecimals(3); }
 
-void TmbTBXFloatSpinEdit::paintEvent(QPaintEvent* event) {
-  if (!FThemed.Themed) {
-    QDoubleSpinBox::paintEvent(event);
-    return;
-  }
-  PaintThemedSpinBox(this, FThemed, FHalf, FButtonHot);
-}
-void TmbTBXFloatSpinEdit::enterEvent(QEnterEvent* event) {
-  TEditStateTracker::Enter(FThemed, hasFocus());
-  RepaintOnHover(this, FThemed);
-  QDoubleSpinBox::enterEvent(event);
-}
-void TmbTBXFloatSpinEdit::leaveEvent(QEvent* event) {
-  TEditStateTracker::Leave(FThemed, hasFocus());
-  FButtonHot = false;
-  RepaintOnHover(this, FThemed);
-  QDoubleSpinBox::leaveEvent(event);
-}
-void TmbTBXFloatSpinEdit::mousePressEvent(QMouseEvent* event) {
-  TEditStateTracker::Press(FThemed);
-  if (event->button() == Qt::LeftButton) FHalf = SpinHalfAt(this, event->position().toPoint());
-  update();
-  QDoubleSpinBox::mousePressEvent(event);
-}
-void TmbTBXFloatSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
-  TEditStateTracker::Release(FThemed, hasFocus());
-  FHalf = 2;
-  update();
-  QDoubleSpinBox::mouseReleaseEvent(event);
-}
-void TmbTBXFloatSpinEdit::mouseMoveEvent(QMouseEvent* event) {
-  const bool hot = SpinButtonsRect(this).contains(event->position().toPoint());
-  if (hot != FButtonHot) {
-    FButtonHot = hot;
-    RepaintOnHover(this, FThemed);
-  }
-  QDoubleSpinBox::mouseMoveEvent(event);
-}
-void TmbTBXFloatSpinEdit::focusInEvent(QFocusEvent* event) {
-  QDoubleSpinBox::focusInEvent(event);
-  TEditStateTracker::FocusIn(FThemed);
-  update();
-}
-void TmbTBXFloatSpinEdit::focusOutEvent(QFocusEvent* event) {
-  QDoubleSpinBox::focusOutEvent(event);
-  TEditStateTracker::FocusOut(FThemed);
-  update();
-}
+void TmbTBXFloatSpinEdit::RepeatStep(bool up) { stepBy(up ? 1 : -1); }
 
 // ---------------------------------------------------------------------------------------------
-// Memo, list box, tree view: the ring is painted on the area's own frame.
+// The spin boxes' shared look and mouse handling.
 
-#define QUILLORA_FRAMED_AREA_IMPL(Class, BaseClass, ring)                              \
-  bool Class::event(QEvent* e) {                                                  \
-    const bool result = BaseClass::event(e);                                           \
-    if (e->type() == QEvent::Paint && FThemed.Themed && frameWidth() > 0) {       \
-      QPainter p(this);                                                           \
-      PaintEditRing(p, rect(), EditInfo(this, FThemed),                           \
-                    palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, \
-                                    QPalette::Base), ring);                       \
-    }                                                                             \
-    return result;                                                                \
-  }                                                                               \
-  void Class::enterEvent(QEnterEvent* e) {                                        \
-    if (!hasFocus()) {                                                            \
-      TEditStateTracker::Enter(FThemed, false);                                   \
-      RepaintOnHover(this, FThemed);                                              \
-    }                                                                             \
-    BaseClass::enterEvent(e);                                                          \
-  }                                                                               \
-  void Class::leaveEvent(QEvent* e) {                                             \
-    if (!hasFocus()) {                                                            \
-      TEditStateTracker::Leave(FThemed, false);                                   \
-      RepaintOnHover(this, FThemed);                                              \
-    }                                                                             \
-    BaseClass::leaveEvent(e);                                                          \
-  }                                                                               \
-  void Class::mousePressEvent(QMouseEvent* e) {                                   \
-    TEditStateTracker::Press(FThemed);                                            \
-    update();                                                                     \
-    BaseClass::mousePressEvent(e);                                                     \
-  }                                                                               \
-  void Class::mouseReleaseEvent(QMouseEvent* e) {                                 \
-    TEditStateTracker::Release(FThemed, hasFocus());                              \
-    update();                                                                     \
-    BaseClass::mouseReleaseEvent(e);                                                   \
-  }                                                                               \
-  void Class::focusInEvent(QFocusEvent* e) {                                      \
-    BaseClass::focusInEvent(e);                                                        \
-    TEditStateTracker::FocusIn(FThemed);                                          \
-    update();                                                                     \
-  }                                                                               \
-  void Class::focusOutEvent(QFocusEvent* e) {                                     \
-    BaseClass::focusOutEvent(e);                                                       \
-    TEditStateTracker::FocusOut(FThemed);                                         \
-    update();                                                                     \
+template <typename Base>
+TThemedSpinBox<Base>::TThemedSpinBox(QWidget* parent) : TThemedMember<Base>(parent) {
+  FRepeat = new TSpinRepeat(this, [this](int half) { RepeatStep(half == 1); });
+  this->setMouseTracking(true);
+  this->setAttribute(Qt::WA_Hover, true);
+  RegisterThemeListener(this, [this] { this->update(); });
+}
+
+template <typename Base>
+int TThemedSpinBox<Base>::HalfAt(const QPoint& pos) const {
+  return SpinHalfAt(this, pos);
+}
+
+template <typename Base>
+void TThemedSpinBox<Base>::paintEvent(QPaintEvent* event) {
+  if (!this->FThemed.Themed) {
+    Base::paintEvent(event);
+    return;
   }
+  PaintThemedSpinBox(this, this->FThemed, FRepeat->Half(), FButtonHot);
+}
+template <typename Base>
+void TThemedSpinBox<Base>::enterEvent(QEnterEvent* event) {
+  TEditStateTracker::Enter(this->FThemed, this->hasFocus());
+  RepaintOnHover(this, this->FThemed);
+  Base::enterEvent(event);
+}
+template <typename Base>
+void TThemedSpinBox<Base>::leaveEvent(QEvent* event) {
+  TEditStateTracker::Leave(this->FThemed, this->hasFocus());
+  FButtonHot = false;
+  RepaintOnHover(this, this->FThemed);
+  Base::leaveEvent(event);
+}
+template <typename Base>
+void TThemedSpinBox<Base>::mousePressEvent(QMouseEvent* event) {
+  TEditStateTracker::Press(this->FThemed);
+  const int half = event->button() == Qt::LeftButton ? HalfAt(event->position().toPoint()) : 2;
+  this->update();
+  if (half != 2) {
+    // The step buttons are ours: the steps come from the repeat, not from the base.
+    event->accept();
+    if (this->isReadOnly()) ReadOnlyPress();
+    else FRepeat->Press(half);
+    return;
+  }
+  Base::mousePressEvent(event);
+}
+template <typename Base>
+void TThemedSpinBox<Base>::mouseReleaseEvent(QMouseEvent* event) {
+  TEditStateTracker::Release(this->FThemed, this->hasFocus());
+  if (event->button() == Qt::LeftButton) FRepeat->Release();
+  this->update();
+  Base::mouseReleaseEvent(event);
+}
+template <typename Base>
+void TThemedSpinBox<Base>::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (event->buttons() & Qt::LeftButton) FRepeat->Move(HalfAt(pos));
+  const bool hot = SpinButtonsRect(this).contains(pos);
+  if (hot != FButtonHot) {
+    FButtonHot = hot;
+    RepaintOnHover(this, this->FThemed);
+  }
+  Base::mouseMoveEvent(event);
+}
+template <typename Base>
+void TThemedSpinBox<Base>::focusInEvent(QFocusEvent* event) {
+  Base::focusInEvent(event);
+  TEditStateTracker::FocusIn(this->FThemed);
+  this->update();
+}
+template <typename Base>
+void TThemedSpinBox<Base>::focusOutEvent(QFocusEvent* event) {
+  Base::focusOutEvent(event);
+  TEditStateTracker::FocusOut(this->FThemed);
+  this->update();
+}
 
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXMemo, QPlainTextEdit, 2)
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXRichEdit, QTextEdit, 2)
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXListBox, QListWidget, 2)
-QUILLORA_FRAMED_AREA_IMPL(TmbTBXTreeView, QTreeWidget, 2)
-#undef QUILLORA_FRAMED_AREA_IMPL
+template class TThemedSpinBox<QSpinBox>;
+template class TThemedSpinBox<QDoubleSpinBox>;
 
-TmbTBXMemo::TmbTBXMemo(QWidget* parent) : QPlainTextEdit(parent) {
+// ---------------------------------------------------------------------------------------------
+// The framed entry members: edit, memo, rich edit, list box, tree view.
+
+namespace {
+
+bool HasThemedFrame(const QLineEdit* w) { return w->hasFrame(); }
+bool HasThemedFrame(const QFrame* w) { return w->frameWidth() > 0; }
+
+}  // namespace
+
+template <typename Base>
+bool TFramedEntry<Base>::event(QEvent* e) {
+  const bool result = Base::event(e);
+  if (e->type() == QEvent::Paint && this->FThemed.Themed && HasThemedFrame(this)) {
+    QPainter p(this);
+    PaintEditRing(p, this->rect(), EditInfo(this, this->FThemed),
+                  this->palette().color(this->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
+  }
+  return result;
+}
+template <typename Base>
+void TFramedEntry<Base>::enterEvent(QEnterEvent* e) {
+  if (!this->hasFocus()) {
+    TEditStateTracker::Enter(this->FThemed, false);
+    RepaintOnHover(this, this->FThemed);
+  }
+  Base::enterEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::leaveEvent(QEvent* e) {
+  if (!this->hasFocus()) {
+    TEditStateTracker::Leave(this->FThemed, false);
+    RepaintOnHover(this, this->FThemed);
+  }
+  Base::leaveEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::mousePressEvent(QMouseEvent* e) {
+  TEditStateTracker::Press(this->FThemed);
+  this->update();
+  Base::mousePressEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::mouseReleaseEvent(QMouseEvent* e) {
+  TEditStateTracker::Release(this->FThemed, this->hasFocus());
+  this->update();
+  Base::mouseReleaseEvent(e);
+}
+template <typename Base>
+void TFramedEntry<Base>::focusInEvent(QFocusEvent* e) {
+  Base::focusInEvent(e);
+  TEditStateTracker::FocusIn(this->FThemed);
+  this->update();
+}
+template <typename Base>
+void TFramedEntry<Base>::focusOutEvent(QFocusEvent* e) {
+  Base::focusOutEvent(e);
+  TEditStateTracker::FocusOut(this->FThemed);
+  this->update();
+}
+
+template class TFramedEntry<QLineEdit>;
+template class TFramedEntry<QPlainTextEdit>;
+template class TFramedEntry<QTextEdit>;
+template class TFramedEntry<QListWidget>;
+template class TFramedEntry<QTreeWidget>;
+
+TmbTBXMemo::TmbTBXMemo(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
-TmbTBXRichEdit::TmbTBXRichEdit(QWidget* parent) : QTextEdit(parent) {
+TmbTBXRichEdit::TmbTBXRichEdit(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
-TmbTBXListBox::TmbTBXListBox(QWidget* parent) : QListWidget(parent) {
+TmbTBXListBox::TmbTBXListBox(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
-TmbTBXTreeView::TmbTBXTreeView(QWidget* parent) : QTreeWidget(parent) {
+TmbTBXTreeView::TmbTBXTreeView(QWidget* parent) : TFramedEntry(parent) {
   RegisterThemeListener(this, [this] { update(); });
 }
 
@@ -572,7 +579,7 @@ bool TmbTBXScrollBox::event(QEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Combo box
 
-TmbTBXComboBox::TmbTBXComboBox(QWidget* parent) : QComboBox(parent) {
+TmbTBXComboBox::TmbTBXComboBox(QWidget* parent) : TThemedMember(parent) {
   setAttribute(Qt::WA_Hover, true);
   RegisterThemeListener(this, [this] {
     FThemed.FState = 0;
@@ -702,8 +709,9 @@ class TFontItemDelegate : public QStyledItemDelegate {
     p->save();
     if (selected && FCombo->ThemedSelect()) theme.PaintButton(*p, option.rect, info);
     else p->fillRect(option.rect, selected ? option.palette.color(QPalette::Highlight) : option.palette.color(QPalette::Base));
-    const QColor text = selected && !FCombo->ThemedSelect() ? option.palette.color(QPalette::HighlightedText)
-                                                          : theme.ItemTextColor(info);
+    // Only the selection's background depends on ThemedSelect: the text is the theme's text
+    // colour for the item's state either way.
+    const QColor text = theme.ItemTextColor(info);
     const QPixmap glyph = FontGlyph(text);
     p->drawPixmap(option.rect.left() + 4, option.rect.top() + (option.rect.height() - glyph.height()) / 2, glyph);
     const QString family = index.data(Qt::DisplayRole).toString();
@@ -765,10 +773,7 @@ void TmbTBXFontCombo::SetFontName(const QString& name) {
     setCurrentIndex(-1);
     return;
   }
-  int index = findText(name, Qt::MatchFixedString);
-  if (index < 0) {
-    addItem(name);
-    index = count() - 1;
-  }
-  setCurrentIndex(index);
+  // A name that is not installed leaves the selection as it was.
+  const int index = findText(name, Qt::MatchFixedString);
+  if (index >= 0) setCurrentIndex(index);
 }

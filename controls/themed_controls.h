@@ -28,6 +28,7 @@ class QButtonGroup;
 class QGridLayout;
 class QVBoxLayout;
 class QToolButton;
+class QTimer;
 
 // State shared by the members with hover tracking: 0 normal, 1 over, 2 down; the button
 // adds 3 checked and 4 checked and hot.
@@ -48,20 +49,28 @@ enum class TStateRule { Edit, Combo, SpinButton };
 // edit or combo box paints "normal".
 QString PaintStateName(TStateRule rule, uint8_t state, bool hotTracking, bool focused, bool enabled);
 
-#define QUILLORA_THEMED_PROPERTIES                                        \
- public:                                                                  \
-  bool Themed() const { return FThemed.Themed; }                          \
-  void SetThemed(bool on) { FThemed.Themed = on; update(); }              \
-  bool HotTracking() const { return FThemed.HotTracking; }                \
-  void SetHotTracking(bool on) {                                          \
-    if (FThemed.HotTracking == on) return;                                \
-    FThemed.HotTracking = on;                                             \
-    update();                                                             \
-  }                                                                       \
-  uint8_t State() const { return FThemed.FState; }                        \
-                                                                          \
- protected:                                                               \
+// The Themed and HotTracking properties and the hover state shared by the members with hover
+// tracking, given to a Qt base widget.
+template <typename Base>
+class TThemedMember : public Base {
+ public:
+  using Base::Base;
+  bool Themed() const { return FThemed.Themed; }
+  void SetThemed(bool on) {
+    FThemed.Themed = on;
+    this->update();
+  }
+  bool HotTracking() const { return FThemed.HotTracking; }
+  void SetHotTracking(bool on) {
+    if (FThemed.HotTracking == on) return;
+    FThemed.HotTracking = on;
+    this->update();
+  }
+  uint8_t State() const { return FThemed.FState; }
+
+ protected:
   TThemedState FThemed;
+};
 
 // The hover, press and focus transitions of the framed entry members (edit, memo, list box,
 // tree view, spin edits); the member calls these from its event handlers.
@@ -79,17 +88,17 @@ struct TEditStateTracker {
 void PaintEditRing(QPainter& p, const QRect& rect, const TItemInfo& info, const QColor& fieldColor,
                    int ringWidth = 2);
 
-class TmbTBXEdit : public QLineEdit {
-  Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
+// The framed entry members (edit, memo, rich edit, list box, tree view): the themed ring is
+// painted after the base widget's own painting, and the hover, press and focus transitions
+// of TEditStateTracker follow the mouse and the focus. A scroll area's mouse events arrive
+// through its viewport, so its hover follows the area's enter and leave.
+template <typename Base>
+class TFramedEntry : public TThemedMember<Base> {
  public:
-  explicit TmbTBXEdit(QWidget* parent = nullptr);
-  // Shows the system's password character in place of the text.
-  bool DefaultPasswordSymbol() const { return echoMode() == QLineEdit::Password; }
-  void SetDefaultPasswordSymbol(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+  using TThemedMember<Base>::TThemedMember;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -98,13 +107,78 @@ class TmbTBXEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 };
 
+class TmbTBXEdit : public TFramedEntry<QLineEdit> {
+  Q_OBJECT
+ public:
+  explicit TmbTBXEdit(QWidget* parent = nullptr);
+  // Shows the system's password character in place of the text.
+  bool DefaultPasswordSymbol() const { return echoMode() == QLineEdit::Password; }
+  void SetDefaultPasswordSymbol(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+};
+
+// The step buttons' repeat: a press steps nothing at once; while a half stays held the first
+// step comes one interval (120 ms) after the press and one more every interval; a release
+// before the first step gives exactly one step. Moving the held mouse to the other half
+// reverses the direction.
+class TSpinRepeat : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kInterval = 120;
+  // Step: called with 1 for the upper half (up), 0 for the lower half (down).
+  TSpinRepeat(QObject* parent, std::function<void(int half)> step);
+  void Press(int half);
+  void Move(int half);
+  void Release();
+  QTimer* Timer() const { return FTimer; }
+  // Which half is held: 1 upper, 0 lower, 2 none.
+  int Half() const { return FHalf; }
+
+ private:
+  void Tick();
+  std::function<void(int)> FStep;
+  QTimer* FTimer = nullptr;
+  int FHalf = 2;
+  bool FRepeatFired = false;
+};
+
+// The spin boxes of the family (the integer spin edit and the length field): the themed
+// frame with the theme's step buttons, the hover and focus transitions of the entry members,
+// and the step buttons' repeat (TSpinRepeat) in place of the base's.
+template <typename Base>
+class TThemedSpinBox : public TThemedMember<Base> {
+ public:
+  explicit TThemedSpinBox(QWidget* parent = nullptr);
+  // Which half of the step buttons is held: 1 upper, 0 lower, 2 none.
+  int Half() const { return FRepeat->Half(); }
+  // The clock of the step buttons' repeat.
+  QTimer* RepeatTimer() const { return FRepeat->Timer(); }
+
+ protected:
+  // One step of the held step button: up for the upper half.
+  virtual void RepeatStep(bool up) = 0;
+  // A press on the step buttons of a read-only box.
+  virtual void ReadOnlyPress() {}
+  int HalfAt(const QPoint& pos) const;
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool FButtonHot = false;
+  TSpinRepeat* FRepeat = nullptr;
+};
+
 // Integer entry with limits, step and step buttons. MinValue = MaxValue (0 and 0 at
 // creation) means no limits; Value of a text that is no number is MinValue; an up or down
 // step on an empty field starts from DefaultValue; with EditorEnabled false only the step
 // buttons and arrow keys change the value.
-class TmbTBXSpinEdit : public QSpinBox {
+class TmbTBXSpinEdit : public TThemedSpinBox<QSpinBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXSpinEdit(QWidget* parent = nullptr);
 
@@ -128,8 +202,8 @@ class TmbTBXSpinEdit : public QSpinBox {
   virtual bool IsValidChar(QChar key) const;
   virtual void UpClick();
   virtual void DownClick();
-  // Which half of the step buttons is held: 1 upper, 0 lower, 2 none.
-  int Half() const { return FHalf; }
+  // The least height that shows the font's text: a lower spin edit grows back to it.
+  static int MinimumHeightFor(const QFont& font);
   // The sound the spin edit makes on refused input (tests replace it).
   static void SetBeepHandler(std::function<void()> handler);
 
@@ -138,27 +212,23 @@ class TmbTBXSpinEdit : public QSpinBox {
 
  protected:
   bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void RepeatStep(bool up) override;
+  void ReadOnlyPress() override;
 
  private:
-  int HalfAt(const QPoint& pos) const;
   // A limit set alone through Qt's setMinimum/setMaximum pairs with the other limit's
   // stored value (0 at creation), as MinValue and MaxValue do.
   void NormaliseRange();
+  // New limits leave the text as it stands: a value loaded before its limits stays until it
+  // is written again or the focus leaves.
+  void SetLimits(int min, int max);
   int FDefaultValue = 0;
   int FEqualLimit = 0;
   bool FEditorEnabled = true;
-  int FHalf = 2;
-  bool FButtonHot = false;
 };
 using TmbTBXCustomSpinEdit = TmbTBXSpinEdit;
 
@@ -171,68 +241,36 @@ void PaintSpinButton(QPainter& p, const QRect& buttonRect, const TTheme& theme, 
 
 // A length or other fractional value (the dialogs' length fields): three decimals in the
 // locale's decimal separator.
-class TmbTBXFloatSpinEdit : public QDoubleSpinBox {
+class TmbTBXFloatSpinEdit : public TThemedSpinBox<QDoubleSpinBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXFloatSpinEdit(QWidget* parent = nullptr);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-
- private:
-  int FHalf = 2;
-  bool FButtonHot = false;
+  void RepeatStep(bool up) override;
 };
 
-// The scroll-area members paint their ring after the frame; their mouse events arrive
-// through the viewport.
-#define QUILLORA_FRAMED_AREA_EVENTS                               \
- protected:                                                       \
-  bool event(QEvent* event) override;                             \
-  void enterEvent(QEnterEvent* event) override;                   \
-  void leaveEvent(QEvent* event) override;                        \
-  void mousePressEvent(QMouseEvent* event) override;              \
-  void mouseReleaseEvent(QMouseEvent* event) override;            \
-  void focusInEvent(QFocusEvent* event) override;                 \
-  void focusOutEvent(QFocusEvent* event) override;
-
-class TmbTBXMemo : public QPlainTextEdit {
+class TmbTBXMemo : public TFramedEntry<QPlainTextEdit> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXMemo(QWidget* parent = nullptr);
 };
 
 // A memo that edits rich text (the text editor's edit box), framed as the memo.
-class TmbTBXRichEdit : public QTextEdit {
+class TmbTBXRichEdit : public TFramedEntry<QTextEdit> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXRichEdit(QWidget* parent = nullptr);
 };
 
-class TmbTBXListBox : public QListWidget {
+class TmbTBXListBox : public TFramedEntry<QListWidget> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXListBox(QWidget* parent = nullptr);
 };
 
-class TmbTBXTreeView : public QTreeWidget {
+class TmbTBXTreeView : public TFramedEntry<QTreeWidget> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
-  QUILLORA_FRAMED_AREA_EVENTS
  public:
   explicit TmbTBXTreeView(QWidget* parent = nullptr);
 };
@@ -247,9 +285,8 @@ class TmbTBXScrollBox : public QScrollArea {
   bool event(QEvent* event) override;
 };
 
-class TmbTBXComboBox : public QComboBox {
+class TmbTBXComboBox : public TThemedMember<QComboBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXComboBox(QWidget* parent = nullptr);
   // Owner-drawn items (the font combo) take their selection colours from the theme.
@@ -283,8 +320,8 @@ class TmbTBXFontCombo : public TmbTBXComboBox {
  public:
   explicit TmbTBXFontCombo(QWidget* parent = nullptr);
   QString FontName() const { return currentText(); }
-  // Selects the family equal to the name ignoring case; a name that is not installed is
-  // added to the list and selected, so that the field always shows the design's font.
+  // Selects the family equal to the name ignoring case; an empty name selects nothing; a
+  // name that is not installed leaves the selection as it was.
   void SetFontName(const QString& name);
   QString Selected() const { return FontName(); }
   void SetSelected(const QString& name) { SetFontName(name); }
@@ -300,9 +337,8 @@ class TmbTBXFontCombo : public TmbTBXComboBox {
 enum TGlyphLayout { glyLeft, glyRight, glyTop, glyBottom };
 enum TEllipsisStyle { esNone, esEndEllipsis, esPathEllipsis };
 
-class TmbTBXButton : public QPushButton {
+class TmbTBXButton : public TThemedMember<QPushButton> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXButton(QWidget* parent = nullptr);
   explicit TmbTBXButton(const QString& text, QWidget* parent = nullptr);
@@ -384,9 +420,8 @@ class TmbTBXRadioButton : public QRadioButton {
   explicit TmbTBXRadioButton(const QString& text, QWidget* parent = nullptr);
 };
 
-class TmbTBXGroupBox : public QGroupBox {
+class TmbTBXGroupBox : public TThemedMember<QGroupBox> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXGroupBox(QWidget* parent = nullptr);
   explicit TmbTBXGroupBox(const QString& title, QWidget* parent = nullptr);
@@ -431,9 +466,8 @@ class TmbTBXRadioGroup : public TmbTBXGroupBox {
 };
 using TmbTBXCustomRadioGroup = TmbTBXRadioGroup;
 
-class TmbTBXPanel : public QFrame {
+class TmbTBXPanel : public TThemedMember<QFrame> {
   Q_OBJECT
-  QUILLORA_THEMED_PROPERTIES
  public:
   explicit TmbTBXPanel(QWidget* parent = nullptr);
   // The whole area (not only the outer ring) is painted by the theme.
@@ -459,8 +493,8 @@ class TmbTBXPanel : public QFrame {
 
 enum TBevelStyle { bsBox, bsLeftLine, bsTopLine, bsRightLine, bsBottomLine };
 
-// A box or one edge line in a colour blended from the theme. Made as a horizontal line
-// (a separator); SetStyle chooses another shape.
+// A box (the default) or one edge line in a colour blended from the theme, over the
+// control's colour (not filled when Transparent).
 class TmbTBXBevel : public QFrame {
   Q_OBJECT
  public:
@@ -475,9 +509,8 @@ class TmbTBXBevel : public QFrame {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TBevelStyle FStyle = bsTopLine;
-  bool FStyleSet = false;
-  bool FTransparent = true;
+  TBevelStyle FStyle = bsBox;
+  bool FTransparent = false;
 };
 
 // A theme-painted progress bar with a centred position text ("25%", or the position itself
@@ -578,7 +611,10 @@ class TmbTBXExpandablePanel : public QWidget {
 
 class TmbTBXJvTabBar;
 
-// Paints the document tab bar through the theme.
+// Paints the document tab bar through the theme. Its three caption fonts (enabled, selected
+// and disabled tabs) are Tahoma of 11 pixels at creation; each has a colour, by default the
+// window text colour (the theme's text colour for the tab's face) and, for disabled tabs,
+// the grey text colour (the theme's disabled text).
 class TJvmbTBXTabBarPainter : public QObject {
   Q_OBJECT
  public:
@@ -589,6 +625,13 @@ class TJvmbTBXTabBarPainter : public QObject {
   void SetSelectedFont(const QFont& font) { FSelectedFont = font; emit Changed(); }
   QFont DisabledFont() const { return FDisabledFont; }
   void SetDisabledFont(const QFont& font) { FDisabledFont = font; emit Changed(); }
+  // The fonts' colours; an invalid colour stands for the default.
+  QColor FontColor() const { return FFontColor; }
+  void SetFontColor(const QColor& color) { FFontColor = color; emit Changed(); }
+  QColor SelectedFontColor() const { return FSelectedFontColor; }
+  void SetSelectedFontColor(const QColor& color) { FSelectedFontColor = color; emit Changed(); }
+  QColor DisabledFontColor() const { return FDisabledFontColor; }
+  void SetDisabledFontColor(const QColor& color) { FDisabledFontColor = color; emit Changed(); }
   // Fixed tab width; 0 sizes each tab to its caption (negative values are stored as 0).
   int TabWidth() const { return FTabWidth; }
   void SetTabWidth(int width);
@@ -612,6 +655,7 @@ class TJvmbTBXTabBarPainter : public QObject {
 
  private:
   QFont FFont, FSelectedFont, FDisabledFont;
+  QColor FFontColor, FSelectedFontColor, FDisabledFontColor;
   int FTabWidth = 0;
   bool FToolbarBackground = true;
   bool FAllowSelectedHot = true;

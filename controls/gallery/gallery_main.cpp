@@ -189,6 +189,24 @@ QList<TRow> Rows() {
   return rows;
 }
 
+// A small picture icon (sky, sun, hill) for the tool bar and menu rows.
+QIcon PictureIcon() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillRect(QRect(1, 2, 14, 12), QColor("#4a90d9"));
+  p.setBrush(QColor("#ffd23f"));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(9, 4, 4, 4));
+  p.setBrush(QColor("#3aa845"));
+  p.drawPolygon(QPolygonF({QPointF(1, 14), QPointF(6, 7), QPointF(11, 14)}));
+  p.setPen(Qt::white);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(1.5, 2.5, 13, 11));
+  return QIcon(pm);
+}
+
 QPixmap RenderMainWindow() {
   QMainWindow window;
   window.setAttribute(Qt::WA_DontShowOnScreen, true);
@@ -205,6 +223,9 @@ QPixmap RenderMainWindow() {
   bold->setCheckable(true);
   bold->setChecked(true);
   bar->addAction("Italic");
+  bar->addSeparator();
+  bar->addAction(PictureIcon(), "Picture");
+  bar->addAction(PictureIcon(), "Disabled picture")->setEnabled(false);
   auto* dock = new QDockWidget("Toolbox", &window);
   auto* toolbox = new QWidget;
   auto* tl = new QVBoxLayout(toolbox);
@@ -321,6 +342,8 @@ QPixmap RenderDialogStrip() {
   buttonPanel->setFixedHeight(28);
   layout->addWidget(buttonPanel);
   auto* bevel = new TmbTBXBevel;
+  bevel->SetStyle(bsTopLine);
+  bevel->setFixedHeight(2);
   layout->addWidget(bevel);
   auto* tree = new TmbTBXTreeView;
   tree->setHeaderLabels({"Layout", "Labels"});
@@ -342,6 +365,8 @@ QPixmap RenderMenu() {
   menu.setAttribute(Qt::WA_DontShowOnScreen, true);
   menu.addAction("&Undo\tCtrl+Z");
   menu.addAction("&Redo\tCtrl+Y")->setEnabled(false);
+  menu.addAction(PictureIcon(), "&Picture...");
+  menu.addAction(PictureIcon(), "&Background...")->setEnabled(false);
   menu.addSeparator();
   QAction* grid = menu.addAction("Show &grid");
   grid->setCheckable(true);

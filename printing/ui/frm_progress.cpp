@@ -47,7 +47,6 @@ TfrmProgress::TfrmProgress(QWidget* parent)
   Label1->setWordWrap(true);
   ProgressBar1 = new TmbTBXProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 0);
   // A bar about 50 characters of the window's font wide.
   ProgressBar1->setMinimumWidth(QFontMetrics(font()).averageCharWidth() * 50);

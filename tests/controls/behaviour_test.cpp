@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/alt_fix.h"
@@ -182,9 +183,44 @@ TEST(FontCombo, ListsTheInstalledFamiliesAndMatchesNamesIgnoringCase) {
   combo.SetFontName(some.toUpper());
   EXPECT_EQ(combo.FontName(), some);
   EXPECT_EQ(combo.count(), families.size());
-  // A design's font that is not installed still shows its name.
+  // A font that is not installed is neither added nor selected: the selection stays.
   combo.SetFontName("No Such Face 123");
-  EXPECT_EQ(combo.FontName(), "No Such Face 123");
+  EXPECT_EQ(combo.FontName(), some);
+  EXPECT_EQ(combo.count(), families.size());
+  EXPECT_EQ(combo.findText("No Such Face 123"), -1);
+  combo.SetFontName("");
+  EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+// A selected item's text (and glyph) has the theme's text colour with and without
+// ThemedSelect; only the selection's background differs.
+TEST(FontCombo, SelectedTextColourDoesNotDependOnThemedSelect) {
+  flat::UseFlatTheme();
+  TmbTBXFontCombo combo;
+  combo.SetShowPreview(false);
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 220, 24);
+  option.palette = combo.palette();
+  option.palette.setColor(QPalette::Highlight, QColor("#102030"));
+  option.palette.setColor(QPalette::HighlightedText, QColor("#fefefe"));
+  option.state = QStyle::State_Selected | QStyle::State_Enabled;
+  auto render = [&](bool themedSelect) {
+    combo.SetThemedSelect(themedSelect);
+    QImage image(220, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    combo.itemDelegate()->paint(&p, option, combo.model()->index(0, 0));
+    return image;
+  };
+  const QColor overText = CurrentTheme().ItemTextColor(FillItemInfo("over"));
+  const QImage plain = render(false), themed = render(true);
+  // The glyph's upright stroke: 4 px into the glyph drawn 4 px from the left, centred.
+  const QPoint stroke(4 + 4, (24 - 12) / 2 + 5);
+  EXPECT_EQ(plain.pixelColor(stroke), overText);
+  EXPECT_EQ(themed.pixelColor(stroke), overText);
+  // The backgrounds: the highlight colour and the theme's "over" face.
+  EXPECT_EQ(plain.pixelColor(200, 12), QColor("#102030"));
+  EXPECT_EQ(themed.pixelColor(200, 12), flat::kOver);
 }
 
 TEST(FontCombo, EachFamilyIsDrawnInItsOwnFace) {
@@ -467,4 +503,274 @@ TEST(ExpandablePanel, InALayoutItFitsItsControls) {
   QApplication::processEvents();
   EXPECT_GE(panel->height(), needed);
   EXPECT_TRUE(panel->Content()->isVisible());
+}
+
+namespace {
+
+void MouseOn(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent e(type, at, w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Lets the step buttons' repeat clock tick once, as 120 ms of holding would.
+void Tick(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
+
+}  // namespace
+
+// A press steps nothing at once; held for a second (eight ticks of 120 ms) the value moves
+// eight steps; moving the held mouse to the lower half reverses; a click is one step.
+TEST(SpinEdit, StepButtonsRepeatFromTheFirstInterval) {
+  TmbTBXSpinEdit spin;
+  spin.resize(70, 24);
+  spin.SetValue(10);
+  spin.show();
+  QTimer* clock = spin.RepeatTimer();
+  EXPECT_EQ(clock->interval(), 120);
+  const QPoint upper(spin.width() - 4, 3), lower(spin.width() - 4, spin.height() - 3);
+
+  MouseOn(&spin, QEvent::MouseButtonPress, upper, Qt::LeftButton);
+  EXPECT_EQ(spin.Value(), 10);  // the first step waits for the first interval
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_EQ(spin.Half(), 1);
+  for (int i = 0; i < 8; ++i) Tick(clock);
+  EXPECT_EQ(spin.Value(), 18);
+  MouseOn(&spin, QEvent::MouseMove, lower, Qt::LeftButton);
+  Tick(clock);
+  Tick(clock);
+  EXPECT_EQ(spin.Value(), 16);
+  MouseOn(&spin, QEvent::MouseButtonRelease, lower, Qt::NoButton);
+  EXPECT_EQ(spin.Value(), 16);  // steps fired while held: the release adds none
+  EXPECT_FALSE(clock->isActive());
+  EXPECT_EQ(spin.Half(), 2);
+
+  // A click: one step at the release.
+  MouseOn(&spin, QEvent::MouseButtonPress, upper, Qt::LeftButton);
+  MouseOn(&spin, QEvent::MouseButtonRelease, upper, Qt::NoButton);
+  EXPECT_EQ(spin.Value(), 17);
+
+  // The length fields repeat the same way.
+  TmbTBXFloatSpinEdit length;
+  length.resize(90, 24);
+  length.setValue(1);
+  length.show();
+  MouseOn(&length, QEvent::MouseButtonPress, QPoint(length.width() - 4, 3), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(length.value(), 1);
+  for (int i = 0; i < 8; ++i) Tick(length.RepeatTimer());
+  MouseOn(&length, QEvent::MouseButtonRelease, QPoint(length.width() - 4, 3), Qt::NoButton);
+  EXPECT_DOUBLE_EQ(length.value(), 9);
+}
+
+// A form that loads Value before the limits keeps the loaded text until the value is
+// written again or the focus leaves.
+TEST(SpinEdit, AValueLoadedBeforeItsLimitsStandsUntilWrittenOrLeft) {
+  QWidget form;
+  auto* spin = new TmbTBXSpinEdit(&form);
+  auto* other = new TmbTBXEdit(&form);
+  other->move(0, 40);
+  QSignalSpy changed(spin, &QSpinBox::valueChanged);
+  spin->SetValue(500);
+  changed.clear();
+  spin->SetMinValue(0);
+  spin->SetMaxValue(100);
+  EXPECT_EQ(spin->Text(), "500");
+  EXPECT_EQ(spin->Value(), 500);
+  EXPECT_EQ(changed.count(), 0);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(spin->Text(), "500");
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  spin->setFocus();
+  EXPECT_EQ(spin->Text(), "500");
+  other->setFocus();
+  EXPECT_EQ(spin->Text(), "100");
+  EXPECT_EQ(spin->Value(), 100);
+  // Written again: clamped at once.
+  spin->SetValue(500);
+  EXPECT_EQ(spin->Text(), "100");
+}
+
+TEST(SpinEdit, GrowsBackToItsMinimumHeight) {
+  QFont big = QApplication::font();
+  big.setPointSize(20);
+  for (const QFont& font : {QApplication::font(), big}) {
+    TmbTBXSpinEdit spin;
+    spin.setFont(font);
+    const QFontMetrics fm(font), system(QApplication::font());
+    const int least = fm.height() + std::min(system.height(), fm.height()) / 4 + 4 + 2;
+    spin.resize(70, 5);
+    EXPECT_EQ(spin.height(), least) << font.pointSize();
+    spin.resize(70, least + 10);
+    EXPECT_EQ(spin.height(), least + 10);
+  }
+}
+
+// The filled part is the theme's "over" face, and only a position above zero shows one.
+TEST(ProgressBar, FillsWithTheOverFaceOnlyAbovePositionZero) {
+  flat::UseFlatTheme();
+  struct Case {
+    int min, max, position;
+    bool filled;
+  } cases[] = {{0, 100, 0, false}, {-50, 50, 0, false}, {-50, 50, -20, false}, {-50, 50, 25, true}, {0, 100, 60, true}};
+  for (const Case& c : cases) {
+    for (bool chunked : {false, true}) {
+      TmbTBXProgressBar bar;
+      bar.resize(169, 25);
+      bar.SetChunked(chunked);
+      bar.SetShowPosText(false);
+      bar.setRange(c.min, c.max);
+      bar.SetPosition(c.position);
+      const QImage image = bar.grab().toImage();
+      const QColor atStart = image.pixelColor(6, 12);
+      if (c.filled) EXPECT_EQ(atStart, flat::kOver) << c.min << " " << c.position << " chunked " << chunked;
+      else EXPECT_NE(atStart, flat::kOver) << c.min << " " << c.position << " chunked " << chunked;
+      EXPECT_NE(atStart, flat::kCheckedHot);
+    }
+  }
+}
+
+// A bevel is made as a box over the control's colour.
+TEST(Bevel, DefaultsToAnOpaqueBox) {
+  flat::UseFlatTheme();
+  TmbTBXBevel bevel;
+  EXPECT_EQ(bevel.Style(), bsBox);
+  EXPECT_FALSE(bevel.Transparent());
+  EXPECT_EQ(bevel.size(), QSize(50, 50));
+  const QImage image = bevel.grab().toImage();
+  const QColor line = bevel.LineColor();
+  for (QPoint edge : {QPoint(0, 0), QPoint(49, 10), QPoint(10, 49), QPoint(0, 30)}) EXPECT_EQ(image.pixelColor(edge), line) << edge.x() << "," << edge.y();
+  EXPECT_EQ(image.pixelColor(25, 10), bevel.palette().color(QPalette::Window));
+}
+
+namespace {
+
+// A flat theme whose hovered and normal items have text colours of their own.
+void UseCaptionColourTheme() {
+  TThemeData d = flat::MakeFlatTheme("Caption Colours");
+  d.Normal.Text = QColor("#aa0000");
+  d.Over.Text = QColor("#0000aa");
+  RegisterTheme(d);
+  ApplyTheme("Caption Colours");
+}
+
+// The columns and rows holding pixels tinted towards this colour's one channel (text is
+// drawn smoothed, so few pixels carry the exact colour), within Area.
+QRect InkOf(const QImage& image, const QColor& color, const QRect& area) {
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const bool tinted = color.blue() > color.red() ? c.blue() > c.red() + 50 && c.blue() > c.green() + 50
+                                                     : c.red() > c.blue() + 50 && c.red() > c.green() + 50;
+      if (tinted) ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+}  // namespace
+
+// The frame line's gap runs from two pixels before the caption to its end; the caption
+// starts at x 6 in the theme's text colour of a hovered item.
+TEST(GroupBox, CaptionGapAndColour) {
+  UseCaptionColourTheme();
+  TmbTBXGroupBox box("HIH");
+  box.resize(160, 80);
+  const QFontMetrics fm(box.font());
+  const int h = fm.height();
+  const int captionRight = 6 + fm.horizontalAdvance("HIH");
+  const QImage image = box.grab().toImage();
+  const QColor line = image.pixelColor(100, h / 2);  // the frame line, well past the caption
+  EXPECT_NE(line, box.palette().color(QPalette::Window));
+  EXPECT_EQ(image.pixelColor(captionRight, h / 2), line);
+  EXPECT_EQ(image.pixelColor(captionRight + 1, h / 2), line);
+  EXPECT_NE(image.pixelColor(captionRight - 1, h / 2), line);
+  EXPECT_NE(image.pixelColor(4, h / 2), line);
+  const QRect ink = InkOf(image, QColor("#0000aa"), QRect(0, 0, 60, h + 1));
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LE(ink.left(), 7);
+  EXPECT_TRUE(InkOf(image, QColor("#aa0000"), QRect(0, 0, 60, h + 1)).isEmpty());
+  ApplyTheme("Vista");
+}
+
+// The header's caption is centred across the header, in the panel's own (not bold) font.
+TEST(ExpandablePanel, CaptionIsCentredInThePanelsFont) {
+  flat::UseFlatTheme();
+  QWidget window;
+  const QString caption = "Shadow and transparency";
+  auto* panel = new TmbTBXExpandablePanel(caption, &window);
+  panel->resize(300, 120);
+  window.show();
+  QApplication::processEvents();
+  const QImage image = panel->grab().toImage();
+  // The caption's ink: dark pixels in the header, right of the arrow.
+  QRect ink;
+  for (int y = 3; y < panel->HeaderHeight() + 6; ++y)
+    for (int x = 24; x < 297; ++x)
+      if (qGray(image.pixel(x, y)) < 90) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  const QFontMetrics regular(panel->font());
+  QFont boldFont = panel->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  const int centre = 3 + (300 - 6) / 2;
+  EXPECT_NEAR((ink.left() + ink.right()) / 2.0, centre, 3);
+  EXPECT_LE(ink.width(), regular.horizontalAdvance(caption) + 1);
+  EXPECT_LT(ink.width(), bold.horizontalAdvance(caption) - 2);
+}
+
+// The painter's fonts are Tahoma of 11 pixels with their own colours; every tab's close
+// button shows its face; a caption starts 3 pixels into the tab, at its top, and is cut off
+// (not shortened) where the tab ends.
+TEST(TabBar, CloseFacesCaptionPlacementAndFonts) {
+  flat::UseFlatTheme();
+  TmbTBXJvTabBar bar;
+  TJvmbTBXTabBarPainter* painter = bar.Painter();
+  EXPECT_EQ(painter->Font().family(), "Tahoma");
+  EXPECT_EQ(painter->Font().pixelSize(), 11);
+  EXPECT_EQ(painter->SelectedFont(), painter->Font());
+  EXPECT_EQ(painter->DisabledFont(), painter->Font());
+
+  bar.setTabsClosable(true);
+  for (const char* caption : {"First", "Second", "Third"}) bar.addTab(caption);
+  bar.resize(500, 30);
+  bar.setCurrentIndex(0);
+  bar.show();
+  QApplication::processEvents();
+  // Tab 2 is neither selected nor under the mouse: its close button still has the "hot" face.
+  const QRect close = painter->GetCloseRect(bar.tabRect(2));
+  EXPECT_EQ(bar.grab().toImage().pixelColor(close.left() + 1, close.bottom() - 1), flat::kOver);
+
+  // A caption wider than its tab: cut off, its letters running to the tab's end.
+  bar.setTabsClosable(false);
+  QFont big("DejaVu Sans");
+  big.setPixelSize(20);
+  painter->SetFont(big);
+  painter->SetSelectedFont(big);
+  painter->SetFontColor(QColor("#0000aa"));
+  painter->SetTabWidth(70);
+  bar.setTabText(2, "MMMMMMMMMM");
+  QApplication::processEvents();
+  const QImage image = bar.grab().toImage();
+  const QRect tab = bar.tabRect(2);
+  const QRect area = tab.adjusted(1, 1, -1, -1);
+  const QRect ink = InkOf(image, QColor("#0000aa"), area);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.right(), area.right() - 2);  // no ellipsis before the end
+  int rowsAtEnd = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    if (!InkOf(image, QColor("#0000aa"), QRect(area.right() - 4, y, 4, 1)).isEmpty()) ++rowsAtEnd;
+  EXPECT_GE(rowsAtEnd, 8);  // upright strokes of a cut letter, not the dots of an ellipsis
+  // Its top: the letter's own top drawn 3 pixels below the tab's inner top (1 pixel in).
+  QImage letter(40, 40, QImage::Format_RGB32);
+  letter.fill(Qt::white);
+  {
+    QPainter p(&letter);
+    p.setFont(big);
+    p.setPen(QColor("#0000aa"));
+    p.drawText(QRect(0, 0, 40, 40), Qt::AlignLeft | Qt::AlignTop, "M");
+  }
+  const int letterTop = InkOf(letter, QColor("#0000aa"), letter.rect()).top();
+  EXPECT_EQ(ink.top(), tab.top() + 1 + 3 + letterTop);
+  EXPECT_EQ(ink.left(), tab.left() + 1 + 2 + 3 + InkOf(letter, QColor("#0000aa"), letter.rect()).left());
 }

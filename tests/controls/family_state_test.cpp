@@ -33,12 +33,6 @@ void Leave(QWidget* w) {
   QApplication::sendEvent(w, &leave);
 }
 
-// Presses the left button on the widget's body (for a scroll area: its viewport).
-QWidget* Target(QWidget* w) {
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
-  return w;
-}
-
 struct Member {
   const char* name;
   std::function<QWidget*()> make;
@@ -151,6 +145,23 @@ TEST_F(FamilyState, ButtonStatesFollowMouseFocusCheckAndEnabled) {
       {"enter without hot tracking", [](TmbTBXButton* b) { b->SetHotTracking(false); Enter(b); }, "normal"},
       {"press", [](TmbTBXButton* b) { Enter(b); QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5)); }, "down"},
       {"press, leave", [](TmbTBXButton* b) { Enter(b); QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5)); Leave(b); }, "down"},
+      {"press, drag outside", [](TmbTBXButton* b) {
+         Enter(b);
+         QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+         QMouseEvent move(QEvent::MouseMove, QPointF(-30, 5), b->mapToGlobal(QPointF(-30, 5)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(b, &move);  // while the mouse is held, no leave comes before the release
+       }, "down"},
+      {"press, drag outside and back", [](TmbTBXButton* b) {
+         Enter(b);
+         QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+         for (QPointF at : {QPointF(-30, 5), QPointF(6, 6)}) {
+           QMouseEvent move(QEvent::MouseMove, at, b->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+           QApplication::sendEvent(b, &move);
+         }
+       }, "down"},
+      {"unframed", [](TmbTBXButton* b) { b->SetFramed(false); }, "normal"},
+      {"unframed, enter", [](TmbTBXButton* b) { b->SetFramed(false); Enter(b); }, "over"},
       {"focus", [](TmbTBXButton* b) { b->setFocus(); }, "over"},
       {"focus without ShowFocus", [](TmbTBXButton* b) { b->SetShowFocus(false); b->setFocus(); }, "normal"},
       {"checked", [](TmbTBXButton* b) { b->SetCheckable(true); b->SetChecked(true); }, "checked"},

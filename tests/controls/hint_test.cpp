@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <climits>
 
 #include "controls/hint_window.h"
 #include "controls/themed_controls.h"
@@ -165,8 +168,9 @@ TEST(HintWindow, SizeShadowAndArrowColour) {
   flat::UseFlatTheme();
   TmbTBXHint hint(nullptr, std::make_unique<FakeScheduler>());
   const QFontMetrics fm(hint.Font());
+  const QFontMetricsF fmf(hint.Font());
   EXPECT_EQ(TmbTBXHintWindow::HintSize("Short", hint.Font(), 200),
-            QSize(fm.horizontalAdvance("Short") + 22, fm.height() + 6));
+            QSize(qCeil(fmf.horizontalAdvance("Short")) + 22, qCeil(fmf.height()) + 6));
   const QString longText = "A long hint that cannot stay on one line because it has too many words in it";
   const QSize wrapped = TmbTBXHintWindow::HintSize(longText, hint.Font(), 200);
   EXPECT_LE(wrapped.width(), 200);
@@ -199,4 +203,48 @@ TEST(HintWindow, DestroyingTheActiveHintLeavesNoDanglingOne) {
     EXPECT_EQ(TmbTBXHint::Active(), &outer);
   }
   EXPECT_EQ(TmbTBXHint::Active(), nullptr);
+}
+
+// Two-word hints of the tool bars stay on one fully visible line: the box is as wide as the
+// text really is, in every theme, in both languages and in the main window's hint font.
+TEST(HintWindow, ShortHintsFitOnOneLine) {
+  const QStringList captions = {"Circled Text", "Move To Back", "Lock Object", "Zoom Selected",
+                                QString::fromUtf8("Kružni tekst"), "Pomeri na dno",
+                                QString::fromUtf8("Zaključaj objekat"), QString::fromUtf8("Uvećaj izabrano")};
+  QFont tahoma("Tahoma");
+  tahoma.setPointSize(8);
+  TmbTBXHint hint(nullptr, std::make_unique<FakeScheduler>());
+  hint.SetUseShadow(false);
+  TmbTBXHintWindow* window = hint.Window();
+  window->setAttribute(Qt::WA_DontShowOnScreen);
+  for (const QString& theme : ThemeNames()) {
+    ApplyTheme(theme);
+    const QColor area = CurrentTheme().ViewColor(vkPopup);
+    for (const QFont& font : {tahoma, QApplication::font()}) {
+      hint.SetFont(font);
+      const QFontMetricsF fm(font);
+      for (const QString& caption : captions) {
+        window->ActivateHint(QPoint(10, 10), caption);
+        const QImage image = window->grab().toImage();
+        // The text area: right of the arrow strip, inside the one-pixel border.
+        const QRect text(16, 1, image.width() - 17, image.height() - 2);
+        int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 16; x < image.width() - 1; ++x)
+            if (image.pixelColor(x, y) != area && text.contains(x, y)) {
+              left = std::min(left, x), right = std::max(right, x);
+              top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        const QString what = theme + " / " + font.family() + " / " + caption;
+        ASSERT_GE(right, 0) << what;
+        // The whole caption on one line: its ink is about as wide as the caption's advance
+        // and no higher than one line.
+        EXPECT_GE(right - left + 1, fm.horizontalAdvance(caption) - 4) << what;
+        EXPECT_LE(bottom - top + 1, fm.height()) << what;
+        EXPECT_EQ(window->height(), qCeil(fm.height()) + 6) << what;
+      }
+    }
+  }
+  window->HideHint();
+  ApplyTheme("Vista");
 }

@@ -82,6 +82,21 @@ TEST(Ruler, FirstTickLocaleAndDegenerateSteps) {
   EXPECT_EQ(s.Major[0].Label, "2");
   EXPECT_EQ(s.Major[1].Label, "2,5");
   QLocale::setDefault(QLocale::c());
+  // Numbers are written without a thousands separator, in any locale.
+  struct Case {
+    QLocale locale;
+    double value;
+    const char* text;
+  } numbers[] = {{QLocale(QLocale::English, QLocale::UnitedStates), 1000, "1000"},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), 12500, "12500"},
+                 {QLocale(QLocale::German), 1000, "1000"},
+                 {QLocale(QLocale::German), 1500.5, "1500,5"},
+                 {QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia), 2000, "2000"}};
+  for (const Case& c : numbers) {
+    QLocale::setDefault(c.locale);
+    EXPECT_EQ(RulerLabel(c.value), c.text) << c.locale.name();
+  }
+  QLocale::setDefault(QLocale::c());
   // A step of nothing, or a tiny one, draws nothing and takes no time.
   for (double skip : {0.0, -1.0, 1e-9}) {
     params.SkipUnits = skip;
