@@ -1,0 +1,272 @@
+#include "services/frm_tutorial_balloon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "controls/form_texts.h"
+#include "controls/themed_controls.h"
+#include "core/settings/registry_center.h"
+#include "platform/lang/lang.h"
+
+namespace {
+
+const QString kForm = QString::fromLatin1(TfrmTutorialBalloon::kForm);
+QPointer<TfrmTutorialBalloon> frmTutorialBalloon;
+constexpr int I = TfrmTutorialBalloon::kTailIndent;
+
+void RegisterTexts() {
+  static const bool registered = [] {
+    lang::RegisterCaptions(kForm, {{"CheckBox1", "Don't show again", "Ne prikazuj ponovo"},
+                                   {"SpeedButton1", "Next", "Dalje"},
+                                   {"SpeedButton2", "X", "X"}});
+    lang::RegisterTexts(kForm, {{0, "Close", "Zatvori"}});
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+TfrmTutorialBalloon::TfrmTutorialBalloon(TTipArr tips, const QString& title,
+                                         const QString& setting, TKeyValues& settings)
+    : QWidget(nullptr), FTips(std::move(tips)), FTitle(title), FSetting(setting), FSettings(settings) {
+  RegisterTexts();
+  setObjectName(kForm);
+  setAttribute(Qt::WA_DeleteOnClose);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+  pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
+  setPalette(pal);
+
+  const QColor caption(0x2F, 0x53, 0x7A);
+  spcTop = new QWidget(this);
+  spcTop->setObjectName(QStringLiteral("spcTop"));
+  spcTop->setFixedHeight(15);
+  spcTop->setAutoFillBackground(true);
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(33);
+  Panel1->setAutoFillBackground(true);
+  QPalette bar = Panel1->palette();
+  bar.setColor(QPalette::Window, caption);
+  bar.setColor(QPalette::WindowText, Qt::white);
+  bar.setColor(QPalette::ButtonText, Qt::white);
+  Panel1->setPalette(bar);
+  spcTop->setPalette(bar);
+  Title = new QLabel(Panel1);
+  Title->setObjectName(QStringLiteral("Title"));
+  QFont bold = Title->font();
+  bold.setBold(true);
+  Title->setFont(bold);
+  SpeedButton2 = new TmbTBXButton(Panel1);
+  SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+  SpeedButton2->setFlat(true);
+  SpeedButton2->setPalette(bar);
+  auto* titleRow = new QHBoxLayout(Panel1);
+  titleRow->setContentsMargins(8, 5, 8, 5);
+  titleRow->addWidget(Title, 1);
+  titleRow->addWidget(SpeedButton2);
+
+  HTMLabel1 = new QLabel(this);
+  HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
+  HTMLabel1->setTextFormat(Qt::RichText);
+  HTMLabel1->setWordWrap(true);
+  HTMLabel1->setMaximumWidth(300);
+  Panel2 = new QWidget(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  CheckBox1 = new TmbTBXCheckBox(Panel2);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  SpeedButton1 = new TmbTBXButton(Panel2);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  SpeedButton1->setFlat(true);
+  auto* bottom = new QHBoxLayout(Panel2);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  bottom->addWidget(CheckBox1);
+  bottom->addStretch();
+  bottom->addWidget(SpeedButton1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(spcTop);
+  layout->addWidget(Panel1);
+  layout->addWidget(HTMLabel1);
+  layout->addSpacing(8);
+  layout->addWidget(Panel2);
+  ApplyFormTexts(this);
+
+  connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(20000);
+  connect(Timer1, &QTimer::timeout, this, [this] { CloseBalloon(); });
+  Timer1->start();
+  CheckBox1->setChecked(!FSettings.GetFlag(FSetting));
+  hide();
+}
+
+// A balloon freed with the window it lies on writes nothing: the settings may be gone already.
+TfrmTutorialBalloon::~TfrmTutorialBalloon() = default;
+
+void TfrmTutorialBalloon::SetTimeout(int ms) { Timer1->start(ms); }
+
+bool TfrmTutorialBalloon::ShowFrom(int index) {
+  for (FCurrent = index; FCurrent < int(FTips.size()); ++FCurrent)
+    if (ShowTip()) return true;
+  return false;
+}
+
+bool TfrmTutorialBalloon::ShowTip() {
+  if (FCurrent < 0 || FCurrent >= int(FTips.size())) return false;
+  if (FCurrent == int(FTips.size()) - 1) SpeedButton1->setText(lang::Text(kForm, 0));
+  const TTip& tip = FTips[size_t(FCurrent)];
+  QWidget* control = tip.Control;
+  if (!control || !control->isVisible()) return false;
+
+  hide();
+  QWidget* window = control->window();
+  if (parentWidget() != window) setParent(window);  // a child of the window it points into
+  FSide = std::clamp(tip.Side, 0, 3);
+  Panel1->setVisible(!FTitle.isEmpty());
+  Title->setText(QString(FSide == 1 ? 5 : 2, QLatin1Char(' ')) + FTitle);
+  HTMLabel1->setText(tip.Text);
+  spcTop->setVisible(FSide == 3);
+  spcTop->setAutoFillBackground(FSide == 3 && !Panel1->isVisible() ? false : true);
+  const int left = FSide == 1 ? I + 8 : 8;
+  const int right = FSide == 0 ? I + 8 : 8;
+  const int bottomMargin = FSide == 2 ? I + 8 : 8;
+  layout()->setContentsMargins(0, 0, 0, bottomMargin);
+  HTMLabel1->setContentsMargins(left, 4, right, 0);
+  Panel2->setContentsMargins(left, 0, right, 0);
+  Panel1->layout()->setContentsMargins(left, 5, right, 5);
+  adjustSize();
+
+  QPoint anchor(FSide == 1 ? control->width() : 0, FSide == 3 ? control->height() : 0);
+  anchor = control->mapTo(window, anchor) + QPoint(tip.X, tip.Y);
+  QPoint at;
+  switch (FSide) {
+    case 0: at = QPoint(anchor.x() - width(), anchor.y() - I); break;
+    case 1: at = QPoint(anchor.x(), anchor.y() - I); break;
+    case 2: at = QPoint(anchor.x(), anchor.y() - height()); break;
+    default: at = anchor; break;
+  }
+  move(at);
+  setMask(QRegion(Outline().toFillPolygon().toPolygon()));
+  raise();
+  show();
+  update();
+  return true;
+}
+
+QPainterPath TfrmTutorialBalloon::Outline() const {
+  // The balloon's body leaves room for the tail on the side it points from.
+  QRectF body(rect());
+  switch (FSide) {
+    case 0: body.adjust(0, 0, -I, 0); break;
+    case 1: body.adjust(I, 0, 0, 0); break;
+    case 2: body.adjust(0, 0, 0, -I); break;
+    default: body.adjust(0, I, 0, 0); break;
+  }
+  QPainterPath path;
+  path.addRoundedRect(body, 10, 10);
+  QPolygonF tail;
+  switch (FSide) {
+    case 0: tail << QPointF(body.right() - 1, I + 4) << QPointF(width(), I) << QPointF(body.right() - 1, I + 14); break;
+    case 1: tail << QPointF(body.left() + 1, I + 4) << QPointF(0, I) << QPointF(body.left() + 1, I + 14); break;
+    case 2: tail << QPointF(12, body.bottom() - 1) << QPointF(0, height()) << QPointF(24, body.bottom() - 1); break;
+    default: tail << QPointF(12, body.top() + 1) << QPointF(0, 0) << QPointF(24, body.top() + 1); break;
+  }
+  path.addPolygon(tail);
+  return path.simplified();
+}
+
+void TfrmTutorialBalloon::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::gray, 2));
+  p.setBrush(palette().color(QPalette::Window));
+  p.drawPath(Outline());
+}
+
+void TfrmTutorialBalloon::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  setMask(QRegion(Outline().toFillPolygon().toPolygon()));
+}
+
+void TfrmTutorialBalloon::SpeedButton1Click() {
+  Timer1->stop();
+  ++FCurrent;
+  if (FCurrent < int(FTips.size())) {
+    ShowTip();
+    Timer1->start();
+  } else {
+    CloseBalloon();
+  }
+}
+
+void TfrmTutorialBalloon::SpeedButton2Click() { CloseBalloon(); }
+
+void TfrmTutorialBalloon::CloseBalloon() {
+  if (FClosed) return;
+  FClosed = true;
+  Timer1->stop();
+  FSettings.SetValue(FSetting, !CheckBox1->isChecked());
+  hide();
+  if (frmTutorialBalloon == this) frmTutorialBalloon = nullptr;
+  deleteLater();
+}
+
+TfrmTutorialBalloon* TutorialBalloon() { return frmTutorialBalloon.data(); }
+
+void CloseTutorial() {
+  if (TfrmTutorialBalloon* old = frmTutorialBalloon.data()) old->CloseBalloon();
+}
+
+void ShowTutorial(TTipArr tips, const QString& title, const QString& setting, TKeyValues& settings) {
+  CloseTutorial();
+  auto* balloon = new TfrmTutorialBalloon(std::move(tips), title, setting, settings);
+  frmTutorialBalloon = balloon;
+  // The first tip whose control can be seen; with none, nothing is shown.
+  if (!balloon->ShowFrom(0)) balloon->CloseBalloon();
+}
+
+TTipArr GettingStartedTips(QWidget* layoutList, QWidget* labelsPanel, QWidget* editToolbar,
+                           QWidget* imageBrowser, QWidget* mainToolbar) {
+  return {
+      {QStringLiteral("Use this list to select current <b>Print Layout</b> (template). You can try it right now, but you can always change it later"),
+       layoutList, 0, 0, 0},
+      {QStringLiteral("<b>Select label</b> you wish to work on"), labelsPanel, 0, 80, 0},
+      {QStringLiteral("Edit your label by adding <b>texts, images, shapes</b>. Use number of tools to enhance your design"),
+       editToolbar, 40, 0, 3},
+      {QStringLiteral("You can simply drag images from <b>Image Browser</b> or from your file manager"),
+       imageBrowser, 0, 80, 1},
+      {QStringLiteral("<b>Print</b> the design to your printer or <b>Export</b> it as high definition image file for professional printing service"),
+       mainToolbar, 210, 0, 3},
+  };
+}
+
+TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* positionGroup,
+                         QWidget* mainPanel, QWidget* toolbar) {
+  return {
+      {QStringLiteral("Change <b>Print Layout</b> (template) here. Try to find your brand or the closest match"),
+       layoutsList, 0, 80, 1},
+      {QStringLiteral("If you need to correct some positions, use this area to select individual labels. <b>Try it right now</b>"),
+       labelList, 0, 40, 1},
+      {QStringLiteral("Once you selected label at the left, you will be able to <b>change positions and dimensions</b> here"),
+       positionGroup, 0, 0, 2},
+      {QStringLiteral("While you are working, you can see a quick preview of your edits here"), mainPanel, 0, 120, 0},
+      {QStringLiteral("You can save your layout for later use or even create your own from the scratch"),
+       toolbar, 100, 0, 3},
+  };
+}
+
+void ResetAllTutorials(TKeyValues& settings) {
+  settings.SetValue(QStringLiteral("TutStart"), true);
+  settings.SetValue(QStringLiteral("TutPrint"), true);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Tutorials: a short sequence of tips, each in a balloon that points at one control. The
+// balloon is drawn over the window of the control it points at (a child of that window), so it
+// needs nothing of the window system; at most one balloon exists at a time. Each tutorial has a
+// setting that says whether it still starts by itself, written by "Don't show again".
+#include <QPainterPath>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QTimer;
+class TKeyValues;
+class TmbTBXButton;
+class TmbTBXCheckBox;
+
+// One tip: its text (HTML, bold with <b>), the control it points at, offsets added to the anchor
+// point, and where the balloon hangs: 0 left of the anchor, 1 right of the control, 2 above the
+// anchor, 3 below the control.
+struct TTip {
+  QString Text;
+  QPointer<QWidget> Control;
+  int X = 0;
+  int Y = 0;
+  int Side = 0;
+};
+using TTipArr = std::vector<TTip>;
+
+class TfrmTutorialBalloon : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr const char* kForm = "frmTutorialBalloon";
+  static constexpr int kTailIndent = 15;
+
+  TfrmTutorialBalloon(TTipArr tips, const QString& title, const QString& setting,
+                      TKeyValues& settings);
+  ~TfrmTutorialBalloon() override;
+
+  // Places and fills the balloon for the current tip; a tip whose control is gone or hidden
+  // leaves it as it is. False for such a tip.
+  bool ShowTip();
+  // Shows the first tip from index on whose control can be seen; false when there is none.
+  bool ShowFrom(int index);
+  int Current() const { return FCurrent; }
+  // Milliseconds a tip stays without a click (20 s).
+  void SetTimeout(int ms);
+  void SpeedButton1Click();  // Next / Close
+  void SpeedButton2Click();  // X
+  // Closes the balloon: writes the setting and frees it.
+  void CloseBalloon();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QPainterPath Outline() const;
+
+  TTipArr FTips;
+  QString FTitle;
+  QString FSetting;
+  TKeyValues& FSettings;
+  int FCurrent = 0;
+  int FSide = 0;
+  bool FClosed = false;
+  QWidget* spcTop = nullptr;
+  QWidget* Panel1 = nullptr;
+  QLabel* Title = nullptr;
+  TmbTBXButton* SpeedButton2 = nullptr;
+  QLabel* HTMLabel1 = nullptr;
+  QWidget* Panel2 = nullptr;
+  TmbTBXCheckBox* CheckBox1 = nullptr;
+  TmbTBXButton* SpeedButton1 = nullptr;
+  QTimer* Timer1 = nullptr;
+};
+
+// The open balloon, or nullptr.
+TfrmTutorialBalloon* TutorialBalloon();
+
+// Closes an open balloon, then shows the first tip whose control is visible (none: nothing is
+// shown). "Don't show again" starts as the opposite of the setting.
+void ShowTutorial(TTipArr tips, const QString& title, const QString& setting, TKeyValues& settings);
+// Closes the open balloon, if any.
+void CloseTutorial();
+
+// The program's two tutorials, for the controls they point at (any may be null).
+TTipArr GettingStartedTips(QWidget* layoutList, QWidget* labelsPanel, QWidget* editToolbar,
+                           QWidget* imageBrowser, QWidget* mainToolbar);
+TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* positionGroup,
+                         QWidget* mainPanel, QWidget* toolbar);
+// Reset All Tutorials: every tutorial starts by itself again.
+void ResetAllTutorials(TKeyValues& settings);

@@ -1,0 +1,118 @@
+// Tutorial balloons: the sequence of tips, what closing writes, one balloon at a time, and
+// controls that are hidden or gone.
+#include "services/frm_tutorial_balloon.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/settings/registry_center.h"
+
+namespace {
+
+class Tutorial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    center = std::make_unique<TRegistryCenter>(dir.filePath("registry.json"));
+    settings::SetupProgramSettings(*center);
+    window.resize(800, 600);
+    for (int i = 0; i < 5; ++i) {
+      auto* c = new QWidget(&window);
+      c->setGeometry(100 + i * 100, 100 + i * 50, 80, 30);
+      controls.push_back(c);
+    }
+    window.show();
+  }
+  void TearDown() override {
+    CloseTutorial();
+    QCoreApplication::processEvents();
+  }
+  TTipArr Tips() {
+    return GettingStartedTips(controls[0], controls[1], controls[2], controls[3], controls[4]);
+  }
+  QString TipText() const {
+    return TutorialBalloon()->findChild<QLabel*>("HTMLabel1")->text();
+  }
+  void Next() { QTest::mouseClick(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton); }
+
+  QTemporaryDir dir;
+  std::unique_ptr<TRegistryCenter> center;
+  QWidget window;
+  std::vector<QWidget*> controls;
+};
+
+TEST_F(Tutorial, FiveTipsThenCloseAndTheSettingStays) {
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  EXPECT_EQ(TutorialBalloon()->parentWidget(), &window);  // drawn over the window it points into
+  EXPECT_TRUE(TipText().contains("Print Layout"));
+  EXPECT_FALSE(TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->isChecked());
+  // Side 0: the balloon ends at the anchor, its tail at the top.
+  EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, controls[0]->x());
+  for (int i = 1; i < 5; ++i) Next();
+  EXPECT_EQ(TutorialBalloon()->Current(), 4);
+  EXPECT_EQ(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1")->text(), "Close");
+  // Side 3: below the control, at its left edge plus 210.
+  EXPECT_EQ(TutorialBalloon()->pos(), controls[4]->geometry().bottomLeft() + QPoint(210, 1));
+  Next();
+  EXPECT_EQ(TutorialBalloon(), nullptr);
+  EXPECT_TRUE(center->Values().GetFlag("TutStart"));
+}
+
+TEST_F(Tutorial, DontShowAgainWritesTheSettingAndAResetTurnsItOn) {
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+  QTest::mouseClick(TutorialBalloon()->findChild<QPushButton*>("SpeedButton2"), Qt::LeftButton);
+  EXPECT_EQ(TutorialBalloon(), nullptr);
+  EXPECT_FALSE(center->Values().GetFlag("TutStart"));
+  // Shown again (by the command): the box starts ticked.
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  EXPECT_TRUE(TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->isChecked());
+  CloseTutorial();
+  ResetAllTutorials(center->Values());
+  EXPECT_TRUE(center->Values().GetFlag("TutStart"));
+  EXPECT_TRUE(center->Values().GetFlag("TutPrint"));
+}
+
+TEST_F(Tutorial, ASecondTutorialClosesTheFirstWritingItsSetting) {
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+  TfrmTutorialBalloon* first = TutorialBalloon();
+  ShowTutorial(PrintLayoutsTips(controls[0], controls[1], controls[2], controls[3], controls[4]),
+               "Print Layouts", "TutPrint", center->Values());
+  EXPECT_NE(TutorialBalloon(), first);
+  EXPECT_FALSE(center->Values().GetFlag("TutStart"));
+  EXPECT_TRUE(TipText().contains("Try to find your brand"));
+}
+
+TEST_F(Tutorial, HiddenAndDestroyedControlsAreSkippedOrLeaveTheBalloon) {
+  TTipArr tips = Tips();
+  controls[0]->hide();
+  delete controls[1];  // the toolbox closed: its control is gone
+  controls[1] = nullptr;
+  ShowTutorial(tips, "Getting Started", "TutStart", center->Values());
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  EXPECT_EQ(TutorialBalloon()->Current(), 2);  // the first tip that can be seen
+  controls[3]->hide();
+  const QPoint where = TutorialBalloon()->pos();
+  Next();  // a hidden control: the balloon stays where it was
+  EXPECT_EQ(TutorialBalloon()->pos(), where);
+  EXPECT_EQ(TutorialBalloon()->Current(), 3);
+  // No tip can be shown: nothing is shown.
+  CloseTutorial();
+  for (QWidget* c : {controls[2], controls[4]}) c->hide();
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  EXPECT_EQ(TutorialBalloon(), nullptr);
+}
+
+TEST_F(Tutorial, AnUnclickedBalloonClosesByItself) {
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  TutorialBalloon()->SetTimeout(30);
+  QTRY_VERIFY_WITH_TIMEOUT(TutorialBalloon() == nullptr, 2000);
+}
+
+}  // namespace
