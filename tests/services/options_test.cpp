@@ -1,0 +1,179 @@
+// The options dialog: each control shows its setting and OK writes exactly what it shows;
+// Cancel writes nothing; changed pages, dependent fields, the port and the default template.
+#include "services/frm_options.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "controls/themed_controls.h"
+#include "core/common/globals.h"
+#include "core/settings/registry_center.h"
+#include "platform/shell/folders.h"
+
+namespace {
+
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    shell::SetUserDataFolderForTesting(dir.filePath("user"));
+    center = std::make_unique<TRegistryCenter>(dir.filePath("registry.json"));
+    settings::SetupProgramSettings(*center);
+  }
+  void TearDown() override { shell::SetUserDataFolderForTesting(QString()); }
+  template <typename T>
+  T* Child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  QTemporaryDir dir;
+  std::unique_ptr<TRegistryCenter> center;
+};
+
+TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
+  TKeyValues& v = center->Values();
+  v.SetValue("DefaultZoom", 100);
+  v.SetValue("GridSize", 17);
+  v.SetValue("Server", "cddb.example.test");
+  v.SetValue("ProxyPort", 3128);
+  v.SetValue("PrintFoldLine", 2);
+  v.SetValue("SpineDirRight", 1);
+  v.SetValue("DefaultLargePictureAction", 3);
+  v.SetValue("PrintBothSides", true);
+  int applied = 0;
+  TfrmOptions w(*center);
+  w.ApplyToDesigns = [&] { ++applied; };
+  EXPECT_EQ(Child<QComboBox>(w, "CB_Zoom")->currentText(), "100%");
+  EXPECT_EQ(Child<QSpinBox>(w, "seGridSize")->value(), 17);
+  EXPECT_EQ(Child<QLineEdit>(w, "edServer")->text(), "cddb.example.test");
+  EXPECT_EQ(Child<QLineEdit>(w, "Edit4")->text(), "3128");
+  EXPECT_EQ(Child<QComboBox>(w, "cbPrintFoldLine")->currentIndex(), 2);
+  EXPECT_EQ(Child<QComboBox>(w, "cbSpineDirRight")->currentIndex(), 1);
+  EXPECT_EQ(Child<TmbTBXRadioGroup>(w, "rgDefaultLargePictureAction")->ItemIndex(), 3);
+
+  const struct {
+    const char* setting;
+    std::function<void()> change;
+    QVariant stored;
+  } cases[] = {
+      {"DefaultZoom", [&] { Child<QComboBox>(w, "CB_Zoom")->setCurrentIndex(6); }, 175},
+      {"GridSize", [&] { Child<QSpinBox>(w, "seGridSize")->setValue(150); }, 99},  // kept to its range
+      {"MaxUndoLevel", [&] { Child<QSpinBox>(w, "seMaxUndoLevel")->setValue(12); }, 12},
+      {"Server", [&] { Child<QLineEdit>(w, "edServer")->setText("other.test"); }, "other.test"},
+      {"ProxyPort", [&] { Child<QLineEdit>(w, "Edit4")->setText("8081"); }, 8081},
+      {"MeasUnit", [&] { Child<QComboBox>(w, "cbMeasUnit")->setCurrentIndex(2); }, 2},
+      {"PrintCutLine", [&] { Child<QComboBox>(w, "cbPrintCutLine")->setCurrentIndex(1); }, 1},
+      {"PrintDiskLabel", [&] { Child<TmbTBXRadioGroup>(w, "rgPrintDiskLabel")->SetItemIndex(1); }, 1},
+      {"SnapToGrid", [&] { Child<QCheckBox>(w, "chkSnapToGrid")->setChecked(true); }, true},
+      {"CDDrive", [&] { Child<QComboBox>(w, "cbCDDrive")->setEditText("/dev/sr1"); }, "/dev/sr1"},
+  };
+  for (const auto& c : cases) c.change();
+  QTest::mouseClick(Child<QPushButton>(w, "Button1"), Qt::LeftButton);
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_EQ(applied, 1);
+  for (const auto& c : cases) {
+    const QVariant stored = v.GetValue(c.setting);
+    if (c.stored.typeId() == QMetaType::Bool)
+      EXPECT_EQ(v.GetFlag(c.setting), c.stored.toBool()) << c.setting;
+    else
+      EXPECT_EQ(stored.toString(), c.stored.toString()) << c.setting;
+  }
+  // Untouched settings keep their values.
+  EXPECT_EQ(v.GetInt("SpineDirRight"), 1);
+  EXPECT_EQ(v.GetInt("DefaultLargePictureAction"), 3);
+}
+
+TEST_F(Options, CancelWritesNothing) {
+  const QByteArray before = center->Values().GetValue("GridSize").toByteArray();
+  TfrmOptions w(*center);
+  Child<QSpinBox>(w, "seGridSize")->setValue(42);
+  Child<QCheckBox>(w, "chkGridDots")->setChecked(false);
+  QTest::mouseClick(Child<QPushButton>(w, "Button2"), Qt::LeftButton);
+  EXPECT_EQ(center->Values().GetInt("GridSize"), 20);
+  EXPECT_TRUE(center->Values().GetFlag("GridDots"));
+}
+
+TEST_F(Options, ChangedPagesAreBoldUntilApplyAndDependentFieldsFollow) {
+  TfrmOptions w(*center);
+  auto* list = Child<QListWidget>(w, "ListView1");
+  EXPECT_FALSE(w.ApplyEnabled());
+  w.ShowPage(3);
+  Child<QCheckBox>(w, "chkShowSizeWarning")->toggle();
+  w.ShowPage(1);
+  Child<QCheckBox>(w, "chkGridDots")->toggle();
+  EXPECT_EQ(w.ChangedPages(), (QSet<int>{1, 3}));
+  EXPECT_TRUE(list->item(3)->font().bold());
+  EXPECT_FALSE(list->item(0)->font().bold());
+  EXPECT_TRUE(w.ApplyEnabled());
+  QTest::mouseClick(Child<QPushButton>(w, "Button3"), Qt::LeftButton);
+  EXPECT_TRUE(w.ChangedPages().isEmpty());
+  EXPECT_FALSE(list->item(3)->font().bold());
+  EXPECT_FALSE(w.ApplyEnabled());
+
+  Child<QCheckBox>(w, "chkPrintBothSides")->setChecked(false);
+  EXPECT_FALSE(Child<QCheckBox>(w, "chkPrintReverse")->isEnabled());
+  Child<QCheckBox>(w, "chkEnabled")->setChecked(false);
+  EXPECT_FALSE(Child<QLineEdit>(w, "edServer")->isEnabled());
+  Child<QCheckBox>(w, "chkUseProxy")->setChecked(true);
+  EXPECT_TRUE(Child<QLineEdit>(w, "Edit4")->isEnabled());
+}
+
+TEST_F(Options, TheProxyPortTakesDigitsAndABlankOneBecomes8080) {
+  TfrmOptions w(*center);
+  w.show();
+  w.ShowPage(4);
+  Child<QCheckBox>(w, "chkUseProxy")->setChecked(true);
+  auto* port = Child<QLineEdit>(w, "Edit4");
+  port->clear();
+  QTest::keyClicks(port, "8a0b8");
+  EXPECT_EQ(port->text(), "808");
+  port->clear();
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);  // the user tabs to the next field
+  QCoreApplication::sendEvent(port, &leave);
+  EXPECT_EQ(port->text(), "8080");
+}
+
+TEST_F(Options, TheDefaultTemplateIsReplacedByAnotherOnlyAndAtOnce) {
+  const QString folder = GetTemplatesFolder();
+  QDir().mkpath(folder);
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  write(folder + "Default.vpz", "old default");
+  write(folder + "Mine.vpz", "my template");
+  TfrmOptions w(*center);
+  QString chosen = folder + "Default.vpz";
+  w.ChooseTemplate = [&](const QString&, QWidget*) { return chosen; };
+  QTest::mouseClick(Child<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
+  QFile d(folder + "Default.vpz");
+  ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+  EXPECT_EQ(d.readAll(), "old default");
+  d.close();
+  chosen = folder + "Mine.vpz";
+  QTest::mouseClick(Child<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(w, "Button2"), Qt::LeftButton);  // Cancel keeps the copy
+  ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+  EXPECT_EQ(d.readAll(), "my template");
+}
+
+TEST(OptionsZoom, StoredZoomAndListIndex) {
+  EXPECT_EQ(ZoomIndexOfSetting(100), 3);
+  EXPECT_EQ(ZoomSettingOfIndex(6), 175);
+  EXPECT_EQ(ZoomIndexOfSetting(5000), 7);
+  EXPECT_EQ(ZoomIndexOfSetting(-3), 0);
+}
+
+}  // namespace
