@@ -277,7 +277,7 @@ TPrintLayoutForm::TPrintLayoutForm(TDocContext& doc, QWidget* parent) : QDialog(
   ApplyFormTexts(this);
   LayoutsLBSelectItem();
   ListView1SelectItem();
-  resize(900, 640);
+  resize(1000, 760);
 }
 
 TPrintLayoutForm::~TPrintLayoutForm() = default;
@@ -352,7 +352,8 @@ void TPrintLayoutForm::BuildControls() {
   LayoutsLB->setSortingEnabled(true);
   LayoutsLB->sortByColumn(0, Qt::AscendingOrder);
   LayoutsLB->setContextMenuPolicy(Qt::CustomContextMenu);
-  left->addWidget(LayoutsLB, 1);
+  LayoutsLB->setMinimumHeight(150);
+  left->addWidget(LayoutsLB, 2);
 
   // Layout properties.
   GroupBox1 = new TmbTBXGroupBox(this);
@@ -420,8 +421,8 @@ void TPrintLayoutForm::BuildControls() {
   g2->addWidget(Edit3, 1, 3);
   g1->addWidget(GroupBox2, 3, 0, 1, 4);
   left->addWidget(GroupBox1);
-  left->addWidget(BuildLabelsGroup());
-  body->addLayout(left, 0);
+  left->addWidget(BuildLabelsGroup(), 1);
+  body->addLayout(left, 3);
 
   MainPanel = new TmbTBXPanel(this);
   MainPanel->setObjectName(QStringLiteral("MainPanel"));
@@ -433,7 +434,7 @@ void TPrintLayoutForm::BuildControls() {
   pb->Picture = &FSheetBitmap;
   pb->Suspended = &FSheetPaintSuspended;
   ml->addWidget(pb);
-  body->addWidget(MainPanel, 1);
+  body->addWidget(MainPanel, 2);
   root->addLayout(body, 1);
 
   auto* buttons = new QHBoxLayout();

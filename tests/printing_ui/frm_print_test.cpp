@@ -14,6 +14,7 @@
 #include "core/document/cd_side.h"
 #include "core/document/front_side.h"
 #include "core/document/round_side.h"
+#include "platform/lang/lang.h"
 #include "platform/printer/printer.h"
 #include "printing/print_dialog_rules.h"
 #include "printing/ui/frm_grid_layout.h"
@@ -159,6 +160,86 @@ TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientatio
   EXPECT_TRUE(form->isVisible());
   ASSERT_EQ(answers.texts.size(), 1u);
   EXPECT_TRUE(answers.texts[0].contains("Custom"));
+}
+
+TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
+  WriteLayout(dir_.path(), "A", {{1, 10, 10, 0, 0}});
+  WriteLayout(dir_.path(), "B", {{4, 10, 10, 0, 0}});
+  auto form = Open(QStringLiteral("A"));
+  TPrintLayout* a = form->SelectedLayout();
+  form->AddLabel(4);
+  ASSERT_EQ(a->FPlacedItems.size(), 2u);
+  {
+    ScopedMessageAnswers answers({dialogs::mrNo});
+    form->SelectLayoutByName(QStringLiteral("B"));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], QStringLiteral("You have changed print layout \"A\".\nDo you want to "
+                                               "save the changes?"));
+  }
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("B"));
+  EXPECT_EQ(a->FPlacedItems.size(), 1u) << "read again from its file";
+  EXPECT_FALSE(form->LayoutModified());
+  EXPECT_FALSE(Child<QAction>(*form, "SaveA")->isEnabled());
+  // Yes saves: the file holds the change.
+  form->AddLabel(1);
+  {
+    ScopedMessageAnswers answers({dialogs::mrYes});
+    form->SelectLayoutByName(QStringLiteral("A"));
+  }
+  EXPECT_EQ(TPrintLayout::Create(dir_.path() + "/B.xml", Kinds())->FPlacedItems.size(), 2u);
+}
+
+TEST_F(PrintDialog, NewAndDeleteLayouts) {
+  WriteLayout(dir_.path(), "Old", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+  form->NewAExecute();
+  ASSERT_EQ(list->topLevelItemCount(), 2) << "a new layout is listed without labels";
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("New Layout"));
+  EXPECT_TRUE(Child<QAction>(*form, "SaveA")->isEnabled());
+  // Deleting the new one (never saved) asks about its changes first when another is selected.
+  {
+    ScopedMessageAnswers answers({dialogs::mrYes});
+    form->DeleteAExecute();
+  }
+  EXPECT_EQ(list->topLevelItemCount(), 1);
+  form->SelectLayoutByName(QStringLiteral("Old"));
+  {
+    ScopedMessageAnswers answers({dialogs::mrNo});
+    form->DeleteAExecute();
+  }
+  EXPECT_TRUE(QFile::exists(dir_.path() + "/Old.xml")) << "No keeps it";
+  {
+    ScopedMessageAnswers answers({dialogs::mrYes});
+    form->DeleteAExecute();
+    EXPECT_TRUE(answers.texts[0].contains("\"Old\""));
+  }
+  EXPECT_FALSE(QFile::exists(dir_.path() + "/Old.xml"));
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_FALSE(Child<QPushButton>(*form, "OKB")->isEnabled());
+}
+
+TEST_F(PrintDialog, CompactDialogHidesTheEditorsAndSheetPicking) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  form->SimpleAExecute();
+  EXPECT_TRUE(form->Compact());
+  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox1")->isVisible());
+  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox3")->isVisible());
+  EXPECT_FALSE(Child<QAction>(*form, "NewA")->isVisible());
+  EXPECT_TRUE(Child<QWidget>(*form, "LayoutsLB")->isVisible());
+  form->SimpleAExecute();
+  EXPECT_TRUE(Child<QWidget>(*form, "GroupBox3")->isVisible());
+}
+
+TEST_F(PrintDialog, TextsInSerbian) {
+  lang::SetCurrentLanguage(lang::kSerbian);
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Štampa"));
+  EXPECT_EQ(Child<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Štampaj"));
+  EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItem(0)->text(0), QStringLiteral("Prednja"));
+  lang::SetCurrentLanguage(lang::kEnglish);
 }
 
 // ---- the size question ------------------------------------------------------------------------
@@ -478,6 +559,21 @@ TEST_F(PrintDialogToScheduler, TraysAndMediaTypesComeFromTheQueue) {
   EXPECT_EQ(printer::CurrentPrinter()->DevMode().dmMediaType,
             static_cast<uint32_t>(printer::MediaTypeNumber("disc")));
   EXPECT_EQ(Child<QLineEdit>(*form, "Edit1")->text(), printer::CurrentPrinter()->Name());
+}
+
+TEST_F(PrintDialogToScheduler, ALayoutWithoutMediaTypeSendsNoneAfterOneWithIt) {
+  WriteLayout(dir_.path(), "Discs", {{4, 10, 10, 0, 0}}, 2, printer::MediaTypeNumber("disc"));
+  WriteLayout(dir_.path(), "Plain", {{1, 10, 10, 0, 0}});
+  auto form = Open(QStringLiteral("Discs"));
+  EXPECT_NE(printer::CurrentPrinter()->DevMode().dmMediaType, 0u);
+  form->SelectLayoutByName(QStringLiteral("Plain"));
+  EXPECT_EQ(Child<QComboBox>(*form, "MediaTypeCB")->currentIndex(), 0);
+  EXPECT_EQ(printer::CurrentPrinter()->DevMode().dmMediaType, 0u)
+      << "the job sends what the box shows";
+  // The tray box shows the source the device mode selects: the queue's default at first.
+  EXPECT_EQ(Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentText(), QStringLiteral("Main Tray"));
+  EXPECT_EQ(printer::CurrentPaperBin(),
+            Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentData().toInt());
 }
 
 TEST_F(PrintDialogToScheduler, PrintingReachesTheQueueWithLayoutCopiesSourceAndMediaType) {
