@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -90,7 +89,7 @@ enum : int {
   kHintFromDesign, kHintAdd, kActSimple, kActNew, kActDelete, kActSave, kActPrintSetup, kActAdd,
   kActDeleteItem, kActSelectAll, kActDeselectAll, kActInvert, kActGrid, kHintDeleteItem,
   kHintGrid, kAddFront, kAddInside, kAddBack, kAddSleeve, kAddDVD, kAddBooklet, kAddDisk, kAddCard,
-  kChoosePrinter, kNotANumber,
+  kChoosePrinter, kSetupOk, kSetupCancel,
 };
 
 void RegisterTexts() {
@@ -199,7 +198,8 @@ void RegisterTexts() {
          {kAddDisk, "&Disk", "&Disk"},
          {kAddCard, "B&usiness Card", "&Vizit karta"},
          {kChoosePrinter, "Printer:", "Štampač:"},
-         {kNotANumber, "'%1' is not a valid number", "'%1' nije ispravan broj"}});
+         {kSetupOk, "&Ok", "&U redu"},
+         {kSetupCancel, "&Cancel", "&Otkaži"}});
     return true;
   }();
   (void)registered;
@@ -924,10 +924,31 @@ void TPrintLayoutForm::PrintSetupAExecute() {
   if (ChooserRef()) {
     chosen = ChooserRef()(this, names, current);
   } else {
-    bool ok = false;
-    chosen = QInputDialog::getItem(this, PrintSetupA->text().remove(u'&'), Tr(kChoosePrinter),
-                                   names, std::max<qsizetype>(0, names.indexOf(current)), false, &ok);
-    if (!ok) chosen.clear();
+    // The printer choice: the scheduler's queues (or the PDF file printer) in a drop-down list.
+    QDialog setup(this);
+    setup.setObjectName(QStringLiteral("PrintSetupDialog"));
+    setup.setWindowTitle(PrintSetupA->text().remove(u'&'));
+    auto* layout = new QGridLayout(&setup);
+    auto* caption = new QLabel(Tr(kChoosePrinter), &setup);
+    auto* box = new TmbTBXComboBox(&setup);
+    box->setObjectName(QStringLiteral("cmbPrinter"));
+    box->addItems(names);
+    box->setCurrentIndex(std::max<qsizetype>(0, names.indexOf(current)));
+    box->setMinimumWidth(260);
+    auto* ok = new TmbTBXButton(&setup);
+    ok->setObjectName(QStringLiteral("OKB"));
+    ok->setText(lang::Text(Form(), kSetupOk));
+    ok->setDefault(true);
+    auto* cancel = new TmbTBXButton(&setup);
+    cancel->setObjectName(QStringLiteral("CancelB"));
+    cancel->setText(lang::Text(Form(), kSetupCancel));
+    layout->addWidget(caption, 0, 0);
+    layout->addWidget(box, 0, 1, 1, 2);
+    layout->addWidget(ok, 1, 1);
+    layout->addWidget(cancel, 1, 2);
+    connect(ok, &QPushButton::clicked, &setup, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &setup, &QDialog::reject);
+    if (setup.exec() == QDialog::Accepted) chosen = box->currentText();
   }
   if (chosen.isEmpty() || !printer::SelectPrinter(chosen)) return;
   Edit1->setText(printer::CurrentPrinter()->Name());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "controls/themed_controls.h"
@@ -574,6 +575,29 @@ TEST_F(PrintDialogToScheduler, ALayoutWithoutMediaTypeSendsNoneAfterOneWithIt) {
   EXPECT_EQ(Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentText(), QStringLiteral("Main Tray"));
   EXPECT_EQ(printer::CurrentPaperBin(),
             Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentData().toInt());
+}
+
+TEST_F(PrintDialogToScheduler, PrintSetupChoosesAmongTheQueues) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  const QStringList names = printer::PrinterNames();
+  ASSERT_FALSE(names.isEmpty());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!setup) return;
+    seen = true;
+    auto* box = setup->findChild<QComboBox*>("cmbPrinter");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), names.size());
+    EXPECT_EQ(box->currentText(), printer::CurrentPrinter()->Name());
+    box->setCurrentIndex(box->count() - 1);
+    setup->findChild<QPushButton*>("OKB")->click();
+  });
+  form->PrintSetupAExecute();
+  EXPECT_TRUE(seen) << "no printer choice came";
+  EXPECT_EQ(Child<QLineEdit>(*form, "Edit1")->text(), names.last());
+  EXPECT_EQ(printer::CurrentPrinter()->Name(), names.last());
 }
 
 TEST_F(PrintDialogToScheduler, PrintingReachesTheQueueWithLayoutCopiesSourceAndMediaType) {
