@@ -112,6 +112,18 @@ TEST_F(PrintDialog, ListsLayoutsWithLabelsAndSelectsTheLastOneIgnoringCase) {
   }
 }
 
+TEST_F(PrintDialog, AnUnreadableLayoutFileIsSkippedAndTheOthersAreOffered) {
+  WriteLayout(dir_.path(), "Good", {{1, 10, 10, 0, 0}});
+  QFile bad(dir_.path() + "/Broken.xml");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<Layout Name=\"Broken\" Units=\"2\"><Front ID=\"1\" Left=");
+  bad.close();
+  auto form = Open();
+  EXPECT_EQ(Child<QTreeWidget>(*form, "LayoutsLB")->topLevelItemCount(), 1);
+  ASSERT_NE(form->SelectedLayout(), nullptr);
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("Good"));
+}
+
 TEST_F(PrintDialog, WithoutLayoutsPrintAndPreviewAreOffAndTheSheetShowsThePrintersPage) {
   auto form = Open();
   EXPECT_EQ(form->SelectedLayout(), nullptr);
@@ -127,13 +139,29 @@ TEST_F(PrintDialog, WithoutLayoutsPrintAndPreviewAreOffAndTheSheetShowsThePrinte
 
 TEST_F(PrintDialog, AddLabelMenuOffersOnlyThePartsTheDesignShows) {
   WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
-  for (int side = 0; side < 8; ++side) doc_.label.GetSide(side)->FVisible = side == 0 || side == 3;
-  auto form = Open();
-  auto* menu = Child<QMenu>(*form, "AddLabelMenu");
-  QList<int> offered;
-  for (QAction* a : menu->actions())
-    if (a->isVisible()) offered << a->data().toInt();
-  EXPECT_EQ(offered, (QList<int>{1, 4})) << "front and disc, in the menu's order";
+  struct Case {
+    std::vector<int> visibleSides;
+    QList<int> offeredKinds;  // in the menu's order
+  } cases[] = {
+      {{0, 3}, {1, 4}},                              // front and disc
+      {{0, 1, 2, 3}, {1, 2, 3, 4}},                  // a jewel case
+      {{3, 4, 5, 6, 7}, {8, 5, 6, 4, 7}},            // sleeve first, then DVD box, booklet, disc
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offeredKinds.size() << " kinds");
+    for (int side = 0; side < 8; ++side)
+      doc_.label.GetSide(side)->FVisible =
+          std::find(c.visibleSides.begin(), c.visibleSides.end(), side) != c.visibleSides.end();
+    auto form = Open();
+    for (const char* menuName : {"AddLabelMenu", "LabelMenuAdd"}) {
+      auto* menu = Child<QMenu>(*form, menuName);
+      QList<int> offered;
+      for (QAction* a : menu->actions())
+        if (a->isVisible()) offered << a->data().toInt();
+      EXPECT_EQ(offered, c.offeredKinds) << menuName;
+    }
+  }
 }
 
 TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientation) {
