@@ -376,6 +376,8 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
       if (form->LabelAtPoint(QPoint(x, y)) == 1) found = y * 100000 + x;
   ASSERT_GE(found, 0) << "the disc lies somewhere on the sheet";
   const QPoint inside(found % 100000 + 6, found / 100000 + 6);
+  QTest::mouseMove(pb, inside);
+  EXPECT_EQ(pb->toolTip(), PrintKindName(4)) << "the hint names the label under the pointer";
   QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
   EXPECT_EQ(form->SelectedLabel(), 1);
   EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->currentItem()->text(0), PrintKindName(4));
@@ -385,8 +387,18 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   for (int y = 0; y < sheet.height() && !red; ++y)
     for (int x = 0; x < sheet.width() && !red; ++x) red = sheet.pixel(x, y) == qRgb(255, 0, 0);
   EXPECT_TRUE(red);
-  // A click outside every label selects none.
+  // A right click selects and opens the label menu.
   QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(form->SelectedLabel(), -1) << "a click outside every label selects none";
+  QTest::mousePress(pb, Qt::RightButton, {}, inside);
+  EXPECT_EQ(form->SelectedLabel(), 1);
+  auto* menu = Child<QMenu>(*form, "LabelMenu");
+  EXPECT_TRUE(menu->isVisible());
+  menu->close();
+  // In the compact dialog the sheet selects nothing.
+  form->SimpleAExecute();
+  QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
   EXPECT_EQ(form->SelectedLabel(), -1);
 }
 
