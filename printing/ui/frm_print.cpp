@@ -280,7 +280,15 @@ TPrintLayoutForm::TPrintLayoutForm(TDocContext& doc, QWidget* parent) : QDialog(
   resize(1000, 760);
 }
 
-TPrintLayoutForm::~TPrintLayoutForm() = default;
+TPrintLayoutForm::~TPrintLayoutForm() {
+  // The controls outlive this part of the form while the base class frees them, and a focused
+  // number field is formatted once more as it loses the focus: its change must not reach the
+  // layouts, which are gone by then.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+  pb->OnPress = nullptr;
+  pb->OnMove = nullptr;
+  pb->OnResize = nullptr;
+}
 
 void TPrintLayoutForm::BuildControls() {
   auto* root = new QVBoxLayout(this);
@@ -309,6 +317,7 @@ void TPrintLayoutForm::BuildControls() {
   SpTBXToolbar1->addSeparator();
   PrinterLabel = new QLabel(SpTBXToolbar1);
   PrinterLabel->setObjectName(QStringLiteral("PrinterLabel"));
+  PrinterLabel->setContentsMargins(6, 0, 4, 0);
   SpTBXToolbar1->addWidget(PrinterLabel);
   Edit1 = new TmbTBXEdit(SpTBXToolbar1);
   Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -319,6 +328,7 @@ void TPrintLayoutForm::BuildControls() {
   SpTBXToolbar1->addSeparator();
   TrayLabel = new QLabel(SpTBXToolbar1);
   TrayLabel->setObjectName(QStringLiteral("TrayLabel"));
+  TrayLabel->setContentsMargins(6, 0, 4, 0);
   SpTBXToolbar1->addWidget(TrayLabel);
   SpTBXComboBoxItem1 = new TmbTBXComboBox(SpTBXToolbar1);
   SpTBXComboBoxItem1->setObjectName(QStringLiteral("SpTBXComboBoxItem1"));
@@ -326,6 +336,7 @@ void TPrintLayoutForm::BuildControls() {
   SpTBXToolbar1->addWidget(SpTBXComboBoxItem1);
   CopiesLabel = new QLabel(SpTBXToolbar1);
   CopiesLabel->setObjectName(QStringLiteral("CopiesLabel"));
+  CopiesLabel->setContentsMargins(6, 0, 4, 0);
   SpTBXToolbar1->addWidget(CopiesLabel);
   SpinEdit1 = new TmbTBXSpinEdit(SpTBXToolbar1);
   SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));

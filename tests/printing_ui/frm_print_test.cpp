@@ -476,6 +476,24 @@ TEST_F(PrintDialog, NumberFieldsFilterKeysAndFormatOnLeaving) {
   EXPECT_EQ(left->text(), QStringLiteral("0") + sep + "000");
 }
 
+TEST_F(PrintDialog, NumberFieldsUseTheLocalesCommaAndTakeAPointForIt) {
+  const QLocale old;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  form->SelectLabel(0);
+  auto* left = Child<QLineEdit>(*form, "Edit4");
+  EXPECT_EQ(left->text(), QStringLiteral("10,000"));
+  left->setFocus();
+  left->clear();
+  QTest::keyClicks(left, QStringLiteral("2.5,"));
+  EXPECT_EQ(left->text(), QStringLiteral("2,5"));
+  EXPECT_DOUBLE_EQ(form->SelectedLayout()->FPlacedItems[0]->FLeft, 2.5);
+  Child<QLineEdit>(*form, "Edit5")->setFocus();
+  EXPECT_EQ(left->text(), QStringLiteral("2,500"));
+  QLocale::setDefault(old);
+}
+
 TEST_F(PrintDialog, AddDeleteAndTicks) {
   WriteLayout(dir_.path(), "Three", {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 2}, {1, 0, 0, 0, 0, 1, 0, 1}});
   auto form = Open();
