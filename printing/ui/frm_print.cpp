@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QStandardItemModel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -89,7 +90,8 @@ enum : int {
   kHintFromDesign, kHintAdd, kActSimple, kActNew, kActDelete, kActSave, kActPrintSetup, kActAdd,
   kActDeleteItem, kActSelectAll, kActDeselectAll, kActInvert, kActGrid, kHintDeleteItem,
   kHintGrid, kAddFront, kAddInside, kAddBack, kAddSleeve, kAddDVD, kAddBooklet, kAddDisk, kAddCard,
-  kChoosePrinter, kSetupOk, kSetupCancel,
+  kChoosePrinter, kSetupOk, kSetupCancel, kActExchange, kActImportFile, kActExport,
+  kHintImportFile, kHintExport, kSaveTitle, kOpenTitle, kFilterXml,
 };
 
 void RegisterTexts() {
@@ -199,6 +201,14 @@ void RegisterTexts() {
          {kAddCard, "B&usiness Card", "&Vizit karta"},
          {kChoosePrinter, "Printer:", "Štampač:"},
          {kSetupOk, "&Ok", "&U redu"},
+         {kActExchange, "Exchange layouts with others", "Razmena rasporeda sa drugima"},
+         {kActImportFile, "Import from &file", "Uvezi iz &datoteke"},
+         {kActExport, "&Export to file", "&Izvezi u datoteku"},
+         {kHintImportFile, "Import layout from file", "Uvezi raspored iz datoteke"},
+         {kHintExport, "Export layout to file", "Izvezi raspored u datoteku"},
+         {kSaveTitle, "Save Veltrane file", "Čuvanje Veltrane datoteke"},
+         {kOpenTitle, "Open Veltrane file", "Otvaranje Veltrane datoteke"},
+         {kFilterXml, "XML file (*.xml)", "XML datoteka (*.xml)"},
          {kSetupCancel, "&Cancel", "&Otkaži"}});
     return true;
   }();
@@ -314,6 +324,21 @@ void TPrintLayoutForm::BuildControls() {
   SpTBXToolbar1->addAction(NewA);
   SpTBXToolbar1->addAction(DeleteA);
   SpTBXToolbar1->addAction(SaveA);
+  ImportFileA = action("ImportFileA", kActImportFile);
+  ImportFileA->setToolTip(Tr(kHintImportFile));
+  ExportA = action("ExportA", kActExport);
+  ExportA->setToolTip(Tr(kHintExport));
+  auto* exchange = new QMenu(this);
+  exchange->setObjectName(QStringLiteral("ExchangeMenu"));
+  exchange->addAction(ImportFileA);
+  exchange->addAction(ExportA);
+  ToolButton4 = new QToolButton(SpTBXToolbar1);
+  ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
+  ToolButton4->setText(Tr(kActExchange));
+  ToolButton4->setToolTip(Tr(kActExchange));
+  ToolButton4->setMenu(exchange);
+  ToolButton4->setPopupMode(QToolButton::InstantPopup);
+  SpTBXToolbar1->addWidget(ToolButton4);
   SpTBXToolbar1->addSeparator();
   PrinterLabel = new QLabel(SpTBXToolbar1);
   PrinterLabel->setObjectName(QStringLiteral("PrinterLabel"));
@@ -351,6 +376,10 @@ void TPrintLayoutForm::BuildControls() {
   LayoutMenu->addAction(NewA);
   LayoutMenu->addAction(DeleteA);
   LayoutMenu->addAction(SaveA);
+  LayoutMenu->addSeparator();
+  LayoutMenu->addAction(ImportFileA);
+  LayoutMenu->addSeparator();
+  LayoutMenu->addAction(ExportA);
 
   auto* body = new QHBoxLayout();
   auto* left = new QVBoxLayout();
@@ -607,6 +636,8 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(DeleteA, &QAction::triggered, this, [this] { DeleteAExecute(); });
   connect(SaveA, &QAction::triggered, this, [this] { SaveAExecute(); });
   connect(PrintSetupA, &QAction::triggered, this, [this] { PrintSetupAExecute(); });
+  connect(ImportFileA, &QAction::triggered, this, [this] { ImportFileAExecute(); });
+  connect(ExportA, &QAction::triggered, this, [this] { ExportAExecute(); });
   connect(SpTBXComboBoxItem1, &QComboBox::activated, this, [this] { TrayChange(); });
   connect(LayoutsLB, &QTreeWidget::currentItemChanged, this, [this] { LayoutsLBSelectItem(); });
   connect(LayoutsLB, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -800,6 +831,7 @@ void TPrintLayoutForm::LayoutsLBSelectItem() {
 void TPrintLayoutForm::UpdateLayoutCommands() {
   const bool any = SelectedLayout() != nullptr;
   DeleteA->setEnabled(any);
+  ExportA->setEnabled(any);
   OKB->setEnabled(any);
 }
 
@@ -966,6 +998,55 @@ void TPrintLayoutForm::PrintSetupAExecute() {
   ApplyPrinterOrientation();
   PrepareSheet();
   DrawSheet();
+}
+
+void TPrintLayoutForm::ExportAExecute() {
+  TPrintLayout* layout = SelectedLayout();
+  if (!layout) return;
+  dialogs::FileChoice choice;
+  choice.caption = Tr(kSaveTitle);
+  choice.fileName = UniqueLayoutFileName(QString(), layout->FName, false);
+  choice.filters = QStringList{Tr(kFilterXml)};
+  choice.defaultSuffix = QStringLiteral("xml");
+  const QString file = dialogs::Chooser().SaveFile(this, choice);
+  if (file.isEmpty()) return;
+  try {
+    // A copy: the layout keeps its own file.
+    layout->SaveToFile(file);
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+  }
+}
+
+void TPrintLayoutForm::ImportFileAExecute() {
+  dialogs::FileChoice choice;
+  choice.caption = Tr(kOpenTitle);
+  choice.filters = QStringList{Tr(kFilterXml)};
+  choice.defaultSuffix = QStringLiteral("xml");
+  const QString file = dialogs::Chooser().OpenFile(this, choice);
+  if (file.isEmpty()) return;
+  const int units = GetSettings() ? CurrentMeasUnit() : 0;
+  auto layout = TPrintLayout::CreateNew(Tr(IDS_48), 1, units, FItems);
+  try {
+    // Read first: a file that is no layout adds nothing.
+    layout->LoadFromFile(file);
+    layout->Save();
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    return;
+  }
+  TPrintLayout* raw = layout.get();
+  FLayouts.push_back(std::move(layout));
+  FillLayoutsList();
+  for (int i = 0; i < LayoutsLB->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = LayoutsLB->topLevelItem(i);
+    if (item->data(0, Qt::UserRole).value<void*>() == raw) {
+      LayoutsLB->setCurrentItem(item);
+      item->setSelected(true);
+      LayoutsLB->scrollToItem(item);
+    }
+  }
+  LayoutsLBSelectItem();
 }
 
 // ---- layout properties ------------------------------------------------------------------------

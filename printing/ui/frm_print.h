@@ -18,6 +18,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class QTreeWidgetItem;
 class TDocContext;
 class TfrmPrintPreview;
@@ -78,6 +79,8 @@ class TPrintLayoutForm : public QDialog {
   void SaveAExecute();
   void SimpleAExecute();
   void PrintSetupAExecute();
+  void ExportAExecute();
+  void ImportFileAExecute();
   void AddLabel(int kind);   // an item of the Add-label menu
   void DeleteItemAExecute();
   void ASelectAllExecute(int mode);  // 0 select all, 1 deselect all, 2 invert
@@ -168,6 +171,9 @@ class TPrintLayoutForm : public QDialog {
   QAction* DeleteA = nullptr;
   QAction* SaveA = nullptr;
   QAction* PrintSetupA = nullptr;
+  QToolButton* ToolButton4 = nullptr;
+  QAction* ImportFileA = nullptr;
+  QAction* ExportA = nullptr;
   QLabel* PrinterLabel = nullptr;
   TmbTBXEdit* Edit1 = nullptr;
   QLabel* TrayLabel = nullptr;

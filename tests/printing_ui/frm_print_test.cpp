@@ -17,6 +17,7 @@
 #include "core/document/round_side.h"
 #include "platform/lang/lang.h"
 #include "platform/printer/printer.h"
+#include "platform/shell/folders.h"
 #include "printing/print_dialog_rules.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print.h"
@@ -246,6 +247,57 @@ TEST_F(PrintDialog, NewAndDeleteLayouts) {
   EXPECT_FALSE(QFile::exists(dir_.path() + "/Old.xml"));
   EXPECT_EQ(list->topLevelItemCount(), 0);
   EXPECT_FALSE(Child<QPushButton>(*form, "OKB")->isEnabled());
+}
+
+TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
+  QTemporaryDir user;
+  shell::SetUserDataFolderForTesting(user.path());
+  WriteLayout(dir_.path(), "Shop", {{1, 10, 10, 0, 0}, {4, 20, 150, 0, 0}});
+  {
+    auto named = TPrintLayout::Create(dir_.path() + "/Shop.xml", Kinds());
+    named->FName = QStringLiteral("Shop/sheet");
+    named->SaveToFile(dir_.path() + "/Shop.xml");
+  }
+  auto form = Open();
+  TPrintLayout* layout = form->SelectedLayout();
+  ASSERT_NE(layout, nullptr);
+  const QString original = layout->FFileName;
+  const QString exported = user.path() + "/exported.xml";
+  {
+    testsupport::ScopedFileAnswers files({exported});
+    form->ExportAExecute();
+    ASSERT_EQ(files.choices.size(), 1u);
+    EXPECT_EQ(files.choices[0].fileName, QStringLiteral("Shopsheet.xml")) << "no slash in the name";
+  }
+  EXPECT_EQ(layout->FFileName, original) << "the layout keeps its own file";
+  ASSERT_TRUE(QFile::exists(exported));
+  // Importing the copy twice: two files, the second numbered, two rows of that name.
+  for (int i = 0; i < 2; ++i) {
+    testsupport::ScopedFileAnswers files({exported});
+    form->ImportFileAExecute();
+  }
+  const QString folder = PrintLayoutsFolder();
+  EXPECT_TRUE(QFile::exists(folder + "Shopsheet.xml"));
+  EXPECT_TRUE(QFile::exists(folder + "Shopsheet (2).xml"));
+  int rows = 0;
+  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+  for (int i = 0; i < list->topLevelItemCount(); ++i) rows += list->topLevelItem(i)->text(0) == "Shop/sheet";
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(form->SelectedLayout()->FPlacedItems.size(), 2u) << "the imported layout is selected";
+  EXPECT_EQ(form->SelectedLayout()->FFileName, folder + "Shopsheet (2).xml");
+  // A file that is no layout adds nothing.
+  QFile bad(user.path() + "/bad.xml");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not xml");
+  bad.close();
+  const size_t before = form->Layouts().size();
+  {
+    testsupport::ScopedFileAnswers files({bad.fileName()});
+    ScopedMessageAnswers error({dialogs::mrOk});
+    form->ImportFileAExecute();
+  }
+  EXPECT_EQ(form->Layouts().size(), before);
+  shell::SetUserDataFolderForTesting(QString());
 }
 
 TEST_F(PrintDialog, CompactDialogHidesTheEditorsAndSheetPicking) {
