@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "core/objects/cd_object.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/http/http_client.h"
 #include "platform/lang/lang.h"
 #include "platform/base/delphi_math.h"
 #include "platform/printer/printer.h"
@@ -91,7 +93,7 @@ enum : int {
   kActDeleteItem, kActSelectAll, kActDeselectAll, kActInvert, kActGrid, kHintDeleteItem,
   kHintGrid, kAddFront, kAddInside, kAddBack, kAddSleeve, kAddDVD, kAddBooklet, kAddDisk, kAddCard,
   kChoosePrinter, kSetupOk, kSetupCancel, kActExchange, kActImportFile, kActExport,
-  kHintImportFile, kHintExport, kSaveTitle, kOpenTitle, kFilterXml,
+  kHintImportFile, kHintExport, kSaveTitle, kOpenTitle, kFilterXml, kActImportUrl, kHintImportUrl,
 };
 
 void RegisterTexts() {
@@ -209,6 +211,11 @@ void RegisterTexts() {
          {kSaveTitle, "Save Veltrane file", "Čuvanje Veltrane datoteke"},
          {kOpenTitle, "Open Veltrane file", "Otvaranje Veltrane datoteke"},
          {kFilterXml, "XML file (*.xml)", "XML datoteka (*.xml)"},
+         {kActImportUrl, "Import from &URL", "Uvezi sa &adrese"},
+         {kHintImportUrl, "Import layout from URL", "Uvezi raspored sa veb adrese"},
+         {TPrintLayoutForm::IDS_74, "Enter URL", "Unesite adresu"},
+         {TPrintLayoutForm::IDS_75, "Enter URL of Print Layout XML file",
+          "Unesite adresu XML datoteke rasporeda štampe"},
          {kSetupCancel, "&Cancel", "&Otkaži"}});
     return true;
   }();
@@ -259,12 +266,22 @@ TPrintLayoutForm::PrinterChooser& ChooserRef() {
   static TPrintLayoutForm::PrinterChooser chooser;
   return chooser;
 }
+TPrintLayoutForm::UrlAsker& UrlAskerRef() {
+  static TPrintLayoutForm::UrlAsker asker;
+  return asker;
+}
 
 }  // namespace
 
 TPrintLayoutForm::PreviewHook TPrintLayoutForm::SetPreviewHook(PreviewHook hook) {
   PreviewHook old = std::move(PreviewHookRef());
   PreviewHookRef() = std::move(hook);
+  return old;
+}
+
+TPrintLayoutForm::UrlAsker TPrintLayoutForm::SetUrlAsker(UrlAsker asker) {
+  UrlAsker old = std::move(UrlAskerRef());
+  UrlAskerRef() = std::move(asker);
   return old;
 }
 
@@ -331,6 +348,9 @@ void TPrintLayoutForm::BuildControls() {
   auto* exchange = new QMenu(this);
   exchange->setObjectName(QStringLiteral("ExchangeMenu"));
   exchange->addAction(ImportFileA);
+  ImportURLA = action("ImportURLA", kActImportUrl);
+  ImportURLA->setToolTip(Tr(kHintImportUrl));
+  exchange->addAction(ImportURLA);
   exchange->addAction(ExportA);
   ToolButton4 = new QToolButton(SpTBXToolbar1);
   ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
@@ -378,6 +398,7 @@ void TPrintLayoutForm::BuildControls() {
   LayoutMenu->addAction(SaveA);
   LayoutMenu->addSeparator();
   LayoutMenu->addAction(ImportFileA);
+  LayoutMenu->addAction(ImportURLA);
   LayoutMenu->addSeparator();
   LayoutMenu->addAction(ExportA);
 
@@ -637,6 +658,7 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(SaveA, &QAction::triggered, this, [this] { SaveAExecute(); });
   connect(PrintSetupA, &QAction::triggered, this, [this] { PrintSetupAExecute(); });
   connect(ImportFileA, &QAction::triggered, this, [this] { ImportFileAExecute(); });
+  connect(ImportURLA, &QAction::triggered, this, [this] { ImportURLAExecute(); });
   connect(ExportA, &QAction::triggered, this, [this] { ExportAExecute(); });
   connect(SpTBXComboBoxItem1, &QComboBox::activated, this, [this] { TrayChange(); });
   connect(LayoutsLB, &QTreeWidget::currentItemChanged, this, [this] { LayoutsLBSelectItem(); });
@@ -1018,22 +1040,16 @@ void TPrintLayoutForm::ExportAExecute() {
   }
 }
 
-void TPrintLayoutForm::ImportFileAExecute() {
-  dialogs::FileChoice choice;
-  choice.caption = Tr(kOpenTitle);
-  choice.filters = QStringList{Tr(kFilterXml)};
-  choice.defaultSuffix = QStringLiteral("xml");
-  const QString file = dialogs::Chooser().OpenFile(this, choice);
-  if (file.isEmpty()) return;
+bool TPrintLayoutForm::AddImportedLayout(const std::function<void(TPrintLayout&)>& load) {
   const int units = GetSettings() ? CurrentMeasUnit() : 0;
   auto layout = TPrintLayout::CreateNew(Tr(IDS_48), 1, units, FItems);
   try {
-    // Read first: a file that is no layout adds nothing.
-    layout->LoadFromFile(file);
+    // Read first: what is no layout adds nothing to the dialog or the layouts folder.
+    load(*layout);
     layout->Save();
   } catch (const std::exception& e) {
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
-    return;
+    return false;
   }
   TPrintLayout* raw = layout.get();
   FLayouts.push_back(std::move(layout));
@@ -1047,6 +1063,76 @@ void TPrintLayoutForm::ImportFileAExecute() {
     }
   }
   LayoutsLBSelectItem();
+  return true;
+}
+
+void TPrintLayoutForm::ImportFileAExecute() {
+  dialogs::FileChoice choice;
+  choice.caption = Tr(kOpenTitle);
+  choice.filters = QStringList{Tr(kFilterXml)};
+  choice.defaultSuffix = QStringLiteral("xml");
+  const QString file = dialogs::Chooser().OpenFile(this, choice);
+  if (file.isEmpty()) return;
+  AddImportedLayout([&file](TPrintLayout& layout) { layout.LoadFromFile(file); });
+}
+
+void TPrintLayoutForm::ImportURLAExecute() {
+  QString url;
+  if (UrlAskerRef()) {
+    url = UrlAskerRef()(this);
+  } else {
+    QDialog ask(this);
+    ask.setObjectName(QStringLiteral("UrlDialog"));
+    ask.setWindowTitle(Tr(IDS_74));
+    auto* layout = new QGridLayout(&ask);
+    auto* prompt = new QLabel(Tr(IDS_75), &ask);
+    auto* edit = new TmbTBXEdit(&ask);
+    edit->setObjectName(QStringLiteral("edUrl"));
+    edit->setMinimumWidth(360);
+    auto* ok = new TmbTBXButton(&ask);
+    ok->setObjectName(QStringLiteral("OKB"));
+    ok->setText(Tr(kSetupOk));
+    ok->setDefault(true);
+    auto* cancel = new TmbTBXButton(&ask);
+    cancel->setObjectName(QStringLiteral("CancelB"));
+    cancel->setText(Tr(kSetupCancel));
+    layout->addWidget(prompt, 0, 0, 1, 3);
+    layout->addWidget(edit, 1, 0, 1, 3);
+    layout->addWidget(ok, 2, 1);
+    layout->addWidget(cancel, 2, 2);
+    connect(ok, &QPushButton::clicked, &ask, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &ask, &QDialog::reject);
+    if (ask.exec() == QDialog::Accepted) url = edit->text();
+  }
+  url = url.trimmed();
+  if (url.isEmpty()) return;
+  // An address without a scheme is a web address; one with its scheme in capitals keeps it.
+  if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+      !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    url.prepend(QStringLiteral("http://"));
+  http::Request request;
+  request.url = url;
+  request.http10 = true;
+  request.userAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
+  request.referrer = QGuiApplication::applicationDisplayName();
+  request.headers = {{"Accept", "text/html, */*"}, {"Content-Type", "text/html"}};
+  request.maxBodyBytes = kMaxLayoutFileBytes;
+  if (const TRegistryCenter* store = GetSettings(); store && Flag("UseProxy", false)) {
+    request.proxyHost = store->Values().GetString(QStringLiteral("ProxyServer"));
+    request.proxyPort = static_cast<quint16>(
+        std::clamp(store->Values().GetInt(QStringLiteral("ProxyPort")), 0, 65535));
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const http::Result result = http::GetWhileResponsive(request);
+  QApplication::restoreOverrideCursor();
+  if (!result.ok()) {
+    dialogs::ShowError(result.errorText.isEmpty() ? QString::fromLatin1(result.statusLine)
+                                                  : result.errorText,
+                       this);
+    return;
+  }
+  // Read from memory: no file of the download is left anywhere.
+  AddImportedLayout([&](TPrintLayout& layout) { layout.LoadFromBytes(result.body, url); });
 }
 
 // ---- layout properties ------------------------------------------------------------------------

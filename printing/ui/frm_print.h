@@ -43,7 +43,8 @@ class TPrintLayoutForm : public QDialog {
     IDS_1 = 1, IDS_2 = 2, IDS_6 = 6, IDS_9 = 9, IDS_10 = 10, IDS_11 = 11, IDS_12 = 12,
     IDS_20 = 20, IDS_21 = 21, IDS_25 = 25, IDS_26 = 26, IDS_27 = 27, IDS_29 = 29, IDS_48 = 48,
     IDS_49 = 49, IDS_50 = 50, IDS_59 = 59, IDS_61 = 61, IDS_62 = 62, IDS_63 = 63, IDS_64 = 64,
-    IDS_65 = 65, IDS_66 = 66, IDS_69 = 69, IDS_70 = 70, IDS_71 = 71, IDS_72 = 72,
+    IDS_65 = 65, IDS_66 = 66, IDS_69 = 69, IDS_70 = 70, IDS_71 = 71, IDS_72 = 72, IDS_74 = 74,
+    IDS_75 = 75,
   };
 
   // The design printed (its label, and the calls that tell its window what changed) must
@@ -81,6 +82,7 @@ class TPrintLayoutForm : public QDialog {
   void PrintSetupAExecute();
   void ExportAExecute();
   void ImportFileAExecute();
+  void ImportURLAExecute();
   void AddLabel(int kind);   // an item of the Add-label menu
   void DeleteItemAExecute();
   void ASelectAllExecute(int mode);  // 0 select all, 1 deselect all, 2 invert
@@ -108,6 +110,9 @@ class TPrintLayoutForm : public QDialog {
   using PrinterChooser = std::function<QString(QWidget* parent, const QStringList& names,
                                                const QString& current)>;
   static PrinterChooser SetPrinterChooser(PrinterChooser chooser);
+  // Asks for the address of a layout to download; empty: cancelled.
+  using UrlAsker = std::function<QString(QWidget* parent)>;
+  static UrlAsker SetUrlAsker(UrlAsker asker);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -126,6 +131,7 @@ class TPrintLayoutForm : public QDialog {
   void DrawSheet();
   void RefreshPrinterBoxes();
   void ApplyCompactMode();
+  bool AddImportedLayout(const std::function<void(TPrintLayout&)>& load);
   QSizeF PageInches() const;
   QSizeF PrinterPageInches() const;
   void ShowOrientation(int o);
@@ -173,6 +179,7 @@ class TPrintLayoutForm : public QDialog {
   QAction* PrintSetupA = nullptr;
   QToolButton* ToolButton4 = nullptr;
   QAction* ImportFileA = nullptr;
+  QAction* ImportURLA = nullptr;
   QAction* ExportA = nullptr;
   QLabel* PrinterLabel = nullptr;
   TmbTBXEdit* Edit1 = nullptr;

@@ -23,6 +23,7 @@
 #include "printing/ui/frm_print.h"
 #include "printing/ui/frm_print_preview.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
+#include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/fake_doc_context.h"
 
@@ -297,6 +298,54 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
     form->ImportFileAExecute();
   }
   EXPECT_EQ(form->Layouts().size(), before);
+  shell::SetUserDataFolderForTesting(QString());
+}
+
+TEST_F(PrintDialog, ImportFromAWebAddressOnTheLoopback) {
+  QTemporaryDir user;
+  shell::SetUserDataFolderForTesting(user.path());
+  WriteLayout(dir_.path(), "Local", {{1, 10, 10, 0, 0}});
+  QByteArray served;
+  {
+    auto layout = TPrintLayout::CreateNew(QStringLiteral("Downloaded"), 1, 2, Kinds());
+    layout->AddItem(4, 0, 30, 40, 0, 0, 0, 0);
+    served = layout->SaveToBytes();
+  }
+  loopback::LoopbackHttpServer server([&](const loopback::RecordedRequest& r) {
+    if (r.target == "/sheet.xml") return loopback::HttpAnswer(served);
+    return loopback::HttpAnswer("gone", 404, "Not Found");
+  });
+  ASSERT_TRUE(server.Listen());
+  auto form = Open();
+  QString typed;
+  auto old = TPrintLayoutForm::SetUrlAsker([&](QWidget*) { return typed; });
+  struct Case {
+    QString url;
+    bool added;
+  } cases[] = {{server.HostAndPort() + "/sheet.xml", true},          // no scheme: http:// added
+               {"HTTP://" + server.HostAndPort() + "/sheet.xml", true},  // capitals kept
+               {server.HostAndPort() + "/missing.xml", false},
+               {QString(), false}};                                      // cancelled
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    typed = c.url;
+    const size_t before = form->Layouts().size();
+    {
+      ScopedMessageAnswers error(c.added || c.url.isEmpty() ? std::deque<int>{} : std::deque<int>{dialogs::mrOk});
+      form->ImportURLAExecute();
+    }
+    EXPECT_EQ(form->Layouts().size(), before + (c.added ? 1 : 0));
+    if (c.added) {
+      EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("Downloaded"));
+      EXPECT_TRUE(QFile::exists(form->SelectedLayout()->FFileName));
+    }
+  }
+  TPrintLayoutForm::SetUrlAsker(std::move(old));
+  ASSERT_GE(server.Requests().size(), 1);
+  const auto& r = server.Requests().first();
+  EXPECT_EQ(r.version, QByteArray("HTTP/1.0"));
+  EXPECT_EQ(r.Header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+  EXPECT_EQ(r.Header("Accept"), QByteArray("text/html, */*"));
   shell::SetUserDataFolderForTesting(QString());
 }
 
