@@ -250,6 +250,25 @@ QIcon PageIcon(bool landscape) {
   return QIcon(QPixmap::fromImage(img));
 }
 
+// The small picture of a label kind in the label list and the Add-label menus: its part of the
+// design fitted into 16 x 16, framed (a disc round).
+QIcon KindIcon(const TPrintItem* item) {
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  if (!item) return QIcon(QPixmap::fromImage(img));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, item->FKind == printdlg::kDiscKind);
+  QSize size = item->FPicture.isNull() ? QSize(14, 14) : item->FPicture.size().scaled(14, 14, Qt::KeepAspectRatio);
+  size = size.expandedTo(QSize(4, 4));
+  const QRect r(QPoint((16 - size.width()) / 2, (16 - size.height()) / 2), size);
+  if (!item->FPicture.isNull()) p.drawImage(r, item->FPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  p.setPen(QColor(0x40, 0x40, 0x40));
+  p.setBrush(Qt::NoBrush);
+  if (item->FKind == printdlg::kDiscKind) p.drawEllipse(r.adjusted(0, 0, -1, -1));
+  else p.drawRect(r.adjusted(0, 0, -1, -1));
+  return QIcon(QPixmap::fromImage(img));
+}
+
 // The Add-label menu order: kinds and their texts.
 struct TAddItem {
   int kind;
@@ -719,6 +738,9 @@ void TPrintLayoutForm::SetKindPicture(int kind, const QImage& picture) {
     item->FUnits = 0;
     item->FWidth = static_cast<double>(picture.width()) / ScreenPPI;
     item->FHeight = static_cast<double>(picture.height()) / ScreenPPI;
+    for (QMenu* menu : {AddLabelMenu, LabelMenuAdd})
+      for (QAction* a : menu->actions())
+        if (a->data().toInt() == kind) a->setIcon(KindIcon(item.get()));
   }
 }
 
@@ -1434,6 +1456,7 @@ void TPrintLayoutForm::FillLabelList() {
         auto* item = new QTreeWidgetItem(ListView1, {captions.value(static_cast<int>(i))});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, layout->FPlacedItems[i]->FEnabled ? Qt::Checked : Qt::Unchecked);
+        item->setIcon(0, KindIcon(layout->FPlacedItems[i]->FItem));
       }
     }
     ListView1->setCurrentItem(nullptr);
