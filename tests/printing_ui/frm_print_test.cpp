@@ -369,6 +369,9 @@ TEST_F(PrintDialog, TextsInSerbian) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Štampa"));
   EXPECT_EQ(Child<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Štampaj"));
   EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItem(0)->text(0), QStringLiteral("Prednja"));
+  // The longer texts still leave every tool of both bars on them (none hidden in an overflow).
+  for (const char* name : {"ToolButton4", "Edit1", "SpTBXComboBoxItem1", "SpinEdit1"})
+    EXPECT_TRUE(Child<QWidget>(*form, name)->isVisible()) << name;
   lang::SetCurrentLanguage(lang::kEnglish);
 }
 
