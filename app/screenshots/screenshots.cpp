@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include "core/document/cd_label.h"
+#include "controls/theme.h"
 #include "controls/themed_controls.h"
 #include <QIcon>
 #include <QTimer>
@@ -126,6 +127,14 @@ int main(int argc, char** argv) {
   ShotOfModal(QStringLiteral("dialog_open_design"), [&] { window.AOpenExecute(); });
   ShotOfModal(QStringLiteral("dialog_new_from_template"), [&] { window.ANewFromTemplateExecute(); });
   ShotOfModal(QStringLiteral("dialog_save_as"), [&] { window.ASaveAsExecute(); });
+  // The print dialog with the first layout, in two themes.
+  for (const char* theme : {"Vista", "Dark"}) {
+    ApplyTheme(QString::fromLatin1(theme));
+    Settle(200);
+    ShotOfModal(QStringLiteral("dialog_print_%1").arg(QString::fromLatin1(theme).toLower()),
+                [&] { window.APrintExecute(); });
+  }
+  ApplyTheme(QStringLiteral("Vista"));
   // Closing a changed design asks first.
   if (TfrmDoc* doc = window.GetActiveDocument()) {
     doc->SetModified(true);

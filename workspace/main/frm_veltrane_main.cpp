@@ -43,6 +43,7 @@
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
+#include "printing/ui/frm_print.h"
 
 
 TfrmVeltraneMain* frmVeltraneMain = nullptr;
@@ -1034,6 +1035,24 @@ void TfrmVeltraneMain::ShowZoom(int percent) {
   if (!TBXComboBoxItem1) return;
   const QSignalBlocker block(TBXComboBoxItem1);
   TBXComboBoxItem1->setCurrentText(QString::number(std::clamp(percent, 25, 500)) + '%');
+}
+
+// ---- printing ---------------------------------------------------------------------------------
+
+void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  const bool dimensionsOnly = Sender && Sender->objectName() == QLatin1String("AGetDimFromLayout");
+  QVector<TPlacedSize> sizes;
+  if (!ExecutePrintDialog(*doc, dimensionsOnly, {MainText(maintext::kOk), MainText(maintext::kCancel)},
+                          this, &sizes) ||
+      !dimensionsOnly)
+    return;
+  doc->FLabel->ApplyPrintLayout(sizes);
+  doc->ResizeCanvas();
+  RefreshPartCommands();
+  doc->SetModified(true);
+  doc->RedrawCurrentPart();
 }
 
 // ---- smaller commands -------------------------------------------------------------------------

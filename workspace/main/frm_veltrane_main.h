@@ -66,6 +66,8 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   Q_INVOKABLE void ACloseExecute(QAction* Sender = nullptr);
   Q_INVOKABLE void AExitExecute(QAction* Sender = nullptr);
   Q_INVOKABLE void AResetTutorialsExecute(QAction* Sender = nullptr);
+  // File > Print and "Get From Print Layout": the print dialog on the active design.
+  Q_INVOKABLE void APrintExecute(QAction* Sender = nullptr);
   Q_INVOKABLE void ALockRatioExecute(QAction* Sender = nullptr);
   // Zoom out (Tag 1) or in (Tag 2) by a quarter step of the zoom box.
   Q_INVOKABLE void AZoomInExecute(QAction* Sender);

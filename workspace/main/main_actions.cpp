@@ -32,7 +32,7 @@ const QList<TCommandDef> kCommands = {
     {"AExportSleeve", 114, nullptr, nullptr, 0, M, nullptr, false, false},
     {"AExportCurrent", 115, "Ctrl+E", nullptr, 0, M, nullptr, false, false},
     {"APrintSetup", 116, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"APrint", 117, "Ctrl+P", nullptr, 0, M, nullptr, false, false},
+    {"APrint", 117, "Ctrl+P", nullptr, 0, M, "APrintExecute", false, false},
     {"AExit", 118, nullptr, nullptr, 0, M, "AExitExecute", false, false},
     {"AConfig", 119, "Ctrl+F", nullptr, 0, M, nullptr, false, false},
     {"AConfigWizard", 120, nullptr, nullptr, 0, M, nullptr, false, false},
@@ -117,7 +117,7 @@ const QList<TCommandDef> kCommands = {
     {"AFileList", 263, nullptr, nullptr, 0, D, nullptr, false, false},
     {"ACustomFields", 264, nullptr, nullptr, 0, D, nullptr, false, false},
     {"ALabelProperties", 265, nullptr, nullptr, 0, D, nullptr, false, false},
-    {"AGetDimFromLayout", 266, nullptr, nullptr, 0, D, nullptr, false, false},
+    {"AGetDimFromLayout", 266, nullptr, nullptr, 0, D, "APrintExecute", false, false},
 };
 
 const lang::BuiltInText kTexts[] = {

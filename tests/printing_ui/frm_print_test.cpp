@@ -1,0 +1,833 @@
+// The print dialog: what it offers for a design and a layout, editing placed labels by mouse and
+// by numbers, the grid tool and the size question, and printing from it through a private print
+// scheduler.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "controls/themed_controls.h"
+#include "core/document/cd_side.h"
+#include "core/document/front_side.h"
+#include "core/document/round_side.h"
+#include "platform/lang/lang.h"
+#include "platform/printer/printer.h"
+#include "platform/shell/folders.h"
+#include "printing/print_dialog_rules.h"
+#include "printing/ui/frm_grid_layout.h"
+#include "printing/ui/frm_print.h"
+#include "printing/ui/frm_print_preview.h"
+#include "tests/cups_scheduler/cups_scheduler.h"
+#include "tests/loopback/loopback_http_server.h"
+#include "tests/support/dialog_answers.h"
+#include "tests/support/fake_doc_context.h"
+
+namespace {
+
+using testsupport::ScopedMessageAnswers;
+using testsupport::TFakeDocContext;
+
+TPrintItemArray Kinds() {
+  TPrintItemArray items;
+  for (int k = 1; k <= 8; ++k)
+    items.push_back(std::make_shared<TPrintItem>(k, 0, 0, 0, PrintKindName(k)));
+  return items;
+}
+
+// A layout in millimetres written to folder/name.xml; labels are (kind, left, top, width,
+// height) with the size 0 x 0 taken from the design.
+struct TPlaced {
+  int kind;
+  double left, top, width, height;
+  int aligned = 0, alignWith = 0, alignTo = 0;
+};
+void WriteLayout(const QString& folder, const QString& name, const std::vector<TPlaced>& labels,
+                 int units = 2, int mediaType = 0) {
+  auto layout = TPrintLayout::CreateNew(name, 1, units, Kinds());
+  layout->FMediaType = mediaType;
+  for (const TPlaced& p : labels)
+    layout->AddItem(p.kind, p.aligned, p.left, p.top, p.width, p.height, p.alignWith, p.alignTo);
+  layout->SaveToFile(folder + '/' + name + ".xml");
+}
+
+template <class T>
+T* Child(QWidget& form, const char* name) {
+  T* w = form.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+// The form filled as the print command fills it, shown (without a modal loop).
+class PrintDialog : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  std::unique_ptr<TPrintLayoutForm> Open(const QString& last = QString()) {
+    auto form = std::make_unique<TPrintLayoutForm>(doc_);
+    PreparePrintForm(*form, doc_, dir_.path());
+    form->FLastLayoutName = last;
+    form->resize(1000, 700);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
+  }
+  QTemporaryDir dir_;
+  TFakeDocContext doc_;
+};
+
+// The bounding box of the dark pixels within a window of the page.
+QRect DarkBounds(const QImage& page, const QRect& window) {
+  QRect bounds;
+  for (int y = std::max(0, window.top()); y <= std::min(page.height() - 1, window.bottom()); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+    for (int x = std::max(0, window.left()); x <= std::min(page.width() - 1, window.right()); ++x)
+      if (qGray(line[x]) < 128) bounds |= QRect(x, y, 1, 1);
+  }
+  return bounds;
+}
+
+}  // namespace
+
+// ---- what the dialog offers -----------------------------------------------------------------
+
+TEST_F(PrintDialog, ListsLayoutsWithLabelsAndSelectsTheLastOneIgnoringCase) {
+  WriteLayout(dir_.path(), "Beta sheet", {{1, 10, 10, 0, 0}});
+  WriteLayout(dir_.path(), "Alpha sheet", {{4, 10, 10, 0, 0}});
+  WriteLayout(dir_.path(), "Empty sheet", {});
+  struct Case {
+    const char* last;
+    const char* selected;
+  } cases[] = {{"beta SHEET", "Beta sheet"}, {"no such layout", "Alpha sheet"}, {"", "Alpha sheet"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    auto form = Open(QString::fromUtf8(c.last));
+    auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "a layout without labels is not offered";
+    ASSERT_NE(form->SelectedLayout(), nullptr);
+    EXPECT_EQ(form->SelectedLayout()->FName, QString::fromUtf8(c.selected));
+    EXPECT_TRUE(Child<QPushButton>(*form, "OKB")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(*form, "mbTBXButton1")->isEnabled());
+  }
+}
+
+TEST_F(PrintDialog, AnUnreadableLayoutFileIsSkippedAndTheOthersAreOffered) {
+  WriteLayout(dir_.path(), "Good", {{1, 10, 10, 0, 0}});
+  QFile bad(dir_.path() + "/Broken.xml");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<Layout Name=\"Broken\" Units=\"2\"><Front ID=\"1\" Left=");
+  bad.close();
+  auto form = Open();
+  EXPECT_EQ(Child<QTreeWidget>(*form, "LayoutsLB")->topLevelItemCount(), 1);
+  ASSERT_NE(form->SelectedLayout(), nullptr);
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("Good"));
+}
+
+TEST_F(PrintDialog, WithoutLayoutsPrintAndPreviewAreOffAndTheSheetShowsThePrintersPage) {
+  auto form = Open();
+  EXPECT_EQ(form->SelectedLayout(), nullptr);
+  EXPECT_FALSE(Child<QPushButton>(*form, "OKB")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(*form, "mbTBXButton1")->isEnabled());
+  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
+  // The white page is drawn in the middle of the grey paint box.
+  const QImage sheet = form->SheetBitmap();
+  ASSERT_FALSE(sheet.isNull());
+  EXPECT_EQ(sheet.pixelColor(sheet.width() / 2, sheet.height() / 2), QColor(Qt::white));
+  EXPECT_EQ(sheet.pixelColor(2, 2), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(PrintDialog, AddLabelMenuOffersOnlyThePartsTheDesignShows) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  struct Case {
+    std::vector<int> visibleSides;
+    QList<int> offeredKinds;  // in the menu's order
+  } cases[] = {
+      {{0, 3}, {1, 4}},                              // front and disc
+      {{0, 1, 2, 3}, {1, 2, 3, 4}},                  // a jewel case
+      {{3, 4, 5, 6, 7}, {8, 5, 6, 4, 7}},            // sleeve first, then DVD box, booklet, disc
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offeredKinds.size() << " kinds");
+    for (int side = 0; side < 8; ++side)
+      doc_.label.GetSide(side)->FVisible =
+          std::find(c.visibleSides.begin(), c.visibleSides.end(), side) != c.visibleSides.end();
+    auto form = Open();
+    for (const char* menuName : {"AddLabelMenu", "LabelMenuAdd"}) {
+      auto* menu = Child<QMenu>(*form, menuName);
+      QList<int> offered;
+      for (QAction* a : menu->actions())
+        if (a->isVisible()) offered << a->data().toInt();
+      EXPECT_EQ(offered, c.offeredKinds) << menuName;
+    }
+  }
+}
+
+TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientation) {
+  WriteLayout(dir_.path(), "Custom", {{1, 0.5, 0.5, 0, 0}}, 0);
+  {
+    auto layout = TPrintLayout::Create(dir_.path() + "/Custom.xml", Kinds());
+    layout->FPrinterPageSize = false;
+    layout->FCustomPageWidth = 8.5;
+    layout->FCustomPageHeight = 11;
+    layout->SaveToFile(dir_.path() + "/Custom.xml");
+  }
+  auto form = Open();
+  auto* units = Child<QComboBox>(*form, "UnitsCB");
+  units->setCurrentIndex(2);
+  EXPECT_EQ(Child<QLineEdit>(*form, "Edit2")->text(), printdlg::FormatNumber(215.9));
+  EXPECT_EQ(Child<QLineEdit>(*form, "Edit3")->text(), printdlg::FormatNumber(279.4));
+  EXPECT_TRUE(form->LayoutModified());
+  const int portraitZoom = form->Zoom();
+  QTest::mouseClick(Child<QPushButton>(*form, "Image2"), Qt::LeftButton);
+  EXPECT_EQ(form->SelectedLayout()->FOrientation, 2);
+  EXPECT_NE(form->Zoom(), portraitZoom) << "the landscape page is fitted anew";
+  // Closing asks about the changes; Cancel keeps the dialog.
+  ScopedMessageAnswers answers({dialogs::mrCancel});
+  form->CancelBClick();
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].contains("Custom"));
+}
+
+TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
+  WriteLayout(dir_.path(), "A", {{1, 10, 10, 0, 0}});
+  WriteLayout(dir_.path(), "B", {{4, 10, 10, 0, 0}});
+  auto form = Open(QStringLiteral("A"));
+  TPrintLayout* a = form->SelectedLayout();
+  form->AddLabel(4);
+  ASSERT_EQ(a->FPlacedItems.size(), 2u);
+  {
+    ScopedMessageAnswers answers({dialogs::mrNo});
+    form->SelectLayoutByName(QStringLiteral("B"));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], QStringLiteral("You have changed print layout \"A\".\nDo you want to "
+                                               "save the changes?"));
+  }
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("B"));
+  EXPECT_EQ(a->FPlacedItems.size(), 1u) << "read again from its file";
+  EXPECT_FALSE(form->LayoutModified());
+  EXPECT_FALSE(Child<QAction>(*form, "SaveA")->isEnabled());
+  // Yes saves: the file holds the change.
+  form->AddLabel(1);
+  {
+    ScopedMessageAnswers answers({dialogs::mrYes});
+    form->SelectLayoutByName(QStringLiteral("A"));
+  }
+  EXPECT_EQ(TPrintLayout::Create(dir_.path() + "/B.xml", Kinds())->FPlacedItems.size(), 2u);
+}
+
+TEST_F(PrintDialog, NewAndDeleteLayouts) {
+  WriteLayout(dir_.path(), "Old", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+  form->NewAExecute();
+  ASSERT_EQ(list->topLevelItemCount(), 2) << "a new layout is listed without labels";
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("New Layout"));
+  EXPECT_TRUE(Child<QAction>(*form, "SaveA")->isEnabled());
+  // Deleting the new one (never saved) asks about its changes first when another is selected.
+  {
+    ScopedMessageAnswers answers({dialogs::mrYes});
+    form->DeleteAExecute();
+  }
+  EXPECT_EQ(list->topLevelItemCount(), 1);
+  form->SelectLayoutByName(QStringLiteral("Old"));
+  {
+    ScopedMessageAnswers answers({dialogs::mrNo});
+    form->DeleteAExecute();
+  }
+  EXPECT_TRUE(QFile::exists(dir_.path() + "/Old.xml")) << "No keeps it";
+  {
+    ScopedMessageAnswers answers({dialogs::mrYes});
+    form->DeleteAExecute();
+    EXPECT_TRUE(answers.texts[0].contains("\"Old\""));
+  }
+  EXPECT_FALSE(QFile::exists(dir_.path() + "/Old.xml"));
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_FALSE(Child<QPushButton>(*form, "OKB")->isEnabled());
+}
+
+TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
+  QTemporaryDir user;
+  shell::SetUserDataFolderForTesting(user.path());
+  WriteLayout(dir_.path(), "Shop", {{1, 10, 10, 0, 0}, {4, 20, 150, 0, 0}});
+  {
+    auto named = TPrintLayout::Create(dir_.path() + "/Shop.xml", Kinds());
+    named->FName = QStringLiteral("Shop/sheet");
+    named->SaveToFile(dir_.path() + "/Shop.xml");
+  }
+  auto form = Open();
+  TPrintLayout* layout = form->SelectedLayout();
+  ASSERT_NE(layout, nullptr);
+  const QString original = layout->FFileName;
+  const QString exported = user.path() + "/exported.xml";
+  {
+    testsupport::ScopedFileAnswers files({exported});
+    form->ExportAExecute();
+    ASSERT_EQ(files.choices.size(), 1u);
+    EXPECT_EQ(files.choices[0].fileName, QStringLiteral("Shopsheet.xml")) << "no slash in the name";
+  }
+  EXPECT_EQ(layout->FFileName, original) << "the layout keeps its own file";
+  ASSERT_TRUE(QFile::exists(exported));
+  // Importing the copy twice: two files, the second numbered, two rows of that name.
+  for (int i = 0; i < 2; ++i) {
+    testsupport::ScopedFileAnswers files({exported});
+    form->ImportFileAExecute();
+  }
+  const QString folder = PrintLayoutsFolder();
+  EXPECT_TRUE(QFile::exists(folder + "Shopsheet.xml"));
+  EXPECT_TRUE(QFile::exists(folder + "Shopsheet (2).xml"));
+  int rows = 0;
+  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+  for (int i = 0; i < list->topLevelItemCount(); ++i) rows += list->topLevelItem(i)->text(0) == "Shop/sheet";
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(form->SelectedLayout()->FPlacedItems.size(), 2u) << "the imported layout is selected";
+  EXPECT_EQ(form->SelectedLayout()->FFileName, folder + "Shopsheet (2).xml");
+  // A file that is no layout adds nothing.
+  QFile bad(user.path() + "/bad.xml");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not xml");
+  bad.close();
+  const size_t before = form->Layouts().size();
+  {
+    testsupport::ScopedFileAnswers files({bad.fileName()});
+    ScopedMessageAnswers error({dialogs::mrOk});
+    form->ImportFileAExecute();
+  }
+  EXPECT_EQ(form->Layouts().size(), before);
+  shell::SetUserDataFolderForTesting(QString());
+}
+
+TEST_F(PrintDialog, ImportFromAWebAddressOnTheLoopback) {
+  QTemporaryDir user;
+  shell::SetUserDataFolderForTesting(user.path());
+  WriteLayout(dir_.path(), "Local", {{1, 10, 10, 0, 0}});
+  QByteArray served;
+  {
+    auto layout = TPrintLayout::CreateNew(QStringLiteral("Downloaded"), 1, 2, Kinds());
+    layout->AddItem(4, 0, 30, 40, 0, 0, 0, 0);
+    served = layout->SaveToBytes();
+  }
+  loopback::LoopbackHttpServer server([&](const loopback::RecordedRequest& r) {
+    if (r.target == "/sheet.xml") return loopback::HttpAnswer(served);
+    return loopback::HttpAnswer("gone", 404, "Not Found");
+  });
+  ASSERT_TRUE(server.Listen());
+  auto form = Open();
+  QString typed;
+  auto old = TPrintLayoutForm::SetUrlAsker([&](QWidget*) { return typed; });
+  struct Case {
+    QString url;
+    bool added;
+  } cases[] = {{server.HostAndPort() + "/sheet.xml", true},          // no scheme: http:// added
+               {"HTTP://" + server.HostAndPort() + "/sheet.xml", true},  // capitals kept
+               {server.HostAndPort() + "/missing.xml", false},
+               {QString(), false}};                                      // cancelled
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    typed = c.url;
+    const size_t before = form->Layouts().size();
+    {
+      ScopedMessageAnswers error(c.added || c.url.isEmpty() ? std::deque<int>{} : std::deque<int>{dialogs::mrOk});
+      form->ImportURLAExecute();
+    }
+    EXPECT_EQ(form->Layouts().size(), before + (c.added ? 1 : 0));
+    if (c.added) {
+      EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("Downloaded"));
+      EXPECT_TRUE(QFile::exists(form->SelectedLayout()->FFileName));
+    }
+  }
+  TPrintLayoutForm::SetUrlAsker(std::move(old));
+  ASSERT_GE(server.Requests().size(), 1);
+  const auto& r = server.Requests().first();
+  EXPECT_EQ(r.version, QByteArray("HTTP/1.0"));
+  EXPECT_EQ(r.Header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+  EXPECT_EQ(r.Header("Accept"), QByteArray("text/html, */*"));
+  shell::SetUserDataFolderForTesting(QString());
+}
+
+TEST_F(PrintDialog, CompactDialogHidesTheEditorsAndSheetPicking) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  form->SimpleAExecute();
+  EXPECT_TRUE(form->Compact());
+  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox1")->isVisible());
+  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox3")->isVisible());
+  EXPECT_FALSE(Child<QAction>(*form, "NewA")->isVisible());
+  EXPECT_TRUE(Child<QWidget>(*form, "LayoutsLB")->isVisible());
+  form->SimpleAExecute();
+  EXPECT_TRUE(Child<QWidget>(*form, "GroupBox3")->isVisible());
+}
+
+TEST_F(PrintDialog, TextsInSerbian) {
+  lang::SetCurrentLanguage(lang::kSerbian);
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Štampa"));
+  EXPECT_EQ(Child<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Štampaj"));
+  EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItem(0)->text(0), QStringLiteral("Prednja"));
+  // The longer texts still leave every tool of both bars on them (none hidden in an overflow).
+  for (const char* name : {"ToolButton4", "Edit1", "SpTBXComboBoxItem1", "SpinEdit1"})
+    EXPECT_TRUE(Child<QWidget>(*form, name)->isVisible()) << name;
+  lang::SetCurrentLanguage(lang::kEnglish);
+}
+
+// ---- the size question ------------------------------------------------------------------------
+
+TEST_F(PrintDialog, SizeCheckAsksOnlyForADifferenceOfAThousandthOrMore) {
+  const double front = 4.75;  // the design's front is 4.75 x 4.7 in
+  struct Case {
+    double width;
+    bool asked;
+  } cases[] = {{0, false}, {front + 0.0009, false}, {front + 0.001, true}, {front - 0.002, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const QString name = QStringLiteral("Sheet %1").arg(c.width);
+    WriteLayout(dir_.path(), name, {{1, 0.5, 0.5, 0, 0}}, 0);
+    auto form = Open(name);
+    // Files hold three decimals: the size goes in directly.
+    form->SelectedLayout()->FPlacedItems[0]->FWidth = c.width;
+    form->SelectedLayout()->FPlacedItems[0]->FHeight = c.width == 0 ? 0 : 4.7;
+    int asked = 0;
+    auto old = SetCorrectSizeHook([&](TfrmCorrectSize&) {
+      ++asked;
+      return int(QDialog::Rejected);
+    });
+    form->OKBClick();
+    SetCorrectSizeHook(std::move(old));
+    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    EXPECT_EQ(form->result(), c.asked ? int(QDialog::Rejected) : int(QDialog::Accepted));
+    EXPECT_EQ(form->isVisible(), c.asked) << "a cancelled question keeps the dialog open";
+    QFile::remove(dir_.path() + '/' + name + ".xml");
+  }
+}
+
+TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
+  WriteLayout(dir_.path(), "Big fronts", {{1, 0.5, 0.5, 5, 5}, {1, 0.5, 6, 5, 5}}, 0);
+  const auto chooseRadio = [](const char* name) {
+    return [name](TfrmCorrectSize& f) {
+      f.findChild<QRadioButton*>(QString::fromLatin1(name))->setChecked(true);
+      return int(QDialog::Accepted);
+    };
+  };
+  {  // 0: printing goes ahead, nothing changes
+    auto form = Open();
+    auto old = SetCorrectSizeHook(chooseRadio("RadioButton1"));
+    form->OKBClick();
+    SetCorrectSizeHook(std::move(old));
+    EXPECT_EQ(form->result(), int(QDialog::Accepted));
+    EXPECT_DOUBLE_EQ(doc_.label.FFrontWidth, 4.75);
+  }
+  {  // 1: the design takes the layout's size; one undo step; nothing printed
+    auto form = Open();
+    auto old = SetCorrectSizeHook(chooseRadio("RadioButton2"));
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    form->OKBClick();
+    SetCorrectSizeHook(std::move(old));
+    EXPECT_EQ(form->result(), int(QDialog::Rejected));
+    EXPECT_DOUBLE_EQ(doc_.label.FFrontWidth, 5);
+    EXPECT_DOUBLE_EQ(doc_.label.FFrontHeight, 5);
+    EXPECT_EQ(doc_.label.FCurrentSide, 0);
+    EXPECT_EQ(doc_.modified, 1);
+    EXPECT_EQ(answers.texts[0], QStringLiteral("Please check your design and select Print again"));
+  }
+  doc_.label.FFrontWidth = 4.75;
+  doc_.label.FFrontHeight = 4.7;
+  doc_.label.UpdateSideSizes();
+  {  // 2: the layout's labels of that kind take the design's size; the dialog stays
+    auto form = Open();
+    auto old = SetCorrectSizeHook(chooseRadio("RadioButton3"));
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    form->OKBClick();
+    SetCorrectSizeHook(std::move(old));
+    EXPECT_TRUE(form->isVisible());
+    for (const auto& item : form->SelectedLayout()->FPlacedItems) {
+      EXPECT_EQ(item->FWidth, 0);
+      EXPECT_EQ(item->FHeight, 0);
+    }
+    EXPECT_TRUE(form->LayoutModified());
+  }
+}
+
+TEST_F(PrintDialog, GetFromPrintLayoutChoosesWithoutSizeCheck) {
+  WriteLayout(dir_.path(), "Big", {{1, 0.5, 0.5, 5, 5}}, 0);
+  auto form = Open();
+  form->SetDimensionsOnly(QStringLiteral("&Ok"), QStringLiteral("&Cancel"));
+  EXPECT_EQ(Child<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Ok"));
+  EXPECT_FALSE(Child<QPushButton>(*form, "Button1")->isVisible());
+  auto old = SetCorrectSizeHook([](TfrmCorrectSize&) {
+    ADD_FAILURE() << "no size question when only choosing a layout";
+    return int(QDialog::Rejected);
+  });
+  form->OKBClick();
+  SetCorrectSizeHook(std::move(old));
+  EXPECT_EQ(form->result(), int(QDialog::Accepted));
+}
+
+// ---- placed labels ------------------------------------------------------------------------
+
+TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
+  WriteLayout(dir_.path(), "Two", {{1, 10, 10, 0, 0}, {4, 10, 150, 0, 0}});
+  auto form = Open();
+  auto* pb = Child<QWidget>(*form, "pb");
+  // Find a point of the disc as the dialog places it, and click there.
+  int found = -1;
+  for (int y = 0; y < pb->height() && found < 0; y += 4)
+    for (int x = 0; x < pb->width() && found < 0; x += 4)
+      if (form->LabelAtPoint(QPoint(x, y)) == 1) found = y * 100000 + x;
+  ASSERT_GE(found, 0) << "the disc lies somewhere on the sheet";
+  const QPoint inside(found % 100000 + 6, found / 100000 + 6);
+  QTest::mouseMove(pb, inside);
+  EXPECT_EQ(pb->toolTip(), PrintKindName(4)) << "the hint names the label under the pointer";
+  QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
+  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->currentItem()->text(0), PrintKindName(4));
+  // The disc's frame is red: some pixel of the sheet is pure red now.
+  bool red = false;
+  const QImage sheet = form->SheetBitmap();
+  for (int y = 0; y < sheet.height() && !red; ++y)
+    for (int x = 0; x < sheet.width() && !red; ++x) red = sheet.pixel(x, y) == qRgb(255, 0, 0);
+  EXPECT_TRUE(red);
+  // A right click selects and opens the label menu.
+  QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(form->SelectedLabel(), -1) << "a click outside every label selects none";
+  QTest::mousePress(pb, Qt::RightButton, {}, inside);
+  EXPECT_EQ(form->SelectedLabel(), 1);
+  auto* menu = Child<QMenu>(*form, "LabelMenu");
+  EXPECT_TRUE(menu->isVisible());
+  menu->close();
+  // In the compact dialog the sheet selects nothing.
+  form->SimpleAExecute();
+  QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
+  EXPECT_EQ(form->SelectedLabel(), -1);
+}
+
+TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
+  WriteLayout(dir_.path(), "Fronts", {{1, 10, 10, 40, 20}, {1, 100, 10, 40, 20}});
+  doc_.label.FFrontWidth = 40 / 25.4;  // no size question on these
+  doc_.label.FFrontHeight = 20 / 25.4;
+  doc_.label.UpdateSideSizes();
+  auto form = Open();
+  TPrintLayout* layout = form->SelectedLayout();
+  form->SelectLabel(0);
+  auto* left = Child<QLineEdit>(*form, "Edit4");
+  auto* top = Child<QLineEdit>(*form, "Edit5");
+  EXPECT_EQ(left->text(), printdlg::FormatNumber(10));
+  // Absolute (Center) shows the centre; the label does not move.
+  Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(2);
+  EXPECT_EQ(left->text(), printdlg::FormatNumber(30));
+  EXPECT_EQ(top->text(), printdlg::FormatNumber(20));
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->GetLeft(), 10);
+  Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(0);
+  EXPECT_EQ(left->text(), printdlg::FormatNumber(10));
+  // Typing a new left edge and a new width: every label of the kind takes the size.
+  left->setText(printdlg::FormatNumber(12.5));
+  auto* width = Child<QLineEdit>(*form, "mbTBXEdit1");
+  ASSERT_TRUE(width->isEnabled());
+  width->setText(printdlg::FormatNumber(45));
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FWidth, 45);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->FWidth, 45);
+  // A text that is no number keeps the old value.
+  left->setText(QStringLiteral("-"));
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
+  // Attached to the other label's right edge: it sits flush against it.
+  form->SelectLabel(1);
+  auto* mode = Child<QComboBox>(*form, "ComboBox1");
+  mode->setCurrentIndex(1);
+  Child<QComboBox>(*form, "ComboBox3")->setCurrentIndex(0);
+  EXPECT_EQ(layout->FPlacedItems[1]->FAligned, 1);
+  EXPECT_EQ(layout->FPlacedItems[1]->FAlignWith, 0);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->GetLeft(), 12.5 + 45);
+  EXPECT_FALSE(Child<QLineEdit>(*form, "Edit4")->isVisibleTo(form.get()));
+  // Label 0 may no longer be attached to label 1 (it would hang on itself).
+  form->SelectLabel(0);
+  EXPECT_EQ(Child<QComboBox>(*form, "ComboBox2")->count(), 0);
+  Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(1);
+  EXPECT_NE(layout->FPlacedItems[0]->FAligned, 1) << "nothing to attach to: the mode stays";
+  // From design, ticked and unticked: the design's size in the layout's units, for the kind.
+  auto* fromDesign = Child<QCheckBox>(*form, "mbTBXCheckBox1");
+  fromDesign->click();
+  EXPECT_TRUE(fromDesign->isChecked());
+  EXPECT_EQ(layout->FPlacedItems[0]->FWidth, 0);
+  fromDesign->click();
+  EXPECT_NEAR(layout->FPlacedItems[0]->FWidth, 40, 0.001);
+  EXPECT_NEAR(layout->FPlacedItems[1]->FHeight, 20, 0.001);
+}
+
+TEST_F(PrintDialog, NumberFieldsFilterKeysAndFormatOnLeaving) {
+  WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  form->SelectLabel(0);
+  auto* left = Child<QLineEdit>(*form, "Edit4");
+  left->setFocus();
+  left->clear();
+  const QString sep = QLocale().decimalPoint();
+  QTest::keyClicks(left, QStringLiteral("1a2") + sep + "5" + sep + "-7");
+  EXPECT_EQ(left->text(), QStringLiteral("12") + sep + "57");
+  left->setCursorPosition(0);
+  QTest::keyClicks(left, QStringLiteral("-"));
+  EXPECT_EQ(left->text(), QStringLiteral("-12") + sep + "57");
+  Child<QLineEdit>(*form, "Edit5")->setFocus();
+  EXPECT_EQ(left->text(), printdlg::FormatNumber(-12.57));
+  left->setFocus();
+  left->clear();
+  Child<QLineEdit>(*form, "Edit5")->setFocus();
+  EXPECT_EQ(left->text(), QStringLiteral("0") + sep + "000");
+}
+
+TEST_F(PrintDialog, NumberFieldsUseTheLocalesCommaAndTakeAPointForIt) {
+  const QLocale old;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  form->SelectLabel(0);
+  auto* left = Child<QLineEdit>(*form, "Edit4");
+  EXPECT_EQ(left->text(), QStringLiteral("10,000"));
+  left->setFocus();
+  left->clear();
+  QTest::keyClicks(left, QStringLiteral("2.5,"));
+  EXPECT_EQ(left->text(), QStringLiteral("2,5"));
+  EXPECT_DOUBLE_EQ(form->SelectedLayout()->FPlacedItems[0]->FLeft, 2.5);
+  Child<QLineEdit>(*form, "Edit5")->setFocus();
+  EXPECT_EQ(left->text(), QStringLiteral("2,500"));
+  QLocale::setDefault(old);
+}
+
+TEST_F(PrintDialog, AddDeleteAndTicks) {
+  WriteLayout(dir_.path(), "Three", {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 2}, {1, 0, 0, 0, 0, 1, 0, 1}});
+  auto form = Open();
+  auto* list = Child<QTreeWidget>(*form, "ListView1");
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(2)->text(0), PrintKindName(1) + " (3)");
+  TPrintLayout* layout = form->SelectedLayout();
+  // Deleting label 0: label 2 (attached to it) becomes absolute and index 1.
+  form->SelectLabel(0);
+  {
+    ScopedMessageAnswers answers({dialogs::mrYes});
+    form->DeleteItemAExecute();
+    EXPECT_TRUE(answers.texts[0].contains(PrintKindName(1)));
+  }
+  ASSERT_EQ(layout->FPlacedItems.size(), 2u);
+  EXPECT_EQ(layout->FPlacedItems[0]->FAligned, 2);
+  EXPECT_EQ(layout->FPlacedItems[1]->FAligned, 0);
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+  // Adding a disc: listed last and selected.
+  form->AddLabel(4);
+  EXPECT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(form->SelectedLabel(), 2);
+  EXPECT_EQ(layout->FPlacedItems[2]->FItem->FKind, 4);
+  // Ticks go into FEnabled and leave the layout unmodified by themselves.
+  form->ASelectAllExecute(2);
+  for (const auto& item : layout->FPlacedItems) EXPECT_FALSE(item->FEnabled);
+  form->ASelectAllExecute(0);
+  for (const auto& item : layout->FPlacedItems) EXPECT_TRUE(item->FEnabled);
+  // Save writes the changed layout; it reads back with the disc.
+  form->SaveAExecute();
+  EXPECT_FALSE(form->LayoutModified());
+  auto reread = TPrintLayout::Create(layout->FFileName, Kinds());
+  ASSERT_EQ(reread->FPlacedItems.size(), 3u);
+  EXPECT_EQ(reread->FPlacedItems[2]->FItem->FKind, 4);
+}
+
+TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
+  WriteLayout(dir_.path(), "Grid", {{1, 0, 0, 0, 0}}, 0);
+  auto form = Open();
+  TPrintLayout* layout = form->SelectedLayout();
+  {  // No at the warning: nothing happens
+    ScopedMessageAnswers answers({dialogs::mrNo});
+    auto old = SetGridLayoutHook([](TfrmGridLayout&) {
+      ADD_FAILURE() << "the grid tool opened after No";
+      return int(QDialog::Rejected);
+    });
+    form->AGridLayoutExecute();
+    SetGridLayoutHook(std::move(old));
+    EXPECT_EQ(layout->FPlacedItems.size(), 1u);
+  }
+  ScopedMessageAnswers answers({dialogs::mrYes});
+  auto old = SetGridLayoutHook([](TfrmGridLayout& g) {
+    g.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(5);  // Disk
+    g.findChild<QSpinBox*>("SpinRows")->setValue(2);
+    g.findChild<QSpinBox*>("SpinColumns")->setValue(2);
+    g.findChild<QLineEdit*>("EdgeLeft")->setText(printdlg::FormatNumber(0.5));
+    g.findChild<QLineEdit*>("EdgeTop")->setText(printdlg::FormatNumber(0.25));
+    g.findChild<QLineEdit*>("LabWidth")->setText(printdlg::FormatNumber(4.6));
+    g.findChild<QLineEdit*>("DistHor")->setText(printdlg::FormatNumber(0.1));
+    g.findChild<QLineEdit*>("DistVer")->setText(printdlg::FormatNumber(0.2));
+    EXPECT_FALSE(g.findChild<QLineEdit*>("LabHeight")->isVisibleTo(&g));
+    return int(QDialog::Accepted);
+  });
+  form->AGridLayoutExecute();
+  SetGridLayoutHook(std::move(old));
+  ASSERT_EQ(layout->FPlacedItems.size(), 4u);
+  EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItemCount(), 4);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[3]->FLeft, 0.5 + 4.6 + 0.1);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[3]->FTop, 0.25 + 4.6 + 0.2);
+  EXPECT_TRUE(form->LayoutModified());
+  EXPECT_EQ(layout->FGridID, 4);
+}
+
+TEST(GridTool, ReopensWithItsInputAndTheSizeQuestionAnswersMinusOneOnCancel) {
+  auto layout = TPrintLayout::CreateNew(QStringLiteral("g"), 1, 0, Kinds());
+  layout->SetGridInfo(8, 3, 2, 0.5, 0.25, 4.75, 4.7, 0.1, 0.2);  // a sleeve grid
+  TCDLabel label;
+  TfrmGridLayout form(*layout, &label);
+  form.ComboBox1Change();
+  form.LoadFromLayout();
+  EXPECT_EQ(form.findChild<QComboBox*>("ComboBox1")->currentIndex(), 6) << "Business Card";
+  EXPECT_EQ(form.findChild<QSpinBox*>("SpinRows")->value(), 3);
+  EXPECT_EQ(form.findChild<QLineEdit*>("LabWidth")->text(), printdlg::FormatNumber(4.75));
+  // Without grid data the design's front size shows.
+  auto fresh = TPrintLayout::CreateNew(QStringLiteral("f"), 1, 2, Kinds());
+  TfrmGridLayout second(*fresh, &label);
+  second.ComboBox1Change();
+  second.LoadFromLayout();
+  EXPECT_EQ(second.findChild<QLineEdit*>("LabWidth")->text(), printdlg::FormatNumber(4.75 * 25.4));
+
+  TfrmCorrectSize size(QStringLiteral("Front"));
+  EXPECT_TRUE(size.findChild<QLabel*>("Label1")->text().contains("(Front)"));
+  size.findChild<QRadioButton*>("RadioButton3")->setChecked(true);
+  EXPECT_EQ(size.Answer(QDialog::Rejected), -1);
+  EXPECT_EQ(size.Answer(QDialog::Accepted), 2);
+}
+
+// ---- printers -------------------------------------------------------------------------------
+
+class PrintDialogToScheduler : public PrintDialog {
+ protected:
+  void SetUp() override {
+    PrintDialog::SetUp();
+    QUILLORA_START_CUPS(sched_);
+  }
+  cupstest::TCupsScheduler sched_;
+};
+
+TEST_F(PrintDialogToScheduler, TraysAndMediaTypesComeFromTheQueue) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}}, 2, printer::MediaTypeNumber("disc"));
+  auto form = Open();
+  auto* trays = Child<QComboBox>(*form, "SpTBXComboBoxItem1");
+  QStringList names;
+  for (int i = 0; i < trays->count(); ++i) names << trays->itemText(i);
+  EXPECT_EQ(names, (QStringList{"Main Tray", "Manual Feed", "Label Tray"}));
+  auto* media = Child<QComboBox>(*form, "MediaTypeCB");
+  ASSERT_EQ(media->count(), 4);
+  EXPECT_EQ(media->itemData(0).toInt(), 0);
+  EXPECT_EQ(media->itemText(2), QStringLiteral("Glossy Labels"));
+  // The layout's preferred media type is chosen and goes into the printer's device mode.
+  EXPECT_EQ(media->currentText(), QStringLiteral("Printable Disc"));
+  EXPECT_EQ(printer::CurrentPrinter()->DevMode().dmMediaType,
+            static_cast<uint32_t>(printer::MediaTypeNumber("disc")));
+  EXPECT_EQ(Child<QLineEdit>(*form, "Edit1")->text(), printer::CurrentPrinter()->Name());
+}
+
+TEST_F(PrintDialogToScheduler, ALayoutWithoutMediaTypeSendsNoneAfterOneWithIt) {
+  WriteLayout(dir_.path(), "Discs", {{4, 10, 10, 0, 0}}, 2, printer::MediaTypeNumber("disc"));
+  WriteLayout(dir_.path(), "Plain", {{1, 10, 10, 0, 0}});
+  auto form = Open(QStringLiteral("Discs"));
+  EXPECT_NE(printer::CurrentPrinter()->DevMode().dmMediaType, 0u);
+  form->SelectLayoutByName(QStringLiteral("Plain"));
+  EXPECT_EQ(Child<QComboBox>(*form, "MediaTypeCB")->currentIndex(), 0);
+  EXPECT_EQ(printer::CurrentPrinter()->DevMode().dmMediaType, 0u)
+      << "the job sends what the box shows";
+  // The tray box shows the source the device mode selects: the queue's default at first.
+  EXPECT_EQ(Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentText(), QStringLiteral("Main Tray"));
+  EXPECT_EQ(printer::CurrentPaperBin(),
+            Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentData().toInt());
+}
+
+TEST_F(PrintDialogToScheduler, PrintSetupChoosesAmongTheQueues) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  const QStringList names = printer::PrinterNames();
+  ASSERT_FALSE(names.isEmpty());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!setup) return;
+    seen = true;
+    auto* box = setup->findChild<QComboBox*>("cmbPrinter");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), names.size());
+    EXPECT_EQ(box->currentText(), printer::CurrentPrinter()->Name());
+    box->setCurrentIndex(box->count() - 1);
+    setup->findChild<QPushButton*>("OKB")->click();
+  });
+  form->PrintSetupAExecute();
+  EXPECT_TRUE(seen) << "no printer choice came";
+  EXPECT_EQ(Child<QLineEdit>(*form, "Edit1")->text(), names.last());
+  EXPECT_EQ(printer::CurrentPrinter()->Name(), names.last());
+}
+
+TEST_F(PrintDialogToScheduler, PrintingReachesTheQueueWithLayoutCopiesSourceAndMediaType) {
+  WriteLayout(dir_.path(), "Front and disc", {{1, 15, 20, 0, 0}, {4, 60, 160, 0, 0}});
+  doc_.label.FFront->FBackgroundColor = canvas::clBlack;
+  doc_.label.FDisc->FBackgroundColor = canvas::clBlack;
+  doc_.label.FFileName = QStringLiteral("/tmp/Dialog print.vrx");
+  auto form = Open(QStringLiteral("Front and disc"));
+  ASSERT_NE(form->SelectedLayout(), nullptr);
+  Child<QSpinBox>(*form, "SpinEdit1")->setValue(2);
+  auto* trays = Child<QComboBox>(*form, "SpTBXComboBoxItem1");
+  trays->setCurrentIndex(1);
+  emit trays->activated(1);
+  auto* media = Child<QComboBox>(*form, "MediaTypeCB");
+  media->setCurrentIndex(2);
+  emit media->activated(2);
+  EXPECT_EQ(trays->currentText(), QStringLiteral("Manual Feed"));
+  {
+    // The media type changed the layout: Print asks to save it; No prints it as changed.
+    ScopedMessageAnswers answers({dialogs::mrNo});
+    form->OKBClick();
+  }
+  ASSERT_EQ(form->result(), int(QDialog::Accepted));
+  ASSERT_TRUE(PrintFromForm(*form, doc_));
+  ASSERT_TRUE(sched_.WaitForJobs());
+  const auto jobs = sched_.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  const auto attr = [&](const char* name) {
+    const auto it = jobs[0].Attributes.find(QString::fromLatin1(name));
+    return it != jobs[0].Attributes.end() ? it->second : QStringLiteral("<missing>");
+  };
+  EXPECT_EQ(jobs[0].State, 9) << sched_.ErrorLogTail().toStdString();
+  EXPECT_EQ(attr("copies"), "2");
+  EXPECT_EQ(attr("media-source"), "manual");
+  EXPECT_EQ(attr("media-type"), "photographic-glossy");
+  EXPECT_EQ(attr("media"), "iso_a4_210x297mm");
+
+  constexpr int dpi = 254;  // 10 pixels a millimetre
+  const QImage page = cupstest::RasterisePdfPage(sched_.OutputFile(), 1, dpi).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull());
+  const double frontW = 4.75 * 25.4, frontH = 4.7 * 25.4, disc = 4.6 * 25.4;
+  const struct {
+    const char* what;
+    QRectF mm;
+  } labels[] = {{"front", QRectF(15, 20, frontW, frontH)}, {"disc", QRectF(60, 160, disc, disc)}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.what);
+    const QRectF px(l.mm.topLeft() * 10, l.mm.size() * 10);
+    const QRect bounds = DarkBounds(page, px.toRect().adjusted(-30, -30, 30, 30));
+    ASSERT_FALSE(bounds.isNull());
+    EXPECT_NEAR(bounds.left(), px.left(), 5);
+    EXPECT_NEAR(bounds.top(), px.top(), 5);
+    EXPECT_NEAR(bounds.right() + 1, px.right(), 5);
+    EXPECT_NEAR(bounds.bottom() + 1, px.bottom(), 5);
+  }
+}
+
+TEST_F(PrintDialogToScheduler, PreviewShowsTheLayoutAndItsPrintButtonPrints) {
+  WriteLayout(dir_.path(), "Disc", {{4, 60, 160, 0, 0}});
+  auto form = Open();
+  int pages = -1;
+  auto old = TPrintLayoutForm::SetPreviewHook([&](TfrmPrintPreview& preview) {
+    pages = preview.Preview().PageCount();
+    return true;
+  });
+  form->mbTBXButton1Click();
+  TPrintLayoutForm::SetPreviewHook(std::move(old));
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(form->result(), int(QDialog::Accepted)) << "Print in the preview prints";
+  EXPECT_EQ(sched_.Jobs().size(), 0u) << "the preview itself sends nothing";
+}

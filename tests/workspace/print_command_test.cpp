@@ -1,0 +1,70 @@
+// The main window's print command and "Get From Print Layout": both open the print dialog on the
+// active design.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "core/document/cd_label.h"
+#include "printing/ui/frm_print.h"
+#include "tests/workspace/main_test_support.h"
+#include "workspace/document/frm_doc.h"
+#include "workspace/main/main_actions.h"
+
+using maintest::Corner;
+
+namespace {
+
+// Triggers a command and answers the print dialog it opens; false when none came.
+bool RunPrintCommand(TfrmVeltraneMain& w, const char* command,
+                     const std::function<void(TPrintLayoutForm&)>& answer) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    seen = true;
+    answer(*form);
+    if (form->isVisible()) form->done(QDialog::Rejected);
+  });
+  w.Action(QLatin1String(command))->trigger();
+  return seen;
+}
+
+}  // namespace
+
+TEST(PrintCommand, GetFromPrintLayoutTakesTheChosenLayoutsSizesIntoTheDesign) {
+  Corner c;
+  auto w = c.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  const QString layout = QStringLiteral("A4 2 CD labels 117 mm, 41 mm hole");
+  ASSERT_TRUE(RunPrintCommand(*w, "AGetDimFromLayout", [&](TPrintLayoutForm& form) {
+    EXPECT_EQ(form.findChild<QPushButton*>("OKB")->text(), MainText(maintext::kOk));
+    EXPECT_TRUE(form.DimensionsOnly());
+    form.SelectLayoutByName(layout);
+    ASSERT_NE(form.SelectedLayout(), nullptr);
+    ASSERT_EQ(form.SelectedLayout()->FName, layout) << "the shipped layouts are offered";
+    form.OKBClick();
+  }));
+  EXPECT_NEAR(doc->FLabel->FDiscDiameter, 117 / 25.4, 1e-9);
+  EXPECT_NEAR(doc->FLabel->FDiscHoleDiameter, 41 / 25.4, 1e-9);
+  EXPECT_TRUE(doc->FModified);
+}
+
+TEST(PrintCommand, PrintOpensTheDialogOnTheActiveDesignAndCloseChangesNothing) {
+  Corner c;
+  auto w = c.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  const double diameter = doc->FLabel->FDiscDiameter;
+  ASSERT_TRUE(RunPrintCommand(*w, "APrint", [&](TPrintLayoutForm& form) {
+    EXPECT_FALSE(form.DimensionsOnly());
+    EXPECT_GT(form.findChild<QTreeWidget*>("LayoutsLB")->topLevelItemCount(), 0);
+    EXPECT_NE(form.SelectedLayout(), nullptr) << "the first layout is selected";
+    form.CancelBClick();
+    EXPECT_FALSE(form.isVisible());
+  }));
+  EXPECT_EQ(doc->FLabel->FDiscDiameter, diameter);
+  EXPECT_FALSE(doc->FModified);
+}
