@@ -191,15 +191,12 @@ QString GetUserDataFolder() { return shell::UserDataFolder(); }
 
 QString GetExeFolder() { return shell::ProgramFolder(); }
 
-QString GetLayoutsFolder() {
-  if (shell::RunningFromBuildTree()) return GetExeFolder() + QStringLiteral("Layouts/");
-  return GetUserDataFolder() + QStringLiteral("Layouts/");
-}
+// Layouts and templates are the user's, wherever the program runs from (an installed program or
+// a build tree): the shipped ones are copied there at the first start and the program folder is
+// never written.
+QString GetLayoutsFolder() { return GetUserDataFolder() + QStringLiteral("Layouts/"); }
 
-QString GetTemplatesFolder() {
-  if (shell::RunningFromBuildTree()) return GetExeFolder() + QStringLiteral("Templates/");
-  return GetUserDataFolder() + QStringLiteral("Templates/");
-}
+QString GetTemplatesFolder() { return GetUserDataFolder() + QStringLiteral("Templates/"); }
 
 QString GetMyDocumentsFolder() {
   QString f = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

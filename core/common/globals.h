@@ -117,11 +117,9 @@ QStringList ImageFormatExtensions(uint8_t code);
 // ---- folders -----------------------------------------------------------------------------------
 // The per-user data folder ($XDG_DATA_HOME/Veltrane/), created when missing; trailing '/'.
 QString GetUserDataFolder();
-// Print layouts: the program folder's "Layouts/" when running from a build tree, else the user
-// data folder's "Layouts/".
+// Print layouts and templates: the user data folder's "Layouts/" and "Templates/", wherever the
+// program runs from (the shipped ones are copied there at the first start).
 QString GetLayoutsFolder();
-// Templates: the program folder's "Templates/" when running from a build tree, else the user data
-// folder's "Templates/".
 QString GetTemplatesFolder();
 // The user's documents folder, without a trailing '/'.
 QString GetMyDocumentsFolder();

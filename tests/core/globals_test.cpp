@@ -222,9 +222,10 @@ TEST(Folders, UserFoldersLieUnderTheDataFolder) {
   EXPECT_TRUE(GetTempFolder().endsWith('/'));
   EXPECT_FALSE(GetMyDocumentsFolder().endsWith('/'));
   EXPECT_TRUE(GetExeFolder().endsWith('/'));
-  // Tests run from a build tree: layouts and templates lie in the program folder.
-  EXPECT_EQ(GetLayoutsFolder(), GetExeFolder() + "Layouts/");
-  EXPECT_EQ(GetTemplatesFolder(), GetExeFolder() + "Templates/");
+  // Tests run from a build tree: layouts and templates are still the user's, never the program
+  // folder's (which is the checkout here).
+  EXPECT_EQ(GetLayoutsFolder(), dir.path() + "/Veltrane/Layouts/");
+  EXPECT_EQ(GetTemplatesFolder(), dir.path() + "/Veltrane/Templates/");
   shell::SetUserDataFolderForTesting(QString());
 }
 

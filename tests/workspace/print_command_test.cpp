@@ -39,7 +39,7 @@ TEST(PrintCommand, GetFromPrintLayoutTakesTheChosenLayoutsSizesIntoTheDesign) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
-  const QString layout = QStringLiteral("A4 2 CD labels 117 mm, 41 mm hole");
+  const QString layout = QStringLiteral("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)");
   ASSERT_TRUE(RunPrintCommand(*w, "AGetDimFromLayout", [&](TPrintLayoutForm& form) {
     EXPECT_EQ(form.findChild<QPushButton*>("OKB")->text(), MainText(maintext::kOk));
     EXPECT_TRUE(form.DimensionsOnly());
