@@ -1,5 +1,8 @@
 #include "printing/ui/frm_print.h"
 
+#include "printing/layout_exchange.h"
+#include "printing/ui/frm_printer_setup.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -1014,32 +1017,9 @@ void TPrintLayoutForm::PrintSetupAExecute() {
   QString chosen;
   if (ChooserRef()) {
     chosen = ChooserRef()(this, names, current);
-  } else {
-    // The printer choice: the scheduler's queues (or the PDF file printer) in a drop-down list.
-    QDialog setup(this);
-    setup.setObjectName(QStringLiteral("PrintSetupDialog"));
-    setup.setWindowTitle(PrintSetupA->text().remove(u'&'));
-    auto* layout = new QGridLayout(&setup);
-    auto* caption = new QLabel(Tr(kChoosePrinter), &setup);
-    auto* box = new TmbTBXComboBox(&setup);
-    box->setObjectName(QStringLiteral("cmbPrinter"));
-    box->addItems(names);
-    box->setCurrentIndex(std::max<qsizetype>(0, names.indexOf(current)));
-    box->setMinimumWidth(260);
-    auto* ok = new TmbTBXButton(&setup);
-    ok->setObjectName(QStringLiteral("OKB"));
-    ok->setText(lang::Text(Form(), kSetupOk));
-    ok->setDefault(true);
-    auto* cancel = new TmbTBXButton(&setup);
-    cancel->setObjectName(QStringLiteral("CancelB"));
-    cancel->setText(lang::Text(Form(), kSetupCancel));
-    layout->addWidget(caption, 0, 0);
-    layout->addWidget(box, 0, 1, 1, 2);
-    layout->addWidget(ok, 1, 1);
-    layout->addWidget(cancel, 1, 2);
-    connect(ok, &QPushButton::clicked, &setup, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, &setup, &QDialog::reject);
-    if (setup.exec() == QDialog::Accepted) chosen = box->currentText();
+  } else if (ExecutePrinterSetup(this)) {
+    // Printer Setup: printer, paper, orientation and paper source.
+    chosen = printer::CurrentPrinter()->Name();
   }
   if (chosen.isEmpty() || !printer::SelectPrinter(chosen)) return;
   Edit1->setText(printer::CurrentPrinter()->Name());
@@ -1053,7 +1033,7 @@ void TPrintLayoutForm::ExportAExecute() {
   if (!layout) return;
   dialogs::FileChoice choice;
   choice.caption = Tr(kSaveTitle);
-  choice.fileName = UniqueLayoutFileName(QString(), layout->FName, false);
+  choice.fileName = ExportLayoutFileName(*layout);
   choice.filters = QStringList{Tr(kFilterXml)};
   choice.defaultSuffix = QStringLiteral("xml");
   const QString file = dialogs::Chooser().SaveFile(this, choice);
@@ -1066,13 +1046,13 @@ void TPrintLayoutForm::ExportAExecute() {
   }
 }
 
-bool TPrintLayoutForm::AddImportedLayout(const std::function<void(TPrintLayout&)>& load) {
+bool TPrintLayoutForm::AddImportedLayout(
+    const std::function<std::unique_ptr<TPrintLayout>(const QString& newName, int units)>& import) {
   const int units = GetSettings() ? CurrentMeasUnit() : 0;
-  auto layout = TPrintLayout::CreateNew(Tr(IDS_48), 1, units, FItems);
+  std::unique_ptr<TPrintLayout> layout;
   try {
-    // Read first: what is no layout adds nothing to the dialog or the layouts folder.
-    load(*layout);
-    layout->Save();
+    // What is no layout adds nothing to the dialog or the layouts folder.
+    layout = import(Tr(IDS_48), units);
   } catch (const std::exception& e) {
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
     return false;
@@ -1099,7 +1079,9 @@ void TPrintLayoutForm::ImportFileAExecute() {
   choice.defaultSuffix = QStringLiteral("xml");
   const QString file = dialogs::Chooser().OpenFile(this, choice);
   if (file.isEmpty()) return;
-  AddImportedLayout([&file](TPrintLayout& layout) { layout.LoadFromFile(file); });
+  AddImportedLayout([&](const QString& newName, int units) {
+    return ImportLayoutFile(file, newName, units, FItems);
+  });
 }
 
 void TPrintLayoutForm::ImportURLAExecute() {
@@ -1132,33 +1114,20 @@ void TPrintLayoutForm::ImportURLAExecute() {
   }
   url = url.trimmed();
   if (url.isEmpty()) return;
-  // An address without a scheme is a web address; one with its scheme in capitals keeps it.
-  if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-      !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-    url.prepend(QStringLiteral("http://"));
-  http::Request request;
-  request.url = url;
-  request.http10 = true;
-  request.userAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
-  request.referrer = QGuiApplication::applicationDisplayName();
-  request.headers = {{"Accept", "text/html, */*"}, {"Content-Type", "text/html"}};
-  request.maxBodyBytes = kMaxLayoutFileBytes;
+  TLayoutDownloadOptions options;
+  options.referrer = QGuiApplication::applicationDisplayName();
   if (const TRegistryCenter* store = GetSettings(); store && Flag("UseProxy", false)) {
-    request.proxyHost = store->Values().GetString(QStringLiteral("ProxyServer"));
-    request.proxyPort = static_cast<quint16>(
-        std::clamp(store->Values().GetInt(QStringLiteral("ProxyPort")), 0, 65535));
+    options.useProxy = true;
+    options.proxyServer = store->Values().GetString(QStringLiteral("ProxyServer"));
+    options.proxyPort = store->Values().GetInt(QStringLiteral("ProxyPort"));
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const http::Result result = http::GetWhileResponsive(request);
-  QApplication::restoreOverrideCursor();
-  if (!result.ok()) {
-    dialogs::ShowError(result.errorText.isEmpty() ? QString::fromLatin1(result.statusLine)
-                                                  : result.errorText,
-                       this);
-    return;
-  }
-  // Read from memory: no file of the download is left anywhere.
-  AddImportedLayout([&](TPrintLayout& layout) { layout.LoadFromBytes(result.body, url); });
+  AddImportedLayout([&](const QString& newName, int units) {
+    struct Restore {
+      ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    return DownloadLayout(url, options, newName, units, FItems);
+  });
 }
 
 // ---- layout properties ------------------------------------------------------------------------

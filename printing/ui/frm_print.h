@@ -131,7 +131,10 @@ class TPrintLayoutForm : public QDialog {
   void DrawSheet();
   void RefreshPrinterBoxes();
   void ApplyCompactMode();
-  bool AddImportedLayout(const std::function<void(TPrintLayout&)>& load);
+  // Adds the layout import makes (a new layout of that name in those units, already written to
+  // the layouts folder) and selects it; a failure is shown and adds nothing.
+  bool AddImportedLayout(
+      const std::function<std::unique_ptr<TPrintLayout>(const QString& newName, int units)>& import);
   QSizeF PageInches() const;
   QSizeF PrinterPageInches() const;
   void ShowOrientation(int o);

@@ -749,12 +749,13 @@ TEST_F(PrintDialogToScheduler, PrintSetupChoosesAmongTheQueues) {
     auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!setup) return;
     seen = true;
-    auto* box = setup->findChild<QComboBox*>("cmbPrinter");
+    // Printer Setup: printer, paper, orientation and source.
+    auto* box = setup->findChild<QComboBox*>("cbPrinter");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->count(), names.size());
     EXPECT_EQ(box->currentText(), printer::CurrentPrinter()->Name());
     box->setCurrentIndex(box->count() - 1);
-    setup->findChild<QPushButton*>("OKB")->click();
+    setup->findChild<QPushButton*>("btnOK")->click();
   });
   form->PrintSetupAExecute();
   EXPECT_TRUE(seen) << "no printer choice came";
