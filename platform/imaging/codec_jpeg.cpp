@@ -8,13 +8,67 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <new>
+
+#include <sys/mman.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
 namespace imaging::codec {
 
+namespace {
+
+// Pictures of this many bytes or more get memory of their own from the system, in large pages
+// where it has them: a 24-megapixel photo is 72 MB, and taking it 4 KB at a time as the
+// decoder first writes each row costs some 18,000 page faults, about a fifth of the decode.
+// The rows are laid out as a QImage lays them out itself.
+constexpr size_t kLargeFrameBytes = size_t(8) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+struct Mapping {
+  void* base;
+  size_t size;
+};
+
+void ReleaseMapping(void* info) {
+  auto* m = static_cast<Mapping*>(info);
+  munmap(m->base, m->size);
+  delete m;
+}
+
+QImage LargeFrame(int width, int height, size_t stride) {
+  const size_t bytes = (stride * size_t(height) + kHugePage - 1) & ~(kHugePage - 1);
+  // Mapped one large page more than needed, then trimmed to start on a large-page boundary.
+  void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+  if (raw == MAP_FAILED) return {};
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1);
+  const size_t head = start - reinterpret_cast<uintptr_t>(raw);
+  if (head) munmap(raw, head);
+  if (kHugePage - head) munmap(reinterpret_cast<void*>(start + bytes), kHugePage - head);
+  void* base = reinterpret_cast<void*>(start);
+  madvise(base, bytes, MADV_HUGEPAGE);  // advice only: without large pages the memory still serves
+  auto* m = new (std::nothrow) Mapping{base, bytes};
+  if (!m) {
+    munmap(base, bytes);
+    return {};
+  }
+  QImage img(static_cast<uchar*>(base), width, height, qsizetype(stride), QImage::Format_BGR888,
+             ReleaseMapping, m);
+  if (img.isNull()) ReleaseMapping(m);
+  return img;
+}
+
+}  // namespace
+
 QImage NewBgr(int64_t width, int64_t height) {
   CheckSize(width, height);
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (stride * size_t(height) >= kLargeFrameBytes) {
+    QImage img = LargeFrame(int(width), int(height), stride);
+    if (!img.isNull()) return img;
+  }
   QImage img(int(width), int(height), QImage::Format_BGR888);
   if (img.isNull()) throw EImageError("Out of memory for the picture");
   return img;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 #include <jpeglib.h>
 #include <poppler-qt6.h>
@@ -606,5 +607,71 @@ TEST(ImagingFormats, CmykJpegBecomesRgb) {
     const uint32_t got = g.PixelRgb(1, 1);
     for (int shift : {16, 8, 0})
       EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.rgb >> shift) & 0xFF), 6) << std::hex << c.rgb;
+  }
+}
+
+namespace {
+
+// Pixels of a JPEG decoded by the library itself (accurate transform, BGR rows packed).
+std::vector<uint8_t> LibraryDecode(const QByteArray& bytes, int* w, int* h) {
+  jpeg_decompress_struct ci;
+  jpeg_error_mgr err;
+  ci.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&ci);
+  jpeg_mem_src(&ci, reinterpret_cast<const unsigned char*>(bytes.constData()),
+               static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&ci, TRUE);
+  ci.out_color_space = JCS_EXT_BGR;
+  ci.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&ci);
+  *w = int(ci.output_width);
+  *h = int(ci.output_height);
+  std::vector<uint8_t> px(size_t(*w) * 3 * size_t(*h));
+  while (ci.output_scanline < ci.output_height) {
+    JSAMPROW row = px.data() + size_t(ci.output_scanline) * size_t(*w) * 3;
+    jpeg_read_scanlines(&ci, &row, 1);
+  }
+  jpeg_finish_decompress(&ci);
+  jpeg_destroy_decompress(&ci);
+  return px;
+}
+
+}  // namespace
+
+// Large pictures are decoded into memory of their own (in large pages where the system has
+// them): the pixels are exactly the library's, at every size, and the picture behaves as any
+// other: copies share it until one is changed, and it outlives the picture it was loaded into.
+TEST(ImagingFormats, JpegDecodesTheLibrarysPixelsIntoAPictureOfItsOwn) {
+  for (QSize size : {QSize(97, 61), QSize(2111, 1503), QSize(4001, 3)}) {
+    SCOPED_TRACE(size.width());
+    TJpegGraphic src;
+    src.SetImage(Smooth(size.width(), size.height()));
+    const QByteArray bytes = src.SaveToBytes();
+    int w = 0, h = 0;
+    const std::vector<uint8_t> want = LibraryDecode(bytes, &w, &h);
+    ASSERT_EQ(w, size.width());
+    ASSERT_EQ(h, size.height());
+    auto g = std::make_unique<TJpegGraphic>();
+    g->LoadFromBytes(bytes);
+    ASSERT_EQ(g->Width(), w);
+    ASSERT_EQ(g->Height(), h);
+    EXPECT_EQ(g->Image().bytesPerLine(), QImage(w, 1, QImage::Format_BGR888).bytesPerLine());
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      if (std::memcmp(g->ScanLine(y), want.data() + size_t(y) * size_t(w) * 3, size_t(w) * 3) != 0)
+        ++differing;
+    EXPECT_EQ(differing, 0);
+    // A copy shares the pixels until it is changed; then only the copy changes.
+    TJpegGraphic copy;
+    copy.Assign(*g);
+    const uint32_t before = g->PixelRgb(w - 1, h - 1);
+    copy.ScanLine(h - 1)[3 * (w - 1)] ^= 0xFF;
+    EXPECT_EQ(g->PixelRgb(w - 1, h - 1), before);
+    EXPECT_NE(copy.PixelRgb(w - 1, h - 1), before);
+    // The pixels outlive the picture they were loaded into.
+    QImage kept = g->Image();
+    g.reset();
+    EXPECT_EQ(std::memcmp(kept.constScanLine(h / 2), want.data() + size_t(h / 2) * size_t(w) * 3,
+                          size_t(w) * 3), 0);
   }
 }
