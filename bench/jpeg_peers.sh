@@ -45,10 +45,11 @@ cd "$WORK"
 measure() {
   local best_wall="" best_user="" best_sys="" best_faults="" peak=0
   for _ in $(seq "$RUNS"); do
+    local start end wall user sys faults rss
+    start=$(date +%s%N)
     /usr/bin/time -v -o time.txt "$@" >/dev/null 2>run.err
-    local wall user sys faults rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
-                         for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.txt)
+    end=$(date +%s%N)
+    wall=$(awk "BEGIN {print ($end - $start) / 1e9}")  # finer than time's hundredths
     user=$(awk -F': ' '/User time/ {print $2}' time.txt)
     sys=$(awk -F': ' '/System time/ {print $2}' time.txt)
     faults=$(awk -F': ' '/Minor \(reclaiming a frame\) page faults/ {print $2}' time.txt)

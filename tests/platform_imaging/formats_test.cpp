@@ -668,6 +668,11 @@ TEST(ImagingFormats, JpegDecodesTheLibrarysPixelsIntoAPictureOfItsOwn) {
     copy.ScanLine(h - 1)[3 * (w - 1)] ^= 0xFF;
     EXPECT_EQ(g->PixelRgb(w - 1, h - 1), before);
     EXPECT_NE(copy.PixelRgb(w - 1, h - 1), before);
+    // A file cut short fails and leaves the picture as it was.
+    TJpegGraphic cut;
+    cut.SetImage(Solid(2, 2, 0x123456));
+    EXPECT_THROW(cut.LoadFromBytes(bytes.left(bytes.size() / 2)), EImageError);
+    EXPECT_EQ(cut.Width(), 2);
     // The pixels outlive the picture they were loaded into.
     QImage kept = g->Image();
     g.reset();
