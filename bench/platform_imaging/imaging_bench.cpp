@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include <sys/resource.h>
+
 using namespace imaging;
 
 namespace {
@@ -84,13 +86,26 @@ void Resize(benchmark::State& state) {
 }
 BENCHMARK(Resize)->Args({2900, 2900})->Args({600, 400})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+long MinorFaults() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// Loading the photo as the program does; `faults` counts the page faults of one load (the
+// picture's memory is new each time, as it is for each photo the user loads).
 void JpegDecode(benchmark::State& state) {
   const QByteArray& bytes = PhotoJpeg();
+  long faults = 0;
   for (auto _ : state) {
+    const long f0 = MinorFaults();
     TJpegGraphic g;
     g.LoadFromBytes(bytes);
     benchmark::DoNotOptimize(g.Image());
+    faults += MinorFaults() - f0;
   }
+  state.counters["faults"] = benchmark::Counter(double(faults) / double(state.iterations()));
+  state.SetItemsProcessed(state.iterations() * int64_t(kPhotoW) * kPhotoH);
 }
 BENCHMARK(JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -71,6 +71,9 @@ void DecodeRle(const uint8_t* p, size_t n, bool rle4, int64_t w, int64_t h,
     }
     if (y >= h) return;
   }
+  // The data ran out without the end-of-bitmap mark: rows that were never written would show
+  // as colour 0, so a file that ends before its last row is finished is damaged.
+  if (y < h - 1 || (y == h - 1 && x < w)) FailAs("Damaged", what, "the file ends early");
 }
 
 }  // namespace

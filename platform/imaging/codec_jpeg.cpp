@@ -7,14 +7,73 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <system_error>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+
+#include <sys/mman.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 namespace imaging::codec {
 
+namespace {
+
+// Pictures of this many bytes or more get memory of their own from the system, in large pages
+// where it has them: a 24-megapixel photo is 72 MB, and taking it 4 KB at a time as the
+// decoder first writes each row costs some 18,000 page faults, about a fifth of the decode.
+// The rows are laid out as a QImage lays them out itself.
+constexpr size_t kLargeFrameBytes = size_t(8) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+struct Mapping {
+  void* base;
+  size_t size;
+};
+
+void ReleaseMapping(void* info) {
+  auto* m = static_cast<Mapping*>(info);
+  munmap(m->base, m->size);
+  delete m;
+}
+
+QImage LargeFrame(int width, int height, size_t stride) {
+  const size_t bytes = (stride * size_t(height) + kHugePage - 1) & ~(kHugePage - 1);
+  // Mapped one large page more than needed, then trimmed to start on a large-page boundary.
+  void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+  if (raw == MAP_FAILED) return {};
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1);
+  const size_t head = start - reinterpret_cast<uintptr_t>(raw);
+  if (head) munmap(raw, head);
+  if (kHugePage - head) munmap(reinterpret_cast<void*>(start + bytes), kHugePage - head);
+  void* base = reinterpret_cast<void*>(start);
+  madvise(base, bytes, MADV_HUGEPAGE);  // advice only: without large pages the memory still serves
+  auto* m = new (std::nothrow) Mapping{base, bytes};
+  if (!m) {
+    munmap(base, bytes);
+    return {};
+  }
+  QImage img(static_cast<uchar*>(base), width, height, qsizetype(stride), QImage::Format_BGR888,
+             ReleaseMapping, m);
+  if (img.isNull()) ReleaseMapping(m);
+  return img;
+}
+
+}  // namespace
+
 QImage NewBgr(int64_t width, int64_t height) {
   CheckSize(width, height);
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (stride * size_t(height) >= kLargeFrameBytes) {
+    QImage img = LargeFrame(int(width), int(height), stride);
+    if (!img.isNull()) return img;
+  }
   QImage img(int(width), int(height), QImage::Format_BGR888);
   if (img.isNull()) throw EImageError("Out of memory for the picture");
   return img;
@@ -109,10 +168,11 @@ int SetupOutput(jpeg_decompress_struct* ci, JpegError* err, unsigned denom) {
 
 // Rows go straight into the picture; CMYK rows go through Temp (4 bytes a pixel).
 int ReadJpegRows(jpeg_decompress_struct* ci, JpegError* err, uint8_t* bits, size_t stride,
-                 uint8_t* temp, int invertedCmyk) {
+                 uint8_t* temp, int invertedCmyk, std::atomic<size_t>* rowsDone) {
   if (setjmp(err->jump)) return 1;
   jpeg_start_decompress(ci);
   while (ci->output_scanline < ci->output_height) {
+    rowsDone->store(ci->output_scanline, std::memory_order_relaxed);
     uint8_t* dst = bits + size_t(ci->output_scanline) * stride;
     JSAMPROW row = temp ? temp : dst;
     if (jpeg_read_scanlines(ci, &row, 1) != 1) return 2;
@@ -129,6 +189,59 @@ int ReadJpegRows(jpeg_decompress_struct* ci, JpegError* err, uint8_t* bits, size
   jpeg_finish_decompress(ci);
   return 0;
 }
+
+// Takes the pages of a large picture from the system a little ahead of the rows the decoder
+// writes, on a thread of its own: the system clears each page it hands out, and that work then
+// runs beside the decoding instead of inside it. The pages stay only a few megabytes ahead, so
+// they are still in the cache when the decoder fills them. Only page tables change; the
+// picture's bytes are never touched here.
+class PageTaker {
+ public:
+  PageTaker(uint8_t* bits, size_t stride, size_t rows, const std::atomic<size_t>* rowsDone)
+      : bits_(bits), stride_(stride), rows_(rows), rowsDone_(rowsDone) {
+    if (stride * rows < kLargeFrameBytes) return;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // Without the thread the decoder takes its pages itself.
+    }
+  }
+  ~PageTaker() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+  PageTaker(const PageTaker&) = delete;
+  PageTaker& operator=(const PageTaker&) = delete;
+
+ private:
+  static constexpr size_t kStep = size_t(2) << 20;
+  static constexpr size_t kAhead = size_t(4) << 20;
+
+  void Run() {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bits_) & ~(kHugePage - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(bits_) + stride_ * rows_;
+    for (uintptr_t at = begin; at < end; at += kStep) {
+      // Wait until the decoder is within kAhead of this step.
+      for (;;) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        const uintptr_t written = reinterpret_cast<uintptr_t>(bits_) +
+                                  rowsDone_->load(std::memory_order_relaxed) * stride_;
+        if (at < written + kAhead) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      const size_t len = std::min<size_t>(kStep, end - at);
+      if (madvise(reinterpret_cast<void*>(at), len, MADV_POPULATE_WRITE) != 0) return;
+    }
+#endif
+  }
+
+  uint8_t* bits_;
+  size_t stride_, rows_;
+  const std::atomic<size_t>* rowsDone_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 int WriteJpeg(jpeg_compress_struct* co, JpegError* err, const uint8_t* bits, size_t stride,
               int width, int height, int quality, int xdpi, int ydpi, unsigned char** out,
@@ -198,8 +311,14 @@ Decoded DecodeJpeg(const QByteArray& bytes, int minWidth, int minHeight) {
   d.image = NewBgr(ci.output_width, ci.output_height);
   std::vector<uint8_t> temp;
   if (ci.out_color_space == JCS_CMYK) temp.resize(size_t(ci.output_width) * 4);
-  const int rc = ReadJpegRows(&ci, &err, d.image.bits(), size_t(d.image.bytesPerLine()),
-                              temp.empty() ? nullptr : temp.data(), ci.saw_Adobe_marker);
+  std::atomic<size_t> rowsDone{0};
+  int rc;
+  {
+    PageTaker taker(d.image.bits(), size_t(d.image.bytesPerLine()), size_t(d.image.height()),
+                    &rowsDone);
+    rc = ReadJpegRows(&ci, &err, d.image.bits(), size_t(d.image.bytesPerLine()),
+                      temp.empty() ? nullptr : temp.data(), ci.saw_Adobe_marker, &rowsDone);
+  }
   if (rc == 1) Fail("Damaged JPEG file", err.message);
   if (rc == 2) Fail("Damaged JPEG file", "rows are missing");
   if (ci.saw_JFIF_marker && ci.X_density > 0 && ci.Y_density > 0) {

@@ -50,6 +50,7 @@ struct PngInfo {
   png_uint_32 width, height;
   int bitDepth, colorType, interlace;
   int hasKey;           // a single transparent colour
+  int keyByAlpha;       // 16-bit key: matched at full depth through an alpha channel
   uint8_t keyR, keyG, keyB;
   int hasAlpha;         // alpha channel or partial palette alpha: composed onto white
   int hasPhys;
@@ -65,6 +66,7 @@ int ReadPngHeader(png_structp png, png_infop info, PngInfo* pi) {
   png_get_IHDR(png, info, &pi->width, &pi->height, &pi->bitDepth, &pi->colorType, &pi->interlace,
                nullptr, nullptr);
   pi->hasKey = 0;
+  pi->keyByAlpha = 0;
   pi->hasAlpha = (pi->colorType & PNG_COLOR_MASK_ALPHA) ? 1 : 0;
   if (png_get_valid(png, info, PNG_INFO_tRNS)) {
     png_bytep alpha = nullptr;
@@ -125,6 +127,9 @@ int ReadPngHeader(png_structp png, png_infop info, PngInfo* pi) {
         pi->keyB = uint8_t(key->blue >> shift);
       }
       pi->hasKey = 1;
+      // Compared after reduction to 8 bits the key would also hide pixels that differ from it
+      // only in the low byte; the library compares at 16 bits while it makes alpha.
+      pi->keyByAlpha = pi->bitDepth == 16 ? 1 : 0;
     }
   }
   pi->hasPhys = png_get_pHYs(png, info, &pi->resX, &pi->resY, &pi->unit) ? 1 : 0;
@@ -132,10 +137,11 @@ int ReadPngHeader(png_structp png, png_infop info, PngInfo* pi) {
   if (pi->colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (pi->colorType == PNG_COLOR_TYPE_GRAY && pi->bitDepth < 8)
     png_set_expand_gray_1_2_4_to_8(png);
-  if (pi->hasAlpha && png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if ((pi->hasAlpha || pi->keyByAlpha) && png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_tRNS_to_alpha(png);
   if (pi->bitDepth == 16) png_set_strip_16(png);
   if (!(pi->colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
-  if (!pi->hasAlpha) png_set_strip_alpha(png);
+  if (!pi->hasAlpha && !pi->keyByAlpha) png_set_strip_alpha(png);
   png_set_bgr(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -169,7 +175,7 @@ Decoded DecodePng(const QByteArray& bytes, const char* what) {
   PngInfo pi{};
   if (ReadPngHeader(png, info, &pi)) Fail(damaged.c_str(), msg.text);
   Decoded d;
-  if (pi.hasAlpha) {
+  if (pi.hasAlpha || pi.keyByAlpha) {
     CheckSize(pi.width, pi.height);
     QImage rgba(int(pi.width), int(pi.height), QImage::Format_ARGB32);  // BGRA in memory
     if (rgba.isNull()) Fail(cannot.c_str(), "out of memory");
@@ -177,12 +183,44 @@ Decoded DecodePng(const QByteArray& bytes, const char* what) {
     for (png_uint_32 y = 0; y < pi.height; ++y) rows[y] = rgba.scanLine(int(y));
     if (ReadPngImage(png, info, rows.data())) Fail(damaged.c_str(), msg.text);
     d.image = NewBgr(pi.width, pi.height);
-    for (int y = 0; y < rgba.height(); ++y) {
-      const uint8_t* s = rgba.constScanLine(y);
-      uint8_t* o = d.image.scanLine(y);
-      for (int x = 0; x < rgba.width(); ++x) {
-        const unsigned a = s[4 * x + 3], inv = 255 - a;
-        for (int c = 0; c < 3; ++c) o[3 * x + c] = uint8_t((s[4 * x + c] * a + 255 * inv + 127) / 255);
+    if (pi.keyByAlpha) {
+      // Alpha is 0 (the key) or 255. Visible pixels keep their colours; the see-through ones
+      // get the key colour, or the nearest one (the blue channel moved least) that no visible
+      // pixel shows.
+      bool blueTaken[256] = {};
+      for (int y = 0; y < rgba.height(); ++y) {
+        const uint8_t* s = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x)
+          if (s[4 * x + 3] != 0 && s[4 * x + 2] == pi.keyR && s[4 * x + 1] == pi.keyG)
+            blueTaken[s[4 * x]] = true;
+      }
+      int blue = pi.keyB;
+      for (int step = 1; blueTaken[blue] && step < 512; ++step) {
+        const int b = pi.keyB + ((step & 1) ? (step + 1) / 2 : -(step / 2));
+        if (b >= 0 && b <= 255) blue = b;
+      }
+      pi.keyB = uint8_t(blue);
+      for (int y = 0; y < rgba.height(); ++y) {
+        const uint8_t* s = rgba.constScanLine(y);
+        uint8_t* o = d.image.scanLine(y);
+        for (int x = 0; x < rgba.width(); ++x) {
+          const bool clear = s[4 * x + 3] == 0;
+          o[3 * x] = clear ? pi.keyB : s[4 * x];
+          o[3 * x + 1] = clear ? pi.keyG : s[4 * x + 1];
+          o[3 * x + 2] = clear ? pi.keyR : s[4 * x + 2];
+        }
+      }
+      d.transparent = true;
+      d.transparentRgb = uint32_t(pi.keyR) << 16 | uint32_t(pi.keyG) << 8 | pi.keyB;
+    } else {
+      for (int y = 0; y < rgba.height(); ++y) {
+        const uint8_t* s = rgba.constScanLine(y);
+        uint8_t* o = d.image.scanLine(y);
+        for (int x = 0; x < rgba.width(); ++x) {
+          const unsigned a = s[4 * x + 3], inv = 255 - a;
+          for (int c = 0; c < 3; ++c)
+            o[3 * x + c] = uint8_t((s[4 * x + c] * a + 255 * inv + 127) / 255);
+        }
       }
     }
   } else {
@@ -234,7 +272,7 @@ class RowFilter {
   const uint8_t* Filter(const uint8_t* cur, const uint8_t* prev) {
     const size_t n = n_;
     uint8_t* none = out_[0].data() + 1;
-    Filters(cur, prev, n, out_[1].data() + 1, out_[2].data() + 1, out_[3].data() + 1,
+    Filters(cur, prev, cur - 3, prev - 3, n, out_[1].data() + 1, out_[2].data() + 1, out_[3].data() + 1,
             out_[4].data() + 1);
     const uint8_t* sub = out_[1].data() + 1;
     const uint8_t* up = out_[2].data() + 1;
@@ -249,11 +287,13 @@ class RowFilter {
   }
 
  private:
-  static void Filters(const uint8_t* __restrict cur, const uint8_t* __restrict prev, size_t n,
-                      uint8_t* __restrict sub, uint8_t* __restrict up, uint8_t* __restrict avg,
-                      uint8_t* __restrict paeth) {
+  // CurLeft and PrevLeft are Cur and Prev three bytes earlier: the pixel to the left.
+  static void Filters(const uint8_t* __restrict cur, const uint8_t* __restrict prev,
+                      const uint8_t* __restrict curLeft, const uint8_t* __restrict prevLeft,
+                      size_t n, uint8_t* __restrict sub, uint8_t* __restrict up,
+                      uint8_t* __restrict avg, uint8_t* __restrict paeth) {
     for (size_t i = 0; i < n; ++i) {
-      const int x = cur[i], a = cur[i - 3], b = prev[i], c = prev[i - 3];
+      const int x = cur[i], a = curLeft[i], b = prev[i], c = prevLeft[i];
       sub[i] = uint8_t(x - a);
       up[i] = uint8_t(x - b);
       avg[i] = uint8_t(x - ((a + b) >> 1));

@@ -1,6 +1,6 @@
 // TIFF through libtiff, on memory buffers. Errors are collected per handle; the pixels of any
 // photometric and compression are read through the library's RGBA reader in row bands, but
-// 16-bit CMYK, which that reader refuses, by our own. A strip or tile that does not decode
+// 16-bit CMYK, which that reader refuses, and CMYK with alpha, whose alpha it drops, by our own. A strip or tile that does not decode
 // fails the read.
 #include "platform/imaging/codecs.h"
 
@@ -104,10 +104,31 @@ int TiffPageCount(const QByteArray& bytes) {
 
 namespace {
 
-// 16-bit CMYK, which the library's RGBA reader does not take: strips or tiles, samples
-// interleaved or in planes, read chunk by chunk and turned into RGB the way the library turns
-// 8-bit CMYK (no colour profile): red = (1 - cyan) * (1 - black).
-void ReadCmyk16(TIFF* tif, MemFile* m, uint32_t w, uint32_t h, QImage& out) {
+// The sample that holds a CMYK picture's alpha (the first extra sample marked as alpha), or -1.
+int CmykAlphaSample(TIFF* tif) {
+  uint16_t spp = 1, count = 0;
+  uint16_t* kinds = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || !kinds) return -1;
+  for (uint16_t i = 0; i < count && 4 + i < spp; ++i)
+    if (kinds[i] == EXTRASAMPLE_ASSOCALPHA || kinds[i] == EXTRASAMPLE_UNASSALPHA) return 4 + i;
+  return -1;
+}
+
+bool CmykAlphaAssociated(TIFF* tif) {
+  const int s = CmykAlphaSample(tif);
+  uint16_t count = 0;
+  uint16_t* kinds = nullptr;
+  if (s < 0 || !TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || !kinds) return false;
+  return kinds[s - 4] == EXTRASAMPLE_ASSOCALPHA;
+}
+
+// CMYK of 16 bits, which the library's RGBA reader does not take, and CMYK with alpha, whose
+// alpha that reader drops: strips or tiles, samples interleaved or in planes, read chunk by
+// chunk and turned into RGB the way the library turns 8-bit CMYK (no colour profile):
+// red = (1 - cyan) * (1 - black); then composed onto white by its alpha. Associated alpha holds
+// inks already multiplied by alpha.
+void ReadCmyk(TIFF* tif, MemFile* m, uint32_t w, uint32_t h, uint16_t bps, QImage& out) {
   uint16_t spp = 1, planar = PLANARCONFIG_CONTIG, inkset = INKSET_CMYK, format = SAMPLEFORMAT_UINT;
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
@@ -115,6 +136,9 @@ void ReadCmyk16(TIFF* tif, MemFile* m, uint32_t w, uint32_t h, QImage& out) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
   if (inkset != INKSET_CMYK || spp < 4 || format != SAMPLEFORMAT_UINT)
     Fail("Unsupported TIFF file", "separated colours other than CMYK");
+  if (bps != 8 && bps != 16) Fail("Unsupported TIFF file", "CMYK of this sample size");
+  const int alphaSample = CmykAlphaSample(tif);
+  const bool associated = alphaSample >= 0 && CmykAlphaAssociated(tif);
   const bool separate = planar == PLANARCONFIG_SEPARATE;
   const bool tiled = TIFFIsTiled(tif) != 0;
   uint32_t cw = w, ch = h;
@@ -128,47 +152,75 @@ void ReadCmyk16(TIFF* tif, MemFile* m, uint32_t w, uint32_t h, QImage& out) {
   }
   if (cw == 0 || ch == 0 || cw > uint32_t(kMaxSide) * 2 || ch > uint32_t(kMaxSide) * 2)
     Fail("Damaged TIFF file", "the strips or tiles have no valid size");
+  const size_t bytesPer = bps / 8;
   const tmsize_t chunkBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
   const uint64_t rowSamples = uint64_t(cw) * (separate ? 1 : spp);
   if (chunkBytes <= 0 || uint64_t(chunkBytes) > (uint64_t(256) << 20) ||
-      uint64_t(chunkBytes) < rowSamples * 2)
+      uint64_t(chunkBytes) < rowSamples * bytesPer)
     Fail("Damaged TIFF file", "the strips or tiles have no valid size");
-  const int planes = separate ? 4 : 1;
-  std::vector<std::vector<uint16_t>> buf(size_t(planes),
-                                         std::vector<uint16_t>(size_t(chunkBytes) / 2 + 1));
-  // (65535 - c) * (65535 - k) scaled to 0..255, rounded.
-  constexpr uint64_t kFull = uint64_t(65535) * 65535;
-  auto channel = [&](uint32_t c, uint32_t k) {
-    return uint8_t((uint64_t(65535 - c) * (65535 - k) * 255 + kFull / 2) / kFull);
+  // Planes read: cyan, magenta, yellow, black and the alpha plane when there is one.
+  const int planes = separate ? (alphaSample >= 0 ? 5 : 4) : 1;
+  const int planeSample[5] = {0, 1, 2, 3, alphaSample};
+  std::vector<std::vector<uint8_t>> buf(size_t(planes), std::vector<uint8_t>(size_t(chunkBytes) + 2));
+  auto sample = [&](const std::vector<uint8_t>& b, size_t at) -> uint32_t {
+    if (bytesPer == 1) return b[at];
+    uint16_t v;
+    std::memcpy(&v, b.data() + 2 * at, 2);
+    return v;
+  };
+  const uint64_t full = bps == 8 ? 255 : 65535;
+  const uint64_t full3 = full * full * full;
+  // Ink values and alpha (0..full) to one 8-bit channel composed onto white, rounded.
+  auto channel = [&](uint64_t ink, uint64_t k, uint64_t a) -> uint8_t {
+    if (a >= full || alphaSample < 0) {
+      const uint64_t full2 = full * full;
+      return uint8_t(((full - ink) * (full - k) * 255 + full2 / 2) / full2);
+    }
+    if (associated) {
+      // a * (1 - ink / a) * (1 - k / a) + (1 - a), in units of full.
+      if (a == 0) return 255;
+      if (ink > a) ink = a;
+      if (k > a) k = a;
+      const uint64_t num = (a - ink) * (a - k) + (full - a) * a, den = a * full;
+      return uint8_t((num * 255 + den / 2) / den);
+    }
+    const uint64_t num = a * (full - ink) * (full - k) + (full - a) * full * full;
+    return uint8_t((num * 255 + full3 / 2) / full3);
   };
   for (uint32_t y0 = 0; y0 < h; y0 += ch) {
     const uint32_t rows = h - y0 < ch ? h - y0 : ch;
     for (uint32_t x0 = 0; x0 < w; x0 += cw) {
       const uint32_t cols = w - x0 < cw ? w - x0 : cw;
       for (int p = 0; p < planes; ++p) {
+        const uint16_t plane = uint16_t(separate ? planeSample[p] : 0);
         const tmsize_t got =
-            tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, uint16_t(p)),
+            tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, plane),
                                         buf[size_t(p)].data(), chunkBytes)
-                  : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, uint16_t(p)),
+                  : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, plane),
                                          buf[size_t(p)].data(), chunkBytes);
         if (got < 0 || !m->error.empty())
           Fail("Damaged TIFF file", m->error.empty() ? "cannot read the pixels" : m->error.c_str());
-        if (uint64_t(got) < rowSamples * 2 * rows) Fail("Damaged TIFF file", "the pixels end early");
+        if (uint64_t(got) < rowSamples * bytesPer * rows)
+          Fail("Damaged TIFF file", "the pixels end early");
       }
       for (uint32_t r = 0; r < rows; ++r) {
         uint8_t* o = out.scanLine(int(y0 + r)) + size_t(x0) * 3;
         for (uint32_t x = 0; x < cols; ++x) {
-          uint32_t c, mm, yy, k;
+          uint32_t c, mm, yy, k, a = uint32_t(full);
           if (separate) {
             const size_t at = size_t(r) * cw + x;
-            c = buf[0][at]; mm = buf[1][at]; yy = buf[2][at]; k = buf[3][at];
+            c = sample(buf[0], at); mm = sample(buf[1], at); yy = sample(buf[2], at);
+            k = sample(buf[3], at);
+            if (alphaSample >= 0) a = sample(buf[4], at);
           } else {
-            const uint16_t* s = buf[0].data() + (size_t(r) * cw + x) * spp;
-            c = s[0]; mm = s[1]; yy = s[2]; k = s[3];
+            const size_t at = (size_t(r) * cw + x) * spp;
+            c = sample(buf[0], at); mm = sample(buf[0], at + 1); yy = sample(buf[0], at + 2);
+            k = sample(buf[0], at + 3);
+            if (alphaSample >= 0) a = sample(buf[0], at + size_t(alphaSample));
           }
-          o[3 * x] = channel(yy, k);
-          o[3 * x + 1] = channel(mm, k);
-          o[3 * x + 2] = channel(c, k);
+          o[3 * x] = channel(yy, k, a);
+          o[3 * x + 1] = channel(mm, k, a);
+          o[3 * x + 2] = channel(c, k, a);
         }
       }
     }
@@ -188,6 +240,11 @@ void ReadRgba(TIFF* tif, MemFile* m, uint32_t w, uint32_t hgt, QImage& out) {
     ~ImgGuard() { TIFFRGBAImageEnd(i); }
   } ig{&img};
   img.req_orientation = ORIENTATION_TOPLEFT;
+  // The colour the reader gives is multiplied by alpha already when the file's alpha is
+  // associated, and also when it is unassociated in RGB, which the reader multiplies itself;
+  // grey with unassociated alpha comes as stored.
+  const bool premultiplied = img.alpha == EXTRASAMPLE_ASSOCALPHA ||
+                             (img.alpha == EXTRASAMPLE_UNASSALPHA && img.photometric == PHOTOMETRIC_RGB);
   const uint32_t band = 64;
   std::vector<uint32_t> buf(size_t(w) * band);
   m->error.clear();
@@ -206,9 +263,8 @@ void ReadRgba(TIFF* tif, MemFile* m, uint32_t w, uint32_t hgt, QImage& out) {
         const unsigned a = TIFFGetA(p);
         unsigned rr = TIFFGetR(p), gg = TIFFGetG(p), bb = TIFFGetB(p);
         if (a != 255) {
-          // Associated alpha is premultiplied; unassociated is not.
           const unsigned inv = 255 - a;
-          if (img.alpha == EXTRASAMPLE_ASSOCALPHA) {
+          if (premultiplied) {
             rr += inv; gg += inv; bb += inv;
             if (rr > 255) rr = 255;
             if (gg > 255) gg = 255;
@@ -247,8 +303,9 @@ Decoded DecodeTiff(const QByteArray& bytes, int page) {
   Decoded d;
   d.image = NewBgr(w, hgt);
   m.error.clear();
-  if (hasPhotometric && photometric == PHOTOMETRIC_SEPARATED && bps == 16)
-    ReadCmyk16(h.tif, &m, w, hgt, d.image);
+  if (hasPhotometric && photometric == PHOTOMETRIC_SEPARATED &&
+      (bps == 16 || (bps == 8 && CmykAlphaSample(h.tif) >= 0)))
+    ReadCmyk(h.tif, &m, w, hgt, bps, d.image);
   else
     ReadRgba(h.tif, &m, w, hgt, d.image);
   float xr = 0, yr = 0;

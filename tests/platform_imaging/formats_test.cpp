@@ -13,9 +13,11 @@
 #include "tests/support/test_support.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 #include <jpeglib.h>
 #include <poppler-qt6.h>
+#include <zlib.h>
 #include <string>
 
 
@@ -249,6 +251,101 @@ TEST(ImagingFormats, PngTransparentColourIsReported) {
   TPngGraphic plainIn;
   plainIn.LoadFromBytes(plain.SaveToBytes());
   EXPECT_FALSE(plainIn.Transparent());
+}
+
+namespace {
+
+// A 16-bit PNG built byte by byte: grey (1 sample) or RGB (3 samples) of w x h pixels, samples
+// row by row, and a tRNS key of as many samples.
+QByteArray Png16(int w, int h, const std::vector<uint16_t>& samples,
+                 const std::vector<uint16_t>& key) {
+  const int spp = int(key.size());
+  auto be32 = [](QByteArray& out, uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.append(char((v >> shift) & 0xFF));
+  };
+  QByteArray file("\x89PNG\r\n\x1A\n", 8);
+  auto chunk = [&](const char* type, const QByteArray& data) {
+    be32(file, uint32_t(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    file.append(body);
+    be32(file, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
+                              uInt(body.size()))));
+  };
+  QByteArray ihdr;
+  be32(ihdr, uint32_t(w));
+  be32(ihdr, uint32_t(h));
+  ihdr.append(char(16)).append(char(spp == 1 ? 0 : 2)).append(3, '\0');
+  chunk("IHDR", ihdr);
+  QByteArray trns;
+  for (uint16_t k : key) trns.append(char(k >> 8)).append(char(k & 0xFF));
+  chunk("tRNS", trns);
+  QByteArray raw;
+  for (int y = 0; y < h; ++y) {
+    raw.append('\0');  // filter None
+    for (int i = 0; i < w * spp; ++i) {
+      const uint16_t v = samples[size_t(y * w * spp + i)];
+      raw.append(char(v >> 8)).append(char(v & 0xFF));
+    }
+  }
+  QByteArray z(int(compressBound(uLong(raw.size()))), '\0');
+  uLongf zsize = uLongf(z.size());
+  compress(reinterpret_cast<Bytef*>(z.data()), &zsize,
+           reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size()));
+  z.resize(qsizetype(zsize));
+  chunk("IDAT", z);
+  chunk("IEND", QByteArray());
+  return file;
+}
+
+}  // namespace
+
+// A 16-bit key colour hides only the pixels that match it in all 16 bits: pixels that differ in
+// the low byte alone stay visible with their colour, and the see-through ones get a key colour
+// that no visible pixel shows.
+TEST(ImagingFormats, PngSixteenBitKeyHidesOnlyExactMatches) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> key;
+    std::vector<uint16_t> nearKey;  // differs from the key in the low byte only
+    std::vector<uint16_t> other;
+    uint32_t nearRgb, otherRgb;     // their 8-bit colours
+  } cases[] = {
+      {"rgb", {0x1234, 0x5678, 0x9ABC}, {0x12FF, 0x5600, 0x9A01}, {0xFFFF, 0x0000, 0x8080},
+       0x12569A, 0xFF0080},
+      {"grey", {0x4040}, {0x4041}, {0xC0C0}, 0x404040, 0xC0C0C0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 4 x 2: key, near, other, near / other, key, near, key.
+    const int pattern[8] = {0, 1, 2, 1, 2, 0, 1, 0};
+    std::vector<uint16_t> samples;
+    for (int p : pattern) {
+      const auto& v = p == 0 ? c.key : p == 1 ? c.nearKey : c.other;
+      samples.insert(samples.end(), v.begin(), v.end());
+    }
+    TPngGraphic g;
+    ASSERT_NO_THROW(g.LoadFromBytes(Png16(4, 2, samples, c.key)));
+    ASSERT_TRUE(g.Transparent());
+    const uint32_t key = g.TransparentColor();
+    EXPECT_NE(key, c.nearRgb);
+    EXPECT_NE(key, c.otherRgb);
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t want = pattern[i] == 0 ? key : pattern[i] == 1 ? c.nearRgb : c.otherRgb;
+      EXPECT_EQ(g.PixelRgb(i % 4, i / 4), want) << i;
+    }
+    // Without pixels near it the key keeps the file's colour.
+    std::vector<uint16_t> plain;
+    for (int p : {0, 2, 2, 0}) {
+      const auto& v = p == 0 ? c.key : c.other;
+      plain.insert(plain.end(), v.begin(), v.end());
+    }
+    TPngGraphic q;
+    ASSERT_NO_THROW(q.LoadFromBytes(Png16(2, 2, plain, c.key)));
+    ASSERT_TRUE(q.Transparent());
+    EXPECT_EQ(q.TransparentColor(), c.nearRgb);
+    EXPECT_EQ(q.PixelRgb(0, 0), c.nearRgb);
+    EXPECT_EQ(q.PixelRgb(1, 0), c.otherRgb);
+  }
 }
 
 TEST(ImagingFormats, GifTransparencyIsTheColourOfTheTransparentIndex) {
@@ -560,5 +657,76 @@ TEST(ImagingFormats, CmykJpegBecomesRgb) {
     const uint32_t got = g.PixelRgb(1, 1);
     for (int shift : {16, 8, 0})
       EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.rgb >> shift) & 0xFF), 6) << std::hex << c.rgb;
+  }
+}
+
+namespace {
+
+// Pixels of a JPEG decoded by the library itself (accurate transform, BGR rows packed).
+std::vector<uint8_t> LibraryDecode(const QByteArray& bytes, int* w, int* h) {
+  jpeg_decompress_struct ci;
+  jpeg_error_mgr err;
+  ci.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&ci);
+  jpeg_mem_src(&ci, reinterpret_cast<const unsigned char*>(bytes.constData()),
+               static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&ci, TRUE);
+  ci.out_color_space = JCS_EXT_BGR;
+  ci.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&ci);
+  *w = int(ci.output_width);
+  *h = int(ci.output_height);
+  std::vector<uint8_t> px(size_t(*w) * 3 * size_t(*h));
+  while (ci.output_scanline < ci.output_height) {
+    JSAMPROW row = px.data() + size_t(ci.output_scanline) * size_t(*w) * 3;
+    jpeg_read_scanlines(&ci, &row, 1);
+  }
+  jpeg_finish_decompress(&ci);
+  jpeg_destroy_decompress(&ci);
+  return px;
+}
+
+}  // namespace
+
+// Large pictures are decoded into memory of their own (in large pages where the system has
+// them): the pixels are exactly the library's, at every size, and the picture behaves as any
+// other: copies share it until one is changed, and it outlives the picture it was loaded into.
+TEST(ImagingFormats, JpegDecodesTheLibrarysPixelsIntoAPictureOfItsOwn) {
+  for (QSize size : {QSize(97, 61), QSize(2111, 1503), QSize(4001, 3)}) {
+    SCOPED_TRACE(size.width());
+    TJpegGraphic src;
+    src.SetImage(Smooth(size.width(), size.height()));
+    const QByteArray bytes = src.SaveToBytes();
+    int w = 0, h = 0;
+    const std::vector<uint8_t> want = LibraryDecode(bytes, &w, &h);
+    ASSERT_EQ(w, size.width());
+    ASSERT_EQ(h, size.height());
+    auto g = std::make_unique<TJpegGraphic>();
+    g->LoadFromBytes(bytes);
+    ASSERT_EQ(g->Width(), w);
+    ASSERT_EQ(g->Height(), h);
+    EXPECT_EQ(g->Image().bytesPerLine(), QImage(w, 1, QImage::Format_BGR888).bytesPerLine());
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      if (std::memcmp(g->ScanLine(y), want.data() + size_t(y) * size_t(w) * 3, size_t(w) * 3) != 0)
+        ++differing;
+    EXPECT_EQ(differing, 0);
+    // A copy shares the pixels until it is changed; then only the copy changes.
+    TJpegGraphic copy;
+    copy.Assign(*g);
+    const uint32_t before = g->PixelRgb(w - 1, h - 1);
+    copy.ScanLine(h - 1)[3 * (w - 1)] ^= 0xFF;
+    EXPECT_EQ(g->PixelRgb(w - 1, h - 1), before);
+    EXPECT_NE(copy.PixelRgb(w - 1, h - 1), before);
+    // A file cut short fails and leaves the picture as it was.
+    TJpegGraphic cut;
+    cut.SetImage(Solid(2, 2, 0x123456));
+    EXPECT_THROW(cut.LoadFromBytes(bytes.left(bytes.size() / 2)), EImageError);
+    EXPECT_EQ(cut.Width(), 2);
+    // The pixels outlive the picture they were loaded into.
+    QImage kept = g->Image();
+    g.reset();
+    EXPECT_EQ(std::memcmp(kept.constScanLine(h / 2), want.data() + size_t(h / 2) * size_t(w) * 3,
+                          size_t(w) * 3), 0);
   }
 }

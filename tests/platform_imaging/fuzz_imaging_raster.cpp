@@ -1,4 +1,5 @@
-// Fuzz entry point: picture bytes of any kind must load or fail with EImageError, never crash.
+// Fuzz entry point: picture bytes of any kind must load or fail with EImageError, never crash;
+// a loaded picture is written as BMP and as PNG.
 #include "platform/imaging/dib_graphic.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     g.LoadFromBytes(bytes);
     (void)g.SaveToBytes();
+    // The PNG writer's row filters too (the picture marked modified, so it is encoded).
+    imaging::TPngGraphic png;
+    png.Assign(g);
+    png.MarkModified();
+    (void)png.SaveToBytes();
   } catch (const imaging::EImageError&) {
   }
   return 0;

@@ -65,6 +65,43 @@ TEST(ImagingLegacy, BitmapVariantsDecodeToTheSamePixels) {
   }
 }
 
+// Compressed rows that end before the picture does: the rows never written would show palette
+// colour 0, so such a file is damaged. Data that ends once the last row is complete, or an
+// end-of-bitmap mark that leaves the rest to the background, is a whole picture.
+TEST(ImagingLegacy, TruncatedRleBitmapFails) {
+  const std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  struct Case {
+    const char* name;
+    QByteArray rle;  // 3 x 3 at 8 bits, rows bottom-up
+    bool loads;
+  } cases[] = {
+      {"whole", Hex("0301" "0000" "0302" "0000" "0303" "0000" "0001"), true},
+      {"no end marks after the last row", Hex("0301" "0000" "0302" "0000" "0303"), true},
+      {"end of bitmap early", Hex("0301" "0000" "0001"), true},
+      {"ends before the last row", Hex("0301" "0000" "0302" "0000"), false},
+      {"ends after the first row", Hex("0301" "0000"), false},
+      {"ends inside the last row", Hex("0301" "0000" "0302" "0000" "0203"), false},
+      {"ends inside an absolute run", Hex("0301" "0000" "0302" "0000" "0003" "0102"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmapGraphic g;
+    g.SetImage(Solid(2, 2, 0x123456));
+    if (c.loads) {
+      ASSERT_NO_THROW(g.LoadFromBytes(Bmp(3, 3, 8, 1, pal, c.rle)));
+      EXPECT_EQ(g.PixelRgb(2, 2), 0xFF0000u);  // the bottom row, stored first
+    } else {
+      try {
+        g.LoadFromBytes(Bmp(3, 3, 8, 1, pal, c.rle));
+        ADD_FAILURE() << "a cut file loaded";
+      } catch (const EImageError& e) {
+        EXPECT_EQ(std::string(e.what()), "Damaged BMP file: the file ends early");
+      }
+      EXPECT_EQ(g.Width(), 2);  // the picture is left as it was
+    }
+  }
+}
+
 TEST(ImagingLegacy, OneBitBitmapUsesItsPalette) {
   // 10 x 1, bits 1010000011 -> palette 1 is yellow.
   TBitmapGraphic g;
