@@ -118,24 +118,26 @@ TEST(DesignCanvasWindowTest, WholeSmallCanvasesAndAlignedWindowsOfLargeOnes) {
 
 // ---- a window draws what the whole canvas draws ----------------------------------------------------
 
-// Parts, captions, the hole, grid dots, shadows, hatching and pictures land on the same
-// pixels in a window as on the whole canvas, at zooms whose pixels do and do not divide evenly.
+// Parts, spines and fold lines, captions, the hole, grid dots, selection frames, shadows,
+// hatching and pictures land on the same pixels in a window as on the whole canvas, at zooms
+// whose pixels do and do not divide evenly.
 TEST_F(CanvasWindowFixture, AWindowDrawsWhatTheWholeCanvasDrawsThere) {
   settings.bools[QStringLiteral("GridDots")] = true;
   struct Case {
     int part, zoom;
   };
-  // (Dashed lines that cross the window's top or left edge, such as the fold lines of the back
-  // and the DVD box, start their dashes again at the edge: not covered here.)
-  for (const Case& k : {Case{siFront, 100}, Case{siFront, 150}, Case{siFront, 7},
-                        Case{siFront, 397}, Case{siDisc, 100}, Case{siDisc, 173},
+  for (const Case& k : {Case{siFront, 100}, Case{siFront, 150}, Case{siFront, 33},
+                        Case{siFront, 7}, Case{siFront, 397}, Case{siBack, 150},
+                        Case{siDisc, 100}, Case{siDisc, 173}, Case{siDVDBox, 100},
                         Case{siBooklet, 100}, Case{siBusinessCard, 150}}) {
     SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << k.zoom);
     TfrmDoc* doc = NewDoc();
     TCDLabel& label = *doc->FLabel;
     label.FCurrentSide = static_cast<uint8_t>(k.part);
     if (k.part == siBack) label.FBack->FSpine->SetText(QStringLiteral("Spine text"));
-    FillPart(label.GetSide(k.part));
+    // Selected objects show their dotted frames, which the windows cut.
+    FillPart(label.GetSide(k.part))->SetSelected(true);
+    label.GetSide(k.part)->FObjects->GetItem(0)->SetSelected(true);
     doc->ApplyZoom(k.zoom);
     const QSize size = doc->Canvas()->CanvasSize();
     ASSERT_LE(qint64{size.width()} * size.height(), kMaxWholeCanvasPixels);
