@@ -48,7 +48,9 @@ void TCDSide::TakeOverSideFields(TCDSide& source) {
 void TCDSide::TakeOver(TCDSide& source) {
   TakeOverSideFields(source);
   FObjects->Clear();
-  for (std::unique_ptr<TCDObject>& obj : source.FObjects->TakeAll()) {
+  TOwnedObjects::TStorage taken = source.FObjects->TakeAll();
+  FObjects->Reserve(static_cast<int>(taken.size()));
+  for (std::unique_ptr<TCDObject>& obj : taken) {
     obj->SetSide(this);
     FObjects->Add(std::move(obj));
   }
