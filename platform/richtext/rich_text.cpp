@@ -7,6 +7,7 @@
 #include <QTextFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <list>
 #include <unordered_map>
@@ -168,7 +169,27 @@ std::shared_ptr<TRichText::SharedDoc> MakeShared(RtfContent content) {
 
 }  // namespace
 
-void TRichText::ClearParsedCache() { Cache().Clear(); }
+namespace {
+
+// The last plain texts filled on this thread: every new text starts from the same two (an
+// empty one, then the new text's words), which are then found without building a key.
+struct RecentPlain {
+  QString text;
+  RunFormat format;
+  ParaAlignment alignment = ParaAlignment::Left;
+  std::shared_ptr<const TRichText::SharedDoc> doc;
+};
+std::array<RecentPlain, 2>& RecentPlainTexts() {
+  thread_local std::array<RecentPlain, 2> recent;
+  return recent;
+}
+
+}  // namespace
+
+void TRichText::ClearParsedCache() {
+  Cache().Clear();
+  RecentPlainTexts() = {};
+}
 
 QTextCursor& TRichText::Cursor() const {
   if (cursor_.isNull() || cursor_.document() != doc_) cursor_ = QTextCursor(doc_);
@@ -217,6 +238,16 @@ QTextDocument* TRichText::Document() {
 }
 
 void TRichText::FillPlain(const QString& text, const RunFormat& format, ParaAlignment a) {
+  std::array<RecentPlain, 2>& recent = RecentPlainTexts();
+  for (const RecentPlain& r : recent)
+    if (r.doc && r.alignment == a && r.text == text && r.format == format) {
+      Adopt(r.doc);
+      return;
+    }
+  const auto remember = [&](std::shared_ptr<const SharedDoc> doc) {
+    recent[1] = std::move(recent[0]);
+    recent[0] = RecentPlain{text, format, a, std::move(doc)};
+  };
   QByteArray key;
   key.reserve(64 + text.size() * 2);
   key += 'P';
@@ -225,11 +256,13 @@ void TRichText::FillPlain(const QString& text, const RunFormat& format, ParaAlig
   key.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
   ParsedCache& cache = Cache();
   if (auto* found = cache.Find(key)) {
+    remember(*found);
     Adopt(*found);
     return;
   }
   auto shared = MakeShared(PlainTextContent(text, format, a));
   cache.Insert(key, shared);
+  remember(shared);
   Adopt(std::move(shared));
 }
 
