@@ -63,6 +63,10 @@ struct TRichText::SharedDoc {
   RtfContent content;
   std::unique_ptr<QTextDocument> doc;
   QByteArray saved;
+  // The format at the start for the default format `startDefault` (every new text asks it of
+  // the same kept document): valid while hasStart.
+  mutable bool hasStart = false;
+  mutable RunFormat startDefault, start;
 };
 
 namespace {
@@ -388,6 +392,20 @@ TextAttributes TRichText::CharAttributes(int index) const {
 int TRichText::Length() const { return std::max(0, doc_->characterCount() - 1); }
 
 RunFormat TRichText::FormatAt(int position) const {
+  if (position == 0 && shared_ && !own_) {
+    // A kept document never changes: its first format is worked out once per default.
+    if (!shared_->hasStart || !(shared_->startDefault == default_)) {
+      shared_->hasStart = false;
+      shared_->start = FormatAtUncached(0);
+      shared_->startDefault = default_;
+      shared_->hasStart = true;
+    }
+    return shared_->start;
+  }
+  return FormatAtUncached(position);
+}
+
+RunFormat TRichText::FormatAtUncached(int position) const {
   const QTextBlock b = doc_->findBlock(position);
   if (!b.isValid()) return FromCharFormat(doc_->lastBlock().charFormat(), default_);
   for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {

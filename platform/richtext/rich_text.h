@@ -147,6 +147,7 @@ class TRichText {
   void MergeSelection(const QTextCharFormat& f);
   void Fill(const RtfContent& content);
   RunFormat FormatAt(int position) const;
+  RunFormat FormatAtUncached(int position) const;
   const RenderCache& Layout(int width, int percent, int neededHeight) const;
   void ExtendLayout(RenderCache& c, int neededHeight) const;
   void BuildFlat() const;
