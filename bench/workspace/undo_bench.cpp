@@ -1,18 +1,22 @@
-// Undo and redo in a design of 1,000 texts: each step loads a whole-design snapshot back, and
-// each change takes one.
+// Undo and redo in designs of 1,000 to 10,000 texts: each step loads a whole-design snapshot
+// back, and each change takes one.
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/objects/cd_text.h"
+#include "platform/richtext/rich_text.h"
 #include "workspace/document/undo_history.h"
 
 namespace {
 
-// 1,000 texts spread over the front part, each with a text of its own.
-void FillThousandTexts(TCDLabel& label) {
+// Texts spread over the front part, each with a text of its own.
+void FillTexts(TCDLabel& label, int count) {
   TCDSide* side = label.GetSide(siFront);
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto* t = new TCDText(side);
     const int col = i % 25, row = i / 25;
     t->FBounds = {col * 16, row * 12, col * 16 + 60, row * 12 + 20};
@@ -21,10 +25,23 @@ void FillThousandTexts(TCDLabel& label) {
   }
 }
 
-// One undo or one redo, alternately, between two states that differ in one text.
-void BM_UndoRedoThousandTexts(benchmark::State& state) {
+void FillThousandTexts(TCDLabel& label) { FillTexts(label, 1000); }
+
+// Resident memory of the process in MB.
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
+
+// One undo or one redo, alternately, between two states that differ in one text, in a design
+// of that many texts.
+void BM_UndoRedoTexts(benchmark::State& state) {
+  richtext::TRichText::ClearParsedCache();
   TCDLabel label;
-  FillThousandTexts(label);
+  FillTexts(label, static_cast<int>(state.range(0)));
   TUndoHistory history(label);
   history.Start();
   auto* first = static_cast<TCDText*>(label.GetSide(siFront)->FObjects->GetItem(0));
@@ -35,8 +52,9 @@ void BM_UndoRedoThousandTexts(benchmark::State& state) {
     benchmark::DoNotOptimize(undo ? history.Undo() : history.Redo());
     undo = !undo;
   }
+  state.counters["rss_MB"] = ResidentMegabytes();
 }
-BENCHMARK(BM_UndoRedoThousandTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoTexts)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Taking the snapshot after a change to one text, right after an undo (the texts are new
 // objects then) and in a steady state.

@@ -106,6 +106,7 @@ void TCDLabel::ClearCanvas() {
 
 void TCDLabel::Redraw() {
   if (FCanvas == nullptr) return;
+  const TViewDrawing drawing(this);
   ClearCanvas();
   TCDSide* side = CurrentSide();
   const int index = IndexOfSide(side);

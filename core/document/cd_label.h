@@ -160,6 +160,14 @@ class TCDLabel {
 
   uint8_t FCurrentSide = 0;
   canvas::Canvas* FCanvas = nullptr;  // not owned
+  // The canvas point at the top-left of the canvas's picture: a view of a canvas too large to
+  // hold in one picture keeps only a window of it. While the view draws (TViewDrawing), the
+  // part draws and builds its mask moved back by this, so that the window lands on the
+  // picture; hit tests, dragging and everything else stay in canvas coordinates. A multiple
+  // of 32 pixels (patterns tied to the picture's corner keep their phase); (0, 0) when the
+  // picture holds the whole canvas.
+  TPoint FViewOffset;
+  int FViewDrawing = 0;  // nesting depth of TViewDrawing
 
   QString FDrive;
   uint8_t FMaxLevels = 3;
@@ -204,4 +212,21 @@ class TCDLabel {
   void RewriteTexts(const TCDObject::TRichTextRewrite& rewrite);
   // The spine text of the back inlay and the DVD box.
   void DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom);
+};
+
+// Marks the time the label draws for its view (a redraw, a part's mask): parts draw and mask
+// moved back by the label's FViewOffset. Output (FPrinting) is never moved.
+class TViewDrawing {
+ public:
+  explicit TViewDrawing(TCDLabel* label) : label_(label) {
+    if (label_ != nullptr) ++label_->FViewDrawing;
+  }
+  ~TViewDrawing() {
+    if (label_ != nullptr) --label_->FViewDrawing;
+  }
+  TViewDrawing(const TViewDrawing&) = delete;
+  TViewDrawing& operator=(const TViewDrawing&) = delete;
+
+ private:
+  TCDLabel* label_;
 };

@@ -48,7 +48,9 @@ void TCDSide::TakeOverSideFields(TCDSide& source) {
 void TCDSide::TakeOver(TCDSide& source) {
   TakeOverSideFields(source);
   FObjects->Clear();
-  for (std::unique_ptr<TCDObject>& obj : source.FObjects->TakeAll()) {
+  TOwnedObjects::TStorage taken = source.FObjects->TakeAll();
+  FObjects->Reserve(static_cast<int>(taken.size()));
+  for (std::unique_ptr<TCDObject>& obj : taken) {
     obj->SetSide(this);
     FObjects->Add(std::move(obj));
   }
@@ -76,9 +78,15 @@ int TCDSide::BleedPixels(double zoom) const {
   return qmath::RoundHalfEven(bleed * zoom / 100.0);
 }
 
+TPoint TCDSide::ViewShift() const {
+  if (FLabel == nullptr || FLabel->FViewDrawing == 0 || FLabel->FPrinting) return {};
+  return FLabel->FViewOffset;
+}
+
 TPoint TCDSide::GetZoomedOrigin() const {
   const int z = Zoom();
-  return {Zoomed(FOrigin.X, z), Zoomed(FOrigin.Y, z)};
+  const TPoint shift = ViewShift();
+  return {Zoomed(FOrigin.X, z) - shift.X, Zoomed(FOrigin.Y, z) - shift.Y};
 }
 
 TRect TCDSide::GetZoomedRect() const {
@@ -89,8 +97,9 @@ TRect TCDSide::GetZoomedRect() const {
 
 void TCDSide::GetExtent(int& right, int& bottom) const {
   const int z = Zoom();
-  const int64_t ox = Zoomed64(FOrigin.X, z);
-  const int64_t oy = Zoomed64(FOrigin.Y, z);
+  const TPoint shift = ViewShift();
+  const int64_t ox = Zoomed64(FOrigin.X, z) - shift.X;
+  const int64_t oy = Zoomed64(FOrigin.Y, z) - shift.Y;
   int64_t r = ox + Zoomed64(FRect.Right, z);
   int64_t b = oy + Zoomed64(FRect.Bottom, z);
   if (FObjects != nullptr) {
@@ -180,7 +189,7 @@ void TCDSide::DrawCaption(canvas::Canvas& canvas, int zoom) {
   canvas.font.Style = canvas::fsBold;
   const QString text = GetCaption();
   const int x = o.X + (r.Right - r.Left - canvas.TextWidth(text)) / 2;
-  const int y = r.Bottom + 2 * canvas.TextHeight(text);
+  const int y = r.Bottom + 2 * canvas.TextHeight(text) - ViewShift().Y;
   const canvas::BrushStyle brushStyle = canvas.brush.Style;
   canvas.brush.Style = canvas::BrushStyle::Clear;
   canvas.font.Color = DarkenColor(LabelHost().DesignBackgroundColor(), 0.75);
@@ -453,6 +462,7 @@ void TCDSide::FillMaskOutside(canvas::Canvas& maskCanvas) const {
 }
 
 void TCDSide::BuildMask() {
+  const TViewDrawing drawing(FLabel);
   const bool printing = Printing();
   const int bleed = (printing && FLabel != nullptr && FLabel->IndexOfSide(this) != siSleeve)
                         ? BleedPixels(Zoom())

@@ -95,11 +95,15 @@ class TCDSide {
   // The zoom the part is drawn at: the label's; for a part without a label the active
   // document's, or 100.
   int Zoom() const;
+  // The zoomed origin; while the label draws for its view, less the view's offset (ViewShift).
   TPoint GetZoomedOrigin() const;
   TRect GetZoomedRect() const;
+  // What drawing subtracts from canvas coordinates: the label's FViewOffset while it draws for
+  // its view (TViewDrawing), else (0, 0).
+  TPoint ViewShift() const;
   // Lower-right corner of the canvas area the part and its objects need at the label's zoom
-  // (shadowed objects include their shadow). Computed in 64 bits and kept within
-  // -kMaxCanvasSide..kMaxCanvasSide.
+  // (shadowed objects include their shadow), less ViewShift. Computed in 64 bits and kept
+  // within -kMaxCanvasSide..kMaxCanvasSide.
   void GetExtent(int& right, int& bottom) const;
 
   // ---- selection ----

@@ -1,5 +1,6 @@
 #include "core/document/holed_side.h"
 
+#include "core/document/cd_label.h"
 #include "core/objects/cd_image.h"
 #include "core/document/circle_geometry.h"
 #include "core/common/globals.h"
@@ -117,6 +118,7 @@ void THoledSide::PlaceBackground() {
 }
 
 void THoledSide::BuildMask() {
+  const TViewDrawing drawing(FLabel);
   const int zoom = Zoom();
   const bool printing = Printing();
   const bool bleed = printing && HasBleed();

@@ -315,6 +315,10 @@ int TCDObjectList::Add(std::unique_ptr<TCDObject> obj) {
   return GetCount() - 1;
 }
 
+void TCDObjectList::Reserve(int count) {
+  if (count > 0) FList.items_.reserve(static_cast<size_t>(count));
+}
+
 int TCDObjectList::Add(TCDObject* obj) {
   if (obj == nullptr) return -1;
   const int existing = IndexOf(obj);

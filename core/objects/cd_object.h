@@ -211,6 +211,8 @@ class TCDObjectList {
   TCDObject* GetItem(int index) const;  // nullptr outside the list
   // Appends (the object becomes the frontmost) and returns its index; nullptr is ignored (-1).
   int Add(std::unique_ptr<TCDObject> obj);
+  // Room for count objects in all, so that adding that many allocates once.
+  void Reserve(int count);
   // The same for a new object the list takes over; an object already in the list stays where
   // it is (its index is returned).
   int Add(TCDObject* obj);

@@ -132,7 +132,8 @@ void TCDText::RewriteRichText(const TRichTextRewrite& rewrite) {
 
 TRect TCDText::CanvasRectOf(const TRect& bounds, int zoom) const {
   const TPoint o = FSide != nullptr ? FSide->FOrigin : TPoint{};
-  const int ox = Zoomed(o.X, zoom), oy = Zoomed(o.Y, zoom);
+  const TPoint shift = FSide != nullptr ? FSide->ViewShift() : TPoint{};
+  const int ox = Zoomed(o.X, zoom) - shift.X, oy = Zoomed(o.Y, zoom) - shift.Y;
   return {Zoomed(bounds.Left, zoom) + ox, Zoomed(bounds.Top, zoom) + oy,
           Zoomed(bounds.Right, zoom) + ox, Zoomed(bounds.Bottom, zoom) + oy};
 }

@@ -201,6 +201,7 @@ void ReadList(TStreamReader& reader, TCDSide* side, TCDObjectList& list, qsizety
               ReadOne readOne) {
   const int count = reader.ReadCount("object count", minSize);
   list.Clear();
+  list.Reserve(count);  // bounded by the bytes that remain
   for (int i = 0; i < count; ++i) {
     try {
       list.Add(readOne(reader, side));

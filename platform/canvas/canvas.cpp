@@ -157,6 +157,102 @@ void Canvas::ApplyBrush(QPainter& p) const {
   p.setBrushOrigin(0, 0);
 }
 
+namespace {
+
+// The on and off runs of a one-pixel styled pen, in pixels; empty for a solid pen.
+std::vector<int> DashRuns(PenStyle style) {
+  switch (style) {
+    case PenStyle::Dash: return {18, 6};
+    case PenStyle::Dot: return {3, 3};
+    case PenStyle::DashDot: return {9, 6, 3, 6};
+    case PenStyle::DashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+// One-pixel pen runs along a horizontal or vertical line of `length` pixels from (x, y) in the
+// direction (dx, dy), the pattern starting `phase` pixels in. Only the part on the picture
+// `bounds` is visited, so the dashes lie where they would lie on a picture of any size.
+void DrawAxisRun(QPainter& p, const QColor& color, const std::vector<int>& runs, int64_t phase,
+                 int64_t x, int64_t y, int dx, int dy, int64_t length, const QRect& bounds) {
+  if (length <= 0) return;
+  // The steps of the line that land on the picture.
+  int64_t first = 0, last = length - 1;
+  const auto limit = [&](int64_t start, int d, int64_t lo, int64_t hi) {
+    if (d == 0) {
+      if (start < lo || start > hi) last = -1;
+      return;
+    }
+    // start + d * i within lo..hi.
+    int64_t a = d > 0 ? lo - start : start - hi;
+    int64_t b = d > 0 ? hi - start : start - lo;
+    first = std::max(first, a);
+    last = std::min(last, b);
+  };
+  limit(x, dx, bounds.left(), bounds.right());
+  limit(y, dy, bounds.top(), bounds.bottom());
+  if (first > last) return;
+  const auto span = [&](int64_t from, int64_t to) {  // steps from..to, inclusive
+    const int64_t ax = x + dx * from, bx = x + dx * to;
+    const int64_t ay = y + dy * from, by = y + dy * to;
+    p.fillRect(QRect(QPoint(static_cast<int>(std::min(ax, bx)), static_cast<int>(std::min(ay, by))),
+                     QPoint(static_cast<int>(std::max(ax, bx)), static_cast<int>(std::max(ay, by)))),
+               color);
+  };
+  if (runs.empty()) {
+    span(first, last);
+    return;
+  }
+  int64_t period = 0;
+  for (int r : runs) period += r;
+  // Walk the runs from the one that holds the first visible step.
+  int64_t at = first - ((phase + first) % period);  // step where the period containing `first` starts
+  size_t i = 0;
+  while (at <= last) {
+    const int64_t end = at + runs[i];
+    if (i % 2 == 0) {
+      const int64_t a = std::max(at, first), b = std::min(end - 1, last);
+      if (a <= b) span(a, b);
+    }
+    at = end;
+    i = (i + 1) % runs.size();
+  }
+}
+
+}  // namespace
+
+bool Canvas::DrawThinAxisLine(int x0, int y0, int x1, int y1) {
+  if (pen.Width > 1 || !PenVisible() || (x0 != x1 && y0 != y1) || (x0 == x1 && y0 == y1) ||
+      !target_ || target_->isNull())
+    return false;
+  if (DashRuns(pen.Style).empty() && pen.Style != PenStyle::Solid) return false;
+  QPainter& p = P();
+  if (!p.isActive()) return true;
+  const int dx = x1 > x0 ? 1 : (x1 < x0 ? -1 : 0), dy = y1 > y0 ? 1 : (y1 < y0 ? -1 : 0);
+  const int64_t length = std::abs(int64_t{x1} - x0) + std::abs(int64_t{y1} - y0);
+  DrawAxisRun(p, ToQColor(pen.Color), DashRuns(pen.Style), 0, x0, y0, dx, dy, length,
+              target_->rect());
+  return true;
+}
+
+bool Canvas::DrawThinRectOutline(int l, int t, int r, int b) {
+  if (pen.Width > 1 || !PenVisible() || !target_ || target_->isNull()) return false;
+  const std::vector<int> runs = DashRuns(pen.Style);
+  if (runs.empty() && pen.Style != PenStyle::Solid) return false;
+  if (r - l < 2 || b - t < 2) return false;
+  QPainter& p = P();
+  if (!p.isActive()) return true;
+  const QColor color = ToQColor(pen.Color);
+  const QRect bounds = target_->rect();
+  // Clockwise from the top-left corner, the pattern running on around the corners.
+  const int64_t w = int64_t{r} - l - 1, h = int64_t{b} - t - 1;
+  DrawAxisRun(p, color, runs, 0, l, t, 1, 0, w, bounds);
+  DrawAxisRun(p, color, runs, w, r - 1, t, 0, 1, h, bounds);
+  DrawAxisRun(p, color, runs, w + h, r - 1, b - 1, -1, 0, w, bounds);
+  DrawAxisRun(p, color, runs, 2 * w + h, l, b - 1, 0, -1, h, bounds);
+  return true;
+}
+
 void Canvas::MoveTo(int x, int y) { penPos_ = {C(x), C(y)}; }
 
 void Canvas::LineTo(int x, int y) {
@@ -165,7 +261,9 @@ void Canvas::LineTo(int x, int y) {
   QPainter& p = P();
   if (p.isActive() && PenVisible()) {
     ApplyPen(p, true);
-    if (pen.Width <= 1)
+    if (DrawThinAxisLine(penPos_.X, penPos_.Y, x, y)) {
+      // Drawn: its pixels do not depend on the picture's size.
+    } else if (pen.Width <= 1)
       p.drawLine(penPos_.X, penPos_.Y, x, y);
     else
       p.drawLine(QPointF(penPos_.X + 0.5, penPos_.Y + 0.5), QPointF(x + 0.5, y + 0.5));
@@ -220,6 +318,15 @@ void Canvas::Rectangle(int l, int t, int r, int b) {
   ApplyBrush(p);
   ApplyPen(p, false);
   if (w <= 1) {
+    if (r - l >= 2 && b - t >= 2 && pen.Style != PenStyle::InsideFrame) {
+      // The fill, then the outline pixel by pixel run: exactly the pixels l..r-1 and t..b-1,
+      // the dashes running on around the corners wherever the picture's edges lie.
+      p.setPen(Qt::NoPen);
+      if (brush.Style != BrushStyle::Clear) p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+      if (DrawThinRectOutline(l, t, r, b)) return;
+      ApplyPen(p, false);
+      p.setBrush(Qt::NoBrush);
+    }
     p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
   } else if (pen.Style == PenStyle::InsideFrame) {
     p.drawRect(QRectF(l + w / 2.0, t + w / 2.0, r - l - w, b - t - w));

@@ -149,6 +149,11 @@ class Canvas {
   bool PenVisible() const { return pen.Style != PenStyle::Clear; }
   void FillPath(const QPainterPath& path);
   bool FastFill(const TRect& r);
+  // A one-pixel pen's horizontal or vertical line (end excluded) and a box's outline drawn as
+  // runs of pixels: the dashes keep their places however far the picture's edges cut the line.
+  // False when the pen or the line is not of that kind (nothing drawn).
+  bool DrawThinAxisLine(int x0, int y0, int x1, int y1);
+  bool DrawThinRectOutline(int l, int t, int r, int b);
 
   QImage* target_ = nullptr;
   std::unique_ptr<QPainter> painter_;

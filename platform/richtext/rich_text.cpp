@@ -7,6 +7,7 @@
 #include <QTextFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <list>
 #include <unordered_map>
@@ -62,32 +63,54 @@ struct TRichText::SharedDoc {
   RtfContent content;
   std::unique_ptr<QTextDocument> doc;
   QByteArray saved;
+  // The format at the start for the default format `startDefault` (every new text asks it of
+  // the same kept document): valid while hasStart.
+  mutable bool hasStart = false;
+  mutable RunFormat startDefault, start;
 };
 
 namespace {
 
 // The kept parsed texts of one thread (documents belong to the thread that made them), the
-// least recently used dropped beyond a count and a total of key bytes. A dropped entry lives
-// on in the texts that share it.
+// least recently used dropped beyond a total of the memory they hold, however many they are
+// (an undo step in a design of many texts finds every one of them again). A dropped entry
+// lives on in the texts that share it.
 class ParsedCache {
  public:
-  static constexpr size_t kMaxEntries = 4096;
-  static constexpr qsizetype kMaxKeyBytes = 32 << 20;
+  static constexpr qsizetype kMaxBytes = qsizetype{192} << 20;
+  // What one kept text holds besides its bytes: the document, its blocks and layout (measured
+  // about 12 KB for a short text of two lines), and per byte of the key (the text and its
+  // formats) the document's own copy and formats.
+  static constexpr qsizetype kEntryBytes = 12 << 10;
+  static constexpr qsizetype kBytesPerKeyByte = 4;
+
+  static qsizetype Cost(const QByteArray& key, const TRichText::SharedDoc& value) {
+    return kEntryBytes + key.size() * (1 + kBytesPerKeyByte) + value.saved.size();
+  }
 
   std::shared_ptr<const TRichText::SharedDoc>* Find(const QByteArray& key) {
-    auto it = map_.find(key);
+    auto it = map_.find(Key{key, qHash(key)});
     if (it == map_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second.pos);
     return &it->second.value;
   }
   void Insert(const QByteArray& key, std::shared_ptr<const TRichText::SharedDoc> value) {
-    if (key.size() > kMaxKeyBytes / 16) return;  // a huge text is not worth keeping
-    lru_.push_front(key);
-    map_[key] = Entry{std::move(value), lru_.begin()};
-    bytes_ += key.size();
-    while (!lru_.empty() && (map_.size() > kMaxEntries || bytes_ > kMaxKeyBytes)) {
-      bytes_ -= lru_.back().size();
-      map_.erase(lru_.back());
+    const qsizetype cost = Cost(key, *value);
+    if (cost > kMaxBytes / 16) return;  // a huge text is not worth keeping
+    const Key k{key, qHash(key)};
+    auto it = map_.find(k);
+    if (it != map_.end()) {
+      bytes_ -= it->second.cost;
+      lru_.erase(it->second.pos);
+      map_.erase(it);
+    }
+    lru_.push_front(k);
+    map_[k] = Entry{std::move(value), lru_.begin(), cost};
+    bytes_ += cost;
+    while (!lru_.empty() && bytes_ > kMaxBytes) {
+      auto last = map_.find(lru_.back());
+      bytes_ -= last->second.cost;
+      map_.erase(last);
       lru_.pop_back();
     }
   }
@@ -98,15 +121,23 @@ class ParsedCache {
   }
 
  private:
+  // A key with its hash: a lookup compares the hashes of the entries it passes, and reads the
+  // bytes of none but an entry of the same hash.
+  struct Key {
+    QByteArray bytes;
+    size_t hash = 0;
+    bool operator==(const Key& o) const { return hash == o.hash && bytes == o.bytes; }
+  };
   struct Hash {
-    size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+    size_t operator()(const Key& k) const noexcept { return k.hash; }
   };
   struct Entry {
     std::shared_ptr<const TRichText::SharedDoc> value;
-    std::list<QByteArray>::iterator pos;
+    std::list<Key>::iterator pos;
+    qsizetype cost = 0;
   };
-  std::unordered_map<QByteArray, Entry, Hash> map_;
-  std::list<QByteArray> lru_;
+  std::unordered_map<Key, Entry, Hash> map_;
+  std::list<Key> lru_;
   qsizetype bytes_ = 0;
 };
 
@@ -142,7 +173,32 @@ std::shared_ptr<TRichText::SharedDoc> MakeShared(RtfContent content) {
 
 }  // namespace
 
-void TRichText::ClearParsedCache() { Cache().Clear(); }
+namespace {
+
+// The last plain texts filled on this thread: every new text starts from the same two (an
+// empty one, then the new text's words), which are then found without building a key.
+struct RecentPlain {
+  QString text;
+  RunFormat format;
+  ParaAlignment alignment = ParaAlignment::Left;
+  std::shared_ptr<const TRichText::SharedDoc> doc;
+};
+std::array<RecentPlain, 2>& RecentPlainTexts() {
+  thread_local std::array<RecentPlain, 2> recent;
+  return recent;
+}
+
+}  // namespace
+
+void TRichText::ClearParsedCache() {
+  Cache().Clear();
+  RecentPlainTexts() = {};
+}
+
+QTextCursor& TRichText::Cursor() const {
+  if (cursor_.isNull() || cursor_.document() != doc_) cursor_ = QTextCursor(doc_);
+  return cursor_;
+}
 
 TRichText::TRichText() { FillPlain(QString(), default_, ParaAlignment::Left); }
 
@@ -155,13 +211,15 @@ void TRichText::Adopt(std::shared_ptr<const SharedDoc> shared) {
   own_.reset();
   shared_ = std::move(shared);
   doc_ = shared_->doc.get();
-  cursor_ = QTextCursor(doc_);
+  // No cursor on the kept document until one is asked for: a design's texts loaded back by an
+  // undo never touch the documents they share.
+  cursor_ = QTextCursor();
   Changed();
 }
 
 void TRichText::Own(bool fresh) {
   if (own_ && !fresh) return;
-  const int anchor = cursor_.anchor(), position = cursor_.position();
+  const int anchor = Cursor().anchor(), position = Cursor().position();
   std::unique_ptr<QTextDocument> doc = NewDocument();
   if (!fresh && shared_) FillDocument(*doc, shared_->content);
   // Changes made through the document itself (an editor working on it) are noticed.
@@ -172,8 +230,8 @@ void TRichText::Own(bool fresh) {
   doc_ = own_.get();
   cursor_ = QTextCursor(doc_);
   if (!fresh) {
-    cursor_.setPosition(std::clamp(anchor, 0, Length()));
-    cursor_.setPosition(std::clamp(position, 0, Length()), QTextCursor::KeepAnchor);
+    Cursor().setPosition(std::clamp(anchor, 0, Length()));
+    Cursor().setPosition(std::clamp(position, 0, Length()), QTextCursor::KeepAnchor);
   }
 }
 
@@ -184,6 +242,16 @@ QTextDocument* TRichText::Document() {
 }
 
 void TRichText::FillPlain(const QString& text, const RunFormat& format, ParaAlignment a) {
+  std::array<RecentPlain, 2>& recent = RecentPlainTexts();
+  for (const RecentPlain& r : recent)
+    if (r.doc && r.alignment == a && r.text == text && r.format == format) {
+      Adopt(r.doc);
+      return;
+    }
+  const auto remember = [&](std::shared_ptr<const SharedDoc> doc) {
+    recent[1] = std::move(recent[0]);
+    recent[0] = RecentPlain{text, format, a, std::move(doc)};
+  };
   QByteArray key;
   key.reserve(64 + text.size() * 2);
   key += 'P';
@@ -192,11 +260,13 @@ void TRichText::FillPlain(const QString& text, const RunFormat& format, ParaAlig
   key.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
   ParsedCache& cache = Cache();
   if (auto* found = cache.Find(key)) {
+    remember(*found);
     Adopt(*found);
     return;
   }
   auto shared = MakeShared(PlainTextContent(text, format, a));
   cache.Insert(key, shared);
+  remember(shared);
   Adopt(std::move(shared));
 }
 
@@ -222,7 +292,7 @@ void TRichText::Fill(const RtfContent& content) {
 
 bool TRichText::LoadRtf(const QByteArray& rtf) {
   if (savedGeneration_ == generation_ && rtf == savedRtf_) {
-    cursor_ = QTextCursor(doc_);
+    cursor_ = own_ ? QTextCursor(doc_) : QTextCursor();
     return true;
   }
   QByteArray key;
@@ -322,6 +392,20 @@ TextAttributes TRichText::CharAttributes(int index) const {
 int TRichText::Length() const { return std::max(0, doc_->characterCount() - 1); }
 
 RunFormat TRichText::FormatAt(int position) const {
+  if (position == 0 && shared_ && !own_) {
+    // A kept document never changes: its first format is worked out once per default.
+    if (!shared_->hasStart || !(shared_->startDefault == default_)) {
+      shared_->hasStart = false;
+      shared_->start = FormatAtUncached(0);
+      shared_->startDefault = default_;
+      shared_->hasStart = true;
+    }
+    return shared_->start;
+  }
+  return FormatAtUncached(position);
+}
+
+RunFormat TRichText::FormatAtUncached(int position) const {
   const QTextBlock b = doc_->findBlock(position);
   if (!b.isValid()) return FromCharFormat(doc_->lastBlock().charFormat(), default_);
   for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
@@ -333,46 +417,46 @@ RunFormat TRichText::FormatAt(int position) const {
 }
 
 void TRichText::SelectAll() {
-  cursor_.setPosition(0);
-  cursor_.setPosition(Length(), QTextCursor::KeepAnchor);
+  Cursor().setPosition(0);
+  Cursor().setPosition(Length(), QTextCursor::KeepAnchor);
 }
 
 void TRichText::SetSelection(int start, int length) {
   const int n = Length();
   start = std::clamp(start, 0, n);
   const int end = length < 0 ? n : static_cast<int>(std::clamp<long long>(static_cast<long long>(start) + length, start, n));
-  cursor_.setPosition(start);
-  cursor_.setPosition(end, QTextCursor::KeepAnchor);
+  Cursor().setPosition(start);
+  Cursor().setPosition(end, QTextCursor::KeepAnchor);
 }
 
-int TRichText::SelStart() const { return cursor_.selectionStart(); }
-int TRichText::SelLength() const { return cursor_.selectionEnd() - cursor_.selectionStart(); }
+int TRichText::SelStart() const { return Cursor().selectionStart(); }
+int TRichText::SelLength() const { return Cursor().selectionEnd() - Cursor().selectionStart(); }
 
 void TRichText::InsertText(const QString& text) {
   Own();
-  const QTextCharFormat f = cursor_.hasSelection()
-                                ? ToCharFormat(FormatAt(cursor_.selectionStart()))
-                                : cursor_.charFormat();
+  const QTextCharFormat f = Cursor().hasSelection()
+                                ? ToCharFormat(FormatAt(Cursor().selectionStart()))
+                                : Cursor().charFormat();
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(u'\r', u'\n');
-  cursor_.insertText(t, f);
+  Cursor().insertText(t, f);
   Changed();
 }
 
 TextAttributes TRichText::SelAttributes() const {
-  if (!cursor_.hasSelection()) return AttributesOf(FromCharFormat(cursor_.charFormat(), default_));
-  return AttributesOf(FormatAt(cursor_.selectionStart()));
+  if (!Cursor().hasSelection()) return AttributesOf(FromCharFormat(Cursor().charFormat(), default_));
+  return AttributesOf(FormatAt(Cursor().selectionStart()));
 }
 
 void TRichText::MergeSelection(const QTextCharFormat& f) {
   Own();
-  cursor_.mergeCharFormat(f);
-  if (!cursor_.hasSelection()) return;
+  Cursor().mergeCharFormat(f);
+  if (!Cursor().hasSelection()) return;
   Changed();
   // A paragraph whose text is wholly selected takes the format for its mark too, so that
   // an empty paragraph keeps the size it was given.
-  const int s = cursor_.selectionStart(), e = cursor_.selectionEnd();
+  const int s = Cursor().selectionStart(), e = Cursor().selectionEnd();
   for (QTextBlock b = doc_->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
     if (b.position() >= s && b.position() + b.length() - 1 <= e) {
       QTextCursor c(b);
@@ -429,11 +513,11 @@ void TRichText::ChangeSelSizeEach(int deltaPoints) {
     f.setFontPointSize(std::clamp(rf.halfPoints + 2 * deltaPoints, kMinHalfPoints, kMaxHalfPoints) / 2.0);
     return f;
   };
-  if (!cursor_.hasSelection()) {
-    cursor_.mergeCharFormat(resize(FromCharFormat(cursor_.charFormat(), default_)));
+  if (!Cursor().hasSelection()) {
+    Cursor().mergeCharFormat(resize(FromCharFormat(Cursor().charFormat(), default_)));
     return;
   }
-  const int s = cursor_.selectionStart(), e = cursor_.selectionEnd();
+  const int s = Cursor().selectionStart(), e = Cursor().selectionEnd();
   // Collect the pieces first: changing formats splits and merges fragments.
   struct Piece { int from, to; RunFormat format; bool mark; QTextBlock block; };
   std::vector<Piece> pieces;
@@ -465,14 +549,14 @@ void TRichText::ChangeSelSizeEach(int deltaPoints) {
 }
 
 ParaAlignment TRichText::Alignment() const {
-  return FromQtAlignment(doc_->findBlock(cursor_.selectionStart()).blockFormat().alignment());
+  return FromQtAlignment(doc_->findBlock(Cursor().selectionStart()).blockFormat().alignment());
 }
 
 void TRichText::SetAlignment(ParaAlignment a) {
   Own();
   QTextBlockFormat f;
   f.setAlignment(ToQtAlignment(a));
-  cursor_.mergeBlockFormat(f);
+  Cursor().mergeBlockFormat(f);
   Changed();
 }
 

@@ -147,6 +147,7 @@ class TRichText {
   void MergeSelection(const QTextCharFormat& f);
   void Fill(const RtfContent& content);
   RunFormat FormatAt(int position) const;
+  RunFormat FormatAtUncached(int position) const;
   const RenderCache& Layout(int width, int percent, int neededHeight) const;
   void ExtendLayout(RenderCache& c, int neededHeight) const;
   void BuildFlat() const;
@@ -155,7 +156,9 @@ class TRichText {
   std::shared_ptr<const SharedDoc> shared_;  // a kept parsed document, read-only
   QTextDocument* doc_ = nullptr;             // the one in use: own_ or the shared one
   bool pinned_ = false;                      // own_ was handed out: it stays the one in use
-  QTextCursor cursor_;
+  // The cursor on doc_, made when first asked for (Cursor()).
+  QTextCursor& Cursor() const;
+  mutable QTextCursor cursor_;
   RunFormat default_;
   int loadedCodePage_ = 1252;
   uint64_t generation_ = 0;

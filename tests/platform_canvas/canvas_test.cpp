@@ -140,6 +140,34 @@ TEST(Canvas, DottedPenAlternates) {
   EXPECT_EQ(Span(c, 2).first, -1);
 }
 
+// Thin outlines and lines cut by the picture's edges keep every pixel, dashes included, where
+// they lie on a larger picture: a window of a canvas shows what the whole canvas shows.
+TEST(Canvas, ThinLinesCutByThePictureKeepTheirDashes) {
+  for (PenStyle style : {PenStyle::Solid, PenStyle::Dot, PenStyle::Dash, PenStyle::DashDot,
+                         PenStyle::DashDotDot}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    const auto draw = [style](QImage& im, int dx, int dy) {
+      Canvas c(&im);
+      c.pen.Style = style;
+      c.brush.Color = 0x00FF00;
+      c.Rectangle(5 - dx, 7 - dy, 131 - dx, 97 - dy);
+      c.brush.Style = BrushStyle::Clear;
+      c.Rectangle(-40 - dx, -33 - dy, 180 - dx, 150 - dy);
+      c.MoveTo(-50 - dx, 60 - dy);
+      c.LineTo(170 - dx, 60 - dy);
+      c.MoveTo(90 - dx, 140 - dy);
+      c.LineTo(90 - dx, -45 - dy);
+    };
+    QImage whole = WhiteImage(200, 160);
+    draw(whole, 0, 0);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(32, 32), QPoint(64, 96), QPoint(100, 20)}) {
+      QImage part = WhiteImage(70, 50);
+      draw(part, corner.x(), corner.y());
+      EXPECT_EQ(part, whole.copy(QRect(corner, part.size()))) << corner.x() << "," << corner.y();
+    }
+  }
+}
+
 TEST(Canvas, ArcWithEqualEndPointsDrawsTheFullEllipse) {
   QImage full = WhiteImage(24, 24);
   Canvas a(&full);

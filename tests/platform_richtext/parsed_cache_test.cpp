@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/richtext/rich_text.h"
 #include "platform/richtext/rtf_writer.h"
@@ -99,6 +100,53 @@ TEST(ParsedTexts, PlainTextWithAnAlignmentIsSetTextThenSetAllAlignment) {
     two.SetPlainText(QStringLiteral("Text...\r\nsecond"), a);
     EXPECT_EQ(one.SaveRtf(), two.SaveRtf());
   }
+}
+
+// The RTF of a text of its own for each number, of about `bytes` bytes.
+QByteArray NumberedRtf(int n, int bytes) {
+  QByteArray body = "Track " + QByteArray::number(n) + " ";
+  while (body.size() < bytes) body += "artist name ";
+  return R"({\rtf1{\fonttbl{\f0\fcharset0 Arial;}}\pard\qc\f0\fs20 )" + body + R"(\par})";
+}
+
+// Loading many distinct texts again (an undo in a design of thousands of texts) finds every one
+// of them: the store is bounded by memory, not by a count of texts.
+TEST(ParsedTexts, ThousandsOfTextsAreAllFoundAgain) {
+  TRichText::ClearParsedCache();
+  constexpr int kTexts = 6000;
+  std::vector<std::unique_ptr<TRichText>> first, again;
+  for (int i = 0; i < kTexts; ++i) {
+    first.push_back(std::make_unique<TRichText>());
+    first.back()->LoadRtf(NumberedRtf(i, 30));
+  }
+  for (int i = 0; i < kTexts; ++i) {
+    again.push_back(std::make_unique<TRichText>());
+    again.back()->LoadRtf(NumberedRtf(i, 30));
+  }
+  int shared = 0;
+  for (int i = 0; i < kTexts; ++i)
+    shared += std::as_const(*again[i]).Document() == std::as_const(*first[i]).Document();
+  EXPECT_EQ(shared, kTexts);
+  TRichText::ClearParsedCache();
+}
+
+// Texts beyond the memory the store may hold still load and save alike; the least recently
+// used are parsed again.
+TEST(ParsedTexts, TheStoreHoldsABoundedAmountOfMemory) {
+  TRichText::ClearParsedCache();
+  constexpr int kTexts = 2500;  // about 110 KB kept each: far beyond the store
+  std::vector<std::unique_ptr<TRichText>> first;
+  for (int i = 0; i < kTexts; ++i) {
+    first.push_back(std::make_unique<TRichText>());
+    first.back()->LoadRtf(NumberedRtf(i, 20000));
+  }
+  TRichText early, late;
+  early.LoadRtf(NumberedRtf(0, 20000));
+  late.LoadRtf(NumberedRtf(kTexts - 1, 20000));
+  EXPECT_NE(std::as_const(early).Document(), std::as_const(*first.front()).Document());
+  EXPECT_EQ(std::as_const(late).Document(), std::as_const(*first.back()).Document());
+  EXPECT_EQ(early.SaveRtf(), first.front()->SaveRtf());
+  TRichText::ClearParsedCache();
 }
 
 TEST(ParsedTexts, ADocumentHandedOutStaysTheOneInUse) {

@@ -1,7 +1,5 @@
 #include "workspace/document/area_redraw.h"
 
-#include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "core/document/cd_label.h"
@@ -12,56 +10,52 @@ bool RedrawArea(TCDLabel& label, canvas::Canvas& canvas, QImage& picture, const 
   if (label.FPrinting || label.FCanvas != &canvas || canvas.Target() != &picture) return false;
   if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
     return false;
-  const QRect a = area & picture.rect();
+  const QPoint view = label.FViewOffset.ToQPoint();
+  const QRect a = area & QRect(view, picture.size());
   if (a.isEmpty()) return true;
   TCDSide* side = label.CurrentSide();
-  const int zoom = label.FZoom;
-  if (side == nullptr || zoom <= 0) return false;
-  // The origin moves by a number of design pixels whose zoomed size is whole, so that every
-  // object lands on the same pixels as in the whole picture.
-  // The window also starts on a multiple of kAlign canvas pixels, so that patterns tied to
-  // the picture's corner (the faint fill outside the label, hatched brushes) keep their phase.
+  if (side == nullptr || label.FZoom <= 0) return false;
+  // The window starts on a multiple of kAlign canvas pixels, so that patterns tied to the
+  // picture's corner (the faint fill outside the label, hatched brushes) keep their phase. The
+  // view offset is such a multiple already.
   constexpr int kAlign = 32;
-  const int step = 100 / std::gcd(zoom, 100);
-  const auto shift = [step, zoom](int edge) {
-    int64_t d = (int64_t{edge} * 100 / zoom) / step * step;
-    while (d > 0 && (d * zoom / 100) % kAlign != 0) d -= step;
-    return std::max<int64_t>(d, 0);
-  };
-  const int64_t dx = shift(a.left());
-  const int64_t dy = shift(a.top());
-  const int sx = static_cast<int>(dx * zoom / 100), sy = static_cast<int>(dy * zoom / 100);
-  const QRect view(QPoint(sx, sy), a.bottomRight());
+  if (view.x() % kAlign != 0 || view.y() % kAlign != 0) return false;
+  const auto alignDown = [](int v) { return v - (((v % kAlign) + kAlign) % kAlign); };
+  const QPoint corner(alignDown(a.left()), alignDown(a.top()));
+  // The window in the picture's pixels.
+  const QRect w = QRect(corner, a.bottomRight()).translated(-view);
   QImage& mask = side->FMask;
-  if (!mask.isNull() && (!mask.rect().contains(view) || mask.format() != QImage::Format_Grayscale8))
+  if (!mask.isNull() && (!mask.rect().contains(w) || mask.format() != QImage::Format_Grayscale8))
     return false;
 
   canvas.SetTarget(nullptr);
-  uchar* bits = picture.bits();
-  QImage window(bits + static_cast<qsizetype>(sy) * picture.bytesPerLine() + sx * 4, view.width(),
-                view.height(), picture.bytesPerLine(), picture.format());
+  QImage window(picture.bits() + static_cast<qsizetype>(w.top()) * picture.bytesPerLine() +
+                    static_cast<qsizetype>(w.left()) * 4,
+                w.width(), w.height(), picture.bytesPerLine(), picture.format());
   QImage maskWindow;
   if (!mask.isNull())
-    maskWindow = QImage(mask.bits() + static_cast<qsizetype>(sy) * mask.bytesPerLine() + sx,
-                        view.width(), view.height(), mask.bytesPerLine(), mask.format());
+    maskWindow = QImage(mask.bits() + static_cast<qsizetype>(w.top()) * mask.bytesPerLine() +
+                            w.left(),
+                        w.width(), w.height(), mask.bytesPerLine(), mask.format());
 
   // Everything is put back however the drawing ends.
   struct TRestore {
+    TCDLabel& label;
     TCDSide* side;
     canvas::Canvas& canvas;
     QImage& picture;
     QImage maskWindow;
-    TPoint origin;
+    TPoint offset;
     ~TRestore() {
       canvas.SetTarget(nullptr);
       std::swap(side->FMask, maskWindow);
-      side->FOrigin = origin;
+      label.FViewOffset = offset;
       canvas.SetTarget(&picture);
     }
-  } restore{side, canvas, picture, QImage(), side->FOrigin};
+  } restore{label, side, canvas, picture, QImage(), label.FViewOffset};
   restore.maskWindow = std::move(maskWindow);
   std::swap(side->FMask, restore.maskWindow);
-  side->FOrigin = TPoint{static_cast<int>(side->FOrigin.X - dx), static_cast<int>(side->FOrigin.Y - dy)};
+  label.FViewOffset = TPoint{corner.x(), corner.y()};
   canvas.SetTarget(&window);
   label.Redraw();
   return true;

@@ -1,9 +1,9 @@
 #pragma once
 // Redraws one area of the current part into the document's picture and leaves the rest of the
 // picture as it is: the label draws on a window of the picture (and of the part's mask) with
-// the part's origin moved by a whole number of zoomed pixels, so every pixel of the area comes
-// out as a full redraw would draw it. A drag step then costs what the dragged objects cover,
-// not the whole part.
+// its view offset moved to the window's corner, so every pixel of the area comes out as a full
+// redraw would draw it. A drag step then costs what the dragged objects cover, not the whole
+// part.
 #include <QImage>
 #include <QRect>
 
@@ -11,6 +11,6 @@ class TCDLabel;
 namespace canvas { class Canvas; }
 
 // Draws `area` (canvas coordinates) of the label's current part; the label's canvas must be
-// `canvas`, painting on `picture`. False, with nothing drawn, when the area cannot be drawn on
-// its own (the caller redraws everything).
+// `canvas`, painting on `picture`, whose top-left corner is the label's view offset. False,
+// with nothing drawn, when the area cannot be drawn on its own (the caller redraws everything).
 bool RedrawArea(TCDLabel& label, canvas::Canvas& canvas, QImage& picture, const QRect& area);

@@ -1,7 +1,25 @@
 #include "workspace/document/design_canvas.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <QPainter>
+
+QRect DesignCanvasWindow(const QSize& size, const QRect& shown) {
+  const QRect canvas(QPoint(0, 0), size.expandedTo(QSize(1, 1)));
+  if (qint64{canvas.width()} * canvas.height() <= kMaxWholeCanvasPixels) return canvas;
+  constexpr int kAlign = 32;
+  QRect want = shown.normalized() & canvas;
+  if (want.isEmpty()) want = QRect(QPoint(0, 0), QSize(1, 1));
+  // Far larger than any screen (a window spanning the canvas): the corner that is shown first.
+  want.setWidth(std::min(want.width(), 4096));
+  want.setHeight(std::min(want.height(), 4096));
+  want.adjust(-kCanvasWindowMargin, -kCanvasWindowMargin, kCanvasWindowMargin,
+              kCanvasWindowMargin);
+  want &= canvas;
+  want.setLeft(want.left() / kAlign * kAlign);
+  want.setTop(want.top() / kAlign * kAlign);
+  return want;
+}
 
 TDesignCanvas::TDesignCanvas(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PaintBox1"));
@@ -23,10 +41,15 @@ void TDesignCanvas::paintEvent(QPaintEvent* event) {
   // The picture is in design-view pixels; widget coordinates are the same logical pixels, and
   // the painter scales them for the screen's device pixel ratio.
   if (FPicture && !FPicture->isNull()) {
-    const QRect pic(QPoint(0, 0), FPicture->size());
+    QRect pic(FPictureOrigin, FPicture->size());
+    const QRect need = dirty & QRect(QPoint(0, 0), FCanvasSize);
+    if (OnNeedArea && !need.isEmpty() && !pic.contains(need)) {
+      OnNeedArea(need);
+      pic = QRect(FPictureOrigin, FPicture->size());
+    }
     const QRect copy = dirty & pic;
-    if (!copy.isEmpty()) p.drawImage(copy.topLeft(), *FPicture, copy);
-    // Uncovered space right of and below the picture shows the workspace colour.
+    if (!copy.isEmpty()) p.drawImage(copy.topLeft(), *FPicture, copy.translated(-FPictureOrigin));
+    // Uncovered space right of and below the canvas shows the workspace colour.
     const QRegion rest = QRegion(dirty) - QRegion(pic);
     for (const QRect& r : rest) p.fillRect(r, FBackColor);
   } else {

@@ -1,11 +1,24 @@
 #pragma once
 // The design canvas (the paint box): shows the document window's off-screen picture, scaled
 // for the screen's device pixel ratio, and forwards the mouse to the window. Painting only
-// copies the picture; the design is rendered elsewhere, once per change.
+// copies the picture; the design is rendered elsewhere, once per change. The picture holds the
+// whole canvas, or, when the canvas is too large for one picture, a window of it around what
+// is shown: the canvas asks for the window to move when it is to show what the picture lacks.
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <functional>
+
+// Largest canvas held whole in one picture (pixels); a larger canvas is held as a window.
+constexpr qint64 kMaxWholeCanvasPixels = 8'000'000;
+// The room a window leaves around what is shown (pixels each way, before alignment).
+constexpr int kCanvasWindowMargin = 256;
+
+// The part of a canvas of `size` that the picture holds when `shown` (canvas coordinates) is
+// to be seen: the whole canvas while it has at most kMaxWholeCanvasPixels; else `shown` with
+// kCanvasWindowMargin around it, its corner on a multiple of 32 pixels, within the canvas.
+// Never empty (at least 1 x 1).
+QRect DesignCanvasWindow(const QSize& size, const QRect& shown);
 
 class TDesignCanvas : public QWidget {
   Q_OBJECT
@@ -14,6 +27,16 @@ class TDesignCanvas : public QWidget {
 
   // The picture shown (not owned; must outlive the canvas or be replaced first).
   void SetPicture(const QImage* picture) { FPicture = picture; }
+  // Where the picture's top-left corner lies on the canvas.
+  void SetPictureOrigin(const QPoint& origin) { FPictureOrigin = origin; }
+  QPoint PictureOrigin() const { return FPictureOrigin; }
+  // The size of the design's canvas (the picture may hold only a window of it); the widget may
+  // be larger, and shows the back colour beyond it.
+  void SetCanvasSize(const QSize& size) { FCanvasSize = size; }
+  QSize CanvasSize() const { return FCanvasSize; }
+  // Called while painting when an area of the canvas is to be shown that the picture does not
+  // hold: the window moves the picture (and draws it) to hold it.
+  std::function<void(const QRect&)> OnNeedArea;
   // The colour shown where the canvas is larger than the picture.
   void SetBackColor(const QColor& color) { FBackColor = color; }
   // A dashed rubber band (canvas coordinates) drawn over the picture; an empty rect hides it.
@@ -36,6 +59,8 @@ class TDesignCanvas : public QWidget {
 
  private:
   const QImage* FPicture = nullptr;
+  QPoint FPictureOrigin;
+  QSize FCanvasSize;
   QColor FBackColor = Qt::gray;
   QRect FRubberBand;
   std::function<bool()> FBlocked;

@@ -223,6 +223,40 @@ QSize DesignCanvasSize(int extentRight, int extentBottom, int partRight, int par
                static_cast<int>(std::clamp<int64_t>(h, 1, kMaxCanvasSide)));
 }
 
+namespace {
+
+// The canvas area the scroll box shows.
+QRect ShownCanvasRect(const QScrollArea& box) {
+  return QRect(QPoint(box.horizontalScrollBar()->value(), box.verticalScrollBar()->value()),
+               box.viewport()->size());
+}
+
+// Makes the picture hold the window of a canvas of `size` that shows `shown` (a new picture
+// when the window's size changes), puts the label's view offset and the canvas's picture
+// origin at its corner and builds the current part's mask for it. True when the window
+// changed (the caller redraws).
+bool PlaceCanvasWindow(TCDLabel& label, QImage& picture, canvas::Canvas& canvas,
+                       TDesignCanvas& view, const QSize& size, const QRect& shown) {
+  view.SetCanvasSize(size);
+  const QRect window = DesignCanvasWindow(size, shown);
+  const TPoint corner{window.left(), window.top()};
+  if (picture.size() == window.size() && label.FViewOffset == corner) return false;
+  if (picture.size() != window.size()) {
+    QImage fresh(window.size(), QImage::Format_RGB32);
+    if (fresh.isNull()) throw std::bad_alloc();
+    canvas.SetTarget(nullptr);  // the painter lets go of the old picture first
+    picture = std::move(fresh);
+    canvas.SetTarget(&picture);
+  }
+  label.FViewOffset = corner;
+  view.SetPictureOrigin(window.topLeft());
+  label.FCanvas = &canvas;
+  label.CurrentSide()->BuildMask();
+  return true;
+}
+
+}  // namespace
+
 // ---- what the mouse editing asks of the window ------------------------------------------------
 
 class TfrmDoc::TSink : public TCanvasSink {
@@ -369,6 +403,18 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
     FController->MouseUp(toEvent(e, TCanvasEvent::Release));
   };
   PaintBox1->OnContextMenu = [this](QContextMenuEvent* e) { PopupMenu1Popup(e->pos()); };
+  // Scrolled beyond the window of a large canvas: the window moves there and is drawn.
+  PaintBox1->OnNeedArea = [this](const QRect& need) {
+    try {
+      if (PlaceCanvasWindow(*FLabel, *FBuffer, *FBufferCanvas, *PaintBox1, PaintBox1->CanvasSize(),
+                            ShownCanvasRect(*ScrollBox1) | need)) {
+        FCanvasRecreated = true;
+        FLabel->Redraw();
+      }
+    } catch (const std::bad_alloc&) {
+      // The area shows the back colour.
+    }
+  };
 
   for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()})
     connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateRulers(); });
@@ -474,22 +520,15 @@ void TfrmDoc::ResizeCanvas() {
   side->GetExtent(ex, ey);
   const TRect r = side->GetZoomedRect();
   const QSize size = DesignCanvasSize(ex, ey, r.Right, r.Bottom, FLabel->FZoom, GrabHandleSize());
-  if (FBuffer->size() != size) {
-    QImage fresh(size, QImage::Format_RGB32);
-    if (fresh.isNull()) throw std::bad_alloc();
-    FBufferCanvas->SetTarget(nullptr);  // the painter lets go of the old picture first
-    *FBuffer = std::move(fresh);
-    FBufferCanvas->SetTarget(FBuffer.get());
-    FLabel->FCanvas = FBufferCanvas.get();
-    side->BuildMask();
+  if (PlaceCanvasWindow(*FLabel, *FBuffer, *FBufferCanvas, *PaintBox1, size,
+                        ShownCanvasRect(*ScrollBox1)))
     FCanvasRecreated = true;
-  }
   FitCanvasWidget();
 }
 
 void TfrmDoc::FitCanvasWidget() {
   const QSize view = ScrollBox1->viewport()->size();
-  const QSize pic = FBuffer->size();
+  const QSize pic = PaintBox1->CanvasSize();
   PaintBox1->resize(std::max(pic.width(), view.width()), std::max(pic.height(), view.height()));
 }
 
