@@ -118,8 +118,9 @@ TEST_F(CommandsFixture, EveryActionWithItsCaptionShortcutAndTag) {
       {"ASideBkColor", "Background &Color", "", 0},
       {"ASetBackground", "Set Background &Picture", "", 0},
       {"AClearBackground", "&Clear Background Picture", "", 0},
-      {"AColInc", "&Increase Columns", "Ctrl+=", 0},
-      {"AColDec", "&Decrease Columns", "Ctrl+-", 0},
+      // Ctrl+= and Ctrl+- are the zoom's keys.
+      {"AColInc", "&Increase Columns", "", 0},
+      {"AColDec", "&Decrease Columns", "", 0},
       {"AReadDrive", "Read &Drive/CDDB", "Ctrl+F12", 0},
       {"AEditSpine", "Edit &Spines", "", 0},
       {"AViewFront", "View &Front", "Ctrl+1", 0},

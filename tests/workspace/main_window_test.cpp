@@ -60,14 +60,13 @@ TEST(MainWindow, StartsWithOneUntitledDesign) {
   EXPECT_EQ(doc->UndoCount(), 1);
   // Every command of both lists exists once, by name; those still to come are disabled.
   for (const TCommandDef& d : CommandTable()) {
-    QAction* a = w->Action(QLatin1String(d.name));
-    ASSERT_NE(a, nullptr) << d.name;
-    EXPECT_FALSE(a->text().isEmpty()) << d.name;
+    QAction* a = w->Action(QLatin1String(d.spec.name));
+    ASSERT_NE(a, nullptr) << d.spec.name;
+    EXPECT_FALSE(a->text().isEmpty()) << d.spec.name;
+    // A command still to come has no handler and is disabled; every other has one.
+    EXPECT_EQ(d.Route() == TCommandRoute::Later, !d.execute) << d.spec.name;
     if (d.Route() == TCommandRoute::Later) {
-      EXPECT_FALSE(a->isEnabled()) << d.name;
-    } else {
-      // The handler the table names is a method of the window.
-      EXPECT_GE(w->metaObject()->indexOfMethod(QByteArray(d.handler) + "(QAction*)"), 0) << d.handler;
+      EXPECT_FALSE(a->isEnabled()) << d.spec.name;
     }
   }
   for (const char* bar : {"TBMainToolbar", "TBEditToolbar", "TBZoomToolbar", "TBBookletToolbar",
@@ -81,7 +80,7 @@ TEST(MainWindow, CommandsStillToComeDoNothingWhenTriggered) {
   auto w = c.Window();
   ScopedMessageAnswers none({});
   for (const TCommandDef& d : CommandTable())
-    if (d.Route() == TCommandRoute::Later) w->Action(QLatin1String(d.name))->trigger();
+    if (d.Route() == TCommandRoute::Later) w->Action(QLatin1String(d.spec.name))->trigger();
   ExpectConsistent(*w);
   EXPECT_EQ(w->DocumentCount(), 1);
 }
@@ -515,14 +514,14 @@ TEST(MainWindow, EveryCommandHasItsOwnSerbianCaption) {
   QHash<QString, QString> english;
   for (QAction* a : w->Actions()) english.insert(a->objectName(), a->text());
   ASSERT_TRUE(lang::SetCurrentLanguage(lang::kSerbian));
-  TranslateCommandActions(w->Actions());
+  actions::TranslateActions(w->Actions());
   for (QAction* a : w->Actions()) {
     EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
     EXPECT_NE(a->text(), english.value(a->objectName())) << a->objectName().toStdString();
   }
   EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&Novi"));
   lang::SetCurrentLanguage(lang::kEnglish);
-  TranslateCommandActions(w->Actions());
+  actions::TranslateActions(w->Actions());
   EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&New"));
 }
 

@@ -36,6 +36,7 @@
 #include "platform/lang/lang.h"
 #include "workspace/document/area_redraw.h"
 #include "workspace/document/canvas_controller.h"
+#include "workspace/document/doc_actions.h"
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_commands.h"
 #include "controls/rulers.h"
@@ -75,91 +76,10 @@ enum {
   kTextCannotRead = 50,
   kTextCannotWrite = 51,
   kTextTooLarge = 52,
-  kActionTexts = 100,
 };
 
 // The largest design file the window reads into memory.
 constexpr qint64 kMaxDesignFileBytes = qint64{1} << 30;
-
-struct TActionDef {
-  const char* name;
-  const char* english;
-  const char* serbian;
-  const char* shortcut;        // primary; may be empty
-  const char* altShortcut;     // second; may be empty
-  int tag;                     // parameter the handler reads
-  void (*execute)(TfrmDoc& doc, QAction* sender);
-};
-
-// The window's commands, with the captions the main window shows; the main window forwards
-// its commands of the same names here.
-const TActionDef kActions[] = {
-    {"EditUndo1", "&Undo", "&Poništi", "Ctrl+Z", "Alt+Backspace", 0,
-     [](TfrmDoc& d, QAction*) { d.EditUndo1Execute(); }},
-    {"EditRedo1", "Redo", "Vrati", "Ctrl+Y", "Alt+Shift+Backspace", 0,
-     [](TfrmDoc& d, QAction*) { d.EditRedo1Execute(); }},
-    {"EditCut1", "Cu&t", "&Iseci", "Ctrl+X", "Shift+Del", 0,
-     [](TfrmDoc& d, QAction*) { d.EditCut1Execute(true); }},
-    {"EditCopy1", "&Copy", "&Kopiraj", "Ctrl+C", "Ctrl+Ins", 0,
-     [](TfrmDoc& d, QAction*) { d.EditCut1Execute(false); }},
-    {"EditPaste1", "&Paste", "&Nalepi", "Ctrl+V", "Shift+Ins", 0,
-     [](TfrmDoc& d, QAction*) { d.EditPaste1Execute(); }},
-    {"AInsertText", "&Text", "&Tekst", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertTextExecute(); }},
-    {"AInsertCircledText", "&Circled Text", "&Kružni tekst", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertCircledTextExecute(); }},
-    {"AInsertPicture", "&Picture", "&Slika", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertPictureExecute(); }},
-    {"AScan", "Ac&quire", "S&keniraj", "", "", 0, [](TfrmDoc& d, QAction*) { d.AScanExecute(); }},
-    {"AInsertShape", "&Shape", "&Oblik", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertShapeExecute(); }},
-    {"ADelete", "&Delete", "O&briši", "Del", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ADeleteExecute(); }},
-    {"AProperties", "&Properties", "&Osobine", "Alt+Return", "", 0,
-     [](TfrmDoc& d, QAction*) { d.APropertiesExecute(); }},
-    {"AChangeBkColor", "Object Background &Color", "Boja pozadine &objekta", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AChangeBkColorExecute(); }},
-    {"ARotate90", "Rotate &left for 90°", "Okreni &levo za 90°", "", "", 1,
-     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(1); }},
-    {"ARotate180", "Rotate for 1&80°", "Okreni za 1&80°", "", "", 2,
-     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(2); }},
-    {"ARotate270", "Rotate &right for 90°", "Okreni &desno za 90°", "", "", 3,
-     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(3); }},
-    {"ALock", "&Lock Object", "&Zaključaj objekat", "Ctrl+L", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ALockExecute(); }},
-    {"ASetAsBackground", "Set As &Background", "Postavi kao &pozadinu", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ASetAsBackgroundExecute(); }},
-    {"ASideBkColor", "Background &Color", "&Boja pozadine", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ASideBkColorExecute(); }},
-    {"ASetBackground", "Set Background &Picture", "Postavi &sliku pozadine", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ASetBackgroundExecute(); }},
-    {"AClearBackground", "&Clear Background Picture", "&Ukloni sliku pozadine", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AClearBackgroundExecute(); }},
-    {"AColInc", "&Increase Columns", "&Povećaj broj kolona", "Ctrl+=", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AColIncExecute(1); }},
-    {"AColDec", "&Decrease Columns", "&Smanji broj kolona", "Ctrl+-", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AColIncExecute(-1); }},
-    {"AReadDrive", "Read &Drive/CDDB", "Pročitaj &disk/CDDB", "Ctrl+F12", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AReadDriveExecute(); }},
-    {"AEditSpine", "Edit &Spines", "Uredi &hrbate", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AEditSpineExecute(); }},
-    {"AViewFront", "View &Front", "Prikaži &prednju", "Ctrl+1", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewInside", "View &Inside", "Prikaži &unutrašnju", "Ctrl+2", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewBack", "View &Back", "Prikaži &zadnju", "Ctrl+3", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewSleeve", "View &Sleeve", "Prikaži &omot", "Ctrl+4", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewDVD", "View D&VD", "Prikaži D&VD", "Ctrl+5", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewBooklet", "View &Booklet", "Prikaži &knjižicu", "Ctrl+6", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewLabel", "View &Disk", "Prikaži &disk", "Ctrl+7", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewBus", "View B&usiness Card", "Prikaži &vizit kartu", "Ctrl+8", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-};
 
 void RegisterDocTexts() {
   static const bool done = [] {
@@ -178,22 +98,10 @@ void RegisterDocTexts() {
         {kTextCannotWrite, "Cannot write the file \"%1\": %2", "Datoteka \"%1\" ne može da se upiše: %2"},
         {kTextTooLarge, "The file is too large.", "Datoteka je prevelika."},
     });
-    int id = kActionTexts;
-    for (const TActionDef& def : kActions)
-      lang::RegisterTexts(kForm, {{id++, def.english, def.serbian}});
+    RegisterDocActionTexts();
     return true;
   }();
   (void)done;
-}
-
-// The text number of a command's caption.
-int ActionTextId(const char* name) {
-  int id = kActionTexts;
-  for (const TActionDef& def : kActions) {
-    if (qstrcmp(def.name, name) == 0) return id;
-    ++id;
-  }
-  return kActionTexts;
 }
 
 // Fills the classic "%s" placeholders in order.
@@ -387,25 +295,12 @@ TfrmDoc::~TfrmDoc() {
 }
 
 void TfrmDoc::BuildActions() {
-  int id = kActionTexts;
-  for (const TActionDef& def : kActions) {
-    auto* action = new QAction(lang::Text(kForm, id++), this);
-    action->setObjectName(QString::fromLatin1(def.name));
-    QList<QKeySequence> keys;
-    if (*def.shortcut) keys << QKeySequence(QString::fromLatin1(def.shortcut));
-    if (*def.altShortcut) keys << QKeySequence(QString::fromLatin1(def.altShortcut));
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setProperty("Tag", def.tag);
-    if (!FHost->ForwardsDocumentShortcuts()) addAction(action);
-    FActions << action;
-    const auto execute = def.execute;
-    connect(action, &QAction::triggered, this, [this, action, execute] { execute(*this, action); });
-  }
-  // The eight views are one group; the front starts checked.
-  for (const char* view : {"AViewFront", "AViewInside", "AViewBack", "AViewSleeve", "AViewDVD",
-                           "AViewBooklet", "AViewLabel", "AViewBus"})
-    FindAction(QString::fromLatin1(view))->setCheckable(true);
+  TActionOptions options;
+  options.textForm = lang::kCommonForm;
+  options.widgetShortcuts = true;
+  // Inside the main window its own commands of the same names carry the keys.
+  options.addToOwner = !FHost->ForwardsDocumentShortcuts();
+  FActions = CreateActions(this, this, DocActionRows(), options);
   FindAction(QStringLiteral("AViewFront"))->setChecked(true);
   BuildPopupMenu();
 }
@@ -416,8 +311,7 @@ QString TfrmDoc::FormText(int id) {
 }
 
 void TfrmDoc::siLangLinked1ChangeLanguage() {
-  int id = kActionTexts;
-  for (QAction* a : FActions) a->setText(lang::Text(kForm, id++));
+  actions::TranslateActions(FActions);
   if (FLabel) {
     FLabel->UpdateSideCaptions();
     RedrawCurrentPart();
@@ -682,7 +576,6 @@ void TfrmDoc::RefreshCommands() {
   for (const char* name : {"AAlignHPage", "AAlignVPage", "AZoomSelected", "ObjX", "ObjY"})
     main(name, n > 0);
   if (QAction* a = FindAction(QStringLiteral("ALock"))) {
-    a->setCheckable(true);
     a->setChecked(a->isEnabled() && locked);
   }
   set("EditPaste1", true);
@@ -692,7 +585,8 @@ void TfrmDoc::RefreshCommands() {
   if (QAction* a = FindAction(QStringLiteral("AChangeBkColor"))) {
     if (o == nullptr || isText || isShape) {
       const QString caption = FHost->MainCommandCaption(QStringLiteral("AChangeBkColor"));
-      a->setText(caption.isEmpty() ? lang::Text(kForm, ActionTextId("AChangeBkColor")) : caption);
+      a->setText(caption.isEmpty() ? lang::Text(lang::kCommonForm, a->property("TextId").toInt())
+                                   : caption);
     } else {
       a->setText(lang::Text(kForm, IDS_1));
     }
@@ -811,11 +705,7 @@ void TfrmDoc::StepHistory(bool forward) {
   RefreshToolbox();
 }
 
-QAction* TfrmDoc::FindAction(const QString& name) const {
-  for (QAction* a : FActions)
-    if (a->objectName() == name) return a;
-  return nullptr;
-}
+QAction* TfrmDoc::FindAction(const QString& name) const { return actions::Find(FActions, name); }
 
 // ---- files -------------------------------------------------------------------------------------
 

@@ -159,7 +159,7 @@ class TfrmDoc : public QWidget, public TDocContext {
 
   // ---- commands ----
   // The window's command of that object name; nullptr when none.
-  QAction* FindAction(const QString& name) const;
+  QAction* FindAction(const QString& name) const override;
   QList<QAction*> Actions() const { return FActions; }
 
   // ---- parts for the main window and tests ----

@@ -8,7 +8,7 @@
 
 class QLabel;
 class TCDShape;
-class TfrmDoc;
+class TDocContext;
 class TmbTBXButton;
 class TmbTBXComboBox;
 class TmbTBXPanel;
@@ -27,7 +27,7 @@ class TfrmEditShape : public QDialog {
   Q_OBJECT
  public:
   // shape and doc must outlive the dialog; doc may be nullptr (nothing to redraw or record).
-  TfrmEditShape(TCDShape& shape, TfrmDoc* doc, QWidget* parent = nullptr);
+  TfrmEditShape(TCDShape& shape, TDocContext* doc, QWidget* parent = nullptr);
   ~TfrmEditShape() override;
 
   void LoadControls();
@@ -59,7 +59,7 @@ class TfrmEditShape : public QDialog {
  private:
   std::unique_ptr<TCDShape> FShape;  // the working copy
   TCDShape* FTarget;                 // the shape edited, not owned
-  TfrmDoc* FDoc;
+  TDocContext* FDoc;
   QImage FPreview;
 
   TmbTBXComboBox* cmbShapeType = nullptr;
@@ -82,4 +82,4 @@ class TfrmEditShape : public QDialog {
 // Opens the shape editor on shape; true when it was closed with OK (the shape then holds the
 // edited values and the design took one undo step).
 // applied (when given) tells whether Apply wrote the shape while the editor was open.
-bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent = nullptr, bool* applied = nullptr);
+bool EditShapeObject(TCDShape& shape, TDocContext& doc, QWidget* parent = nullptr, bool* applied = nullptr);

@@ -230,7 +230,7 @@ void TfrmVeltraneMain::LoadSettingsBlobs() {
 }
 
 void TfrmVeltraneMain::BuildActions() {
-  FActions = CreateCommandActions(this);
+  FActions = CreateCommandActions(this, this);  // added to the window: keys work anywhere in it
   FViewGroup = new QActionGroup(this);
   FViewGroup->setExclusive(true);
   for (QAction* a : FActions) {
@@ -238,23 +238,9 @@ void TfrmVeltraneMain::BuildActions() {
     FActionByName.insert(name, a);
     const QString icon = CommandIcons().value(name);
     if (!icon.isEmpty()) a->setIcon(QIcon::fromTheme(icon));
-    const TCommandDef* d = FindCommand(name);
     if (name.startsWith(QLatin1String("AView"))) FViewGroup->addAction(a);
-    // The table names each command's handler: a method of this window taking the action.
-    if (!d->handler) continue;
-    const QByteArray method = QByteArray(d->handler) + "(QAction*)";
-    if (metaObject()->indexOfMethod(method.constData()) < 0) {
-      qWarning("command %s: no handler %s", qPrintable(name), method.constData());
-      a->setEnabled(false);
-      continue;
-    }
-    const QByteArray handler(d->handler);
-    connect(a, &QAction::triggered, this, [this, a, handler] {
-      QMetaObject::invokeMethod(this, handler.constData(), Qt::DirectConnection, Q_ARG(QAction*, a));
-    });
   }
   if (QAction* a = Action(QStringLiteral("AViewFront"))) a->setChecked(true);
-  addActions(FActions);  // their shortcuts work wherever the focus is in the window
 }
 
 void TfrmVeltraneMain::BuildMenus() {
@@ -934,17 +920,8 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
 }
 
 void TfrmVeltraneMain::RefreshDocActionCaptions() {
-  // The document's commands show the main window's captions in the current language.
-  if (TfrmDoc* doc = GetActiveDocument()) {
-    for (QAction* own : doc->Actions()) {
-      QAction* mine = Action(own->objectName());
-      const TCommandDef* d = FindCommand(own->objectName());
-      if (!mine || !d || d->list != TCommandList::Doc) continue;
-      own->setText(mine->text());
-      own->setStatusTip(mine->statusTip());
-      own->setToolTip(mine->toolTip());
-    }
-  }
+  // The document's commands show the shared captions in the current language.
+  if (TfrmDoc* doc = GetActiveDocument()) actions::TranslateActions(doc->Actions());
   if (auto* exportMenu = findChild<QMenu*>(QStringLiteral("Export1")))
     if (QAction* a = Action(QStringLiteral("AExportCurrent"))) a->setText(exportMenu->title());
 }
