@@ -82,7 +82,7 @@ TEST_F(ClipboardFixture, CopyAndPasteEveryKindBetweenTwoDesigns) {
   const int stepsBefore = a->UndoCount();
   a->EditCut1Execute(false);
   EXPECT_EQ(a->UndoCount(), stepsBefore) << "copy takes no undo step";
-  EXPECT_FALSE(a->FModified);
+  EXPECT_FALSE(a->Modified());
 
   TfrmDoc* b = NewDoc();
   b->EditPaste1Execute();
@@ -100,7 +100,7 @@ TEST_F(ClipboardFixture, CopyAndPasteEveryKindBetweenTwoDesigns) {
     EXPECT_TRUE(y->FSelected) << "pasted objects stay selected";
   }
   EXPECT_EQ(static_cast<const TCDObjectGroup*>(sb->FObjects->GetItem(4))->FObjects.GetCount(), 2);
-  EXPECT_TRUE(b->FModified);
+  EXPECT_TRUE(b->Modified());
   EXPECT_EQ(b->UndoCount(), 2);
   Front(a)->DeselectAll();
   Front(b)->DeselectAll();
@@ -263,7 +263,7 @@ TEST_F(ClipboardFixture, NothingPasteableChangesNothing) {
   QGuiApplication::clipboard()->setMimeData(data);
   b->EditPaste1Execute();
   EXPECT_EQ(Front(b)->FObjects->GetCount(), 0);
-  EXPECT_FALSE(b->FModified);
+  EXPECT_FALSE(b->Modified());
   EXPECT_EQ(b->UndoCount(), 1);
 }
 
@@ -305,7 +305,7 @@ TEST_P(HostileBlocks, PasteNothingAndMarkNothing) {
   b->EditPaste1Execute();
   EXPECT_EQ(Front(b)->FObjects->GetCount(), 1);
   EXPECT_TRUE(Front(b)->FObjects->GetItem(0)->FSelected) << "a failed paste leaves the selection";
-  EXPECT_FALSE(b->FModified);
+  EXPECT_FALSE(b->Modified());
   EXPECT_EQ(b->UndoCount(), 1);
 }
 

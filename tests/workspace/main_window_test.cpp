@@ -53,8 +53,8 @@ TEST(MainWindow, StartsWithOneUntitledDesign) {
   ExpectConsistent(*w);
   EXPECT_EQ(w->DocumentCount(), 1);
   TfrmDoc* doc = w->GetActiveDocument();
-  EXPECT_TRUE(doc->FFileName.isEmpty());
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(doc->FileName().isEmpty());
+  EXPECT_FALSE(doc->Modified());
   EXPECT_TRUE(doc->IsEmpty());
   EXPECT_TRUE(w->TabBar()->tabText(0).startsWith(QLatin1String("Untitled"))) << w->TabBar()->tabText(0).toStdString();
   EXPECT_EQ(doc->UndoCount(), 1);
@@ -93,7 +93,7 @@ TEST(MainWindow, OpenReusesTheUntouchedUntitledTabThenAddsTabs) {
   ASSERT_TRUE(w->OpenDocument(a, false));
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), first);
-  EXPECT_EQ(first->FFileName, a);
+  EXPECT_EQ(first->FileName(), a);
   EXPECT_EQ(first->FLabel->FFileName, a);
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("a.vrx"));
   EXPECT_TRUE(w->windowTitle().contains(QLatin1String("a.vrx")));
@@ -125,8 +125,8 @@ TEST(MainWindow, NewFromTemplateAlwaysAddsAnUntitledTab) {
   }
   ASSERT_EQ(w->DocumentCount(), 2);
   TfrmDoc* doc = w->GetActiveDocument();
-  EXPECT_TRUE(doc->FFileName.isEmpty());
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(doc->FileName().isEmpty());
+  EXPECT_FALSE(doc->Modified());
   EXPECT_GT(ObjectsOn(doc, siFront), 0);
   EXPECT_TRUE(w->TabBar()->tabText(1).startsWith(QLatin1String("Untitled")));
   EXPECT_NE(w->TabBar()->tabText(0), w->TabBar()->tabText(1));
@@ -164,7 +164,7 @@ TEST(MainWindow, OpensEveryReadableCorpusStreamAndRefusesTheRest) {
       ScopedMessageAnswers quiet({}, true);
       EXPECT_TRUE(w->OpenDocument(path, false)) << path.toStdString();
       EXPECT_EQ(w->DocumentCount(), before + 1);
-      EXPECT_EQ(w->GetActiveDocument()->FFileName, path);
+      EXPECT_EQ(w->GetActiveDocument()->FileName(), path);
       ++opened;
       if (bytes.mid(1, 8) == "Veltrane") ++old;
     } else {
@@ -212,8 +212,8 @@ TEST(MainWindow, AFailedOpenIntoTheEmptyTabLeavesItEmptyAndUntitled) {
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), doc);
   EXPECT_TRUE(doc->IsEmpty());
-  EXPECT_TRUE(doc->FFileName.isEmpty());
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(doc->FileName().isEmpty());
+  EXPECT_FALSE(doc->Modified());
   ExpectConsistent(*w);
 }
 
@@ -245,8 +245,8 @@ TEST(MainWindow, SaveAsWritesTheDesignAndNamesTheTab) {
     EXPECT_EQ(files.choices[0].defaultSuffix, QStringLiteral("vrx"));
   }
   const QString saved = target + QStringLiteral(".vrx");
-  EXPECT_EQ(doc->FFileName, saved);
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_EQ(doc->FileName(), saved);
+  EXPECT_FALSE(doc->Modified());
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("saved.vrx"));
   TCDLabel back;
   back.LoadFromStream(FileBytes(saved), false);
@@ -258,14 +258,14 @@ TEST(MainWindow, SaveAsWritesTheDesignAndNamesTheTab) {
     w->ASaveAsExecute();
     EXPECT_EQ(files.choices[0].fileName, saved);
   }
-  EXPECT_EQ(doc->FFileName, other);
+  EXPECT_EQ(doc->FileName(), other);
   EXPECT_EQ(w->RecentFiles().Items(), QStringList{saved});
   // A cancelled chooser changes nothing.
   {
     ScopedFileAnswers files({QString()});
     w->ASaveAsExecute();
   }
-  EXPECT_EQ(doc->FFileName, other);
+  EXPECT_EQ(doc->FileName(), other);
 }
 
 TEST(MainWindow, AFailedSaveKeepsTheEarlierFileAndTheChanges) {
@@ -288,8 +288,8 @@ TEST(MainWindow, AFailedSaveKeepsTheEarlierFileAndTheChanges) {
     w->ASaveAsExecute();
     EXPECT_EQ(answers.types.front(), dialogs::mtError);
   }
-  EXPECT_EQ(doc->FFileName, good);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_EQ(doc->FileName(), good);
+  EXPECT_TRUE(doc->Modified());
   EXPECT_EQ(doc->UndoCount(), undoCount) << "the history went with a save that failed";
   EXPECT_EQ(FileBytes(good), goodBytes);
   EXPECT_EQ(w->RecentFiles().Count(), 0);
@@ -350,7 +350,7 @@ TEST(MainWindow, YesOnAnUntitledDesignWhoseSaveIsCancelledKeepsIt) {
   }
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), doc);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
   ScopedMessageAnswers rest({mrNo});
   w->close();
 }
@@ -364,7 +364,7 @@ TEST(MainWindow, ClosingTheLastTabLeavesANewUntitledDesign) {
   w->ACloseExecute();
   ASSERT_EQ(w->DocumentCount(), 1);
   (void)old;
-  EXPECT_TRUE(w->GetActiveDocument()->FFileName.isEmpty());
+  EXPECT_TRUE(w->GetActiveDocument()->FileName().isEmpty());
   EXPECT_TRUE(w->GetActiveDocument()->IsEmpty());
   ExpectConsistent(*w);
   EXPECT_EQ(w->RecentFiles().Items(), QStringList{a});
@@ -422,7 +422,7 @@ TEST(MainWindow, RecentFilesKeepNineAndDropAMissingOneWithAWord) {
   EXPECT_EQ(w->DocumentCount(), 1);
   // A click on an entry that is there opens it (into the untouched tab) and takes it off.
   w->RecentMenu()->actions().first()->trigger();
-  EXPECT_EQ(w->GetActiveDocument()->FFileName, paths[9]);
+  EXPECT_EQ(w->GetActiveDocument()->FileName(), paths[9]);
   EXPECT_EQ(w->RecentFiles().Count(), 7);
   w->close();
   // The list comes back at the next start, in its order; the design just closed leads.

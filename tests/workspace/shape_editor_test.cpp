@@ -166,7 +166,7 @@ TEST_F(ShapeEditorTest, OkWritesEverythingAsOneUndoStep) {
   EXPECT_EQ(shape->FTransparency, 25);
   EXPECT_TRUE(shape->FShadow.Active);
   EXPECT_EQ(doc->UndoCount(), 2);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(ShapeEditorTest, CancelKeepsOnlyWhatApplyWrote) {

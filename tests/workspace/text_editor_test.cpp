@@ -127,7 +127,7 @@ TEST_F(TextEditorTest, CancelStoresNothing) {
   EXPECT_EQ(text->GetText(), QStringLiteral("Keep me"));
   EXPECT_EQ(doc->DesignFileBytes(), before);
   EXPECT_EQ(doc->UndoCount(), 1);
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
 }
 
 TEST_F(TextEditorTest, ApplyWritesAndEachApplyIsAStep) {

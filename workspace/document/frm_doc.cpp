@@ -39,6 +39,7 @@
 #include "workspace/document/doc_actions.h"
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_commands.h"
+#include "workspace/document/document.h"
 #include "controls/rulers.h"
 #include "workspace/document/undo_history.h"
 
@@ -244,8 +245,8 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   FBuffer = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
   FBuffer->fill(Qt::white);
   FBufferCanvas = std::make_unique<canvas::Canvas>(FBuffer.get());
-  FLabel = std::make_unique<TCDLabel>(FBufferCanvas.get());
-  FUndo = std::make_unique<TUndoHistory>(*FLabel);
+  FDocument = std::make_unique<TDocument>(FBufferCanvas.get());
+  FLabel = &FDocument->Label();
   FSink = std::make_unique<TSink>(*this);
   FController = std::make_unique<TCanvasController>(*FLabel, *FSink);
   ApplyLabelSettings();
@@ -287,9 +288,9 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
 TfrmDoc::~TfrmDoc() {
   // The history and the controller refer to the label; the label paints on the buffer.
   FController.reset();
-  FUndo.reset();
   if (PaintBox1) PaintBox1->SetPicture(nullptr);
-  FLabel.reset();
+  FLabel = nullptr;
+  FDocument.reset();
   FBufferCanvas.reset();
   FBuffer.reset();
 }
@@ -341,12 +342,12 @@ void TfrmDoc::ApplyLabelSettings() {
 // ---- activation and captions -------------------------------------------------------------------
 
 void TfrmDoc::FormActivate() {
-  if (FFileName.isEmpty()) {
+  if (FDocument->Untitled()) {
     const QString prefix = lang::Text(kForm, IDS_2);
     QStringList captions;
     for (const TfrmDoc* other : FHost->Documents())
       if (other && other != this) captions << other->windowTitle();
-    FLabel->FFileName = prefix + QString::number(NextUntitledNumber(prefix, captions));
+    FDocument->SetUntitledName(prefix + QString::number(NextUntitledNumber(prefix, captions)));
   }
   UpdateCaption();
   Redraw();
@@ -355,7 +356,7 @@ void TfrmDoc::FormActivate() {
 }
 
 void TfrmDoc::UpdateCaption() {
-  const QString caption = QFileInfo(FLabel->FFileName).fileName();
+  const QString caption = FDocument->Caption();
   setWindowTitle(caption);
   FHost->SetDocumentCaption(this, caption);
 }
@@ -544,13 +545,7 @@ void TfrmDoc::RefreshSizeToolbar() {
   FHost->ShowSizeToolbar(v);
 }
 
-bool TfrmDoc::IsEmpty() const {
-  for (int i = 0; i < kSideCount; ++i) {
-    const TCDSide* side = FLabel->GetSide(i);
-    if (side && side->FObjects && side->FObjects->GetCount() > 0) return false;
-  }
-  return FLabel->FBooklet->PageCount() == 1 && FLabel->FFileList.Count() == 0;
-}
+bool TfrmDoc::IsEmpty() const { return FDocument->IsEmpty(); }
 
 // ---- commands and toolbox ----------------------------------------------------------------------
 
@@ -621,8 +616,8 @@ void TfrmDoc::RefreshCommands() {
   const bool hasBackground = side->FBackground != nullptr;
   set("AClearBackground", hasBackground);
   main("ABkProperties", hasBackground);
-  set("EditUndo1", FUndo->CanUndo());
-  set("EditRedo1", FUndo->CanRedo());
+  set("EditUndo1", FDocument->CanUndo());
+  set("EditRedo1", FDocument->CanRedo());
   set("AColDec", FLabel->FColumns > 1);
   set("AColInc", FLabel->FColumns < 5);
   main("AZoomOut", FLabel->FZoom > 25);
@@ -667,35 +662,29 @@ void TfrmDoc::RefreshToolbox() {
 // ---- history -----------------------------------------------------------------------------------
 
 void TfrmDoc::SetModified(bool value) {
-  FModified = value;
+  FDocument->SetModified(value);
   FHost->SetDocumentModifiedMark(this, value);
-  if (value)
-    FUndo->Push();
-  else if (LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true))
-    FUndo->Clear();
   RefreshCommands();
 }
 
 void TfrmDoc::StartUndoHistory() {
-  FUndo->Start();
+  FDocument->StartHistory();
   RefreshCommands();
 }
 
-bool TfrmDoc::CanUndo() const { return FUndo->CanUndo(); }
-bool TfrmDoc::CanRedo() const { return FUndo->CanRedo(); }
-int TfrmDoc::UndoPos() const { return FUndo->Pos(); }
-int TfrmDoc::UndoCount() const { return FUndo->Count(); }
+bool TfrmDoc::CanUndo() const { return FDocument->CanUndo(); }
+bool TfrmDoc::CanRedo() const { return FDocument->CanRedo(); }
+int TfrmDoc::UndoPos() const { return FDocument->History().Pos(); }
+int TfrmDoc::UndoCount() const { return FDocument->History().Count(); }
 
 void TfrmDoc::EditUndo1Execute() { StepHistory(false); }
 void TfrmDoc::EditRedo1Execute() { StepHistory(true); }
 
 // One step back (Undo) or forward (Redo) in the history, then the window shows the result.
 void TfrmDoc::StepHistory(bool forward) {
-  if (forward ? !FUndo->CanRedo() : !FUndo->CanUndo()) return;
-  FModified = true;
+  if (forward ? !FDocument->CanRedo() : !FDocument->CanUndo()) return;
   try {
-    if (forward) FUndo->Redo();
-    else FUndo->Undo();
+    FDocument->Step(forward);
   } catch (const std::exception& e) {
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
   }
@@ -723,19 +712,16 @@ void TfrmDoc::OpenFile(const QString& fileName, bool asTemplate) {
     throw std::runtime_error(lang::Text(kForm, kTextCannotRead)
                                  .arg(fileName, lang::Text(kForm, kTextTooLarge))
                                  .toStdString());
-  FLabel->LoadFromStream(bytes, false);  // throws and leaves the design as it was
-  FFileName = asTemplate ? QString() : fileName;
-  FLabel->FFileName = FFileName;
-  SetModified(false);
-  FUndo->Start();
+  FDocument->LoadFileBytes(bytes, fileName, asTemplate);  // throws and leaves the design as it was
+  FHost->SetDocumentModifiedMark(this, false);
   ResizeCanvas();
   RedrawCurrentPart();
-  if (!FFileName.isEmpty()) UpdateCaption();
+  if (!FDocument->Untitled()) UpdateCaption();
   RefreshCommands();
   RefreshToolbox();
 }
 
-QByteArray TfrmDoc::DesignFileBytes() { return FLabel->SaveToBytes(false); }
+QByteArray TfrmDoc::DesignFileBytes() { return FDocument->FileBytes(); }
 
 void TfrmDoc::SaveToFile(const QString& fileName) {
   const QByteArray bytes = DesignFileBytes();
@@ -746,10 +732,8 @@ void TfrmDoc::SaveToFile(const QString& fileName) {
     throw std::runtime_error(
         lang::Text(kForm, kTextCannotWrite).arg(fileName, reason).toStdString());
   }
-  FFileName = fileName;
-  FLabel->FFileName = fileName;
-  SetModified(false);
-  if (LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true)) FUndo->Start();
+  FDocument->Saved(fileName);
+  FHost->SetDocumentModifiedMark(this, false);
   UpdateCaption();
   RefreshCommands();
 }
@@ -757,7 +741,7 @@ void TfrmDoc::SaveToFile(const QString& fileName) {
 // ---- closing -----------------------------------------------------------------------------------
 
 bool TfrmDoc::FormCloseQuery() {
-  if (!FModified) return true;
+  if (!FDocument->Modified()) return true;
   raise();
   const QString text = FormatS(lang::Text(kForm, IDS_6), {windowTitle()}) + QLatin1Char('\r') +
                        lang::Text(kForm, IDS_7);
@@ -765,7 +749,7 @@ bool TfrmDoc::FormCloseQuery() {
     case dialogs::mrYes:
       // A save that did not happen (the chooser was cancelled, the write failed) keeps the
       // window and its design.
-      return FHost->SaveDocument(this) && !FModified;
+      return FHost->SaveDocument(this) && !FDocument->Modified();
     case dialogs::mrNo: return true;
     default: return false;
   }
@@ -774,7 +758,8 @@ bool TfrmDoc::FormCloseQuery() {
 void TfrmDoc::FormClose() {
   if (FClosed) return;
   FClosed = true;
-  if (!FFileName.trimmed().isEmpty()) FHost->AddToRecentFiles(FFileName);
+  const QString fileName = FDocument->FileName();
+  if (!fileName.trimmed().isEmpty()) FHost->AddToRecentFiles(fileName);
 }
 
 void TfrmDoc::closeEvent(QCloseEvent* event) {
@@ -788,3 +773,7 @@ void TfrmDoc::closeEvent(QCloseEvent* event) {
 
 QWidget* TfrmDoc::RulerTopWidget() const { return RulerTop; }
 QWidget* TfrmDoc::RulerLeftWidget() const { return RulerLeft; }
+
+QString TfrmDoc::FileName() const { return FDocument->FileName(); }
+bool TfrmDoc::Modified() const { return FDocument->Modified(); }
+TUndoHistory& TfrmDoc::UndoHistory() { return FDocument->History(); }

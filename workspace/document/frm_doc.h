@@ -12,6 +12,7 @@
 #include "core/common/globals.h"
 #include "core/objects/cd_object.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/document/document.h"
 #include "workspace/document/doc_host.h"
 
 class QAction;
@@ -24,6 +25,7 @@ class TmbTBXScrollBox;
 class TDesignCanvas;
 class TCanvasController;
 class TUndoHistory;
+class TDocument;
 namespace canvas { class Canvas; }
 
 // The smallest n >= 1 such that prefix followed by n is none of the captions ("Untitled" ->
@@ -57,7 +59,10 @@ class TfrmDoc : public QWidget, public TDocContext {
   void RedrawCurrentPart() override;
   // The rest of the document context.
   TCDLabel& Label() override { return *FLabel; }
-  QString FileName() const override { return FFileName; }
+  QString FileName() const override;
+  bool Modified() const;
+  // The document under the window: label, name, modified flag, history, file bytes.
+  TDocument& Document() { return *FDocument; }
   QWidget* DialogParent() const override { return const_cast<TfrmDoc*>(this); }
   // Redraws the current part into the canvas picture and repaints (no mask rebuild).
   void Redraw();
@@ -119,7 +124,7 @@ class TfrmDoc : public QWidget, public TDocContext {
   bool CanRedo() const;
   int UndoPos() const;    // 1-based position of the current state; 0 while empty
   int UndoCount() const;  // number of snapshots
-  TUndoHistory& UndoHistory() { return *FUndo; }
+  TUndoHistory& UndoHistory();
 
   // ---- document commands (each changes the design and takes one undo step) ----
   void AInsertTextExecute();
@@ -170,9 +175,7 @@ class TfrmDoc : public QWidget, public TDocContext {
   TDocHost& Host() const { return *FHost; }
 
   // ---- fields ----
-  std::unique_ptr<TCDLabel> FLabel;  // the design, owned
-  QString FFileName;                 // empty while untitled
-  bool FModified = false;
+  TCDLabel* FLabel = nullptr;  // the document's label
   TPoint FInsertPoint;  // where the context menu was opened; (0, 0) for none
 
  protected:
@@ -209,7 +212,7 @@ class TfrmDoc : public QWidget, public TDocContext {
 
   std::unique_ptr<QImage> FBuffer;  // the off-screen picture the design renders into
   std::unique_ptr<canvas::Canvas> FBufferCanvas;
-  std::unique_ptr<TUndoHistory> FUndo;
+  std::unique_ptr<TDocument> FDocument;
   std::unique_ptr<TCanvasController> FController;
   std::unique_ptr<TSink> FSink;
   bool FClosed = false;

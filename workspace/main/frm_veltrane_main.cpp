@@ -614,7 +614,7 @@ void TfrmVeltraneMain::Timer1Timer() {
 bool TfrmVeltraneMain::FormCloseQuery() {
   for (int i = 0; i < FDocuments.size(); ++i) {
     TfrmDoc* doc = FDocuments[i];
-    if (doc->FModified) JvTabBar1->setCurrentIndex(i);
+    if (doc->Modified()) JvTabBar1->setCurrentIndex(i);
     if (!doc->FormCloseQuery()) return false;
   }
   return true;
@@ -685,8 +685,8 @@ TfrmDoc* TfrmVeltraneMain::CreateDocument() {
 void TfrmVeltraneMain::AddDocumentTab(TfrmDoc* doc) {
   const int index = static_cast<int>(FDocuments.indexOf(doc));
   JvPageList1->insertWidget(index, doc);
-  const QString caption = doc->FFileName.isEmpty() ? MainText(maintext::kUntitled)
-                                                   : QFileInfo(doc->FFileName).fileName();
+  const QString caption = doc->FileName().isEmpty() ? MainText(maintext::kUntitled)
+                                                   : QFileInfo(doc->FileName()).fileName();
   FCaptions.insert(doc, caption);
   if (index >= JvTabBar1->count()) {
     const QSignalBlocker block(JvTabBar1);
@@ -723,8 +723,7 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
   TUpdateLock lock(this);
   TfrmDoc* doc = CreateDocument();
   try {
-    doc->FFileName.clear();
-    doc->FLabel->FFileName.clear();
+    doc->Document().SetFileName(QString());
     AddDocumentTab(doc);
     doc->SetModified(false);
     doc->FormActivate();
@@ -747,20 +746,14 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
   }
   auto lock = std::make_unique<TUpdateLock>(this);
   TfrmDoc* active = GetActiveDocument();
-  const bool reuse = !asTemplate && active && !active->FModified && active->FFileName.isEmpty() &&
+  const bool reuse = !asTemplate && active && !active->Modified() && active->FileName().isEmpty() &&
                      active->IsEmpty();
   TfrmDoc* doc = reuse ? active : CreateDocument();
   try {
     // The document reads into a new design and takes it over only when all of it was read.
     if (exists) doc->OpenFile(path, asTemplate);
-    if (asTemplate) {
-      doc->FFileName.clear();
-      doc->FLabel->FFileName.clear();
-    } else {
-      doc->FFileName = path;
-      doc->FLabel->FFileName = path;
-      RemoveFromRecentFiles(path);
-    }
+    doc->Document().SetFileName(asTemplate ? QString() : path);
+    if (!asTemplate) RemoveFromRecentFiles(path);
     if (reuse) {
       FCaptions.insert(doc, asTemplate ? FCaptions.value(doc) : QFileInfo(path).fileName());
       UpdateTabText(doc);
@@ -822,8 +815,8 @@ void TfrmVeltraneMain::AOpenExecute(QAction*) {
   c.filters = DesignFilters();
   c.filterIndex = 3;
   c.defaultSuffix = QStringLiteral("vrx");
-  if (TfrmDoc* doc = GetActiveDocument(); doc && !doc->FFileName.isEmpty())
-    c.folder = QFileInfo(doc->FFileName).absolutePath();
+  if (TfrmDoc* doc = GetActiveDocument(); doc && !doc->FileName().isEmpty())
+    c.folder = QFileInfo(doc->FileName()).absolutePath();
   const QString name = dialogs::Chooser().OpenFile(this, c);
   if (!name.isEmpty()) OpenDocument(name, false);
 }
@@ -846,15 +839,13 @@ bool TfrmVeltraneMain::WriteDocument(TfrmDoc* doc, const QString& fileName) {
                         dialogs::mtError, dialogs::mbOK, this);
     return false;
   }
-  doc->FFileName = fileName;
-  doc->FLabel->FFileName = fileName;
-  return true;
+  return true;  // the document took the name
 }
 
 bool TfrmVeltraneMain::SaveDocument(TfrmDoc* doc) {
   if (!doc) return false;
-  if (doc->FFileName.isEmpty()) return SaveDocumentAs(doc);
-  return WriteDocument(doc, doc->FFileName);
+  if (doc->FileName().isEmpty()) return SaveDocumentAs(doc);
+  return WriteDocument(doc, doc->FileName());
 }
 
 bool TfrmVeltraneMain::SaveDocumentAs(TfrmDoc* doc) {
@@ -863,14 +854,14 @@ bool TfrmVeltraneMain::SaveDocumentAs(TfrmDoc* doc) {
   c.caption = MainText(maintext::kSaveTitle);
   c.filters = DesignFilters();
   c.defaultSuffix = QStringLiteral("vrx");
-  if (!doc->FFileName.isEmpty()) {
-    c.fileName = doc->FFileName;
-    c.folder = QFileInfo(doc->FFileName).absolutePath();
+  if (!doc->FileName().isEmpty()) {
+    c.fileName = doc->FileName();
+    c.folder = QFileInfo(doc->FileName()).absolutePath();
   }
   QString name = dialogs::Chooser().SaveFile(this, c);
   if (name.isEmpty()) return false;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".vrx");
-  const QString previous = doc->FFileName;
+  const QString previous = doc->FileName();
   if (!WriteDocument(doc, name)) return false;
   if (!previous.isEmpty() && previous != name) AddToRecentFiles(previous);
   RemoveFromRecentFiles(name);
@@ -1085,7 +1076,7 @@ void TfrmVeltraneMain::UpdateTabText(TfrmDoc* doc) {
   if (FModifiedMarks.value(doc)) text += QStringLiteral(" *");
   JvTabBar1->setTabText(i, text);
   JvTabBar1->SetTabModified(i, FModifiedMarks.value(doc));
-  JvTabBar1->setTabToolTip(i, doc->FFileName);
+  JvTabBar1->setTabToolTip(i, doc->FileName());
   if (doc == GetActiveDocument()) UpdateTitle();
 }
 
@@ -1096,8 +1087,8 @@ void TfrmVeltraneMain::UpdateTitle() {
     return;
   }
   QString name = FCaptions.value(doc);
-  if (!doc->FFileName.isEmpty()) name = QFileInfo(doc->FFileName).fileName();
-  setWindowTitle(name + (doc->FModified ? QStringLiteral(" *") : QString()) +
+  if (!doc->FileName().isEmpty()) name = QFileInfo(doc->FileName()).fileName();
+  setWindowTitle(name + (doc->Modified() ? QStringLiteral(" *") : QString()) +
                  QStringLiteral(" - Quillora"));
 }
 
