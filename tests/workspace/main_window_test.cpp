@@ -15,6 +15,7 @@
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
 #include "core/stream/stream_io.h"
+#include "workspace/document/undo_history.h"
 #include "workspace/main/main_actions.h"
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
@@ -83,6 +84,33 @@ TEST(MainWindow, CommandsStillToComeDoNothingWhenTriggered) {
     if (d.Route() == TCommandRoute::Later) w->Action(QLatin1String(d.spec.name))->trigger();
   ExpectConsistent(*w);
   EXPECT_EQ(w->DocumentCount(), 1);
+}
+
+// Opening draws the design once and takes one undo snapshot, whether it reuses the untitled tab
+// or takes a new one, and whichever part it shows first.
+TEST(MainWindow, OpeningADesignDrawsItOnceWithOneSnapshot) {
+  Corner c;
+  struct Case {
+    const char* name;
+    int part;
+  };
+  auto w = c.Window();
+  bool first = true;
+  for (const Case& k : {Case{"front.vrx", siFront}, Case{"back.vrx", siBack}, Case{"disc.vrx", siDisc}}) {
+    const QString path = c.WriteDesign(QLatin1String(k.name), k.part, 2);
+    TfrmDoc* reused = first ? w->GetActiveDocument() : nullptr;
+    const int drawsBefore = reused ? reused->DrawCount() : 0;
+    const int snapshotsBefore = reused ? reused->UndoHistory().Taken() : 0;
+    ASSERT_TRUE(w->OpenDocument(path, false)) << k.name;
+    TfrmDoc* doc = w->GetActiveDocument();
+    EXPECT_EQ(doc == reused, first) << k.name;
+    EXPECT_EQ(doc->FLabel->FCurrentSide, k.part) << k.name;
+    EXPECT_EQ(doc->DrawCount() - drawsBefore, 1) << k.name;
+    EXPECT_EQ(doc->UndoHistory().Taken() - snapshotsBefore, 1) << k.name;
+    EXPECT_EQ(doc->UndoCount(), 1) << k.name;
+    EXPECT_FALSE(doc->CanUndo()) << k.name;
+    first = false;
+  }
 }
 
 TEST(MainWindow, OpenReusesTheUntouchedUntitledTabThenAddsTabs) {

@@ -47,7 +47,9 @@ void TDocument::StartHistory() { FUndo->Start(); }
 bool TDocument::Step(bool forward) {
   if (forward ? !FUndo->CanRedo() : !FUndo->CanUndo()) return false;
   FModified = true;
-  return forward ? FUndo->Redo() : FUndo->Undo();
+  const bool stepped = forward ? FUndo->Redo() : FUndo->Undo();
+  FLabel->Changed(TLabelChange::Loaded);
+  return stepped;
 }
 
 bool TDocument::CanUndo() const { return FUndo->CanUndo(); }
@@ -58,6 +60,7 @@ void TDocument::LoadFileBytes(const QByteArray& bytes, const QString& fileName, 
   SetFileName(asTemplate ? QString() : fileName);
   FModified = false;
   FUndo->Start();
+  FLabel->Changed(TLabelChange::Loaded);
 }
 
 QByteArray TDocument::FileBytes() { return FLabel->SaveToBytes(false); }

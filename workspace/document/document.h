@@ -4,9 +4,11 @@
 // everything here works, and is tested, without a widget.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
-class TCDLabel;
+#include "core/document/cd_label.h"
+
 class TUndoHistory;
 namespace canvas { class Canvas; }
 
@@ -22,6 +24,9 @@ class TDocument {
   const TCDLabel& Label() const { return *FLabel; }
   TUndoHistory& History() { return *FUndo; }
   const TUndoHistory& History() const { return *FUndo; }
+  // The view told after every change of the design, with its kind (the label's observer);
+  // nullptr: none, the label redraws itself.
+  void SetView(std::function<void(TLabelChange)> onChange) { FLabel->FOnChange = std::move(onChange); }
 
   // ---- name ----
   // The design's path; empty while untitled. The label's name is the one copy of it: while
@@ -45,7 +50,8 @@ class TDocument {
   // The history holds exactly one snapshot, of the design as it is; position 1.
   void StartHistory();
   // One step back or forward; false (nothing changes) at the ends. The design is then
-  // modified. Throws when a snapshot cannot be read (the design is then as it was).
+  // modified and the view is told (TLabelChange::Loaded). Throws when a snapshot cannot be
+  // read (the design is then as it was).
   bool Step(bool forward);
   bool CanUndo() const;
   bool CanRedo() const;
@@ -53,7 +59,7 @@ class TDocument {
   // ---- file bytes ----
   // Reads a design file's bytes into the label (throws on a bad file and then leaves the
   // design, its name and history as they were). On success: the path (none for a template),
-  // not modified, the history holds the opened design.
+  // not modified, the history holds the opened design, the view is told (Loaded).
   void LoadFileBytes(const QByteArray& bytes, const QString& fileName, bool asTemplate);
   // The design's file bytes (the stream of a saved file).
   QByteArray FileBytes();

@@ -155,18 +155,17 @@ class TfrmDoc::TSink : public TCanvasSink {
     FDoc.PaintBox1->repaint(dirty & FDoc.PaintBox1->rect());
     FDoc.UpdateRulers();
   }
-  // A drag step redraws only the area the selection left and entered.
+  // A drag step redraws only the area the selection left and entered: the design's own
+  // change notice during the step is left to EndMove.
   void BeginMove() override {
     FDoc.FCanvasRecreated = false;
-    FDoc.FLabel->FCanvas = nullptr;  // the part's own redraw after the move is skipped
+    FDoc.FInMove = true;
   }
   void EndMove(const QRect& dirty) override {
-    const bool attached = FDoc.FLabel->FCanvas != nullptr;  // a resize attached it again
-    FDoc.FLabel->FCanvas = FDoc.FBufferCanvas.get();
-    if (attached || FDoc.FCanvasRecreated || dirty.isEmpty() ||
+    FDoc.FInMove = false;
+    if (FDoc.FCanvasRecreated || dirty.isEmpty() ||
         !RedrawArea(*FDoc.FLabel, *FDoc.FBufferCanvas, *FDoc.FBuffer, dirty)) {
-      FDoc.FLabel->Redraw();
-      FDoc.PaintBox1Paint();
+      FDoc.Redraw();
       return;
     }
     Repaint(dirty);
@@ -247,6 +246,7 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   FBufferCanvas = std::make_unique<canvas::Canvas>(FBuffer.get());
   FDocument = std::make_unique<TDocument>(FBufferCanvas.get());
   FLabel = &FDocument->Label();
+  FDocument->SetView([this](TLabelChange kind) { LabelChanged(kind); });
   FSink = std::make_unique<TSink>(*this);
   FController = std::make_unique<TCanvasController>(*FLabel, *FSink);
   ApplyLabelSettings();
@@ -288,6 +288,7 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
 TfrmDoc::~TfrmDoc() {
   // The history and the controller refer to the label; the label paints on the buffer.
   FController.reset();
+  FDocument->SetView(nullptr);
   if (PaintBox1) PaintBox1->SetPicture(nullptr);
   FLabel = nullptr;
   FDocument.reset();
@@ -389,8 +390,41 @@ void TfrmDoc::FitCanvasWidget() {
 }
 
 void TfrmDoc::Redraw() {
+  if (FUpdateDepth > 0) {
+    FRedrawPending = true;
+    return;
+  }
   FLabel->Redraw();
+  ++FDrawCount;
   PaintBox1Paint();
+}
+
+void TfrmDoc::BeginUpdate() { ++FUpdateDepth; }
+
+void TfrmDoc::EndUpdate() {
+  if (FUpdateDepth == 0 || --FUpdateDepth > 0 || !FRedrawPending) return;
+  FRedrawPending = false;
+  Redraw();
+}
+
+void TfrmDoc::LabelChanged(TLabelChange kind) {
+  if (FInMove) return;
+  switch (kind) {
+    case TLabelChange::Drawing:
+      Redraw();
+      break;
+    case TLabelChange::Selection:
+    case TLabelChange::Objects:
+      Redraw();
+      RefreshToolbox();
+      break;
+    case TLabelChange::Loaded:
+      ResizeCanvas();
+      Redraw();
+      RefreshCommands();
+      RefreshToolbox();
+      break;
+  }
 }
 
 void TfrmDoc::RedrawCurrentPart() {
@@ -684,14 +718,11 @@ void TfrmDoc::EditRedo1Execute() { StepHistory(true); }
 void TfrmDoc::StepHistory(bool forward) {
   if (forward ? !FDocument->CanRedo() : !FDocument->CanUndo()) return;
   try {
-    FDocument->Step(forward);
+    FDocument->Step(forward);  // the view follows through LabelChanged
   } catch (const std::exception& e) {
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    LabelChanged(TLabelChange::Loaded);
   }
-  ResizeCanvas();
-  Redraw();
-  RefreshCommands();
-  RefreshToolbox();
 }
 
 QAction* TfrmDoc::FindAction(const QString& name) const { return actions::Find(FActions, name); }
@@ -712,13 +743,19 @@ void TfrmDoc::OpenFile(const QString& fileName, bool asTemplate) {
     throw std::runtime_error(lang::Text(kForm, kTextCannotRead)
                                  .arg(fileName, lang::Text(kForm, kTextTooLarge))
                                  .toStdString());
-  FDocument->LoadFileBytes(bytes, fileName, asTemplate);  // throws and leaves the design as it was
+  // Throws and leaves the design as it was; the view follows through LabelChanged, drawn once
+  // with the new part's mask.
+  BeginUpdate();
+  try {
+    FDocument->LoadFileBytes(bytes, fileName, asTemplate);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  FLabel->CurrentSide()->BuildMask();
+  EndUpdate();
   FHost->SetDocumentModifiedMark(this, false);
-  ResizeCanvas();
-  RedrawCurrentPart();
   if (!FDocument->Untitled()) UpdateCaption();
-  RefreshCommands();
-  RefreshToolbox();
 }
 
 QByteArray TfrmDoc::DesignFileBytes() { return FDocument->FileBytes(); }

@@ -64,8 +64,14 @@ class TfrmDoc : public QWidget, public TDocContext {
   // The document under the window: label, name, modified flag, history, file bytes.
   TDocument& Document() { return *FDocument; }
   QWidget* DialogParent() const override { return const_cast<TfrmDoc*>(this); }
-  // Redraws the current part into the canvas picture and repaints (no mask rebuild).
+  // Redraws the current part into the canvas picture and repaints (no mask rebuild); inside an
+  // update, once when the outermost update ends.
   void Redraw();
+  // Updates nest; redraws asked for meanwhile are drawn once by the last EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  // How often the design was drawn into the canvas picture (for tests and benchmarks).
+  int DrawCount() const { return FDrawCount; }
   // "MeasUnit" to the rulers, "BackColor" to the scroll box.
   void ApplyDisplaySettings();
   // True when the design holds nothing at all.
@@ -185,6 +191,8 @@ class TfrmDoc : public QWidget, public TDocContext {
 
  private:
   void BuildActions();
+  // The design's observer: what changed is redrawn, and the commands and the toolbox follow.
+  void LabelChanged(TLabelChange kind);
   void BuildPopupMenu();
   // A new object placed on top and selected, then its editor; Cancel removes it again.
   void InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, bool shape);
@@ -217,4 +225,8 @@ class TfrmDoc : public QWidget, public TDocContext {
   std::unique_ptr<TSink> FSink;
   bool FClosed = false;
   bool FCanvasRecreated = false;  // the picture was made anew since the last repaint
+  bool FInMove = false;           // a drag step: its end redraws the area it touched
+  int FUpdateDepth = 0;
+  bool FRedrawPending = false;
+  int FDrawCount = 0;
 };

@@ -749,6 +749,9 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
   const bool reuse = !asTemplate && active && !active->Modified() && active->FileName().isEmpty() &&
                      active->IsEmpty();
   TfrmDoc* doc = reuse ? active : CreateDocument();
+  // Everything below draws the design once, at the end; the opened file is the history's one
+  // snapshot.
+  doc->BeginUpdate();
   try {
     // The document reads into a new design and takes it over only when all of it was read.
     if (exists) doc->OpenFile(path, asTemplate);
@@ -761,10 +764,12 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
     } else {
       AddDocumentTab(doc);
     }
-    doc->SetModified(false);
     doc->FormActivate();
   } catch (const std::exception& e) {
-    if (!reuse) RemoveDocument(doc);
+    if (reuse)
+      doc->EndUpdate();
+    else
+      RemoveDocument(doc);
     // A stream that does not read is "File format invalid!" to the user, whatever the reader
     // found; a file that cannot be read at all says why.
     QString message = dynamic_cast<const TStreamError*>(&e)
@@ -779,7 +784,8 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
   if (zoom > 0 && zoom != doc->FLabel->FZoom) SetZoom(zoom);
   RefreshPartCommands();
   ShowFirstUsedPart(doc);
-  doc->StartUndoHistory();
+  if (!exists) doc->StartUndoHistory();
+  doc->EndUpdate();
   UpdateTitle();
   return true;
 }
