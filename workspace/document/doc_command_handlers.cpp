@@ -194,10 +194,8 @@ void TfrmDoc::ADeleteExecute() {
   if (dialogs::MessageDlg(FormText(IDS_5), dialogs::mtConfirmation, dialogs::mbYesNo, this) !=
       dialogs::mrYes)
     return;
-  doccmd::DeleteSelection(*FLabel);
+  doccmd::DeleteSelection(*FLabel);  // the design's notice redraws and refreshes the toolbox
   SetModified(true);
-  Redraw();
-  RefreshToolbox();
 }
 
 void TfrmDoc::APropertiesExecute() {
@@ -269,10 +267,9 @@ void TfrmDoc::ASideBkColorExecute() {
   const TDocCommandHooks& hooks = DocCommandHooks();
   TColor chosen = side->FBackgroundColor;
   if (hooks.ChooseColor && hooks.ChooseColor(side->FBackgroundColor, chosen, this)) {
-    side->SetBackgroundColor(chosen);
+    side->SetBackgroundColor(chosen);  // the design's notice redraws
     SetModified(true);
   }
-  Redraw();
 }
 
 void TfrmDoc::ASetBackgroundExecute() {
@@ -402,11 +399,9 @@ void TfrmDoc::EditCut1Execute(bool cut) {
   }
   QGuiApplication::clipboard()->setMimeData(data);
   if (cut) {
-    doccmd::DeleteSelection(*FLabel);
+    doccmd::DeleteSelection(*FLabel);  // the design's notice redraws and refreshes the toolbox
     SetModified(true);
-    RefreshToolbox();
   }
-  Redraw();
   RefreshCommands();
 }
 

@@ -230,3 +230,20 @@ class TfrmDoc : public QWidget, public TDocContext {
   bool FRedrawPending = false;
   int FDrawCount = 0;
 };
+
+// An update of a document window for a scope: the redraws asked for meanwhile are drawn once
+// when it ends. doc may be null.
+class TDocUpdate {
+ public:
+  explicit TDocUpdate(TfrmDoc* doc) : FDoc(doc) {
+    if (FDoc) FDoc->BeginUpdate();
+  }
+  ~TDocUpdate() {
+    if (FDoc) FDoc->EndUpdate();
+  }
+  TDocUpdate(const TDocUpdate&) = delete;
+  TDocUpdate& operator=(const TDocUpdate&) = delete;
+
+ private:
+  TfrmDoc* FDoc;
+};
