@@ -24,6 +24,7 @@
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
 
 using namespace doctest;

@@ -29,6 +29,7 @@
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/clipboard.h"
 #include "workspace/document/clipboard_block.h"
+#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
 #include "workspace/document/frm_doc.h"
 

@@ -38,6 +38,7 @@
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/doc_actions.h"
 #include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
 #include "workspace/document/document.h"
 #include "controls/rulers.h"

@@ -35,6 +35,7 @@
 #include "controls/alt_fix.h"
 #include "controls/hint_window.h"
 #include "controls/theme.h"
+#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"

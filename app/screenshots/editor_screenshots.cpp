@@ -1,4 +1,4 @@
-#include "workspace/editors/editor_screenshots.h"
+#include "app/screenshots/editor_screenshots.h"
 
 #include <QDir>
 #include <QEventLoop>
