@@ -20,27 +20,9 @@ using namespace doctest;
 
 namespace {
 
-struct ClipboardFixture : ::testing::Test {
-  FakeDocHost docHost;
-  TestLabelHost settings{docHost};
-  std::vector<TfrmDoc*> owned;
-
+struct ClipboardFixture : ::testing::Test, DocWindows {
   void SetUp() override { QGuiApplication::clipboard()->clear(); }
-  void TearDown() override {
-    QGuiApplication::clipboard()->clear();
-    for (TfrmDoc* d : owned) delete d;
-  }
-  TfrmDoc* NewDoc() {
-    auto* doc = new TfrmDoc(&docHost);
-    doc->setAttribute(Qt::WA_DeleteOnClose, false);
-    owned.push_back(doc);
-    docHost.docs << doc;
-    docHost.active = doc;
-    doc->SetModified(false);
-    doc->StartUndoHistory();
-    return doc;
-  }
-  static TCDSide* Front(TfrmDoc* d) { return d->FLabel->GetSide(siFront); }
+  void TearDown() override { QGuiApplication::clipboard()->clear(); }
   static QImage Render(TfrmDoc* d) {
     QImage out;
     d->FLabel->RenderSide(d->FLabel->CurrentSide(), out, 100);

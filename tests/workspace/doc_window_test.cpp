@@ -25,25 +25,7 @@ using namespace doctest;
 
 namespace {
 
-struct DocFixture : ::testing::Test {
-  FakeDocHost docHost;
-  TestLabelHost settings{docHost};
-  std::vector<TfrmDoc*> owned;
-
-  TfrmDoc* NewDoc() {
-    auto* doc = new TfrmDoc(&docHost);
-    doc->setAttribute(Qt::WA_DeleteOnClose, false);
-    owned.push_back(doc);
-    docHost.docs << doc;
-    docHost.active = doc;
-    doc->SetModified(false);
-    doc->StartUndoHistory();
-    return doc;
-  }
-  void TearDown() override {
-    for (TfrmDoc* d : owned) delete d;
-  }
-};
+struct DocFixture : ::testing::Test, DocWindows {};
 
 // ---- canvas size ---------------------------------------------------------------------------------
 

@@ -905,12 +905,6 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   if (index >= 0 && index < DocumentCount()) JvPageList1->setCurrentWidget(FDocuments[index]);
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
-  // A forwarded command the document does not carry out (yet) stays disabled.
-  for (QAction* a : FActions) {
-    const TCommandDef* d = FindCommand(a->objectName());
-    if (d && d->Route() == TCommandRoute::Forward && !doc->FindAction(a->objectName()))
-      a->setEnabled(false);
-  }
   doc->RefreshCommands();
   ShowZoom(doc->FLabel->FZoom);
   RefreshDocActionCaptions();
