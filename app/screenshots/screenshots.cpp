@@ -18,7 +18,7 @@
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
 #include "workspace/document/frm_doc.h"
-#include "workspace/editors/editor_screenshots.h"
+#include "app/screenshots/editor_screenshots.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"

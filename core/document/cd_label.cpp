@@ -104,6 +104,13 @@ void TCDLabel::ClearCanvas() {
   FCanvas->FillRect(FCanvas->ClipRect());
 }
 
+void TCDLabel::Changed(TLabelChange kind) {
+  if (FOnChange)
+    FOnChange(kind);
+  else
+    Redraw();
+}
+
 void TCDLabel::Redraw() {
   if (FCanvas == nullptr) return;
   const TViewDrawing drawing(this);
@@ -133,7 +140,7 @@ void TCDLabel::ReadFileList() {
 void TCDLabel::SetColumnSeparators(bool value) {
   if (FColumnSeparators == value) return;
   FColumnSeparators = value;
-  if (FCanvas != nullptr) Redraw();
+  Changed(TLabelChange::Drawing);
 }
 
 void TCDLabel::DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom) {

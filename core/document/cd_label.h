@@ -6,6 +6,7 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/objects/cd_object.h"
@@ -54,6 +55,14 @@ constexpr int kMaxZoom = 5000;
 // A size value a design may hold: finite, above 0 and at most kMaxSideInches.
 bool IsValidSideInches(double inches);
 
+// What changed in a label, as its observer is told.
+enum class TLabelChange {
+  Drawing,    // how objects or the part look (bounds, colours, order)
+  Selection,  // which objects are selected
+  Objects,    // objects were added or removed
+  Loaded,     // the whole design was replaced (open, undo, redo)
+};
+
 class TCDLabel {
  public:
   // A label for a view that paints on canvas (not owned), or without a view (canvas nullptr):
@@ -65,6 +74,10 @@ class TCDLabel {
 
   // Paints the current part onto the canvas; nothing without a canvas.
   void Redraw();
+  // Tells the observer (FOnChange) what changed; without one, the label redraws itself.
+  void Changed(TLabelChange kind);
+  // The view of the label: it redraws and refreshes what follows the design.
+  std::function<void(TLabelChange)> FOnChange;
   // Sets the zoom (kept within kMinZoom..kMaxZoom); with a canvas, clears it and rebuilds every
   // mask. The caller redraws.
   void SetZoom(int percent);

@@ -127,7 +127,7 @@ std::unique_ptr<TCDImage> TCDSide::SetBackground(std::unique_ptr<TCDImage> pictu
 
 void TCDSide::SetBackgroundColor(TColor color) {
   FBackgroundColor = color;
-  if (FLabel != nullptr) FLabel->Redraw();
+  if (FLabel != nullptr) FLabel->Changed(TLabelChange::Drawing);
 }
 
 int TCDSide::GridStep(int gridSize, int zoom) {
@@ -315,7 +315,7 @@ void TCDSide::SelectInRect(const TRect& r) {
                        c.Bottom >= r.Top && c.Bottom <= r.Bottom);
     }
   }
-  if (FLabel != nullptr) FLabel->Redraw();
+  if (FLabel != nullptr) FLabel->Changed(TLabelChange::Selection);
 }
 
 TCDObject* TCDSide::FirstSelected() const {
@@ -341,7 +341,7 @@ void TCDSide::DeleteSelected() {
   if (FObjects == nullptr) return;
   for (int i = FObjects->GetCount() - 1; i >= 0; --i)
     if (FObjects->GetItem(i)->FSelected) FObjects->Delete(i);
-  if (FLabel != nullptr) FLabel->Redraw();
+  if (FLabel != nullptr) FLabel->Changed(TLabelChange::Objects);
 }
 
 void TCDSide::BeginDrag() {
@@ -426,7 +426,7 @@ void TCDSide::MoveSelection(TGrabHandle handle, int x, int y, TPoint press, bool
   // A copy: dragging never changes the list, but a kind's SetBounds must not invalidate it.
   for (TCDObject* obj : FObjects->FList.Snapshot())
     if (obj->FSelected) obj->DragTo(handle, x, y, press, keepAspect, true);
-  if (FLabel != nullptr) FLabel->Redraw();
+  if (FLabel != nullptr) FLabel->Changed(TLabelChange::Drawing);
 }
 
 // ---- mask ----------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // instead of the whole window, and tests hand forms a small fake (tests/support).
 #include <QString>
 
+class QAction;
 class QWidget;
 class TCDLabel;
 
@@ -27,4 +28,6 @@ class TDocContext {
   virtual void RefreshToolbox() = 0;
   // The window a dialog on this design is shown over; nullptr for none.
   virtual QWidget* DialogParent() const = 0;
+  // The design's command of that name (AReadDrive, ASetAsBackground, ...); nullptr when none.
+  virtual QAction* FindAction(const QString& name) const = 0;
 };

@@ -188,7 +188,7 @@ void TCDImage::Rotate(uint8_t kind) {
   }
   FModified = true;
   InvalidateScaledCache();
-  if (FSide != nullptr && FSide->FLabel != nullptr) FSide->FLabel->Redraw();
+  if (FSide != nullptr && FSide->FLabel != nullptr) FSide->FLabel->Changed(TLabelChange::Drawing);
 }
 
 std::unique_ptr<imaging::TDibGraphic> TCDImage::SetGraphic(

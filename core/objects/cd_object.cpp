@@ -226,14 +226,14 @@ void TCDObject::SendBackward(bool oneStep) {
   const int index = list ? list->IndexOf(this) : -1;
   // Move clamps at both ends: the backmost object stays where it is.
   if (index >= 0) list->Move(index, oneStep ? index - 1 : 0);
-  if (FSide && FSide->FLabel) FSide->FLabel->Redraw();
+  if (FSide && FSide->FLabel) FSide->FLabel->Changed(TLabelChange::Drawing);
 }
 
 void TCDObject::BringForward(bool oneStep) {
   TCDObjectList* list = FSide ? FSide->FObjects : nullptr;
   const int index = list ? list->IndexOf(this) : -1;
   if (index >= 0) list->Move(index, oneStep ? index + 1 : list->GetCount() - 1);
-  if (FSide && FSide->FLabel) FSide->FLabel->Redraw();
+  if (FSide && FSide->FLabel) FSide->FLabel->Changed(TLabelChange::Drawing);
 }
 
 void TCDObject::MoveInsideSide() {

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "controls/action_rows.h"
 #include "controls/themed_controls.h"
 #include "platform/base/delphi_math.h"
 #include "platform/lang/lang.h"
@@ -30,6 +31,29 @@ void RegisterPreviewTexts() {
     return true;
   }();
   (void)done;
+}
+
+// name, text, key, second key, icon, tag, checkable, tool tip; handler.
+const QList<TActionRow<TfrmPrintPreview>>& PreviewActionRows() {
+  static const QList<TActionRow<TfrmPrintPreview>> rows = {
+      {{"APrevPage", 1, "PgUp", nullptr, nullptr, 0, false, 1},
+       [](TfrmPrintPreview& f, QAction*) {
+         if (f.Preview().FPageNumber > 1) --f.Preview().FPageNumber;
+         f.Render();
+       }},
+      {{"ANextPage", 2, "PgDown", nullptr, nullptr, 0, false, 2},
+       [](TfrmPrintPreview& f, QAction*) {
+         if (f.Preview().FPageNumber < f.Preview().PageCount()) ++f.Preview().FPageNumber;
+         f.Render();
+       }},
+      {{"AActual", 3, nullptr, nullptr, nullptr, 0, true, 3}, &TfrmPrintPreview::Render},
+      {{"AFull", 4, nullptr, nullptr, nullptr, 0, true, 4}, &TfrmPrintPreview::Render},
+      {{"APrint", 5, nullptr, nullptr, nullptr, 0, false, 6},
+       [](TfrmPrintPreview& f, QAction*) { f.done(QDialog::Accepted); }},
+      {{"AClose", 7, "Esc", nullptr, nullptr, 0, false, 8},
+       [](TfrmPrintPreview& f, QAction*) { f.done(QDialog::Rejected); }},
+  };
+  return rows;
 }
 
 }  // namespace
@@ -77,25 +101,17 @@ TfrmPrintPreview::TfrmPrintPreview(printer::TPrinter* printer, QWidget* parent)
   ScrollBox1->setWidget(PaintBox1);
   layout->addWidget(ScrollBox1, 1);
 
-  auto action = [this](const char* name, int text, int hint, QKeySequence key) {
-    auto* a = new QAction(lang::Text(kForm, text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (hint >= 0) a->setToolTip(lang::Text(kForm, hint));
-    if (!key.isEmpty()) a->setShortcut(key);
-    addAction(a);
-    return a;
-  };
-  APrevPage = action("APrevPage", 1, 1, QKeySequence(Qt::Key_PageUp));
-  ANextPage = action("ANextPage", 2, 2, QKeySequence(Qt::Key_PageDown));
-  AActual = action("AActual", 3, 3, {});
-  AFull = action("AFull", 4, 4, {});
-  APrint = action("APrint", 5, 6, {});
-  AClose = action("AClose", 7, 8, QKeySequence(Qt::Key_Escape));
+  TActionOptions options;
+  options.textForm = kForm;
+  const QList<QAction*> made = CreateActions(this, this, PreviewActionRows(), options);
+  APrevPage = actions::Find(made, QStringLiteral("APrevPage"));
+  ANextPage = actions::Find(made, QStringLiteral("ANextPage"));
+  AActual = actions::Find(made, QStringLiteral("AActual"));
+  AFull = actions::Find(made, QStringLiteral("AFull"));
+  APrint = actions::Find(made, QStringLiteral("APrint"));
+  AClose = actions::Find(made, QStringLiteral("AClose"));
   auto* group = new QActionGroup(this);
-  for (QAction* a : {AActual, AFull}) {
-    a->setCheckable(true);
-    group->addAction(a);
-  }
+  for (QAction* a : {AActual, AFull}) group->addAction(a);
   AActual->setChecked(true);
   SpTBXToolbar1->addAction(APrevPage);
   SpTBXToolbar1->addAction(ANextPage);
@@ -105,19 +121,6 @@ TfrmPrintPreview::TfrmPrintPreview(printer::TPrinter* printer, QWidget* parent)
   SpTBXToolbar1->addSeparator();
   SpTBXToolbar1->addAction(APrint);
   SpTBXToolbar1->addAction(AClose);
-
-  connect(APrevPage, &QAction::triggered, this, [this] {
-    if (FPreview->FPageNumber > 1) --FPreview->FPageNumber;
-    Render();
-  });
-  connect(ANextPage, &QAction::triggered, this, [this] {
-    if (FPreview->FPageNumber < FPreview->PageCount()) ++FPreview->FPageNumber;
-    Render();
-  });
-  connect(AActual, &QAction::triggered, this, [this] { Render(); });
-  connect(AFull, &QAction::triggered, this, [this] { Render(); });
-  connect(APrint, &QAction::triggered, this, [this] { done(QDialog::Accepted); });
-  connect(AClose, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
 }
 
 TfrmPrintPreview::~TfrmPrintPreview() = default;

@@ -28,20 +28,6 @@ CddbSession::DeviceFactory FixedDrive(const cdaudio::DiscToc& toc) {
   return [toc] { return std::make_unique<FixedDisc>(toc); };
 }
 
-QString WriteThreeTrackCue(const QTemporaryDir& dir) {
-  QFile bin(dir.filePath(QStringLiteral("disc.bin")));
-  bin.open(QIODevice::WriteOnly);
-  bin.resize(qint64(8 * 75) * 2352);
-  bin.close();
-  QFile cue(dir.filePath(QStringLiteral("disc.cue")));
-  cue.open(QIODevice::WriteOnly);
-  cue.write("FILE \"disc.bin\" BINARY\n"
-            "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-            "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
-            "  TRACK 03 AUDIO\n    INDEX 01 00:05:00\n");
-  cue.close();
-  return cue.fileName();
-}
 
 loopback::Answer Body(const QByteArray& body) { return loopback::HttpAnswer(body); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/test_support.h"
 // Helpers of the disc tests: a drive with a fixed table of contents, a cue image on disk,
 // and a CDDB server on 127.0.0.1.
 #include "disc/cddb.h"
@@ -32,9 +33,8 @@ cdaudio::DiscToc AudioToc(const QList<int>& starts, int leadOut);
 cdaudio::DiscToc ThreeTrackExample();
 CddbSession::DeviceFactory FixedDrive(const cdaudio::DiscToc& toc);
 
-// Writes disc.cue and disc.bin into dir: tracks at 0:02, 0:04 and 0:07, lead-out at 0:10.
-// Its disc id is 0d000803.
-QString WriteThreeTrackCue(const QTemporaryDir& dir);
+// The disc image of three audio tracks (tests/support).
+using testsupport::WriteThreeTrackCue;
 
 // Answers of a CDDB server, by request.
 struct CddbScript {

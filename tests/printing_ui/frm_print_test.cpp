@@ -30,7 +30,7 @@
 namespace {
 
 using testsupport::ScopedMessageAnswers;
-using testsupport::TFakeDocContext;
+using testsupport::FakeDocContext;
 
 TPrintItemArray Kinds() {
   TPrintItemArray items;
@@ -76,7 +76,7 @@ class PrintDialog : public testing::Test {
     return form;
   }
   QTemporaryDir dir_;
-  TFakeDocContext doc_;
+  FakeDocContext doc_;
 };
 
 // The bounding box of the dark pixels within a window of the page.
@@ -153,7 +153,7 @@ TEST_F(PrintDialog, AddLabelMenuOffersOnlyThePartsTheDesignShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offeredKinds.size() << " kinds");
     for (int side = 0; side < 8; ++side)
-      doc_.label.GetSide(side)->FVisible =
+      doc_.Label().GetSide(side)->FVisible =
           std::find(c.visibleSides.begin(), c.visibleSides.end(), side) != c.visibleSides.end();
     auto form = Open();
     for (const char* menuName : {"AddLabelMenu", "LabelMenuAdd"}) {
@@ -419,7 +419,7 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
     form->OKBClick();
     SetCorrectSizeHook(std::move(old));
     EXPECT_EQ(form->result(), int(QDialog::Accepted));
-    EXPECT_DOUBLE_EQ(doc_.label.FFrontWidth, 4.75);
+    EXPECT_DOUBLE_EQ(doc_.Label().FFrontWidth, 4.75);
   }
   {  // 1: the design takes the layout's size; one undo step; nothing printed
     auto form = Open();
@@ -428,15 +428,15 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
     form->OKBClick();
     SetCorrectSizeHook(std::move(old));
     EXPECT_EQ(form->result(), int(QDialog::Rejected));
-    EXPECT_DOUBLE_EQ(doc_.label.FFrontWidth, 5);
-    EXPECT_DOUBLE_EQ(doc_.label.FFrontHeight, 5);
-    EXPECT_EQ(doc_.label.FCurrentSide, 0);
-    EXPECT_EQ(doc_.modified, 1);
+    EXPECT_DOUBLE_EQ(doc_.Label().FFrontWidth, 5);
+    EXPECT_DOUBLE_EQ(doc_.Label().FFrontHeight, 5);
+    EXPECT_EQ(doc_.Label().FCurrentSide, 0);
+    EXPECT_EQ(doc_.modifiedCalls, 1);
     EXPECT_EQ(answers.texts[0], QStringLiteral("Please check your design and select Print again"));
   }
-  doc_.label.FFrontWidth = 4.75;
-  doc_.label.FFrontHeight = 4.7;
-  doc_.label.UpdateSideSizes();
+  doc_.Label().FFrontWidth = 4.75;
+  doc_.Label().FFrontHeight = 4.7;
+  doc_.Label().UpdateSideSizes();
   {  // 2: the layout's labels of that kind take the design's size; the dialog stays
     auto form = Open();
     auto old = SetCorrectSizeHook(chooseRadio("RadioButton3"));
@@ -508,9 +508,9 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
 
 TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   WriteLayout(dir_.path(), "Fronts", {{1, 10, 10, 40, 20}, {1, 100, 10, 40, 20}});
-  doc_.label.FFrontWidth = 40 / 25.4;  // no size question on these
-  doc_.label.FFrontHeight = 20 / 25.4;
-  doc_.label.UpdateSideSizes();
+  doc_.Label().FFrontWidth = 40 / 25.4;  // no size question on these
+  doc_.Label().FFrontHeight = 20 / 25.4;
+  doc_.Label().UpdateSideSizes();
   auto form = Open();
   TPrintLayout* layout = form->SelectedLayout();
   form->SelectLabel(0);
@@ -765,9 +765,9 @@ TEST_F(PrintDialogToScheduler, PrintSetupChoosesAmongTheQueues) {
 
 TEST_F(PrintDialogToScheduler, PrintingReachesTheQueueWithLayoutCopiesSourceAndMediaType) {
   WriteLayout(dir_.path(), "Front and disc", {{1, 15, 20, 0, 0}, {4, 60, 160, 0, 0}});
-  doc_.label.FFront->FBackgroundColor = canvas::clBlack;
-  doc_.label.FDisc->FBackgroundColor = canvas::clBlack;
-  doc_.label.FFileName = QStringLiteral("/tmp/Dialog print.vrx");
+  doc_.Label().FFront->FBackgroundColor = canvas::clBlack;
+  doc_.Label().FDisc->FBackgroundColor = canvas::clBlack;
+  doc_.Label().FFileName = QStringLiteral("/tmp/Dialog print.vrx");
   auto form = Open(QStringLiteral("Front and disc"));
   ASSERT_NE(form->SelectedLayout(), nullptr);
   Child<QSpinBox>(*form, "SpinEdit1")->setValue(2);

@@ -4,7 +4,12 @@
 // passes because a question silently did not appear.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
 #include <deque>
+#include <functional>
 
 #include "platform/dialogs/message_dlg.h"
 
@@ -84,6 +89,41 @@ class ScopedFileAnswers : public dialogs::TChooser {
   std::deque<QString> names_;
   size_t expected_;
   dialogs::TChooser* previous_ = nullptr;
+};
+
+// A child of form by object name; fails the test when there is none.
+template <class T>
+T* FindChild(QWidget* form, const char* name) {
+  T* w = form->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+// Answers the modal window of class T that the code under test opens next: answer runs on it
+// once the window's loop has started (it must close the window). Fails the test when no such
+// window came by the time the helper ends.
+template <class T>
+class ScopedModalAnswer {
+ public:
+  explicit ScopedModalAnswer(std::function<void(T&)> answer, const char* what = "modal window")
+      : answer_(std::move(answer)), what_(what) {
+    QTimer::singleShot(0, &context_, [this] {
+      auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!window) return;
+      seen = true;
+      answer_(*window);
+    });
+  }
+  ~ScopedModalAnswer() { EXPECT_TRUE(seen) << "no " << what_ << " came"; }
+  ScopedModalAnswer(const ScopedModalAnswer&) = delete;
+  ScopedModalAnswer& operator=(const ScopedModalAnswer&) = delete;
+
+  bool seen = false;
+
+ private:
+  std::function<void(T&)> answer_;
+  const char* what_;
+  QObject context_;  // the pending answer goes with the helper
 };
 
 }  // namespace testsupport

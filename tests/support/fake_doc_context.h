@@ -1,29 +1,56 @@
 #pragma once
-// A document context for form tests: a label of its own and counters of the calls a form makes
-// on the design's window.
+// A document context for form tests without a document window: it owns a label (no canvas),
+// counts what a form tells the design's window, and can hand out commands by name.
+#include <QAction>
+#include <QHash>
+#include <QString>
+#include <memory>
+
 #include "core/document/cd_label.h"
 #include "core/document/doc_context.h"
 
 namespace testsupport {
 
-class TFakeDocContext : public TDocContext {
+class FakeDocContext : public TDocContext {
  public:
-  TCDLabel& Label() override { return label; }
-  QString FileName() const override { return label.FFileName; }
-  void SetModified(bool value) override { value ? ++modified : ++saved; }
-  void RedrawCurrentPart() override { ++redrawn; }
-  void ResizeCanvas() override { ++resized; }
-  void RefreshCommands() override { ++refreshedCommands; }
-  void RefreshToolbox() override { ++refreshedToolbox; }
-  QWidget* DialogParent() const override { return nullptr; }
+  FakeDocContext() : label_(std::make_unique<TCDLabel>()) {}
 
-  TCDLabel label;
-  int modified = 0;
-  int saved = 0;
-  int redrawn = 0;
-  int resized = 0;
-  int refreshedCommands = 0;
-  int refreshedToolbox = 0;
+  TCDLabel& Label() override { return *label_; }
+  QString FileName() const override { return fileName; }
+  void SetModified(bool value) override {
+    modified = value;
+    ++(value ? modifiedCalls : savedCalls);
+  }
+  void RedrawCurrentPart() override { ++redrawCalls; }
+  void ResizeCanvas() override { ++resizeCalls; }
+  void RefreshCommands() override { ++refreshCommandsCalls; }
+  void RefreshToolbox() override { ++refreshToolboxCalls; }
+  QWidget* DialogParent() const override { return nullptr; }
+  QAction* FindAction(const QString& name) const override { return commands.value(name); }
+
+  // A command of that name whose runs are counted in commandRuns.
+  QAction* AddCommand(const QString& name) {
+    auto* a = new QAction(&owner_);
+    a->setObjectName(name);
+    QObject::connect(a, &QAction::triggered, [this, name] { ++commandRuns[name]; });
+    commands.insert(name, a);
+    return a;
+  }
+
+  QString fileName;
+  bool modified = false;
+  int modifiedCalls = 0;  // SetModified(true): one undo step each
+  int savedCalls = 0;     // SetModified(false)
+  int redrawCalls = 0;
+  int resizeCalls = 0;
+  int refreshCommandsCalls = 0;
+  int refreshToolboxCalls = 0;
+  QHash<QString, QAction*> commands;
+  QHash<QString, int> commandRuns;
+
+ private:
+  std::unique_ptr<TCDLabel> label_;
+  QObject owner_;
 };
 
 }  // namespace testsupport

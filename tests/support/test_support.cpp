@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -26,6 +27,21 @@ QString SharedFixturesDir() {
 }
 
 QString ProjectFixturesDir() { return QStringLiteral(QUILLORA_TEST_FIXTURES); }
+
+QString WriteThreeTrackCue(const QTemporaryDir& dir) {
+  QFile bin(dir.filePath(QStringLiteral("disc.bin")));
+  bin.open(QIODevice::WriteOnly);
+  bin.resize(qint64(8 * 75) * 2352);
+  bin.close();
+  QFile cue(dir.filePath(QStringLiteral("disc.cue")));
+  cue.open(QIODevice::WriteOnly);
+  cue.write("FILE \"disc.bin\" BINARY\n"
+            "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+            "  TRACK 03 AUDIO\n    INDEX 01 00:05:00\n");
+  cue.close();
+  return cue.fileName();
+}
 
 QByteArray ReadFileBytes(const QString& path) {
   QFile f(path);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QCoreApplication;
+class QTemporaryDir;
 
 namespace testsupport {
 
@@ -15,6 +16,10 @@ QString ProjectFixturesDir();
 
 // Whole contents of a file; an empty array when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
+
+// Writes disc.cue and disc.bin into dir: a disc image of three audio tracks at 0:02, 0:04 and
+// 0:07, lead-out at 0:10 (disc id 0d000803), read by libcdio like a drive. Answers the cue.
+QString WriteThreeTrackCue(const QTemporaryDir& dir);
 
 // The application object of the test program: a QGuiApplication unless the program defines
 // this function itself (a widgets test returns a QApplication).

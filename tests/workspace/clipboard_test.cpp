@@ -20,27 +20,9 @@ using namespace doctest;
 
 namespace {
 
-struct ClipboardFixture : ::testing::Test {
-  FakeDocHost docHost;
-  TestLabelHost settings{docHost};
-  std::vector<TfrmDoc*> owned;
-
+struct ClipboardFixture : ::testing::Test, DocWindows {
   void SetUp() override { QGuiApplication::clipboard()->clear(); }
-  void TearDown() override {
-    QGuiApplication::clipboard()->clear();
-    for (TfrmDoc* d : owned) delete d;
-  }
-  TfrmDoc* NewDoc() {
-    auto* doc = new TfrmDoc(&docHost);
-    doc->setAttribute(Qt::WA_DeleteOnClose, false);
-    owned.push_back(doc);
-    docHost.docs << doc;
-    docHost.active = doc;
-    doc->SetModified(false);
-    doc->StartUndoHistory();
-    return doc;
-  }
-  static TCDSide* Front(TfrmDoc* d) { return d->FLabel->GetSide(siFront); }
+  void TearDown() override { QGuiApplication::clipboard()->clear(); }
   static QImage Render(TfrmDoc* d) {
     QImage out;
     d->FLabel->RenderSide(d->FLabel->CurrentSide(), out, 100);
@@ -82,7 +64,7 @@ TEST_F(ClipboardFixture, CopyAndPasteEveryKindBetweenTwoDesigns) {
   const int stepsBefore = a->UndoCount();
   a->EditCut1Execute(false);
   EXPECT_EQ(a->UndoCount(), stepsBefore) << "copy takes no undo step";
-  EXPECT_FALSE(a->FModified);
+  EXPECT_FALSE(a->Modified());
 
   TfrmDoc* b = NewDoc();
   b->EditPaste1Execute();
@@ -100,7 +82,7 @@ TEST_F(ClipboardFixture, CopyAndPasteEveryKindBetweenTwoDesigns) {
     EXPECT_TRUE(y->FSelected) << "pasted objects stay selected";
   }
   EXPECT_EQ(static_cast<const TCDObjectGroup*>(sb->FObjects->GetItem(4))->FObjects.GetCount(), 2);
-  EXPECT_TRUE(b->FModified);
+  EXPECT_TRUE(b->Modified());
   EXPECT_EQ(b->UndoCount(), 2);
   Front(a)->DeselectAll();
   Front(b)->DeselectAll();
@@ -263,7 +245,7 @@ TEST_F(ClipboardFixture, NothingPasteableChangesNothing) {
   QGuiApplication::clipboard()->setMimeData(data);
   b->EditPaste1Execute();
   EXPECT_EQ(Front(b)->FObjects->GetCount(), 0);
-  EXPECT_FALSE(b->FModified);
+  EXPECT_FALSE(b->Modified());
   EXPECT_EQ(b->UndoCount(), 1);
 }
 
@@ -305,7 +287,7 @@ TEST_P(HostileBlocks, PasteNothingAndMarkNothing) {
   b->EditPaste1Execute();
   EXPECT_EQ(Front(b)->FObjects->GetCount(), 1);
   EXPECT_TRUE(Front(b)->FObjects->GetItem(0)->FSelected) << "a failed paste leaves the selection";
-  EXPECT_FALSE(b->FModified);
+  EXPECT_FALSE(b->Modified());
   EXPECT_EQ(b->UndoCount(), 1);
 }
 

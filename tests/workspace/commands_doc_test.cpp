@@ -21,9 +21,11 @@
 #include "disc/ui/cddb_dlg.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/test_support.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
 
 using namespace doctest;
@@ -31,21 +33,6 @@ using testsupport::ScopedMessageAnswers;
 
 namespace {
 
-// A disc image of three audio tracks (disc id 0d000803), as the disc tests write one.
-QString WriteThreeTrackCue(const QTemporaryDir& dir) {
-  QFile bin(dir.filePath(QStringLiteral("disc.bin")));
-  bin.open(QIODevice::WriteOnly);
-  bin.resize(qint64(8 * 75) * 2352);
-  bin.close();
-  QFile cue(dir.filePath(QStringLiteral("disc.cue")));
-  cue.open(QIODevice::WriteOnly);
-  cue.write("FILE \"disc.bin\" BINARY\n"
-            "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-            "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
-            "  TRACK 03 AUDIO\n    INDEX 01 00:05:00\n");
-  cue.close();
-  return cue.fileName();
-}
 
 const QByteArray kEntryReply =
     "210 rock 0d000803 CD database entry follows (until terminating `.')\r\n"
@@ -62,34 +49,17 @@ loopback::LoopbackHttpServer::Handler CddbHandler(QByteArray query, QByteArray r
   };
 }
 
-struct CommandsFixture : ::testing::Test {
-  FakeDocHost docHost;
-  TestLabelHost settings{docHost};
-  std::vector<TfrmDoc*> owned;
+struct CommandsFixture : ::testing::Test, DocWindows {
   TDocCommandHooks hooks;
   std::unique_ptr<TScopedDocCommandHooks> installed;
 
   void SetUp() override { Install(); }
-  void TearDown() override {
-    installed.reset();
-    for (TfrmDoc* d : owned) delete d;
-  }
+  void TearDown() override { installed.reset(); }
   // Installs the hooks as they are now.
   void Install() {
     installed.reset();
     installed = std::make_unique<TScopedDocCommandHooks>(hooks);
   }
-  TfrmDoc* NewDoc() {
-    auto* doc = new TfrmDoc(&docHost);
-    doc->setAttribute(Qt::WA_DeleteOnClose, false);
-    owned.push_back(doc);
-    docHost.docs << doc;
-    docHost.active = doc;
-    doc->SetModified(false);
-    doc->StartUndoHistory();
-    return doc;
-  }
-  static TCDSide* Front(TfrmDoc* d) { return d->FLabel->GetSide(siFront); }
 };
 
 // ---- the table of actions ----------------------------------------------------------------------
@@ -118,8 +88,9 @@ TEST_F(CommandsFixture, EveryActionWithItsCaptionShortcutAndTag) {
       {"ASideBkColor", "Background &Color", "", 0},
       {"ASetBackground", "Set Background &Picture", "", 0},
       {"AClearBackground", "&Clear Background Picture", "", 0},
-      {"AColInc", "&Increase Columns", "Ctrl+=", 0},
-      {"AColDec", "&Decrease Columns", "Ctrl+-", 0},
+      // Ctrl+= and Ctrl+- are the zoom's keys.
+      {"AColInc", "&Increase Columns", "", 0},
+      {"AColDec", "&Decrease Columns", "", 0},
       {"AReadDrive", "Read &Drive/CDDB", "Ctrl+F12", 0},
       {"AEditSpine", "Edit &Spines", "", 0},
       {"AViewFront", "View &Front", "Ctrl+1", 0},
@@ -543,7 +514,7 @@ TEST_F(CommandsFixture, ReadDriveWithoutAMediumSaysSoAndChangesNothing) {
 
 TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   QTemporaryDir dir;
-  const QString cue = WriteThreeTrackCue(dir);
+  const QString cue = testsupport::WriteThreeTrackCue(dir);
   loopback::LoopbackHttpServer server(
       CddbHandler("200 rock 0d000803 Some Artist / Some Album\r\n", kEntryReply));
   ASSERT_TRUE(server.Listen());

@@ -223,7 +223,7 @@ TEST(MainWindowZoomBox, ValuesAndSteps) {
     w->Action(QString::fromLatin1(s.action))->trigger();
     EXPECT_EQ(d->FLabel->FZoom, s.to) << s.from << " " << s.action;
   }
-  d->FModified = false;
+  d->Document().SetModifiedFlag(false);
 }
 
 // Every command of the main window, as the command table gives it.

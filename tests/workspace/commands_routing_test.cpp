@@ -43,7 +43,7 @@ TEST(CommandRouting, ForwardedCommandsReachOnlyTheActiveDocument) {
   w->Action(QStringLiteral("AViewBack"))->trigger();
   EXPECT_EQ(second->FLabel->FCurrentSide, siBack);
   EXPECT_EQ(first->FLabel->FCurrentSide, siFront);
-  for (TfrmDoc* d : {first, second}) d->FModified = false;
+  for (TfrmDoc* d : {first, second}) d->Document().SetModifiedFlag(false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
@@ -77,6 +78,29 @@ class TestLabelHost : public TDocLabelHost {
 
  private:
   TScopedLabelHost guard_;
+};
+
+// Document windows on the fake host with the test's settings, each new one active, untouched
+// and with one snapshot; all deleted with the fixture.
+struct DocWindows {
+  FakeDocHost docHost;
+  TestLabelHost settings{docHost};
+  std::vector<TfrmDoc*> owned;
+
+  ~DocWindows() {
+    for (TfrmDoc* d : owned) delete d;
+  }
+  TfrmDoc* NewDoc() {
+    auto* doc = new TfrmDoc(&docHost);
+    doc->setAttribute(Qt::WA_DeleteOnClose, false);
+    owned.push_back(doc);
+    docHost.docs << doc;
+    docHost.active = doc;
+    doc->SetModified(false);
+    doc->StartUndoHistory();
+    return doc;
+  }
+  static TCDSide* Front(TfrmDoc* d) { return d->FLabel->GetSide(siFront); }
 };
 
 inline TCDText* AddText(TCDSide* side, const TRect& bounds, const QString& text = QStringLiteral("Text")) {

@@ -25,25 +25,7 @@ using namespace doctest;
 
 namespace {
 
-struct DocFixture : ::testing::Test {
-  FakeDocHost docHost;
-  TestLabelHost settings{docHost};
-  std::vector<TfrmDoc*> owned;
-
-  TfrmDoc* NewDoc() {
-    auto* doc = new TfrmDoc(&docHost);
-    doc->setAttribute(Qt::WA_DeleteOnClose, false);
-    owned.push_back(doc);
-    docHost.docs << doc;
-    docHost.active = doc;
-    doc->SetModified(false);
-    doc->StartUndoHistory();
-    return doc;
-  }
-  void TearDown() override {
-    for (TfrmDoc* d : owned) delete d;
-  }
-};
+struct DocFixture : ::testing::Test, DocWindows {};
 
 // ---- canvas size ---------------------------------------------------------------------------------
 
@@ -110,7 +92,7 @@ TEST_F(DocFixture, ThreeUntitledWindowsAndReactivation) {
   d3->FormActivate();
   EXPECT_EQ(d3->windowTitle(), QStringLiteral("Untitled1"));
   EXPECT_EQ(d3->FLabel->FFileName, QStringLiteral("Untitled1"));
-  EXPECT_TRUE(d3->FFileName.isEmpty());
+  EXPECT_TRUE(d3->FileName().isEmpty());
 }
 
 // ---- commands ------------------------------------------------------------------------------------
@@ -235,7 +217,7 @@ TEST_F(DocFixture, AFileThatIsNoDesignLeavesTheWindowAsItWas) {
   AddText(doc->FLabel->GetSide(siFront), {0, 0, 10, 10});
   EXPECT_ANY_THROW(doc->OpenFile(path));
   EXPECT_EQ(doc->FLabel->GetSide(siFront)->FObjects->GetCount(), 1);
-  EXPECT_TRUE(doc->FFileName.isEmpty());
+  EXPECT_TRUE(doc->FileName().isEmpty());
 }
 
 // ---- a real window driven with the mouse ---------------------------------------------------------
@@ -283,7 +265,7 @@ TEST_F(DocFixture, DragResizeAndUndoOnARealWindow) {
   for (int i = 1; i <= 10; ++i) move(QPoint(170 + 5 * i, 150 + 5 * i));
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(220, 200));
   EXPECT_EQ(shape->FBounds, (TRect{150, 150, 250, 210}));
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
   EXPECT_EQ(doc->UndoCount(), 2);
   const QImage moved = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(PixelAt(moved, 220, 200), 0xFF0000u);
@@ -321,7 +303,7 @@ TEST_F(DocFixture, ClickWithoutMoveKeepsTheDesignUnmodified) {
   doc->RedrawCurrentPart();
   QTest::mouseClick(doc->Canvas(), Qt::LeftButton, {}, QPoint(170, 150));
   EXPECT_EQ(doc->FLabel->SelectedCount(), 1);
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
   EXPECT_EQ(doc->UndoCount(), 1);
   EXPECT_TRUE(doc->FindAction(QStringLiteral("ADelete"))->isEnabled());
 }

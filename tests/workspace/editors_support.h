@@ -13,24 +13,13 @@
 #include "tests/workspace/doc_support.h"
 #include "workspace/editors/editor_widgets.h"
 #include "workspace/editors/frm_toolbox.h"
+#include "workspace/editors/toolbox_host.h"
 
 namespace edtest {
 
 // The main window's toolbox calls, as the lead wires them: EnableToolboxPanel,
 // LoadToolboxFrom and CheckToolboxLabelItem go to the toolbox.
-class ToolboxDocHost : public doctest::FakeDocHost {
- public:
-  void EnableToolboxPanel(TToolboxPanel panel, bool value) override {
-    if (toolbox) toolbox->EnablePanel(panel, value);
-  }
-  void LoadToolboxFrom(TCDObject* object) override {
-    if (toolbox) toolbox->LoadFrom(object);
-  }
-  void CheckToolboxLabelItem(int item) override {
-    if (toolbox) toolbox->CheckLabelItem(item);
-  }
-  TfrmToolbox* toolbox = nullptr;
-};
+using ToolboxDocHost = TToolboxHost<doctest::FakeDocHost>;
 
 // The program's settings in a store of its own for the test's lifetime.
 class ScopedProgramSettings {

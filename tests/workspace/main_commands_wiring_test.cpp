@@ -57,5 +57,5 @@ TEST(MainCommandsWiring, ASizeBoxValueMovesTheSelection) {
   const int before = Front(doc)->FObjects->GetItem(0)->FBounds.Left;
   x->setValue(x->value() + 1.0);  // one unit of "MeasUnit" further right
   EXPECT_GT(Front(doc)->FObjects->GetItem(0)->FBounds.Left, before);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
 }

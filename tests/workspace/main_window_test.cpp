@@ -15,6 +15,7 @@
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
 #include "core/stream/stream_io.h"
+#include "workspace/document/undo_history.h"
 #include "workspace/main/main_actions.h"
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
@@ -53,21 +54,20 @@ TEST(MainWindow, StartsWithOneUntitledDesign) {
   ExpectConsistent(*w);
   EXPECT_EQ(w->DocumentCount(), 1);
   TfrmDoc* doc = w->GetActiveDocument();
-  EXPECT_TRUE(doc->FFileName.isEmpty());
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(doc->FileName().isEmpty());
+  EXPECT_FALSE(doc->Modified());
   EXPECT_TRUE(doc->IsEmpty());
   EXPECT_TRUE(w->TabBar()->tabText(0).startsWith(QLatin1String("Untitled"))) << w->TabBar()->tabText(0).toStdString();
   EXPECT_EQ(doc->UndoCount(), 1);
   // Every command of both lists exists once, by name; those still to come are disabled.
   for (const TCommandDef& d : CommandTable()) {
-    QAction* a = w->Action(QLatin1String(d.name));
-    ASSERT_NE(a, nullptr) << d.name;
-    EXPECT_FALSE(a->text().isEmpty()) << d.name;
+    QAction* a = w->Action(QLatin1String(d.spec.name));
+    ASSERT_NE(a, nullptr) << d.spec.name;
+    EXPECT_FALSE(a->text().isEmpty()) << d.spec.name;
+    // A command still to come has no handler and is disabled; every other has one.
+    EXPECT_EQ(d.Route() == TCommandRoute::Later, !d.execute) << d.spec.name;
     if (d.Route() == TCommandRoute::Later) {
-      EXPECT_FALSE(a->isEnabled()) << d.name;
-    } else {
-      // The handler the table names is a method of the window.
-      EXPECT_GE(w->metaObject()->indexOfMethod(QByteArray(d.handler) + "(QAction*)"), 0) << d.handler;
+      EXPECT_FALSE(a->isEnabled()) << d.spec.name;
     }
   }
   for (const char* bar : {"TBMainToolbar", "TBEditToolbar", "TBZoomToolbar", "TBBookletToolbar",
@@ -81,9 +81,36 @@ TEST(MainWindow, CommandsStillToComeDoNothingWhenTriggered) {
   auto w = c.Window();
   ScopedMessageAnswers none({});
   for (const TCommandDef& d : CommandTable())
-    if (d.Route() == TCommandRoute::Later) w->Action(QLatin1String(d.name))->trigger();
+    if (d.Route() == TCommandRoute::Later) w->Action(QLatin1String(d.spec.name))->trigger();
   ExpectConsistent(*w);
   EXPECT_EQ(w->DocumentCount(), 1);
+}
+
+// Opening draws the design once and takes one undo snapshot, whether it reuses the untitled tab
+// or takes a new one, and whichever part it shows first.
+TEST(MainWindow, OpeningADesignDrawsItOnceWithOneSnapshot) {
+  Corner c;
+  struct Case {
+    const char* name;
+    int part;
+  };
+  auto w = c.Window();
+  bool first = true;
+  for (const Case& k : {Case{"front.vrx", siFront}, Case{"back.vrx", siBack}, Case{"disc.vrx", siDisc}}) {
+    const QString path = c.WriteDesign(QLatin1String(k.name), k.part, 2);
+    TfrmDoc* reused = first ? w->GetActiveDocument() : nullptr;
+    const int drawsBefore = reused ? reused->DrawCount() : 0;
+    const int snapshotsBefore = reused ? reused->UndoHistory().Taken() : 0;
+    ASSERT_TRUE(w->OpenDocument(path, false)) << k.name;
+    TfrmDoc* doc = w->GetActiveDocument();
+    EXPECT_EQ(doc == reused, first) << k.name;
+    EXPECT_EQ(doc->FLabel->FCurrentSide, k.part) << k.name;
+    EXPECT_EQ(doc->DrawCount() - drawsBefore, 1) << k.name;
+    EXPECT_EQ(doc->UndoHistory().Taken() - snapshotsBefore, 1) << k.name;
+    EXPECT_EQ(doc->UndoCount(), 1) << k.name;
+    EXPECT_FALSE(doc->CanUndo()) << k.name;
+    first = false;
+  }
 }
 
 TEST(MainWindow, OpenReusesTheUntouchedUntitledTabThenAddsTabs) {
@@ -94,7 +121,7 @@ TEST(MainWindow, OpenReusesTheUntouchedUntitledTabThenAddsTabs) {
   ASSERT_TRUE(w->OpenDocument(a, false));
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), first);
-  EXPECT_EQ(first->FFileName, a);
+  EXPECT_EQ(first->FileName(), a);
   EXPECT_EQ(first->FLabel->FFileName, a);
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("a.vrx"));
   EXPECT_TRUE(w->windowTitle().contains(QLatin1String("a.vrx")));
@@ -126,8 +153,8 @@ TEST(MainWindow, NewFromTemplateAlwaysAddsAnUntitledTab) {
   }
   ASSERT_EQ(w->DocumentCount(), 2);
   TfrmDoc* doc = w->GetActiveDocument();
-  EXPECT_TRUE(doc->FFileName.isEmpty());
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(doc->FileName().isEmpty());
+  EXPECT_FALSE(doc->Modified());
   EXPECT_GT(ObjectsOn(doc, siFront), 0);
   EXPECT_TRUE(w->TabBar()->tabText(1).startsWith(QLatin1String("Untitled")));
   EXPECT_NE(w->TabBar()->tabText(0), w->TabBar()->tabText(1));
@@ -165,7 +192,7 @@ TEST(MainWindow, OpensEveryReadableCorpusStreamAndRefusesTheRest) {
       ScopedMessageAnswers quiet({}, true);
       EXPECT_TRUE(w->OpenDocument(path, false)) << path.toStdString();
       EXPECT_EQ(w->DocumentCount(), before + 1);
-      EXPECT_EQ(w->GetActiveDocument()->FFileName, path);
+      EXPECT_EQ(w->GetActiveDocument()->FileName(), path);
       ++opened;
       if (bytes.mid(1, 8) == "Veltrane") ++old;
     } else {
@@ -213,8 +240,8 @@ TEST(MainWindow, AFailedOpenIntoTheEmptyTabLeavesItEmptyAndUntitled) {
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), doc);
   EXPECT_TRUE(doc->IsEmpty());
-  EXPECT_TRUE(doc->FFileName.isEmpty());
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_TRUE(doc->FileName().isEmpty());
+  EXPECT_FALSE(doc->Modified());
   ExpectConsistent(*w);
 }
 
@@ -246,8 +273,8 @@ TEST(MainWindow, SaveAsWritesTheDesignAndNamesTheTab) {
     EXPECT_EQ(files.choices[0].defaultSuffix, QStringLiteral("vrx"));
   }
   const QString saved = target + QStringLiteral(".vrx");
-  EXPECT_EQ(doc->FFileName, saved);
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_EQ(doc->FileName(), saved);
+  EXPECT_FALSE(doc->Modified());
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("saved.vrx"));
   TCDLabel back;
   back.LoadFromStream(FileBytes(saved), false);
@@ -259,14 +286,14 @@ TEST(MainWindow, SaveAsWritesTheDesignAndNamesTheTab) {
     w->ASaveAsExecute();
     EXPECT_EQ(files.choices[0].fileName, saved);
   }
-  EXPECT_EQ(doc->FFileName, other);
+  EXPECT_EQ(doc->FileName(), other);
   EXPECT_EQ(w->RecentFiles().Items(), QStringList{saved});
   // A cancelled chooser changes nothing.
   {
     ScopedFileAnswers files({QString()});
     w->ASaveAsExecute();
   }
-  EXPECT_EQ(doc->FFileName, other);
+  EXPECT_EQ(doc->FileName(), other);
 }
 
 TEST(MainWindow, AFailedSaveKeepsTheEarlierFileAndTheChanges) {
@@ -289,8 +316,8 @@ TEST(MainWindow, AFailedSaveKeepsTheEarlierFileAndTheChanges) {
     w->ASaveAsExecute();
     EXPECT_EQ(answers.types.front(), dialogs::mtError);
   }
-  EXPECT_EQ(doc->FFileName, good);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_EQ(doc->FileName(), good);
+  EXPECT_TRUE(doc->Modified());
   EXPECT_EQ(doc->UndoCount(), undoCount) << "the history went with a save that failed";
   EXPECT_EQ(FileBytes(good), goodBytes);
   EXPECT_EQ(w->RecentFiles().Count(), 0);
@@ -398,7 +425,7 @@ TEST(MainWindow, YesOnAnUntitledDesignWhoseSaveIsCancelledKeepsIt) {
   }
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), doc);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
   ScopedMessageAnswers rest({mrNo});
   w->close();
 }
@@ -412,7 +439,7 @@ TEST(MainWindow, ClosingTheLastTabLeavesANewUntitledDesign) {
   w->ACloseExecute();
   ASSERT_EQ(w->DocumentCount(), 1);
   (void)old;
-  EXPECT_TRUE(w->GetActiveDocument()->FFileName.isEmpty());
+  EXPECT_TRUE(w->GetActiveDocument()->FileName().isEmpty());
   EXPECT_TRUE(w->GetActiveDocument()->IsEmpty());
   ExpectConsistent(*w);
   EXPECT_EQ(w->RecentFiles().Items(), QStringList{a});
@@ -470,7 +497,7 @@ TEST(MainWindow, RecentFilesKeepNineAndDropAMissingOneWithAWord) {
   EXPECT_EQ(w->DocumentCount(), 1);
   // A click on an entry that is there opens it (into the untouched tab) and takes it off.
   w->RecentMenu()->actions().first()->trigger();
-  EXPECT_EQ(w->GetActiveDocument()->FFileName, paths[9]);
+  EXPECT_EQ(w->GetActiveDocument()->FileName(), paths[9]);
   EXPECT_EQ(w->RecentFiles().Count(), 7);
   w->close();
   // The list comes back at the next start, in its order; the design just closed leads.
@@ -562,14 +589,14 @@ TEST(MainWindow, EveryCommandHasItsOwnSerbianCaption) {
   QHash<QString, QString> english;
   for (QAction* a : w->Actions()) english.insert(a->objectName(), a->text());
   ASSERT_TRUE(lang::SetCurrentLanguage(lang::kSerbian));
-  TranslateCommandActions(w->Actions());
+  actions::TranslateActions(w->Actions());
   for (QAction* a : w->Actions()) {
     EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
     EXPECT_NE(a->text(), english.value(a->objectName())) << a->objectName().toStdString();
   }
   EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&Novi"));
   lang::SetCurrentLanguage(lang::kEnglish);
-  TranslateCommandActions(w->Actions());
+  actions::TranslateActions(w->Actions());
   EXPECT_EQ(w->Action(QStringLiteral("ANew"))->text(), QStringLiteral("&New"));
 }
 

@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "tests/support/dialog_answers.h"
 #include "tests/workspace/editors_support.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "platform/lang/lang.h"
@@ -18,23 +19,17 @@ namespace {
 struct ShapeEditorTest : EditorFixture {
   template <class T>
   static T* Find(QWidget* form, const char* name) {
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return testsupport::FindChild<T>(form, name);
   }
   // Runs the entry routine and answers the dialog by clicking one of its buttons.
   bool RunEditor(TCDShape& shape, const char* button, const std::function<void(QDialog&)>& edit = {}) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      seen = true;
-      if (edit) edit(*dialog);
-      Find<QPushButton>(dialog, button)->click();
-    });
-    const bool result = EditShapeObject(shape, *doc, nullptr);
-    EXPECT_TRUE(seen) << "no shape editor came";
-    return result;
+    const testsupport::ScopedModalAnswer<QDialog> answer(
+        [&](QDialog& dialog) {
+          if (edit) edit(dialog);
+          Find<QPushButton>(&dialog, button)->click();
+        },
+        "shape editor");
+    return EditShapeObject(shape, *doc, nullptr);
   }
   static int NonWhite(const QImage& image, const QRect& r) {
     int n = 0;
@@ -166,7 +161,7 @@ TEST_F(ShapeEditorTest, OkWritesEverythingAsOneUndoStep) {
   EXPECT_EQ(shape->FTransparency, 25);
   EXPECT_TRUE(shape->FShadow.Active);
   EXPECT_EQ(doc->UndoCount(), 2);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(ShapeEditorTest, CancelKeepsOnlyWhatApplyWrote) {

@@ -84,7 +84,7 @@ TEST(StartupCommandLine, AnUnreadableFileAtStartIsReportedAndTheEmptyDesignStays
         << answers.texts.front().toStdString();
   }
   EXPECT_EQ(w->DocumentCount(), 1);
-  EXPECT_TRUE(w->GetActiveDocument()->FFileName.isEmpty());
+  EXPECT_TRUE(w->GetActiveDocument()->FileName().isEmpty());
   EXPECT_TRUE(w->GetActiveDocument()->IsEmpty());
   // An absolute path on the command line opens.
   const QString good = c.WriteDesign(QStringLiteral("good.vrx"));
@@ -92,7 +92,7 @@ TEST(StartupCommandLine, AnUnreadableFileAtStartIsReportedAndTheEmptyDesignStays
   w->FStartupFiles = {good};
   w->OpenStartupFiles();
   EXPECT_EQ(w->DocumentCount(), 1);
-  EXPECT_EQ(w->GetActiveDocument()->FFileName, good);
+  EXPECT_EQ(w->GetActiveDocument()->FileName(), good);
 }
 
 // ---- first start ------------------------------------------------------------------------------

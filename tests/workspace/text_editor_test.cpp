@@ -34,23 +34,17 @@ namespace {
 struct TextEditorTest : EditorFixture {
   template <class T>
   static T* Find(QWidget* form, const char* name) {
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return testsupport::FindChild<T>(form, name);
   }
   // The entry routine, answered by clicking one of the dialog's buttons after edit ran.
   bool RunEditor(TCDText& text, const char* button, const std::function<void(TfrmTextEdit&)>& edit = {}) {
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<TfrmTextEdit*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      seen = true;
-      if (edit) edit(*dialog);
-      if (button) Find<QPushButton>(dialog, button)->click();
-    });
-    const bool result = EditTextObject(text, *doc, nullptr);
-    EXPECT_TRUE(seen) << "no text editor came";
-    return result;
+    const testsupport::ScopedModalAnswer<TfrmTextEdit> answer(
+        [&](TfrmTextEdit& dialog) {
+          if (edit) edit(dialog);
+          if (button) Find<QPushButton>(&dialog, button)->click();
+        },
+        "text editor");
+    return EditTextObject(text, *doc, nullptr);
   }
   static void Select(TfrmTextEdit& form, int start, int end) {
     QTextCursor c = form.Memo()->textCursor();
@@ -127,7 +121,7 @@ TEST_F(TextEditorTest, CancelStoresNothing) {
   EXPECT_EQ(text->GetText(), QStringLiteral("Keep me"));
   EXPECT_EQ(doc->DesignFileBytes(), before);
   EXPECT_EQ(doc->UndoCount(), 1);
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
 }
 
 TEST_F(TextEditorTest, ApplyWritesAndEachApplyIsAStep) {

@@ -132,7 +132,7 @@ TEST_F(ToolboxTest, FillingFromObjectsWritesNothingBack) {
   EXPECT_TRUE(Find<TmbTBXComboBox>("cmbGradType")->isEnabled());
 
   EXPECT_EQ(doc->UndoCount(), 1);
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
   EXPECT_EQ(Design(), before);
 }
 
@@ -247,7 +247,7 @@ TEST_F(ToolboxTest, EveryControlChangesTheSelectionWithOneUndoStep) {
     const int steps = doc->UndoCount() - before;
     // The rounding case changes the figure first (one step), then the slider (one step).
     EXPECT_EQ(steps, QByteArray(c.control).startsWith("slRounded") ? 2 : 1) << c.control;
-    EXPECT_TRUE(doc->FModified) << c.control;
+    EXPECT_TRUE(doc->Modified()) << c.control;
   }
   // Undo brings back the state before the last change.
   doc->EditUndo1Execute();

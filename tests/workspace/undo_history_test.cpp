@@ -214,7 +214,7 @@ struct DocUndoFixture : ::testing::Test {
 TEST_F(DocUndoFixture, NewDesignChangeUndoRedo) {
   EXPECT_FALSE(UndoEnabled());
   Change();
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
   EXPECT_TRUE(docHost.tabMark);
   EXPECT_TRUE(UndoEnabled());
   EXPECT_TRUE(docHost.Enabled(QStringLiteral("EditUndo1")));  // mirrored on the main window
@@ -232,7 +232,7 @@ TEST_F(DocUndoFixture, SaveWithClearUndoAfterSaveRestartsTheHistory) {
   doc->EditUndo1Execute();
   ASSERT_TRUE(RedoEnabled());
   doc->SaveToFile(dir.filePath(QStringLiteral("a.vrx")));
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
   EXPECT_FALSE(docHost.tabMark);
   EXPECT_FALSE(UndoEnabled());
   EXPECT_FALSE(RedoEnabled());
@@ -250,10 +250,10 @@ TEST_F(DocUndoFixture, SaveKeepingTheHistoryAndUndoAfterIt) {
   Change();
   Change();
   doc->SaveToFile(dir.filePath(QStringLiteral("b.vrx")));
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
   EXPECT_TRUE(UndoEnabled());
   doc->EditUndo1Execute();
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
   EXPECT_FALSE(docHost.tabMark);  // the tab mark is not changed by Undo
   EXPECT_EQ(TextCount(*doc->FLabel), 1);
   // Closing now asks.
@@ -267,8 +267,8 @@ TEST_F(DocUndoFixture, AFailedSaveChangesNothing) {
   const int count = doc->UndoCount();
   EXPECT_THROW(doc->SaveToFile(dir.filePath(QStringLiteral("no/such/folder/c.vrx"))),
                std::runtime_error);
-  EXPECT_TRUE(doc->FModified);
-  EXPECT_TRUE(doc->FFileName.isEmpty());
+  EXPECT_TRUE(doc->Modified());
+  EXPECT_TRUE(doc->FileName().isEmpty());
   EXPECT_EQ(doc->UndoCount(), count);
   EXPECT_TRUE(UndoEnabled());
 }
@@ -284,9 +284,9 @@ TEST_F(DocUndoFixture, SaveReplacesTheFileWholeAndReopens) {
   TfrmDoc other(&docHost);
   other.OpenFile(path);
   EXPECT_EQ(TextCount(*other.FLabel), 1);
-  EXPECT_FALSE(other.FModified);
+  EXPECT_FALSE(other.Modified());
   EXPECT_EQ(other.UndoCount(), 1);
-  EXPECT_EQ(other.FFileName, path);
+  EXPECT_EQ(other.FileName(), path);
 }
 
 // A design is read by its own size: opening one never reserves room for the largest design
@@ -333,7 +333,7 @@ TEST_F(DocUndoFixture, LockIsUndoneWithTheSnapshotBeforeIt) {
   TCDObject* t = doc->FLabel->GetSide(siFront)->FObjects->GetItem(0);
   t->SetSelected(true);
   doc->FLabel->GetSide(siFront)->LockSelected(true);
-  doc->FModified = true;  // the lock command marks without a snapshot
+  doc->Document().SetModifiedFlag(true);  // the lock command marks without a snapshot
   doc->EditUndo1Execute();
   EXPECT_TRUE(doc->IsEmpty());
   doc->EditRedo1Execute();

@@ -1,9 +1,6 @@
 #include "workspace/document/doc_commands.h"
 
-#include <QAction>
-#include <QColorDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <algorithm>
 
 #include "core/common/globals.h"
@@ -23,58 +20,8 @@
 #include "core/settings/registry_center.h"
 #include "disc/cd_audio.h"
 #include "disc/cddb.h"
-#include "disc/ui/cddb_dlg.h"
 #include "platform/canvas/color.h"
-#include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/dib_graphic.h"
-#include "platform/lang/lang.h"
-#include "workspace/document/canvas_controller.h"
-#include "workspace/document/frm_doc.h"
-
-// ---- hooks -------------------------------------------------------------------------------------
-
-namespace {
-
-TDocCommandHooks DefaultHooks() {
-  TDocCommandHooks h;
-  h.ChooseColor = [](TColor start, TColor& chosen, QWidget* parent) {
-    const QColor c = QColorDialog::getColor(canvas::ToQColor(start), parent);
-    if (!c.isValid()) return false;
-    chosen = canvas::FromQColor(c);
-    return true;
-  };
-  h.ChoosePictureFile = [](QWidget* parent) {
-    dialogs::FileChoice choice;
-    choice.filters = {QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.pcx *.pcc *.tga *.vst "
-                                     "*.afi *.tif *.tiff *.ico *.wmf *.emf *.gif *.pdf)"),
-                      QStringLiteral("All Files (*)")};
-    return dialogs::Chooser().OpenFile(parent, choice);
-  };
-  h.SelectDrive = [](TfrmDoc& doc, QString& drive, bool&, int&) {
-    const QString folder = dialogs::Chooser().Folder(&doc, QString(), drive);
-    if (folder.isEmpty()) return false;
-    drive = folder;
-    return true;
-  };
-  h.CddbLookup = [](QStringList& lines, const CddbSettings& settings, QWidget* parent) {
-    return CDDBLookup(lines, settings, parent);
-  };
-  return h;
-}
-
-}  // namespace
-
-TDocCommandHooks& DocCommandHooks() {
-  static TDocCommandHooks hooks = DefaultHooks();
-  return hooks;
-}
-
-TScopedDocCommandHooks::TScopedDocCommandHooks(TDocCommandHooks hooks)
-    : saved_(DocCommandHooks()) {
-  DocCommandHooks() = std::move(hooks);
-}
-
-TScopedDocCommandHooks::~TScopedDocCommandHooks() { DocCommandHooks() = std::move(saved_); }
 
 // ---- what the commands do to the design --------------------------------------------------------
 

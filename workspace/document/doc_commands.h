@@ -1,73 +1,20 @@
 #pragma once
 // The document commands: what each command of a document window does to the design, as free
-// functions on the label that tests call without a window, and the hooks through which the
-// commands reach the dialogs of other windows (the text and shape editors, the picture
-// properties, the large-picture question, the drive chooser, the CDDB lookup, the colour
-// dialog). The main window installs the hooks it has; a command whose dialog is missing stays
-// present but disabled.
+// functions on the label that tests call without a window. The dialogs they reach go through
+// doc_command_hooks.h.
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <vector>
 #include <memory>
 
 #include "core/common/globals.h"
 
-class QWidget;
 class TCDImage;
 class TCDLabel;
 class TCDObject;
 class TCDShape;
 class TCDSide;
 class TCDText;
-class TfrmDoc;
-struct CddbSettings;
-
-// How an editor ended: OK or Cancel, and whether Apply was pressed before (Apply marks the
-// design modified, so a later Cancel must take a snapshot of its own).
-struct TEditorResult {
-  bool Ok = false;
-  bool Applied = false;
-};
-
-struct TDocCommandHooks {
-  // The text editor on a text, circled text or spine text.
-  std::function<TEditorResult(TfrmDoc& doc, TCDText& text)> EditTextObject;
-  // The shape editor on a shape.
-  std::function<TEditorResult(TfrmDoc& doc, TCDShape& shape)> EditShapeObject;
-  // The picture properties dialog on a picture object or a background picture; true on OK.
-  std::function<bool(TfrmDoc& doc, TCDImage& picture)> EditPictureProperties;
-  // The large-picture question for a picture larger than its part: it places and fits the
-  // picture itself. True when it was asked.
-  std::function<bool(TfrmDoc& doc, TCDImage& picture, TCDSide& side)> AskLargePicture;
-  // The drive chooser: the drive, the folder-only flag and the depth; false on Cancel.
-  std::function<bool(TfrmDoc& doc, QString& drive, bool& onlyFolders, int& maxLevels)> SelectDrive;
-  // The CDDB lookup of the disc in settings.drive: the album line, then one line per title.
-  std::function<bool(QStringList& lines, const CddbSettings& settings, QWidget* parent)> CddbLookup;
-  // The colour dialog starting at a colour; false on Cancel.
-  std::function<bool(TColor start, TColor& chosen, QWidget* parent)> ChooseColor;
-  // The open-picture dialog; an empty name on Cancel.
-  std::function<QString(QWidget* parent)> ChoosePictureFile;
-  // Runs one of the main window's commands by name ("ABkProperties", "ALabelProperties").
-  std::function<void(const QString& name)> RunMainCommand;
-  // Acquires pictures from a scanner, handing each to doc.InsertScannedImage.
-  std::function<void(TfrmDoc& doc)> Acquire;
-};
-
-// The hooks every document window uses. The defaults cover the colour dialog, the picture
-// chooser, the drive chooser (a folder) and the CDDB lookup; the editors, the picture
-// properties, the large-picture question and scanning stay empty until installed.
-TDocCommandHooks& DocCommandHooks();
-// Replaces the hooks for the lifetime of the guard (tests).
-class TScopedDocCommandHooks {
- public:
-  explicit TScopedDocCommandHooks(TDocCommandHooks hooks);
-  ~TScopedDocCommandHooks();
-  TScopedDocCommandHooks(const TScopedDocCommandHooks&) = delete;
-  TScopedDocCommandHooks& operator=(const TScopedDocCommandHooks&) = delete;
-
- private:
-  TDocCommandHooks saved_;
-};
 
 namespace doccmd {
 

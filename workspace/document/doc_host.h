@@ -10,6 +10,7 @@
 class QAction;
 class TfrmDoc;
 class TCDObject;
+class TDocContext;
 
 // The toolbox's panels that follow the selection.
 enum class TToolboxPanel { Effects, Text, Picture, Shape };
@@ -86,3 +87,5 @@ class TDocHost {
 
 // The host that answers nothing.
 TDocHost& NullDocHost();
+// The active document of host as the narrow context forms take; nullptr when none.
+TDocContext* ActiveContext(const TDocHost& host);

@@ -1,6 +1,9 @@
 #include "workspace/document/frm_doc.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -34,10 +37,23 @@
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
+#include "core/document/back_side.h"
+#include "core/document/cd_side.h"
+#include "core/document/dvd_box.h"
+#include "core/contents/contents_list.h"
+#include "core/stream/stream_io.h"
+#include "disc/cd_audio.h"
+#include "disc/cddb.h"
+#include "platform/imaging/dib_graphic.h"
+#include "workspace/document/clipboard.h"
+#include "workspace/document/clipboard_block.h"
 #include "workspace/document/area_redraw.h"
 #include "workspace/document/canvas_controller.h"
+#include "workspace/document/doc_actions.h"
 #include "workspace/document/design_canvas.h"
+#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
+#include "workspace/document/document.h"
 #include "controls/rulers.h"
 #include "workspace/document/undo_history.h"
 
@@ -75,91 +91,10 @@ enum {
   kTextCannotRead = 50,
   kTextCannotWrite = 51,
   kTextTooLarge = 52,
-  kActionTexts = 100,
 };
 
 // The largest design file the window reads into memory.
 constexpr qint64 kMaxDesignFileBytes = qint64{1} << 30;
-
-struct TActionDef {
-  const char* name;
-  const char* english;
-  const char* serbian;
-  const char* shortcut;        // primary; may be empty
-  const char* altShortcut;     // second; may be empty
-  int tag;                     // parameter the handler reads
-  void (*execute)(TfrmDoc& doc, QAction* sender);
-};
-
-// The window's commands, with the captions the main window shows; the main window forwards
-// its commands of the same names here.
-const TActionDef kActions[] = {
-    {"EditUndo1", "&Undo", "&Poništi", "Ctrl+Z", "Alt+Backspace", 0,
-     [](TfrmDoc& d, QAction*) { d.EditUndo1Execute(); }},
-    {"EditRedo1", "Redo", "Vrati", "Ctrl+Y", "Alt+Shift+Backspace", 0,
-     [](TfrmDoc& d, QAction*) { d.EditRedo1Execute(); }},
-    {"EditCut1", "Cu&t", "&Iseci", "Ctrl+X", "Shift+Del", 0,
-     [](TfrmDoc& d, QAction*) { d.EditCut1Execute(true); }},
-    {"EditCopy1", "&Copy", "&Kopiraj", "Ctrl+C", "Ctrl+Ins", 0,
-     [](TfrmDoc& d, QAction*) { d.EditCut1Execute(false); }},
-    {"EditPaste1", "&Paste", "&Nalepi", "Ctrl+V", "Shift+Ins", 0,
-     [](TfrmDoc& d, QAction*) { d.EditPaste1Execute(); }},
-    {"AInsertText", "&Text", "&Tekst", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertTextExecute(); }},
-    {"AInsertCircledText", "&Circled Text", "&Kružni tekst", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertCircledTextExecute(); }},
-    {"AInsertPicture", "&Picture", "&Slika", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertPictureExecute(); }},
-    {"AScan", "Ac&quire", "S&keniraj", "", "", 0, [](TfrmDoc& d, QAction*) { d.AScanExecute(); }},
-    {"AInsertShape", "&Shape", "&Oblik", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AInsertShapeExecute(); }},
-    {"ADelete", "&Delete", "O&briši", "Del", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ADeleteExecute(); }},
-    {"AProperties", "&Properties", "&Osobine", "Alt+Return", "", 0,
-     [](TfrmDoc& d, QAction*) { d.APropertiesExecute(); }},
-    {"AChangeBkColor", "Object Background &Color", "Boja pozadine &objekta", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AChangeBkColorExecute(); }},
-    {"ARotate90", "Rotate &left for 90°", "Okreni &levo za 90°", "", "", 1,
-     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(1); }},
-    {"ARotate180", "Rotate for 1&80°", "Okreni za 1&80°", "", "", 2,
-     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(2); }},
-    {"ARotate270", "Rotate &right for 90°", "Okreni &desno za 90°", "", "", 3,
-     [](TfrmDoc& d, QAction*) { d.ARotate90Execute(3); }},
-    {"ALock", "&Lock Object", "&Zaključaj objekat", "Ctrl+L", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ALockExecute(); }},
-    {"ASetAsBackground", "Set As &Background", "Postavi kao &pozadinu", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ASetAsBackgroundExecute(); }},
-    {"ASideBkColor", "Background &Color", "&Boja pozadine", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ASideBkColorExecute(); }},
-    {"ASetBackground", "Set Background &Picture", "Postavi &sliku pozadine", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.ASetBackgroundExecute(); }},
-    {"AClearBackground", "&Clear Background Picture", "&Ukloni sliku pozadine", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AClearBackgroundExecute(); }},
-    {"AColInc", "&Increase Columns", "&Povećaj broj kolona", "Ctrl+=", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AColIncExecute(1); }},
-    {"AColDec", "&Decrease Columns", "&Smanji broj kolona", "Ctrl+-", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AColIncExecute(-1); }},
-    {"AReadDrive", "Read &Drive/CDDB", "Pročitaj &disk/CDDB", "Ctrl+F12", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AReadDriveExecute(); }},
-    {"AEditSpine", "Edit &Spines", "Uredi &hrbate", "", "", 0,
-     [](TfrmDoc& d, QAction*) { d.AEditSpineExecute(); }},
-    {"AViewFront", "View &Front", "Prikaži &prednju", "Ctrl+1", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewInside", "View &Inside", "Prikaži &unutrašnju", "Ctrl+2", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewBack", "View &Back", "Prikaži &zadnju", "Ctrl+3", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewSleeve", "View &Sleeve", "Prikaži &omot", "Ctrl+4", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewDVD", "View D&VD", "Prikaži D&VD", "Ctrl+5", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewBooklet", "View &Booklet", "Prikaži &knjižicu", "Ctrl+6", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewLabel", "View &Disk", "Prikaži &disk", "Ctrl+7", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-    {"AViewBus", "View B&usiness Card", "Prikaži &vizit kartu", "Ctrl+8", "", 0,
-     [](TfrmDoc& d, QAction* a) { d.AViewFrontExecute(a->objectName()); }},
-};
 
 void RegisterDocTexts() {
   static const bool done = [] {
@@ -178,22 +113,10 @@ void RegisterDocTexts() {
         {kTextCannotWrite, "Cannot write the file \"%1\": %2", "Datoteka \"%1\" ne može da se upiše: %2"},
         {kTextTooLarge, "The file is too large.", "Datoteka je prevelika."},
     });
-    int id = kActionTexts;
-    for (const TActionDef& def : kActions)
-      lang::RegisterTexts(kForm, {{id++, def.english, def.serbian}});
+    RegisterDocActionTexts();
     return true;
   }();
   (void)done;
-}
-
-// The text number of a command's caption.
-int ActionTextId(const char* name) {
-  int id = kActionTexts;
-  for (const TActionDef& def : kActions) {
-    if (qstrcmp(def.name, name) == 0) return id;
-    ++id;
-  }
-  return kActionTexts;
 }
 
 // Fills the classic "%s" placeholders in order.
@@ -204,6 +127,23 @@ QString FormatS(QString text, const QStringList& values) {
     text.replace(at, 2, v);
   }
   return text;
+}
+
+
+QString FormatS(QString text, const QString& value) {
+  const int at = text.indexOf(QLatin1String("%s"));
+  if (at >= 0) text.replace(at, 2, value);
+  return text;
+}
+
+QString SettingString(const QString& name, const QString& fallback = {}) {
+  if (const TRegistryCenter* store = GetSettings(); store && store->ValueExists(name))
+    return store->Values().GetString(name);
+  return fallback;
+}
+
+bool IsPartLarger(const TCDImage& picture, const TCDSide& side) {
+  return picture.FBounds.Width() > side.FRect.Width() || picture.FBounds.Height() > side.FRect.Height();
 }
 
 }  // namespace
@@ -280,18 +220,17 @@ class TfrmDoc::TSink : public TCanvasSink {
     FDoc.PaintBox1->repaint(dirty & FDoc.PaintBox1->rect());
     FDoc.UpdateRulers();
   }
-  // A drag step redraws only the area the selection left and entered.
+  // A drag step redraws only the area the selection left and entered: the design's own
+  // change notice during the step is left to EndMove.
   void BeginMove() override {
     FDoc.FCanvasRecreated = false;
-    FDoc.FLabel->FCanvas = nullptr;  // the part's own redraw after the move is skipped
+    FDoc.FInMove = true;
   }
   void EndMove(const QRect& dirty) override {
-    const bool attached = FDoc.FLabel->FCanvas != nullptr;  // a resize attached it again
-    FDoc.FLabel->FCanvas = FDoc.FBufferCanvas.get();
-    if (attached || FDoc.FCanvasRecreated || dirty.isEmpty() ||
+    FDoc.FInMove = false;
+    if (FDoc.FCanvasRecreated || dirty.isEmpty() ||
         !RedrawArea(*FDoc.FLabel, *FDoc.FBufferCanvas, *FDoc.FBuffer, dirty)) {
-      FDoc.FLabel->Redraw();
-      FDoc.PaintBox1Paint();
+      FDoc.Redraw();
       return;
     }
     Repaint(dirty);
@@ -370,8 +309,9 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   FBuffer = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
   FBuffer->fill(Qt::white);
   FBufferCanvas = std::make_unique<canvas::Canvas>(FBuffer.get());
-  FLabel = std::make_unique<TCDLabel>(FBufferCanvas.get());
-  FUndo = std::make_unique<TUndoHistory>(*FLabel);
+  FDocument = std::make_unique<TDocument>(FBufferCanvas.get());
+  FLabel = &FDocument->Label();
+  FDocument->SetView([this](TLabelChange kind) { LabelChanged(kind); });
   FSink = std::make_unique<TSink>(*this);
   FController = std::make_unique<TCanvasController>(*FLabel, *FSink);
   ApplyLabelSettings();
@@ -425,33 +365,21 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
 TfrmDoc::~TfrmDoc() {
   // The history and the controller refer to the label; the label paints on the buffer.
   FController.reset();
-  FUndo.reset();
+  FDocument->SetView(nullptr);
   if (PaintBox1) PaintBox1->SetPicture(nullptr);
-  FLabel.reset();
+  FLabel = nullptr;
+  FDocument.reset();
   FBufferCanvas.reset();
   FBuffer.reset();
 }
 
 void TfrmDoc::BuildActions() {
-  int id = kActionTexts;
-  for (const TActionDef& def : kActions) {
-    auto* action = new QAction(lang::Text(kForm, id++), this);
-    action->setObjectName(QString::fromLatin1(def.name));
-    QList<QKeySequence> keys;
-    if (*def.shortcut) keys << QKeySequence(QString::fromLatin1(def.shortcut));
-    if (*def.altShortcut) keys << QKeySequence(QString::fromLatin1(def.altShortcut));
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setProperty("Tag", def.tag);
-    if (!FHost->ForwardsDocumentShortcuts()) addAction(action);
-    FActions << action;
-    const auto execute = def.execute;
-    connect(action, &QAction::triggered, this, [this, action, execute] { execute(*this, action); });
-  }
-  // The eight views are one group; the front starts checked.
-  for (const char* view : {"AViewFront", "AViewInside", "AViewBack", "AViewSleeve", "AViewDVD",
-                           "AViewBooklet", "AViewLabel", "AViewBus"})
-    FindAction(QString::fromLatin1(view))->setCheckable(true);
+  TActionOptions options;
+  options.textForm = lang::kCommonForm;
+  options.widgetShortcuts = true;
+  // Inside the main window its own commands of the same names carry the keys.
+  options.addToOwner = !FHost->ForwardsDocumentShortcuts();
+  FActions = CreateActions(this, this, DocActionRows(), options);
   FindAction(QStringLiteral("AViewFront"))->setChecked(true);
   BuildPopupMenu();
 }
@@ -462,8 +390,7 @@ QString TfrmDoc::FormText(int id) {
 }
 
 void TfrmDoc::siLangLinked1ChangeLanguage() {
-  int id = kActionTexts;
-  for (QAction* a : FActions) a->setText(lang::Text(kForm, id++));
+  actions::TranslateActions(FActions);
   if (FLabel) {
     FLabel->UpdateSideCaptions();
     RedrawCurrentPart();
@@ -493,12 +420,12 @@ void TfrmDoc::ApplyLabelSettings() {
 // ---- activation and captions -------------------------------------------------------------------
 
 void TfrmDoc::FormActivate() {
-  if (FFileName.isEmpty()) {
+  if (FDocument->Untitled()) {
     const QString prefix = lang::Text(kForm, IDS_2);
     QStringList captions;
     for (const TfrmDoc* other : FHost->Documents())
       if (other && other != this) captions << other->windowTitle();
-    FLabel->FFileName = prefix + QString::number(NextUntitledNumber(prefix, captions));
+    FDocument->SetUntitledName(prefix + QString::number(NextUntitledNumber(prefix, captions)));
   }
   UpdateCaption();
   Redraw();
@@ -507,7 +434,7 @@ void TfrmDoc::FormActivate() {
 }
 
 void TfrmDoc::UpdateCaption() {
-  const QString caption = QFileInfo(FLabel->FFileName).fileName();
+  const QString caption = FDocument->Caption();
   setWindowTitle(caption);
   FHost->SetDocumentCaption(this, caption);
 }
@@ -533,8 +460,41 @@ void TfrmDoc::FitCanvasWidget() {
 }
 
 void TfrmDoc::Redraw() {
+  if (FUpdateDepth > 0) {
+    FRedrawPending = true;
+    return;
+  }
   FLabel->Redraw();
+  ++FDrawCount;
   PaintBox1Paint();
+}
+
+void TfrmDoc::BeginUpdate() { ++FUpdateDepth; }
+
+void TfrmDoc::EndUpdate() {
+  if (FUpdateDepth == 0 || --FUpdateDepth > 0 || !FRedrawPending) return;
+  FRedrawPending = false;
+  Redraw();
+}
+
+void TfrmDoc::LabelChanged(TLabelChange kind) {
+  if (FInMove) return;
+  switch (kind) {
+    case TLabelChange::Drawing:
+      Redraw();
+      break;
+    case TLabelChange::Selection:
+    case TLabelChange::Objects:
+      Redraw();
+      RefreshToolbox();
+      break;
+    case TLabelChange::Loaded:
+      ResizeCanvas();
+      Redraw();
+      RefreshCommands();
+      RefreshToolbox();
+      break;
+  }
 }
 
 void TfrmDoc::RedrawCurrentPart() {
@@ -689,13 +649,7 @@ void TfrmDoc::RefreshSizeToolbar() {
   FHost->ShowSizeToolbar(v);
 }
 
-bool TfrmDoc::IsEmpty() const {
-  for (int i = 0; i < kSideCount; ++i) {
-    const TCDSide* side = FLabel->GetSide(i);
-    if (side && side->FObjects && side->FObjects->GetCount() > 0) return false;
-  }
-  return FLabel->FBooklet->PageCount() == 1 && FLabel->FFileList.Count() == 0;
-}
+bool TfrmDoc::IsEmpty() const { return FDocument->IsEmpty(); }
 
 // ---- commands and toolbox ----------------------------------------------------------------------
 
@@ -721,7 +675,6 @@ void TfrmDoc::RefreshCommands() {
   for (const char* name : {"AAlignHPage", "AAlignVPage", "AZoomSelected", "ObjX", "ObjY"})
     main(name, n > 0);
   if (QAction* a = FindAction(QStringLiteral("ALock"))) {
-    a->setCheckable(true);
     a->setChecked(a->isEnabled() && locked);
   }
   set("EditPaste1", true);
@@ -731,7 +684,8 @@ void TfrmDoc::RefreshCommands() {
   if (QAction* a = FindAction(QStringLiteral("AChangeBkColor"))) {
     if (o == nullptr || isText || isShape) {
       const QString caption = FHost->MainCommandCaption(QStringLiteral("AChangeBkColor"));
-      a->setText(caption.isEmpty() ? lang::Text(kForm, ActionTextId("AChangeBkColor")) : caption);
+      a->setText(caption.isEmpty() ? lang::Text(lang::kCommonForm, a->property("TextId").toInt())
+                                   : caption);
     } else {
       a->setText(lang::Text(kForm, IDS_1));
     }
@@ -766,8 +720,8 @@ void TfrmDoc::RefreshCommands() {
   const bool hasBackground = side->FBackground != nullptr;
   set("AClearBackground", hasBackground);
   main("ABkProperties", hasBackground);
-  set("EditUndo1", FUndo->CanUndo());
-  set("EditRedo1", FUndo->CanRedo());
+  set("EditUndo1", FDocument->CanUndo());
+  set("EditRedo1", FDocument->CanRedo());
   set("AColDec", FLabel->FColumns > 1);
   set("AColInc", FLabel->FColumns < 5);
   main("AZoomOut", FLabel->FZoom > 25);
@@ -812,49 +766,36 @@ void TfrmDoc::RefreshToolbox() {
 // ---- history -----------------------------------------------------------------------------------
 
 void TfrmDoc::SetModified(bool value) {
-  FModified = value;
+  FDocument->SetModified(value);
   FHost->SetDocumentModifiedMark(this, value);
-  if (value)
-    FUndo->Push();
-  else if (LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true))
-    FUndo->Clear();
   RefreshCommands();
 }
 
 void TfrmDoc::StartUndoHistory() {
-  FUndo->Start();
+  FDocument->StartHistory();
   RefreshCommands();
 }
 
-bool TfrmDoc::CanUndo() const { return FUndo->CanUndo(); }
-bool TfrmDoc::CanRedo() const { return FUndo->CanRedo(); }
-int TfrmDoc::UndoPos() const { return FUndo->Pos(); }
-int TfrmDoc::UndoCount() const { return FUndo->Count(); }
+bool TfrmDoc::CanUndo() const { return FDocument->CanUndo(); }
+bool TfrmDoc::CanRedo() const { return FDocument->CanRedo(); }
+int TfrmDoc::UndoPos() const { return FDocument->History().Pos(); }
+int TfrmDoc::UndoCount() const { return FDocument->History().Count(); }
 
 void TfrmDoc::EditUndo1Execute() { StepHistory(false); }
 void TfrmDoc::EditRedo1Execute() { StepHistory(true); }
 
 // One step back (Undo) or forward (Redo) in the history, then the window shows the result.
 void TfrmDoc::StepHistory(bool forward) {
-  if (forward ? !FUndo->CanRedo() : !FUndo->CanUndo()) return;
-  FModified = true;
+  if (forward ? !FDocument->CanRedo() : !FDocument->CanUndo()) return;
   try {
-    if (forward) FUndo->Redo();
-    else FUndo->Undo();
+    FDocument->Step(forward);  // the view follows through LabelChanged
   } catch (const std::exception& e) {
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    LabelChanged(TLabelChange::Loaded);
   }
-  ResizeCanvas();
-  Redraw();
-  RefreshCommands();
-  RefreshToolbox();
 }
 
-QAction* TfrmDoc::FindAction(const QString& name) const {
-  for (QAction* a : FActions)
-    if (a->objectName() == name) return a;
-  return nullptr;
-}
+QAction* TfrmDoc::FindAction(const QString& name) const { return actions::Find(FActions, name); }
 
 // ---- files -------------------------------------------------------------------------------------
 
@@ -865,19 +806,22 @@ void TfrmDoc::OpenFile(const QString& fileName, bool asTemplate) {
   if (read == qfile::ReadStatus::TooLarge) why = lang::Text(kForm, kTextTooLarge);
   if (read != qfile::ReadStatus::Ok)
     throw std::runtime_error(lang::Text(kForm, kTextCannotRead).arg(fileName, why).toStdString());
-  FLabel->LoadFromStream(bytes, false);  // throws and leaves the design as it was
-  FFileName = asTemplate ? QString() : fileName;
-  FLabel->FFileName = FFileName;
-  SetModified(false);
-  FUndo->Start();
-  ResizeCanvas();
-  RedrawCurrentPart();
-  if (!FFileName.isEmpty()) UpdateCaption();
-  RefreshCommands();
-  RefreshToolbox();
+  // Throws and leaves the design as it was; the view follows through LabelChanged, drawn once
+  // with the new part's mask.
+  BeginUpdate();
+  try {
+    FDocument->LoadFileBytes(bytes, fileName, asTemplate);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  FLabel->CurrentSide()->BuildMask();
+  EndUpdate();
+  FHost->SetDocumentModifiedMark(this, false);
+  if (!FDocument->Untitled()) UpdateCaption();
 }
 
-QByteArray TfrmDoc::DesignFileBytes() { return FLabel->SaveToBytes(false); }
+QByteArray TfrmDoc::DesignFileBytes() { return FDocument->FileBytes(); }
 
 void TfrmDoc::SaveToFile(const QString& fileName) {
   const QByteArray bytes = DesignFileBytes();
@@ -885,10 +829,8 @@ void TfrmDoc::SaveToFile(const QString& fileName) {
   if (!qfile::WriteFileAtomically(fileName, bytes, &reason))
     throw std::runtime_error(
         lang::Text(kForm, kTextCannotWrite).arg(fileName, reason).toStdString());
-  FFileName = fileName;
-  FLabel->FFileName = fileName;
-  SetModified(false);
-  if (LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true)) FUndo->Start();
+  FDocument->Saved(fileName);
+  FHost->SetDocumentModifiedMark(this, false);
   UpdateCaption();
   RefreshCommands();
 }
@@ -896,7 +838,7 @@ void TfrmDoc::SaveToFile(const QString& fileName) {
 // ---- closing -----------------------------------------------------------------------------------
 
 bool TfrmDoc::FormCloseQuery() {
-  if (!FModified) return true;
+  if (!FDocument->Modified()) return true;
   raise();
   const QString text = FormatS(lang::Text(kForm, IDS_6), {windowTitle()}) + QLatin1Char('\r') +
                        lang::Text(kForm, IDS_7);
@@ -904,7 +846,7 @@ bool TfrmDoc::FormCloseQuery() {
     case dialogs::mrYes:
       // A save that did not happen (the chooser was cancelled, the write failed) keeps the
       // window and its design.
-      return FHost->SaveDocument(this) && !FModified;
+      return FHost->SaveDocument(this) && !FDocument->Modified();
     case dialogs::mrNo: return true;
     default: return false;
   }
@@ -913,7 +855,8 @@ bool TfrmDoc::FormCloseQuery() {
 void TfrmDoc::FormClose() {
   if (FClosed) return;
   FClosed = true;
-  if (!FFileName.trimmed().isEmpty()) FHost->AddToRecentFiles(FFileName);
+  const QString fileName = FDocument->FileName();
+  if (!fileName.trimmed().isEmpty()) FHost->AddToRecentFiles(fileName);
 }
 
 void TfrmDoc::closeEvent(QCloseEvent* event) {
@@ -927,3 +870,440 @@ void TfrmDoc::closeEvent(QCloseEvent* event) {
 
 QWidget* TfrmDoc::RulerTopWidget() const { return RulerTop; }
 QWidget* TfrmDoc::RulerLeftWidget() const { return RulerLeft; }
+
+QString TfrmDoc::FileName() const { return FDocument->FileName(); }
+bool TfrmDoc::Modified() const { return FDocument->Modified(); }
+TUndoHistory& TfrmDoc::UndoHistory() { return FDocument->History(); }
+
+// ---- the commands: each asks what it needs (through the command hooks and the message
+// dialog), lets the functions of doc_commands.h change the design and takes one undo step ----
+
+// ---- the context menu --------------------------------------------------------------------------
+
+void TfrmDoc::BuildPopupMenu() {
+  PopupMenu1->clear();
+  const auto item = [this](QMenu* menu, const char* name) {
+    const QString n = QString::fromLatin1(name);
+    if (QAction* a = FindAction(n)) menu->addAction(a);
+    else if (QAction* m = FHost->MainCommand(n)) menu->addAction(m);
+  };
+  const auto items = [&](QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      if (name == nullptr) menu->addSeparator();
+      else item(menu, name);
+    }
+  };
+  // The sub-menus' captions, by their names, in the current language.
+  static const bool registered = [] {
+    lang::RegisterCaptions(QStringLiteral("frmDoc"), {
+        {"Insert2", "&Insert", "&Umetni"},
+        {"Arrange2", "&Arrange", "&Raspored"},
+        {"Rotate2", "&Rotate", "&Okreni"},
+        {"Picture3", "&Picture", "&Slika"},
+        {"SideBackground1", "Side &Background", "&Pozadina strane"},
+    });
+    return true;
+  }();
+  (void)registered;
+  const auto sub = [this](const char* name) {
+    const QString n = QString::fromLatin1(name);
+    QMenu* m = PopupMenu1->addMenu(lang::Caption(QStringLiteral("frmDoc"), n));
+    m->setObjectName(n);
+    return m;
+  };
+  items(PopupMenu1, {"EditCut1", "EditCopy1", "EditPaste1", nullptr, "ASelectAll", nullptr});
+  items(sub("Insert2"),
+        {"AInsertPicture", "AScan", "AInsertText", "AInsertShape", "AInsertCircledText"});
+  items(PopupMenu1, {"ADelete", nullptr, "AGroup", "AUngroup", "ALock", nullptr});
+  items(sub("Arrange2"),
+        {"AAlignHPage", "AAlignVPage", "ACenterHoriz", "ACenterVert", "AAlignLeft", "AAlignRight",
+         "AAlignTop", "AAlignBottom", nullptr, "AMoveUp", "AMoveDown", "AMoveToFront",
+         "AMoveToBack"});
+  items(sub("Rotate2"), {"ARotate270", "ARotate180", "ARotate90"});
+  items(sub("Picture3"),
+        {"ASetAsBackground", "AResetSize", "AResetRatioKeepHor", "AResetRatioKeepVer"});
+  items(PopupMenu1, {"AChangeBkColor", nullptr});
+  items(sub("SideBackground1"),
+        {"ASideBkColor", "ASetBackground", "AClearBackground", "ABkProperties"});
+  items(PopupMenu1, {"AFileList", nullptr, "AProperties"});
+}
+
+// ---- inserting ---------------------------------------------------------------------------------
+
+void TfrmDoc::InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, bool shape) {
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  if (shape ? !hooks.EditShapeObject : !hooks.EditTextObject) return;
+  TCDObject* o = doccmd::PlaceNewObject(*FLabel, std::move(object), FInsertPoint, centre);
+  Redraw();
+  const TEditorResult result = shape ? hooks.EditShapeObject(*this, *static_cast<TCDShape*>(o))
+                                     : hooks.EditTextObject(*this, *static_cast<TCDText*>(o));
+  if (result.Ok) {
+    // The editor has taken the undo step.
+    ResizeCanvas();
+    o->SetSelected(true);
+  } else {
+    FLabel->CurrentSide()->DeleteSelected();
+    // Apply put the new object into the history: the removal is a step of its own, so that
+    // the present design and the history agree.
+    if (result.Applied) SetModified(true);
+  }
+  Redraw();
+  RefreshCommands();
+  RefreshToolbox();
+}
+
+void TfrmDoc::AInsertTextExecute() {
+  InsertWithEditor(std::make_unique<TCDText>(FLabel->CurrentSide()), true, false);
+}
+
+void TfrmDoc::AInsertCircledTextExecute() {
+  InsertWithEditor(std::make_unique<TCDCircledText>(FLabel->CurrentSide()), false, false);
+}
+
+void TfrmDoc::AInsertShapeExecute() {
+  InsertWithEditor(std::make_unique<TCDShape>(FLabel->CurrentSide()), true, true);
+}
+
+void TfrmDoc::AInsertPictureExecute() {
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  if (!hooks.ChoosePictureFile) return;
+  const QString fileName = hooks.ChoosePictureFile(this);
+  if (!fileName.isEmpty()) InsertPictureFile(fileName);
+}
+
+void TfrmDoc::InsertNewPicture(std::unique_ptr<TCDImage> picture, bool centre) {
+  TCDSide* side = FLabel->CurrentSide();
+  side->DeselectAll();
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  bool asked = false;
+  if (IsPartLarger(*picture, *side) && hooks.AskLargePicture)
+    asked = hooks.AskLargePicture(*this, *picture, *side);
+  TCDImage* p = picture.get();
+  p->SetSelected(true);
+  side->FObjects->Add(picture.release());
+  if (centre && !asked && doccmd::InsertPointSet(FInsertPoint)) doccmd::CentreOnPoint(*p, FInsertPoint);
+  ResizeCanvas();
+  Redraw();
+  SetModified(true);
+  RefreshToolbox();
+}
+
+bool TfrmDoc::InsertPictureFile(const QString& fileName) {
+  auto picture = std::make_unique<TCDImage>(FLabel->CurrentSide());
+  try {
+    picture->LoadFromFile(fileName);
+  } catch (const EPictureLoadError& e) {
+    dialogs::ShowError(e.Message(), this);
+    return false;
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    return false;
+  }
+  InsertNewPicture(std::move(picture), true);
+  return true;
+}
+
+void TfrmDoc::AScanExecute() {
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  if (!hooks.Acquire) return;
+  try {
+    hooks.Acquire(*this);
+  } catch (const std::exception&) {
+    dialogs::MessageDlg(FormText(IDS_14), dialogs::mtError, dialogs::mbOK, this);
+  }
+  RefreshToolbox();
+}
+
+void TfrmDoc::InsertScannedImage(const QImage& image, double xdpi, double ydpi) {
+  if (image.isNull()) return;
+  auto graphic = std::make_unique<imaging::TPcxGraphic>();
+  graphic->SetImage(image);
+  graphic->SetDotsPerInch(xdpi, ydpi);
+  auto picture = std::make_unique<TCDImage>(FLabel->CurrentSide());
+  const QSize size(graphic->Width(), graphic->Height());
+  picture->SetGraphic(std::move(graphic));
+  picture->SetBounds(TRect{0, 0, size.width(), size.height()});
+  InsertNewPicture(std::move(picture), false);
+}
+
+// ---- changing objects --------------------------------------------------------------------------
+
+void TfrmDoc::ADeleteExecute() {
+  if (FLabel->SelectedCount() == 0) return;
+  if (dialogs::MessageDlg(FormText(IDS_5), dialogs::mtConfirmation, dialogs::mbYesNo, this) !=
+      dialogs::mrYes)
+    return;
+  doccmd::DeleteSelection(*FLabel);  // the design's notice redraws and refreshes the toolbox
+  SetModified(true);
+}
+
+void TfrmDoc::APropertiesExecute() {
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  TCDObject* o = FLabel->CurrentSide()->FirstSelected();
+  if (auto* text = dynamic_cast<TCDText*>(o)) {
+    if (hooks.EditTextObject) hooks.EditTextObject(*this, *text);
+  } else if (auto* picture = dynamic_cast<TCDImage*>(o)) {
+    if (hooks.EditPictureProperties) hooks.EditPictureProperties(*this, *picture);
+  } else if (auto* shape = dynamic_cast<TCDShape*>(o)) {
+    if (hooks.EditShapeObject) hooks.EditShapeObject(*this, *shape);
+  } else {
+    TGrabHandle handle = ghBody;
+    const TSideHit hit = FLabel->ObjectAt(FController->FLastDownPoint, handle);
+    if (hit.Kind == TSideHit::hkSpine && dynamic_cast<TCDText*>(hit.Object)) {
+      if (hooks.EditTextObject) hooks.EditTextObject(*this, *static_cast<TCDText*>(hit.Object));
+    } else if (hit.Kind == TSideHit::hkSide && hit.Side && hit.Side->FBackground) {
+      if (hooks.RunMainCommand) hooks.RunMainCommand(QStringLiteral("ABkProperties"));
+    } else if (hooks.RunMainCommand) {
+      hooks.RunMainCommand(QStringLiteral("ALabelProperties"));
+    }
+  }
+  Redraw();
+  RefreshCommands();
+  RefreshToolbox();
+}
+
+void TfrmDoc::AChangeBkColorExecute() {
+  TColor start = 0;
+  if (doccmd::ObjectColorOf(*FLabel, &start) == doccmd::TObjectColor::None) return;
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  TColor chosen = start;
+  if (hooks.ChooseColor && hooks.ChooseColor(start, chosen, this) &&
+      doccmd::SetObjectColor(*FLabel, chosen))
+    SetModified(true);
+  Redraw();
+}
+
+void TfrmDoc::ARotate90Execute(int tag) {
+  if (!doccmd::RotateSelection(*FLabel, tag)) return;
+  ResizeCanvas();
+  Redraw();
+  SetModified(true);
+}
+
+void TfrmDoc::ALockExecute() {
+  if (!doccmd::ToggleLock(*FLabel)) return;
+  // One undo step, so that undo and redo keep the lock state the user saw.
+  SetModified(true);
+  Redraw();
+}
+
+// ---- the part's background ---------------------------------------------------------------------
+
+void TfrmDoc::ASetAsBackgroundExecute() {
+  if (dynamic_cast<TCDImage*>(FLabel->CurrentSide()->FirstSelected()) == nullptr) return;
+  bool leaveSpinesFree = false;
+  if (FLabel->FCurrentSide == siBack)
+    leaveSpinesFree = dialogs::MessageDlg(FormText(IDS_8), dialogs::mtConfirmation,
+                                          dialogs::mbYesNo, this) != dialogs::mrYes;
+  if (!doccmd::SetSelectionAsBackground(*FLabel, leaveSpinesFree)) return;
+  RedrawCurrentPart();
+  SetModified(true);
+  RefreshToolbox();
+}
+
+void TfrmDoc::ASideBkColorExecute() {
+  TCDSide* side = FLabel->CurrentSide();
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  TColor chosen = side->FBackgroundColor;
+  if (hooks.ChooseColor && hooks.ChooseColor(side->FBackgroundColor, chosen, this)) {
+    side->SetBackgroundColor(chosen);  // the design's notice redraws
+    SetModified(true);
+  }
+}
+
+void TfrmDoc::ASetBackgroundExecute() {
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  if (!hooks.ChoosePictureFile) return;
+  const QString fileName = hooks.ChoosePictureFile(this);
+  if (fileName.isEmpty()) return;
+  TCDSide* side = FLabel->CurrentSide();
+  // The new picture is loaded and confirmed before it replaces the old one: a load error or
+  // Cancel keeps the background the part had.
+  std::unique_ptr<TCDImage> picture;
+  try {
+    const TBusyCursor busy;
+    picture = doccmd::LoadBackgroundPicture(*side, fileName);
+  } catch (const EPictureLoadError& e) {
+    dialogs::ShowError(e.Message(), this);
+    return;
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    return;
+  }
+  bool skipsSpines = false;
+  if (FLabel->FCurrentSide == siBack)
+    skipsSpines = dialogs::MessageDlg(FormText(IDS_8), dialogs::mtConfirmation, dialogs::mbYesNo,
+                                      this) != dialogs::mrYes;
+  if (hooks.EditPictureProperties && !hooks.EditPictureProperties(*this, *picture)) return;
+  doccmd::ReplaceBackground(*side, std::move(picture), skipsSpines);
+  RedrawCurrentPart();
+  SetModified(true);
+}
+
+void TfrmDoc::AClearBackgroundExecute() {
+  if (!doccmd::ClearBackground(*FLabel->CurrentSide())) return;
+  RedrawCurrentPart();
+  SetModified(true);
+}
+
+// ---- contents list -----------------------------------------------------------------------------
+
+void TfrmDoc::AColIncExecute(int delta) {
+  if (!doccmd::ChangeColumns(*FLabel, delta)) return;
+  Redraw();
+  SetModified(true);
+}
+
+void TfrmDoc::AReadDriveExecute() {
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  if (!hooks.SelectDrive) return;
+  QString drive = FLabel->FDrive;
+  bool onlyFolders = FLabel->FOnlyFolders;
+  int maxLevels = FLabel->FMaxLevels;
+  if (!hooks.SelectDrive(*this, drive, onlyFolders, maxLevels)) return;
+  FLabel->FDrive = drive;
+  FLabel->FOnlyFolders = onlyFolders;
+  FLabel->FMaxLevels = static_cast<uint8_t>(std::clamp(maxLevels, 0, 255));
+  ReadDrive(drive);
+}
+
+bool TfrmDoc::ReadDrive(const QString& drive) {
+  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(QStringLiteral("CDDrive")))
+    store->Values().SetValue(QStringLiteral("CDDrive"), drive);
+  const TLabelHost& settings = LabelHost();
+  // An audio CD has no folder to read: it is recognised on its device (or disc image) first.
+  const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
+  if (audio && settings.BoolSetting(QStringLiteral("Enabled"), true)) {
+    const TDocCommandHooks& hooks = DocCommandHooks();
+    if (!hooks.CddbLookup) return false;
+    CddbSettings cddb;
+    cddb.drive = drive;
+    cddb.server = SettingString(QStringLiteral("Server"), cddb.server);
+    cddb.useProxy = settings.BoolSetting(QStringLiteral("UseProxy"), false);
+    cddb.proxyServer = SettingString(QStringLiteral("ProxyServer"));
+    cddb.proxyPort = static_cast<quint16>(
+        std::clamp(settings.IntSetting(QStringLiteral("ProxyPort"), 8080), 0, 65535));
+    QStringList lines;
+    if (!hooks.CddbLookup(lines, cddb, this) || lines.isEmpty()) return false;
+    doccmd::ApplyCddbLines(*FLabel, lines, settings.BoolSetting(QStringLiteral("Numerate"), false),
+                           settings.BoolSetting(QStringLiteral("TitleOnSpine"), true));
+  } else if (drive.isEmpty() || !QFileInfo(drive).isDir()) {
+    dialogs::MessageDlg(FormatS(FormText(IDS_10), drive), dialogs::mtError, dialogs::mbOK, this);
+    return false;
+  } else {
+    const TBusyCursor busy;
+    core::TFolderScanOptions options;
+    options.OnlyFolders = FLabel->FOnlyFolders;
+    options.MaxLevels = FLabel->FMaxLevels;
+    core::ReadFileList(drive, options, FLabel->FFileList);
+  }
+  RedrawCurrentPart();
+  SetModified(true);
+  return true;
+}
+
+// ---- spines and views --------------------------------------------------------------------------
+
+void TfrmDoc::AEditSpineExecute() {
+  const TDocCommandHooks& hooks = DocCommandHooks();
+  if (!hooks.EditTextObject) return;
+  TCDText* spine = nullptr;
+  if (FLabel->FCurrentSide == siBack) spine = FLabel->FBack->FSpine.get();
+  else if (FLabel->FCurrentSide == siDVDBox) spine = FLabel->FDVDBox->FSpine.get();
+  if (spine == nullptr) return;
+  hooks.EditTextObject(*this, *spine);
+  Redraw();
+  RefreshCommands();
+}
+
+void TfrmDoc::AViewFrontExecute(const QString& actionName) {
+  doccmd::ShowSide(*FLabel, doccmd::SideOfViewAction(actionName));
+  ResizeCanvas();
+  RedrawCurrentPart();
+  RefreshCommands();
+  RefreshToolbox();
+}
+
+// ---- clipboard ---------------------------------------------------------------------------------
+
+void TfrmDoc::EditCut1Execute(bool cut) {
+  const std::vector<TCDObject*> objects = doccmd::SelectedObjects(*FLabel);
+  if (objects.empty()) return;
+  QMimeData* data = nullptr;
+  try {
+    data = clipboard::BuildMimeData(objects);
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    return;
+  }
+  QGuiApplication::clipboard()->setMimeData(data);
+  if (cut) {
+    doccmd::DeleteSelection(*FLabel);  // the design's notice redraws and refreshes the toolbox
+    SetModified(true);
+  }
+  RefreshCommands();
+}
+
+void TfrmDoc::EditPaste1Execute() { PasteMimeData(QGuiApplication::clipboard()->mimeData()); }
+
+bool TfrmDoc::PasteMimeData(const QMimeData* data) {
+  TCDSide* side = FLabel->CurrentSide();
+  switch (clipboard::KindOf(data)) {
+    case clipboard::TPasteKind::Objects: {
+      std::vector<std::unique_ptr<TCDObject>> objects;
+      try {
+        objects = clipboard::DecodeLabelObjects(clipboard::LabelObjectsOf(data), side);
+      } catch (const TStreamError&) {
+        return false;  // a damaged or foreign block pastes nothing
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (objects.empty()) return false;
+      side->DeselectAll();
+      for (auto& o : objects) {
+        o->SetSelected(true);
+        side->FObjects->Add(o.release());
+      }
+      ResizeCanvas();
+      Redraw();
+      SetModified(true);
+      RefreshToolbox();
+      return true;
+    }
+    case clipboard::TPasteKind::Picture: {
+      const QImage image = clipboard::PictureOf(data);
+      if (image.isNull()) return false;
+      auto graphic = std::make_unique<imaging::TBitmapGraphic>();
+      graphic->SetImage(image);
+      auto picture = std::make_unique<TCDImage>(side);
+      const QSize size(graphic->Width(), graphic->Height());
+      picture->SetGraphic(std::move(graphic));
+      picture->SetBounds(TRect{0, 0, size.width(), size.height()});
+      InsertNewPicture(std::move(picture), true);
+      return true;
+    }
+    case clipboard::TPasteKind::RichText:
+    case clipboard::TPasteKind::PlainText: {
+      auto text = std::make_unique<TCDText>(side);
+      const QByteArray rtf = clipboard::RichTextOf(data);
+      if (rtf.isEmpty() || !text->GetRichEdit().LoadRtf(rtf)) {
+        const QString plain = clipboard::PlainTextOf(data);
+        if (plain.isEmpty()) return false;
+        text->SetText(plain);
+      }
+      text->SetAutoSize(true);
+      TCDObject* o = doccmd::PlaceNewObject(*FLabel, std::move(text), FInsertPoint, true);
+      ResizeCanvas();
+      Redraw();  // the first drawing fits the box to the text
+      static_cast<TCDText*>(o)->SetAutoSize(false);
+      ResizeCanvas();
+      Redraw();
+      // The snapshot holds the design as it is shown (auto size off again).
+      SetModified(true);
+      RefreshToolbox();
+      return true;
+    }
+    case clipboard::TPasteKind::None: break;
+  }
+  return false;
+}

@@ -12,6 +12,7 @@
 #include "core/common/globals.h"
 #include "core/objects/cd_object.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/document/document.h"
 #include "workspace/document/doc_host.h"
 
 class QAction;
@@ -24,6 +25,7 @@ class TmbTBXScrollBox;
 class TDesignCanvas;
 class TCanvasController;
 class TUndoHistory;
+class TDocument;
 namespace canvas { class Canvas; }
 
 // The smallest n >= 1 such that prefix followed by n is none of the captions ("Untitled" ->
@@ -57,10 +59,19 @@ class TfrmDoc : public QWidget, public TDocContext {
   void RedrawCurrentPart() override;
   // The rest of the document context.
   TCDLabel& Label() override { return *FLabel; }
-  QString FileName() const override { return FFileName; }
+  QString FileName() const override;
+  bool Modified() const;
+  // The document under the window: label, name, modified flag, history, file bytes.
+  TDocument& Document() { return *FDocument; }
   QWidget* DialogParent() const override { return const_cast<TfrmDoc*>(this); }
-  // Redraws the current part into the canvas picture and repaints (no mask rebuild).
+  // Redraws the current part into the canvas picture and repaints (no mask rebuild); inside an
+  // update, once when the outermost update ends.
   void Redraw();
+  // Updates nest; redraws asked for meanwhile are drawn once by the last EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  // How often the design was drawn into the canvas picture (for tests and benchmarks).
+  int DrawCount() const { return FDrawCount; }
   // "MeasUnit" to the rulers, "BackColor" to the scroll box.
   void ApplyDisplaySettings();
   // True when the design holds nothing at all.
@@ -119,7 +130,7 @@ class TfrmDoc : public QWidget, public TDocContext {
   bool CanRedo() const;
   int UndoPos() const;    // 1-based position of the current state; 0 while empty
   int UndoCount() const;  // number of snapshots
-  TUndoHistory& UndoHistory() { return *FUndo; }
+  TUndoHistory& UndoHistory();
 
   // ---- document commands (each changes the design and takes one undo step) ----
   void AInsertTextExecute();
@@ -159,7 +170,7 @@ class TfrmDoc : public QWidget, public TDocContext {
 
   // ---- commands ----
   // The window's command of that object name; nullptr when none.
-  QAction* FindAction(const QString& name) const;
+  QAction* FindAction(const QString& name) const override;
   QList<QAction*> Actions() const { return FActions; }
 
   // ---- parts for the main window and tests ----
@@ -170,9 +181,7 @@ class TfrmDoc : public QWidget, public TDocContext {
   TDocHost& Host() const { return *FHost; }
 
   // ---- fields ----
-  std::unique_ptr<TCDLabel> FLabel;  // the design, owned
-  QString FFileName;                 // empty while untitled
-  bool FModified = false;
+  TCDLabel* FLabel = nullptr;  // the document's label
   TPoint FInsertPoint;  // where the context menu was opened; (0, 0) for none
 
  protected:
@@ -182,6 +191,8 @@ class TfrmDoc : public QWidget, public TDocContext {
 
  private:
   void BuildActions();
+  // The design's observer: what changed is redrawn, and the commands and the toolbox follow.
+  void LabelChanged(TLabelChange kind);
   void BuildPopupMenu();
   // A new object placed on top and selected, then its editor; Cancel removes it again.
   void InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, bool shape);
@@ -209,9 +220,30 @@ class TfrmDoc : public QWidget, public TDocContext {
 
   std::unique_ptr<QImage> FBuffer;  // the off-screen picture the design renders into
   std::unique_ptr<canvas::Canvas> FBufferCanvas;
-  std::unique_ptr<TUndoHistory> FUndo;
+  std::unique_ptr<TDocument> FDocument;
   std::unique_ptr<TCanvasController> FController;
   std::unique_ptr<TSink> FSink;
   bool FClosed = false;
   bool FCanvasRecreated = false;  // the picture was made anew since the last repaint
+  bool FInMove = false;           // a drag step: its end redraws the area it touched
+  int FUpdateDepth = 0;
+  bool FRedrawPending = false;
+  int FDrawCount = 0;
+};
+
+// An update of a document window for a scope: the redraws asked for meanwhile are drawn once
+// when it ends. doc may be null.
+class TDocUpdate {
+ public:
+  explicit TDocUpdate(TfrmDoc* doc) : FDoc(doc) {
+    if (FDoc) FDoc->BeginUpdate();
+  }
+  ~TDocUpdate() {
+    if (FDoc) FDoc->EndUpdate();
+  }
+  TDocUpdate(const TDocUpdate&) = delete;
+  TDocUpdate& operator=(const TDocUpdate&) = delete;
+
+ private:
+  TfrmDoc* FDoc;
 };

@@ -57,6 +57,7 @@ void TUndoHistory::ReleaseUnreferenced() {
 }
 
 void TUndoHistory::Push() {
+  ++FTaken;
   TSnapshot snapshot;
   snapshot.Data = FLabel.SaveToBytes(true);
   snapshot.CacheRefs = CollectCacheRefs();

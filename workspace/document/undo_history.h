@@ -33,6 +33,8 @@ class TUndoHistory {
   int Pos() const { return FPos; }
   int Count() const { return static_cast<int>(FSnapshots.size()); }
   const QByteArray& Snapshot(int index) const { return FSnapshots[static_cast<size_t>(index)].Data; }
+  // Snapshots taken since the history was made (Push and Start), kept or not.
+  int Taken() const { return FTaken; }
   // Picture-cache entries still held (not released).
   int HeldCacheEntries() const;
 
@@ -50,4 +52,5 @@ class TUndoHistory {
   TCDLabel& FLabel;
   std::vector<TSnapshot> FSnapshots;
   int FPos = 0;
+  int FTaken = 0;
 };

@@ -15,7 +15,7 @@
 #include "core/objects/cd_shape.h"
 #include "platform/base/delphi_math.h"
 #include "platform/lang/lang.h"
-#include "workspace/document/frm_doc.h"
+#include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
 #include "workspace/editors/shape_controls.h"
 
@@ -52,7 +52,7 @@ QRect ShapePreviewTarget(QSize imageSize, QSize bitmapSize) {
   return QRect(left, top, w, h);
 }
 
-TfrmEditShape::TfrmEditShape(TCDShape& shape, TfrmDoc* doc, QWidget* parent)
+TfrmEditShape::TfrmEditShape(TCDShape& shape, TDocContext* doc, QWidget* parent)
     : QDialog(parent), FTarget(&shape), FDoc(doc) {
   RegisterEditShapeTexts();
   editors::RegisterShapeControlTexts();
@@ -184,7 +184,7 @@ void TfrmEditShape::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent, bool* applied) {
+bool EditShapeObject(TCDShape& shape, TDocContext& doc, QWidget* parent, bool* applied) {
   TfrmEditShape dialog(shape, &doc, parent);
   const bool ok = dialog.exec() == QDialog::Accepted;
   if (applied) *applied = dialog.FApplied;

@@ -10,7 +10,7 @@
 
 class QLabel;
 class TCDShape;
-class TfrmDoc;
+class TDocContext;
 class TmbTBXPanel;
 
 // Where the preview of a bitmap of bitmapSize goes in an image of imageSize: scaled down (never
@@ -21,7 +21,7 @@ class TfrmEditShape : public QDialog {
   Q_OBJECT
  public:
   // shape and doc must outlive the dialog; doc may be nullptr (nothing to redraw or record).
-  TfrmEditShape(TCDShape& shape, TfrmDoc* doc, QWidget* parent = nullptr);
+  TfrmEditShape(TCDShape& shape, TDocContext* doc, QWidget* parent = nullptr);
   ~TfrmEditShape() override;
 
   void LoadControls();
@@ -47,7 +47,7 @@ class TfrmEditShape : public QDialog {
  private:
   std::unique_ptr<TCDShape> FShape;  // the working copy
   TCDShape* FTarget;                 // the shape edited, not owned
-  TfrmDoc* FDoc;
+  TDocContext* FDoc;
   QImage FPreview;
 
   editors::TShapeControls FControls;  // Label1 "Fill", Label4 "Gradient", Label3 "Round"
@@ -58,4 +58,4 @@ class TfrmEditShape : public QDialog {
 // Opens the shape editor on shape; true when it was closed with OK (the shape then holds the
 // edited values and the design took one undo step).
 // applied (when given) tells whether Apply wrote the shape while the editor was open.
-bool EditShapeObject(TCDShape& shape, TfrmDoc& doc, QWidget* parent = nullptr, bool* applied = nullptr);
+bool EditShapeObject(TCDShape& shape, TDocContext& doc, QWidget* parent = nullptr, bool* applied = nullptr);

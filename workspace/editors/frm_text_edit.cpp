@@ -32,10 +32,11 @@
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
+#include "controls/action_rows.h"
 #include "platform/lang/lang.h"
 #include "platform/richtext/rich_format.h"
 #include "platform/richtext/rich_text.h"
-#include "workspace/document/frm_doc.h"
+#include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
 
 namespace {
@@ -43,41 +44,45 @@ namespace {
 const QString kForm = QStringLiteral("frmTextEdit");
 constexpr int kMaxFontSize = 1638;
 
-struct TActionDef {
-  const char* name;
-  const char* english;
-  const char* serbian;
-  const char* shortcut;
-  const char* icon;
-  int tag;
-  bool checkable;
-};
+// The editor's commands: name, text, key, second key, icon, tag, checkable; handler. The
+// tag tells the style, alignment and vertical alignment commands apart.
+const QList<TActionRow<TfrmTextEdit>>& TextEditActionRows() {
+  const TActionHandler<TfrmTextEdit> kStyle = [](TfrmTextEdit& f, QAction* a) {
+    f.ABoldExecute(a->property("Tag").toInt());
+  };
+  const TActionHandler<TfrmTextEdit> kAlign = [](TfrmTextEdit& f, QAction* a) {
+    f.ALeftExecute(a->property("Tag").toInt());
+  };
+  const TActionHandler<TfrmTextEdit> kVertical = [](TfrmTextEdit& f, QAction* a) {
+    f.AVTopExecute(a->property("Tag").toInt());
+  };
+  static const QList<TActionRow<TfrmTextEdit>> rows = {
+      {{"AUndo", 100, nullptr, nullptr, "edit-undo", 0, false}, &TfrmTextEdit::AUndoExecute},
+      {{"ARedo", 101, nullptr, nullptr, "edit-redo", 0, false}, &TfrmTextEdit::ARedoExecute},
+      {{"AFontInc", 102, "Ctrl+]", nullptr, "format-font-size-more", 1, false}, [](TfrmTextEdit& f, QAction*) { f.AFontIncExecute(1); }},
+      {{"AFontDec", 103, "Ctrl+[", nullptr, "format-font-size-less", 2, false}, [](TfrmTextEdit& f, QAction*) { f.AFontIncExecute(-1); }},
+      {{"ABold", 104, "Ctrl+B", nullptr, "format-text-bold", 1, true}, kStyle},
+      {{"AItalic", 105, "Ctrl+I", nullptr, "format-text-italic", 2, true}, kStyle},
+      {{"AUnderline", 106, "Ctrl+U", nullptr, "format-text-underline", 3, true}, kStyle},
+      {{"AChooseFont", 107, nullptr, nullptr, "preferences-desktop-font", 0, false}, &TfrmTextEdit::AChooseFontExecute},
+      {{"ALeft", 108, "Ctrl+L", nullptr, "format-justify-left", 1, true}, kAlign},
+      {{"ACenter", 109, "Ctrl+E", nullptr, "format-justify-center", 2, true}, kAlign},
+      {{"ARight", 110, "Ctrl+R", nullptr, "format-justify-right", 3, true}, kAlign},
+      {{"AJustified", 111, "Ctrl+J", nullptr, "format-justify-fill", 4, true}, kAlign},
+      {{"ATransparent", 112, nullptr, nullptr, nullptr, 0, true}, &TfrmTextEdit::ATransparentExecute},
+      {{"AAutoSize", 113, nullptr, nullptr, nullptr, 0, true}, &TfrmTextEdit::ATransparentExecute},
+      {{"AStretch", 114, nullptr, nullptr, nullptr, 0, true}, &TfrmTextEdit::ATransparentExecute},
+      {{"AVTop", 115, nullptr, nullptr, "align-vertical-top", 1, true}, kVertical},
+      {{"AVCenter", 116, nullptr, nullptr, "align-vertical-center", 2, true}, kVertical},
+      {{"AVBottom", 117, nullptr, nullptr, "align-vertical-bottom", 3, true}, kVertical},
+      {{"AInsideOut", 118, nullptr, nullptr, "object-flip-vertical", 0, true}, &TfrmTextEdit::AInsideOutExecute},
+      {{"AReadDrive", 119, nullptr, nullptr, "drive-optical", 0, false}, &TfrmTextEdit::AReadDriveExecute},
+      {{"ACustomFields", 120, nullptr, nullptr, nullptr, 0, false}, &TfrmTextEdit::ACustomFieldsExecute},
+  };
+  return rows;
+}
 
-constexpr TActionDef kActions[] = {
-    {"AUndo", "&Undo", "&Opozovi", "", "edit-undo", 0, false},
-    {"ARedo", "&Redo", "&Ponovi", "", "edit-redo", 0, false},
-    {"AFontInc", "Larger", "Veće", "Ctrl+]", "format-font-size-more", 1, false},
-    {"AFontDec", "Smaller", "Manje", "Ctrl+[", "format-font-size-less", 2, false},
-    {"ABold", "Bold", "Podebljano", "Ctrl+B", "format-text-bold", 1, true},
-    {"AItalic", "Italic", "Kurziv", "Ctrl+I", "format-text-italic", 2, true},
-    {"AUnderline", "Underline", "Podvučeno", "Ctrl+U", "format-text-underline", 3, true},
-    {"AChooseFont", "&Choose Font", "&Izaberi font", "", "preferences-desktop-font", 0, false},
-    {"ALeft", "Left", "Levo", "Ctrl+L", "format-justify-left", 1, true},
-    {"ACenter", "Center", "Centrirano", "Ctrl+E", "format-justify-center", 2, true},
-    {"ARight", "Right", "Desno", "Ctrl+R", "format-justify-right", 3, true},
-    {"AJustified", "Justified", "Obostrano", "Ctrl+J", "format-justify-fill", 4, true},
-    {"ATransparent", "Transparent", "Providno", "", "", 0, true},
-    {"AAutoSize", "&Auto Size", "&Automatska veličina", "", "", 0, true},
-    {"AStretch", "Stretch", "Razvuci", "", "", 0, true},
-    {"AVTop", "&Top", "&Gore", "", "align-vertical-top", 1, true},
-    {"AVCenter", "&Center", "&Sredina", "", "align-vertical-center", 2, true},
-    {"AVBottom", "&Bottom", "&Dole", "", "align-vertical-bottom", 3, true},
-    {"AInsideOut", "Inside Out", "Naopako", "", "object-flip-vertical", 0, true},
-    {"AReadDrive", "Read Drive", "Učitaj disk", "", "drive-optical", 0, false},
-    {"ACustomFields", "Edit &Custom Fields", "Uredi &polja za spajanje", "", "", 0, false},
-};
-
-enum { IDS_0 = 0, kTextsActions = 100 };
+enum { IDS_0 = 0 };
 
 void RegisterTextEditTexts() {
   static const bool done = [] {
@@ -85,8 +90,29 @@ void RegisterTextEditTexts() {
         {IDS_0, "List is empty. Do you want to read it now?",
          "Spisak je prazan. Da li želite da ga sada učitate?"},
     });
-    int id = kTextsActions;
-    for (const TActionDef& a : kActions) lang::RegisterTexts(kForm, {{id++, a.english, a.serbian}});
+    lang::RegisterTexts(kForm, {
+        {100, "&Undo", "&Opozovi"},
+        {101, "&Redo", "&Ponovi"},
+        {102, "Larger", "Veće"},
+        {103, "Smaller", "Manje"},
+        {104, "Bold", "Podebljano"},
+        {105, "Italic", "Kurziv"},
+        {106, "Underline", "Podvučeno"},
+        {107, "&Choose Font", "&Izaberi font"},
+        {108, "Left", "Levo"},
+        {109, "Center", "Centrirano"},
+        {110, "Right", "Desno"},
+        {111, "Justified", "Obostrano"},
+        {112, "Transparent", "Providno"},
+        {113, "&Auto Size", "&Automatska veličina"},
+        {114, "Stretch", "Razvuci"},
+        {115, "&Top", "&Gore"},
+        {116, "&Center", "&Sredina"},
+        {117, "&Bottom", "&Dole"},
+        {118, "Inside Out", "Naopako"},
+        {119, "Read Drive", "Učitaj disk"},
+        {120, "Edit &Custom Fields", "Uredi &polja za spajanje"},
+    });
     lang::RegisterCaptions(kForm, {
         {"frmTextEdit", "Edit Text", "Uređivanje teksta"},
         {"Button1", "&Ok", "&U redu"},
@@ -146,7 +172,7 @@ std::optional<int> AcceptAngleText(const QString& text) {
 
 // ---- creation ---------------------------------------------------------------------------------------
 
-TfrmTextEdit::TfrmTextEdit(TCDText& text, TfrmDoc* doc, QWidget* parent)
+TfrmTextEdit::TfrmTextEdit(TCDText& text, TDocContext* doc, QWidget* parent)
     : QDialog(parent), FText(&text), FDoc(doc), FEdit(std::make_unique<richtext::TRichText>()) {
   RegisterTextEditTexts();
   setObjectName(kForm);
@@ -206,56 +232,19 @@ TfrmTextEdit::~TfrmTextEdit() {
 }
 
 void TfrmTextEdit::BuildActions() {
-  int id = kTextsActions;
+  TActionOptions options;
+  options.textForm = kForm;
+  options.widgetShortcuts = true;
+  FActions = CreateActions(this, this, TextEditActionRows(), options);
   auto* alignGroup = new QActionGroup(this);
   auto* vertGroup = new QActionGroup(this);
-  for (const TActionDef& def : kActions) {
-    auto* a = new QAction(lang::Text(kForm, id++), this);
-    a->setObjectName(QString::fromLatin1(def.name));
-    a->setProperty("Tag", def.tag);
-    a->setCheckable(def.checkable);
-    if (*def.shortcut) {
-      a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
-      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    if (*def.icon) a->setIcon(QIcon::fromTheme(QString::fromLatin1(def.icon)));
-    const QString tip = lang::Caption(kForm, a->objectName() + QStringLiteral(".Hint"));
-    a->setToolTip(tip.isEmpty() ? QString(a->text()).remove(u'&') : tip);
-    addAction(a);
-    FActions << a;
-  }
   for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"}) alignGroup->addAction(Action(QString::fromLatin1(n)));
   for (const char* n : {"AVTop", "AVCenter", "AVBottom"}) vertGroup->addAction(Action(QString::fromLatin1(n)));
   Action(QStringLiteral("ACenter"))->setChecked(true);
   Action(QStringLiteral("AVCenter"))->setChecked(true);
-
-  const auto on = [this](const char* name, std::function<void(QAction*)> f) {
-    QAction* a = Action(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [a, f] { f(a); });
-  };
-  on("AUndo", [this](QAction*) { AUndoExecute(); });
-  on("ARedo", [this](QAction*) { ARedoExecute(); });
-  on("AFontInc", [this](QAction*) { AFontIncExecute(1); });
-  on("AFontDec", [this](QAction*) { AFontIncExecute(-1); });
-  for (const char* n : {"ABold", "AItalic", "AUnderline"})
-    on(n, [this](QAction* a) { ABoldExecute(a->property("Tag").toInt()); });
-  on("AChooseFont", [this](QAction*) { AChooseFontExecute(); });
-  for (const char* n : {"ALeft", "ACenter", "ARight", "AJustified"})
-    on(n, [this](QAction* a) { ALeftExecute(a->property("Tag").toInt()); });
-  for (const char* n : {"ATransparent", "AAutoSize", "AStretch"})
-    on(n, [this](QAction* a) { ATransparentExecute(a); });
-  for (const char* n : {"AVTop", "AVCenter", "AVBottom"})
-    on(n, [this](QAction* a) { AVTopExecute(a->property("Tag").toInt()); });
-  on("AInsideOut", [this](QAction*) { AInsideOutExecute(); });
-  on("AReadDrive", [this](QAction*) { AReadDriveExecute(); });
-  on("ACustomFields", [this](QAction*) { ACustomFieldsExecute(); });
 }
 
-QAction* TfrmTextEdit::Action(const QString& name) const {
-  for (QAction* a : FActions)
-    if (a->objectName() == name) return a;
-  return nullptr;
-}
+QAction* TfrmTextEdit::Action(const QString& name) const { return actions::Find(FActions, name); }
 
 void TfrmTextEdit::BuildToolbars() {
   SpTBXToolbar1 = new QToolBar(this);
@@ -738,7 +727,7 @@ void TfrmTextEdit::ARedoExecute() {
 // ---- contents list and merge fields -------------------------------------------------------------
 
 void TfrmTextEdit::AReadDriveExecute() {
-  TCDLabel* label = FDoc ? FDoc->FLabel.get() : (FText->FSide ? FText->FSide->FLabel : nullptr);
+  TCDLabel* label = FDoc ? &FDoc->Label() : (FText->FSide ? FText->FSide->FLabel : nullptr);
   if (!label) return;
   if (label->FFileList.IsEmpty()) {
     if (dialogs::AskYesNo(lang::Text(kForm, IDS_0), this) && FDoc)
@@ -759,7 +748,7 @@ void TfrmTextEdit::AReadDriveExecute() {
 void TfrmTextEdit::BuildFieldsMenu() {
   CustomFieldsPopup->clear();
   CustomFieldsPopup->addAction(Action(QStringLiteral("ACustomFields")));
-  TCDLabel* label = FDoc ? FDoc->FLabel.get() : (FText->FSide ? FText->FSide->FLabel : nullptr);
+  TCDLabel* label = FDoc ? &FDoc->Label() : (FText->FSide ? FText->FSide->FLabel : nullptr);
   if (!label || !label->FCustomFields || label->FCustomFields->FieldCount() == 0) return;
   CustomFieldsPopup->addSeparator();
   for (int i = 0; i < label->FCustomFields->FieldCount(); ++i) {
@@ -815,7 +804,7 @@ bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent, std::function<void()> editCustomFields,
+bool EditTextObject(TCDText& text, TDocContext& doc, QWidget* parent, std::function<void()> editCustomFields,
                     bool* applied) {
   TfrmTextEdit dialog(text, &doc, parent);
   dialog.OnEditCustomFields = std::move(editCustomFields);

@@ -17,7 +17,7 @@ class QMenu;
 class QTextEdit;
 class QToolBar;
 class TCDText;
-class TfrmDoc;
+class TDocContext;
 class TmbTBXButton;
 class TmbTBXComboBox;
 class TmbTBXFontCombo;
@@ -42,7 +42,7 @@ class TfrmTextEdit : public QDialog {
   enum TKind { tkText, tkCircled, tkSpine };
 
   // text and doc must outlive the dialog; doc may be nullptr.
-  TfrmTextEdit(TCDText& text, TfrmDoc* doc, QWidget* parent = nullptr);
+  TfrmTextEdit(TCDText& text, TDocContext* doc, QWidget* parent = nullptr);
   ~TfrmTextEdit() override;
 
   // The merge-field editor on the design (the caller's); the field menu is rebuilt after it.
@@ -107,7 +107,7 @@ class TfrmTextEdit : public QDialog {
                         const std::function<void(class QTextCharFormat&)>& typing);
 
   TKind FKind = tkText;
-  TfrmDoc* FDoc;
+  TDocContext* FDoc;
   std::unique_ptr<richtext::TRichText> FEdit;  // the copy the editor shows
   TColor FMemoColor = 0xFFFFFF;
   bool FInsideOut = false;
@@ -138,5 +138,5 @@ class TfrmTextEdit : public QDialog {
 // Opens the text editor on text; true when it was closed with OK. editCustomFields runs the
 // merge-field editor on the design (empty: the menu item does nothing but rebuild the menu).
 // applied (when given) tells whether Apply wrote the text while the editor was open.
-bool EditTextObject(TCDText& text, TfrmDoc& doc, QWidget* parent = nullptr,
+bool EditTextObject(TCDText& text, TDocContext& doc, QWidget* parent = nullptr,
                     std::function<void()> editCustomFields = {}, bool* applied = nullptr);

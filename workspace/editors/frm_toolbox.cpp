@@ -30,7 +30,7 @@
 #include "platform/lang/lang.h"
 #include "platform/richtext/rich_format.h"
 #include "printing/label_layout.h"
-#include "workspace/document/frm_doc.h"
+#include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
 
 TfrmToolbox* frmToolbox = nullptr;
@@ -312,7 +312,7 @@ void TfrmToolbox::BuildEffectsPanel() {
   connect(slShTransparency, &TEditorSlider::Finished, this, [this] {
     if (FLoading) return;
     FSliderPending = false;
-    if (TfrmDoc* doc = ActiveDoc()) {
+    if (TDocContext* doc = ActiveDoc()) {
       doc->SetModified(true);
       doc->ResizeCanvas();
       doc->RedrawCurrentPart();
@@ -525,13 +525,13 @@ void TfrmToolbox::CheckLabelItem(int item) {
 
 // ---- the selection -------------------------------------------------------------------------------
 
-TfrmDoc* TfrmToolbox::ActiveDoc() const { return FHost->ActiveDocument(); }
+TDocContext* TfrmToolbox::ActiveDoc() const { return ActiveContext(*FHost); }
 
 int TfrmToolbox::ForSelected(const std::function<bool(TCDObject*)>& accept,
                              const std::function<void(TCDObject*)>& f) {
-  TfrmDoc* doc = ActiveDoc();
-  if (!doc || !doc->FLabel) return 0;
-  TCDSide* side = doc->FLabel->CurrentSide();
+  TDocContext* doc = ActiveDoc();
+  if (!doc) return 0;
+  TCDSide* side = doc->Label().CurrentSide();
   if (!side || !side->FObjects) return 0;
   int n = 0;
   // A copy: a change never adds or removes objects, but the list stays untouched by the walk.
@@ -555,21 +555,21 @@ int TfrmToolbox::ForSelectedShapes(const std::function<void(TCDShape*)>& f) {
 }
 
 TCDImage* TfrmToolbox::FirstSelectedPicture() const {
-  TfrmDoc* doc = ActiveDoc();
-  if (!doc || !doc->FLabel) return nullptr;
-  TCDSide* side = doc->FLabel->CurrentSide();
+  TDocContext* doc = ActiveDoc();
+  if (!doc) return nullptr;
+  TCDSide* side = doc->Label().CurrentSide();
   return side ? dynamic_cast<TCDImage*>(side->FirstSelected()) : nullptr;
 }
 
 void TfrmToolbox::Modified() {
-  TfrmDoc* doc = ActiveDoc();
+  TDocContext* doc = ActiveDoc();
   if (!doc) return;
   doc->SetModified(true);
   doc->RedrawCurrentPart();
 }
 
 void TfrmToolbox::SliderChanged(bool dragging) {
-  TfrmDoc* doc = ActiveDoc();
+  TDocContext* doc = ActiveDoc();
   if (!doc) return;
   if (dragging) {
     FSliderPending = true;
@@ -685,18 +685,18 @@ void TfrmToolbox::LoadPrintLayouts(const QString& folder) {
 }
 
 void TfrmToolbox::cmbLayoutChange(bool bySender) {
-  TfrmDoc* doc = ActiveDoc();
+  TDocContext* doc = ActiveDoc();
   if (!doc) return;
   const int index = cmbLayout->currentIndex();
   if (index < 0) {
-    doc->FLabel->UpdateSideSizes();
+    doc->Label().UpdateSideSizes();
     return;
   }
   auto* layout = static_cast<TPrintLayout*>(cmbLayout->itemData(index).value<void*>());
   if (!layout) return;
   QVector<TPlacedSize> items;
   for (const auto& placed : layout->FPlacedItems) items << PlacedSizeOf(*placed);
-  doc->FLabel->ApplyPrintLayout(items);
+  doc->Label().ApplyPrintLayout(items);
   doc->ResizeCanvas();
   if (OnRefreshPartCommands) OnRefreshPartCommands();
   if (bySender) doc->SetModified(true);
@@ -723,7 +723,7 @@ void TfrmToolbox::seShOffsetXChange() {
   s.Transparency = slShTransparency->value();
   ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); });
   EnableShadowControls();
-  TfrmDoc* doc = ActiveDoc();
+  TDocContext* doc = ActiveDoc();
   if (!doc) return;
   doc->SetModified(true);
   doc->ResizeCanvas();  // the shadow may widen the canvas
@@ -767,9 +767,9 @@ void TfrmToolbox::cmbFontSizeEnter() {
   const int typed = cmbFontSize->currentText().trimmed().toInt(&ok);
   // An empty box or 0 is no size: nothing changes.
   if (!ok || typed <= 0) return;
-  TfrmDoc* doc = ActiveDoc();
+  TDocContext* doc = ActiveDoc();
   if (!doc) return;
-  TCDSide* side = doc->FLabel->CurrentSide();
+  TCDSide* side = doc->Label().CurrentSide();
   auto* t = side ? dynamic_cast<TCDText*>(side->FirstSelected()) : nullptr;
   if (!t) return;
   t->GetRichEdit().SelectAll();
@@ -890,7 +890,7 @@ void TfrmToolbox::slAngleChange(bool dragging) {
 // ---- Picture panel -----------------------------------------------------------------------------
 
 void TfrmToolbox::btnFlipHorClick(int tag) {
-  TfrmDoc* doc = ActiveDoc();
+  TDocContext* doc = ActiveDoc();
   if (!doc) return;
   TCDImage* picture = FirstSelectedPicture();
   // No picture: nothing to flip and nothing to record.
@@ -939,7 +939,7 @@ void TfrmToolbox::btnTileClick() {
 }
 
 void TfrmToolbox::btnSetAsBackClick() {
-  if (TfrmDoc* doc = ActiveDoc())
+  if (TDocContext* doc = ActiveDoc())
     if (QAction* a = doc->FindAction(QStringLiteral("ASetAsBackground"))) {
       a->trigger();
       return;

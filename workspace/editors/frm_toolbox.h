@@ -19,7 +19,7 @@ class TCDImage;
 class TCDObject;
 class TCDShape;
 class TCDText;
-class TfrmDoc;
+class TDocContext;
 class TmbTBXButton;
 class TmbTBXCheckBox;
 class TmbTBXComboBox;
@@ -115,7 +115,7 @@ class TfrmToolbox : public QWidget {
   void BuildPicturePanel();
   void BuildShapePanel();
   void ApplyTexts();
-  TfrmDoc* ActiveDoc() const;
+  TDocContext* ActiveDoc() const;
   // Calls f on every selected object of the current part for which accept says yes, front to
   // back in list order; the number of objects reached.
   int ForSelected(const std::function<bool(TCDObject*)>& accept,

@@ -35,6 +35,7 @@
 #include "controls/alt_fix.h"
 #include "controls/hint_window.h"
 #include "controls/theme.h"
+#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
@@ -231,7 +232,7 @@ void TfrmVeltraneMain::LoadSettingsBlobs() {
 }
 
 void TfrmVeltraneMain::BuildActions() {
-  FActions = CreateCommandActions(this);
+  FActions = CreateCommandActions(this, this);  // added to the window: keys work anywhere in it
   FViewGroup = new QActionGroup(this);
   FViewGroup->setExclusive(true);
   for (QAction* a : FActions) {
@@ -239,23 +240,9 @@ void TfrmVeltraneMain::BuildActions() {
     FActionByName.insert(name, a);
     const QString icon = CommandIcons().value(name);
     if (!icon.isEmpty()) a->setIcon(QIcon::fromTheme(icon));
-    const TCommandDef* d = FindCommand(name);
     if (name.startsWith(QLatin1String("AView"))) FViewGroup->addAction(a);
-    // The table names each command's handler: a method of this window taking the action.
-    if (!d->handler) continue;
-    const QByteArray method = QByteArray(d->handler) + "(QAction*)";
-    if (metaObject()->indexOfMethod(method.constData()) < 0) {
-      qWarning("command %s: no handler %s", qPrintable(name), method.constData());
-      a->setEnabled(false);
-      continue;
-    }
-    const QByteArray handler(d->handler);
-    connect(a, &QAction::triggered, this, [this, a, handler] {
-      QMetaObject::invokeMethod(this, handler.constData(), Qt::DirectConnection, Q_ARG(QAction*, a));
-    });
   }
   if (QAction* a = Action(QStringLiteral("AViewFront"))) a->setChecked(true);
-  addActions(FActions);  // their shortcuts work wherever the focus is in the window
 }
 
 void TfrmVeltraneMain::BuildMenus() {
@@ -629,7 +616,7 @@ void TfrmVeltraneMain::Timer1Timer() {
 bool TfrmVeltraneMain::FormCloseQuery() {
   for (int i = 0; i < FDocuments.size(); ++i) {
     TfrmDoc* doc = FDocuments[i];
-    if (doc->FModified) JvTabBar1->setCurrentIndex(i);
+    if (doc->Modified()) JvTabBar1->setCurrentIndex(i);
     if (!doc->FormCloseQuery()) return false;
   }
   return true;
@@ -700,8 +687,8 @@ TfrmDoc* TfrmVeltraneMain::CreateDocument() {
 void TfrmVeltraneMain::AddDocumentTab(TfrmDoc* doc) {
   const int index = static_cast<int>(FDocuments.indexOf(doc));
   JvPageList1->insertWidget(index, doc);
-  const QString caption = doc->FFileName.isEmpty() ? MainText(maintext::kUntitled)
-                                                   : QFileInfo(doc->FFileName).fileName();
+  const QString caption = doc->FileName().isEmpty() ? MainText(maintext::kUntitled)
+                                                   : QFileInfo(doc->FileName()).fileName();
   FCaptions.insert(doc, caption);
   if (index >= JvTabBar1->count()) {
     const QSignalBlocker block(JvTabBar1);
@@ -738,8 +725,7 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
   TUpdateLock lock(this);
   TfrmDoc* doc = CreateDocument();
   try {
-    doc->FFileName.clear();
-    doc->FLabel->FFileName.clear();
+    doc->Document().SetFileName(QString());
     AddDocumentTab(doc);
     doc->SetModified(false);
     doc->FormActivate();
@@ -762,20 +748,17 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
   }
   auto lock = std::make_unique<TUpdateLock>(this);
   TfrmDoc* active = GetActiveDocument();
-  const bool reuse = !asTemplate && active && !active->FModified && active->FFileName.isEmpty() &&
+  const bool reuse = !asTemplate && active && !active->Modified() && active->FileName().isEmpty() &&
                      active->IsEmpty();
   TfrmDoc* doc = reuse ? active : CreateDocument();
+  // Everything below draws the design once, at the end; the opened file is the history's one
+  // snapshot.
+  doc->BeginUpdate();
   try {
     // The document reads into a new design and takes it over only when all of it was read.
     if (exists) doc->OpenFile(path, asTemplate);
-    if (asTemplate) {
-      doc->FFileName.clear();
-      doc->FLabel->FFileName.clear();
-    } else {
-      doc->FFileName = path;
-      doc->FLabel->FFileName = path;
-      RemoveFromRecentFiles(path);
-    }
+    doc->Document().SetFileName(asTemplate ? QString() : path);
+    if (!asTemplate) RemoveFromRecentFiles(path);
     if (reuse) {
       FCaptions.insert(doc, asTemplate ? FCaptions.value(doc) : QFileInfo(path).fileName());
       UpdateTabText(doc);
@@ -783,10 +766,12 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
     } else {
       AddDocumentTab(doc);
     }
-    doc->SetModified(false);
     doc->FormActivate();
   } catch (const std::exception& e) {
-    if (!reuse) RemoveDocument(doc);
+    if (reuse)
+      doc->EndUpdate();
+    else
+      RemoveDocument(doc);
     // A stream that does not read is "File format invalid!" to the user, whatever the reader
     // found; a file that cannot be read at all says why.
     QString message = dynamic_cast<const TStreamError*>(&e)
@@ -801,7 +786,8 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
   if (zoom > 0 && zoom != doc->FLabel->FZoom) SetZoom(zoom);
   RefreshPartCommands();
   ShowFirstUsedPart(doc);
-  doc->StartUndoHistory();
+  if (!exists) doc->StartUndoHistory();
+  doc->EndUpdate();
   UpdateTitle();
   return true;
 }
@@ -837,8 +823,8 @@ void TfrmVeltraneMain::AOpenExecute(QAction*) {
   c.filters = DesignFilters();
   c.filterIndex = 3;
   c.defaultSuffix = QStringLiteral("vrx");
-  if (TfrmDoc* doc = GetActiveDocument(); doc && !doc->FFileName.isEmpty())
-    c.folder = QFileInfo(doc->FFileName).absolutePath();
+  if (TfrmDoc* doc = GetActiveDocument(); doc && !doc->FileName().isEmpty())
+    c.folder = QFileInfo(doc->FileName()).absolutePath();
   const QString name = dialogs::Chooser().OpenFile(this, c);
   if (!name.isEmpty()) OpenDocument(name, false);
 }
@@ -861,15 +847,13 @@ bool TfrmVeltraneMain::WriteDocument(TfrmDoc* doc, const QString& fileName) {
                         dialogs::mtError, dialogs::mbOK, this);
     return false;
   }
-  doc->FFileName = fileName;
-  doc->FLabel->FFileName = fileName;
-  return true;
+  return true;  // the document took the name
 }
 
 bool TfrmVeltraneMain::SaveDocument(TfrmDoc* doc) {
   if (!doc) return false;
-  if (doc->FFileName.isEmpty()) return SaveDocumentAs(doc);
-  return WriteDocument(doc, doc->FFileName);
+  if (doc->FileName().isEmpty()) return SaveDocumentAs(doc);
+  return WriteDocument(doc, doc->FileName());
 }
 
 bool TfrmVeltraneMain::SaveDocumentAs(TfrmDoc* doc) {
@@ -878,14 +862,14 @@ bool TfrmVeltraneMain::SaveDocumentAs(TfrmDoc* doc) {
   c.caption = MainText(maintext::kSaveTitle);
   c.filters = DesignFilters();
   c.defaultSuffix = QStringLiteral("vrx");
-  if (!doc->FFileName.isEmpty()) {
-    c.fileName = doc->FFileName;
-    c.folder = QFileInfo(doc->FFileName).absolutePath();
+  if (!doc->FileName().isEmpty()) {
+    c.fileName = doc->FileName();
+    c.folder = QFileInfo(doc->FileName()).absolutePath();
   }
   QString name = dialogs::Chooser().SaveFile(this, c);
   if (name.isEmpty()) return false;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".vrx");
-  const QString previous = doc->FFileName;
+  const QString previous = doc->FileName();
   if (!WriteDocument(doc, name)) return false;
   if (!previous.isEmpty() && previous != name) AddToRecentFiles(previous);
   RemoveFromRecentFiles(name);
@@ -922,12 +906,6 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   if (index >= 0 && index < DocumentCount()) JvPageList1->setCurrentWidget(FDocuments[index]);
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
-  // A forwarded command the document does not carry out (yet) stays disabled.
-  for (QAction* a : FActions) {
-    const TCommandDef* d = FindCommand(a->objectName());
-    if (d && d->Route() == TCommandRoute::Forward && !doc->FindAction(a->objectName()))
-      a->setEnabled(false);
-  }
   doc->RefreshCommands();
   ShowZoom(doc->FLabel->FZoom);
   RefreshDocActionCaptions();
@@ -935,17 +913,8 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
 }
 
 void TfrmVeltraneMain::RefreshDocActionCaptions() {
-  // The document's commands show the main window's captions in the current language.
-  if (TfrmDoc* doc = GetActiveDocument()) {
-    for (QAction* own : doc->Actions()) {
-      QAction* mine = Action(own->objectName());
-      const TCommandDef* d = FindCommand(own->objectName());
-      if (!mine || !d || d->list != TCommandList::Doc) continue;
-      own->setText(mine->text());
-      own->setStatusTip(mine->statusTip());
-      own->setToolTip(mine->toolTip());
-    }
-  }
+  // The document's commands show the shared captions in the current language.
+  if (TfrmDoc* doc = GetActiveDocument()) actions::TranslateActions(doc->Actions());
   if (auto* exportMenu = findChild<QMenu*>(QStringLiteral("Export1")))
     if (QAction* a = Action(QStringLiteral("AExportCurrent"))) a->setText(exportMenu->title());
 }
@@ -1127,7 +1096,7 @@ void TfrmVeltraneMain::UpdateTabText(TfrmDoc* doc) {
   if (FModifiedMarks.value(doc)) text += QStringLiteral(" *");
   JvTabBar1->setTabText(i, text);
   JvTabBar1->SetTabModified(i, FModifiedMarks.value(doc));
-  JvTabBar1->setTabToolTip(i, doc->FFileName);
+  JvTabBar1->setTabToolTip(i, doc->FileName());
   if (doc == GetActiveDocument()) UpdateTitle();
 }
 
@@ -1138,8 +1107,8 @@ void TfrmVeltraneMain::UpdateTitle() {
     return;
   }
   QString name = FCaptions.value(doc);
-  if (!doc->FFileName.isEmpty()) name = QFileInfo(doc->FFileName).fileName();
-  setWindowTitle(name + (doc->FModified ? QStringLiteral(" *") : QString()) +
+  if (!doc->FileName().isEmpty()) name = QFileInfo(doc->FileName()).fileName();
+  setWindowTitle(name + (doc->Modified() ? QStringLiteral(" *") : QString()) +
                  QStringLiteral(" - Quillora"));
 }
 

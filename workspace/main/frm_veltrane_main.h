@@ -58,35 +58,35 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   QStringList FStartupFiles;
 
   // ---- commands: the handlers the command table names (Sender: the action, may be null) ----
-  Q_INVOKABLE void ANewExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void AOpenExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void ANewFromTemplateExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void ASaveExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void ASaveAsExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void ACloseExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void AExitExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void AResetTutorialsExecute(QAction* Sender = nullptr);
+  void ANewExecute(QAction* Sender = nullptr);
+  void AOpenExecute(QAction* Sender = nullptr);
+  void ANewFromTemplateExecute(QAction* Sender = nullptr);
+  void ASaveExecute(QAction* Sender = nullptr);
+  void ASaveAsExecute(QAction* Sender = nullptr);
+  void ACloseExecute(QAction* Sender = nullptr);
+  void AExitExecute(QAction* Sender = nullptr);
+  void AResetTutorialsExecute(QAction* Sender = nullptr);
   // File > Print and "Get From Print Layout": the print dialog on the active design.
-  Q_INVOKABLE void APrintExecute(QAction* Sender = nullptr);
-  Q_INVOKABLE void ALockRatioExecute(QAction* Sender = nullptr);
+  void APrintExecute(QAction* Sender = nullptr);
+  void ALockRatioExecute(QAction* Sender = nullptr);
   // Zoom out (Tag 1) or in (Tag 2) by a quarter step of the zoom box.
-  Q_INVOKABLE void AZoomInExecute(QAction* Sender);
+  void AZoomInExecute(QAction* Sender);
   // Runs the active document's command of the sender's name, and takes over its check mark.
-  Q_INVOKABLE void AAnyDocActionExecute(QAction* Sender);
+  void AAnyDocActionExecute(QAction* Sender);
   // The design commands the main window carries out on the active document (their tag or
   // name picks the variant).
-  Q_INVOKABLE void AAlignExecute(QAction* Sender);
-  Q_INVOKABLE void AZoomFitExecute(QAction* Sender);
-  Q_INVOKABLE void AMoveUpExecute(QAction* Sender);
-  Q_INVOKABLE void AMoveDownExecute(QAction* Sender);
-  Q_INVOKABLE void AGroupExecute(QAction* Sender);
-  Q_INVOKABLE void AUngroupExecute(QAction* Sender);
-  Q_INVOKABLE void ASelectAllExecute(QAction* Sender);
-  Q_INVOKABLE void AResetSizeExecute(QAction* Sender);
-  Q_INVOKABLE void ABookAddExecute(QAction* Sender);
-  Q_INVOKABLE void ABookPrevExecute(QAction* Sender);
-  Q_INVOKABLE void ABookDeleteExecute(QAction* Sender);
-  Q_INVOKABLE void ABookPageLeftExecute(QAction* Sender);
+  void AAlignExecute(QAction* Sender);
+  void AZoomFitExecute(QAction* Sender);
+  void AMoveUpExecute(QAction* Sender);
+  void AMoveDownExecute(QAction* Sender);
+  void AGroupExecute(QAction* Sender);
+  void AUngroupExecute(QAction* Sender);
+  void ASelectAllExecute(QAction* Sender);
+  void AResetSizeExecute(QAction* Sender);
+  void ABookAddExecute(QAction* Sender);
+  void ABookPrevExecute(QAction* Sender);
+  void ABookDeleteExecute(QAction* Sender);
+  void ABookPageLeftExecute(QAction* Sender);
   void MRUListClick(const QString& fileName);
   // Sets the zoom box and applies it to the active design (kept within 25..500).
   void SetZoom(int percent);

@@ -4,121 +4,107 @@
 #include <QKeySequence>
 
 #include "platform/lang/lang.h"
+#include "workspace/document/doc_actions.h"
+#include "workspace/main/frm_veltrane_main.h"
 
 namespace {
 
-// The handler of every command the document window carries out.
-constexpr const char* kForward = "AAnyDocActionExecute";
-constexpr TCommandList M = TCommandList::Main;
-constexpr TCommandList D = TCommandList::Doc;
+using M = TfrmVeltraneMain;
 
-// name, text, key, second key, tag, list, handler (none: still to come), checkable, hidden
-const QList<TCommandDef> kCommands = {
-    // ---- ActionsMain ----
-    {"ANew", 100, "Ctrl+N", nullptr, 0, M, "ANewExecute", false, false},
-    {"ANewWizard", 101, "Ctrl+W", nullptr, 0, M, nullptr, false, false},
-    {"ANewFromTemplate", 102, "Ctrl+T", nullptr, 0, M, "ANewFromTemplateExecute", false, false},
-    {"AOpen", 103, "Ctrl+O", nullptr, 0, M, "AOpenExecute", false, false},
-    {"ASave", 104, "Ctrl+S", nullptr, 0, M, "ASaveExecute", false, false},
-    {"ASaveAs", 105, nullptr, nullptr, 0, M, "ASaveAsExecute", false, false},
-    {"AClose", 106, nullptr, nullptr, 0, M, "ACloseExecute", false, false},
-    {"AExportFront", 107, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportInside", 108, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportBack", 109, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportCDLabel", 110, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportDVD", 111, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportBooklet", 112, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportBus", 113, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportSleeve", 114, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AExportCurrent", 115, "Ctrl+E", nullptr, 0, M, nullptr, false, false},
-    {"APrintSetup", 116, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"APrint", 117, "Ctrl+P", nullptr, 0, M, "APrintExecute", false, false},
-    {"AExit", 118, nullptr, nullptr, 0, M, "AExitExecute", false, false},
-    {"AConfig", 119, "Ctrl+F", nullptr, 0, M, nullptr, false, false},
-    {"AConfigWizard", 120, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"ALanguage", 121, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AContents", 122, "F1", nullptr, 0, M, nullptr, false, false},
-    {"ATipOfTheDay", 123, nullptr, nullptr, 0, M, nullptr, false, true},
-    {"ATutorial", 124, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AResetTutorials", 125, nullptr, nullptr, 0, M, "AResetTutorialsExecute", false, false},
-    {"ACheckForUpdates", 126, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AAbout", 127, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AOnlineSupport", 128, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"AProductWebPage", 129, nullptr, nullptr, 0, M, nullptr, false, false},
-    {"ASupportForum", 130, nullptr, nullptr, 0, M, nullptr, false, true},
-    {"ASendMail", 131, nullptr, nullptr, 0, M, nullptr, false, false},
-    // ---- ActionsDoc: the document window carries these out ----
-    {"ASideBkColor", 200, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AInsertPicture", 201, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AScan", 202, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AInsertShape", 203, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AInsertText", 204, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AInsertCircledText", 205, nullptr, nullptr, 0, D, kForward, false, false},
-    {"ADelete", 206, "Del", nullptr, 0, D, kForward, false, false},
-    {"AProperties", 207, "Alt+Return", nullptr, 0, D, kForward, false, false},
-    {"EditCut1", 208, "Ctrl+X", "Shift+Del", 0, D, kForward, false, false},
-    {"EditCopy1", 209, "Ctrl+C", "Ctrl+Ins", 0, D, kForward, false, false},
-    {"EditPaste1", 210, "Ctrl+V", "Shift+Ins", 0, D, kForward, false, false},
-    {"AChangeBkColor", 211, nullptr, nullptr, 0, D, kForward, false, false},
-    {"ARotate90", 212, nullptr, nullptr, 1, D, kForward, false, false},
-    {"ARotate180", 213, nullptr, nullptr, 2, D, kForward, false, false},
-    {"ARotate270", 214, nullptr, nullptr, 3, D, kForward, false, false},
-    {"EditUndo1", 215, "Ctrl+Z", "Alt+Backspace", 0, D, kForward, false, false},
-    {"EditRedo1", 216, "Ctrl+Y", "Alt+Shift+Backspace", 0, D, kForward, false, false},
-    {"ASetAsBackground", 217, nullptr, nullptr, 0, D, kForward, false, false},
-    {"ASetBackground", 218, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AClearBackground", 219, nullptr, nullptr, 0, D, kForward, false, false},
-    // Ctrl+= and Ctrl+- belong to the zoom commands: a key bound twice would run neither.
-    {"AColInc", 220, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AColDec", 221, nullptr, nullptr, 0, D, kForward, false, false},
-    {"AReadDrive", 222, "Ctrl+F12", nullptr, 0, D, kForward, false, false},
-    {"AViewFront", 223, "Ctrl+1", nullptr, 0, D, kForward, true, false},
-    {"AViewInside", 224, "Ctrl+2", nullptr, 0, D, kForward, true, false},
-    {"AViewBack", 225, "Ctrl+3", nullptr, 0, D, kForward, true, false},
-    {"AViewSleeve", 226, "Ctrl+4", nullptr, 0, D, kForward, true, false},
-    {"AViewDVD", 227, "Ctrl+5", nullptr, 0, D, kForward, true, false},
-    {"AViewBooklet", 228, "Ctrl+6", nullptr, 0, D, kForward, true, false},
-    {"AViewLabel", 229, "Ctrl+7", nullptr, 0, D, kForward, true, false},
-    {"AViewBus", 230, "Ctrl+8", nullptr, 0, D, kForward, true, false},
-    {"ALock", 231, "Ctrl+L", nullptr, 0, D, kForward, true, false},
-    {"AEditSpine", 232, nullptr, nullptr, 0, D, kForward, false, false},
+// A command of list Main or Doc that the main window carries out; no handler: still to come.
+TCommandDef Main(TActionSpec spec, TActionHandler<M> execute, bool hidden = false) {
+  const TCommandRoute route = execute ? TCommandRoute::Main : TCommandRoute::Later;
+  return TCommandDef{{spec, std::move(execute)}, TCommandList::Main, route, hidden};
+}
+TCommandDef Doc(TActionSpec spec, TActionHandler<M> execute) {
+  const TCommandRoute route = execute ? TCommandRoute::Main : TCommandRoute::Later;
+  return TCommandDef{{spec, std::move(execute)}, TCommandList::Doc, route, false};
+}
+
+// name, text, key, second key, icon, tag, checkable; handler (none: still to come)
+const QList<TCommandDef>& Commands() {
+  static const QList<TCommandDef> table = [] {
+    QList<TCommandDef> t = {
+        // ---- ActionsMain ----
+        Main({"ANew", 100, "Ctrl+N", nullptr, nullptr, 0, false}, &M::ANewExecute),
+        Main({"ANewWizard", 101, "Ctrl+W", nullptr, nullptr, 0, false}, nullptr),
+        Main({"ANewFromTemplate", 102, "Ctrl+T", nullptr, nullptr, 0, false}, &M::ANewFromTemplateExecute),
+        Main({"AOpen", 103, "Ctrl+O", nullptr, nullptr, 0, false}, &M::AOpenExecute),
+        Main({"ASave", 104, "Ctrl+S", nullptr, nullptr, 0, false}, &M::ASaveExecute),
+        Main({"ASaveAs", 105, nullptr, nullptr, nullptr, 0, false}, &M::ASaveAsExecute),
+        Main({"AClose", 106, nullptr, nullptr, nullptr, 0, false}, &M::ACloseExecute),
+        Main({"AExportFront", 107, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportInside", 108, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportBack", 109, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportCDLabel", 110, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportDVD", 111, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportBooklet", 112, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportBus", 113, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportSleeve", 114, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AExportCurrent", 115, "Ctrl+E", nullptr, nullptr, 0, false}, nullptr),
+        Main({"APrintSetup", 116, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"APrint", 117, "Ctrl+P", nullptr, nullptr, 0, false}, &M::APrintExecute),
+        Main({"AExit", 118, nullptr, nullptr, nullptr, 0, false}, &M::AExitExecute),
+        Main({"AConfig", 119, "Ctrl+F", nullptr, nullptr, 0, false}, nullptr),
+        Main({"AConfigWizard", 120, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"ALanguage", 121, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AContents", 122, "F1", nullptr, nullptr, 0, false}, nullptr),
+        Main({"ATipOfTheDay", 123, nullptr, nullptr, nullptr, 0, false}, nullptr, true),
+        Main({"ATutorial", 124, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AResetTutorials", 125, nullptr, nullptr, nullptr, 0, false}, &M::AResetTutorialsExecute),
+        Main({"ACheckForUpdates", 126, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AAbout", 127, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AOnlineSupport", 128, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"AProductWebPage", 129, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Main({"ASupportForum", 130, nullptr, nullptr, nullptr, 0, false}, nullptr, true),
+        Main({"ASendMail", 131, nullptr, nullptr, nullptr, 0, false}, nullptr),
+    };
+    // ---- ActionsDoc: the document's own rows, forwarded to the active document ----
+    for (const TActionRow<TfrmDoc>& row : DocActionRows())
+      t << TCommandDef{{row.spec, &M::AAnyDocActionExecute}, TCommandList::Doc,
+                       TCommandRoute::Forward, false};
     // ---- ActionsDoc carried out on the main window ----
-    // Ctrl+E belongs to Export: a key bound twice would run neither.
-    {"ACenterHoriz", 233, nullptr, nullptr, 1, D, "AAlignExecute", false, false},
-    {"ACenterVert", 234, "Ctrl+R", nullptr, 2, D, "AAlignExecute", false, false},
-    {"AAlignLeft", 235, nullptr, nullptr, 3, D, "AAlignExecute", false, false},
-    {"AAlignRight", 236, nullptr, nullptr, 4, D, "AAlignExecute", false, false},
-    {"AAlignTop", 237, nullptr, nullptr, 5, D, "AAlignExecute", false, false},
-    {"AAlignBottom", 238, nullptr, nullptr, 6, D, "AAlignExecute", false, false},
-    {"AAlignHPage", 239, nullptr, nullptr, 7, D, "AAlignExecute", false, false},
-    {"AAlignVPage", 240, nullptr, nullptr, 8, D, "AAlignExecute", false, false},
-    {"AZoomOut", 241, "Ctrl+-", nullptr, 1, D, "AZoomInExecute", false, false},
-    {"AZoomIn", 242, "Ctrl+=", "Ctrl++", 2, D, "AZoomInExecute", false, false},
-    {"AZoomSelected", 243, nullptr, nullptr, 3, D, "AZoomFitExecute", false, false},
-    {"AZoomPage", 244, nullptr, nullptr, 4, D, "AZoomFitExecute", false, false},
-    {"AMoveUp", 245, "Ctrl+PgUp", nullptr, 0, D, "AMoveUpExecute", false, false},
-    {"AMoveToFront", 246, "Ctrl+Alt+PgUp", nullptr, 0, D, "AMoveUpExecute", false, false},
-    {"AMoveDown", 247, "Ctrl+PgDown", nullptr, 0, D, "AMoveDownExecute", false, false},
-    {"AMoveToBack", 248, "Ctrl+Alt+PgDown", nullptr, 0, D, "AMoveDownExecute", false, false},
-    {"ABookAdd", 249, nullptr, nullptr, 0, D, "ABookAddExecute", false, false},
-    {"ABookPrev", 250, nullptr, nullptr, -1, D, "ABookPrevExecute", false, false},
-    {"ABookNext", 251, nullptr, nullptr, 1, D, "ABookPrevExecute", false, false},
-    {"ABookDelete", 252, nullptr, nullptr, 0, D, "ABookDeleteExecute", false, false},
-    {"ABookPageLeft", 253, nullptr, nullptr, -1, D, "ABookPageLeftExecute", false, false},
-    {"ABookPageRight", 254, nullptr, nullptr, 1, D, "ABookPageLeftExecute", false, false},
-    {"AGroup", 255, "Ctrl+G", nullptr, 0, D, "AGroupExecute", false, false},
-    {"AUngroup", 256, "Ctrl+U", nullptr, 0, D, "AUngroupExecute", false, false},
-    {"ASelectAll", 257, "Ctrl+A", nullptr, 0, D, "ASelectAllExecute", false, false},
-    {"AResetSize", 258, nullptr, nullptr, 0, D, "AResetSizeExecute", false, false},
-    {"AResetRatioKeepHor", 259, nullptr, nullptr, 1, D, "AResetSizeExecute", false, false},
-    {"AResetRatioKeepVer", 260, nullptr, nullptr, 2, D, "AResetSizeExecute", false, false},
-    {"ALockRatio", 261, nullptr, nullptr, 0, D, "ALockRatioExecute", true, false},
-    {"ABkProperties", 262, nullptr, nullptr, 0, D, nullptr, false, false},
-    {"AFileList", 263, nullptr, nullptr, 0, D, nullptr, false, false},
-    {"ACustomFields", 264, nullptr, nullptr, 0, D, nullptr, false, false},
-    {"ALabelProperties", 265, nullptr, nullptr, 0, D, nullptr, false, false},
-    {"AGetDimFromLayout", 266, nullptr, nullptr, 0, D, "APrintExecute", false, false},
-};
+    t << QList<TCommandDef>{
+        // Ctrl+E belongs to Export: a key bound twice would run neither.
+        Doc({"ACenterHoriz", 233, nullptr, nullptr, nullptr, 1, false}, &M::AAlignExecute),
+        Doc({"ACenterVert", 234, "Ctrl+R", nullptr, nullptr, 2, false}, &M::AAlignExecute),
+        Doc({"AAlignLeft", 235, nullptr, nullptr, nullptr, 3, false}, &M::AAlignExecute),
+        Doc({"AAlignRight", 236, nullptr, nullptr, nullptr, 4, false}, &M::AAlignExecute),
+        Doc({"AAlignTop", 237, nullptr, nullptr, nullptr, 5, false}, &M::AAlignExecute),
+        Doc({"AAlignBottom", 238, nullptr, nullptr, nullptr, 6, false}, &M::AAlignExecute),
+        Doc({"AAlignHPage", 239, nullptr, nullptr, nullptr, 7, false}, &M::AAlignExecute),
+        Doc({"AAlignVPage", 240, nullptr, nullptr, nullptr, 8, false}, &M::AAlignExecute),
+        Doc({"AZoomOut", 241, "Ctrl+-", nullptr, nullptr, 1, false}, &M::AZoomInExecute),
+        Doc({"AZoomIn", 242, "Ctrl+=", "Ctrl++", nullptr, 2, false}, &M::AZoomInExecute),
+        Doc({"AZoomSelected", 243, nullptr, nullptr, nullptr, 3, false}, &M::AZoomFitExecute),
+        Doc({"AZoomPage", 244, nullptr, nullptr, nullptr, 4, false}, &M::AZoomFitExecute),
+        Doc({"AMoveUp", 245, "Ctrl+PgUp", nullptr, nullptr, 0, false}, &M::AMoveUpExecute),
+        Doc({"AMoveToFront", 246, "Ctrl+Alt+PgUp", nullptr, nullptr, 0, false}, &M::AMoveUpExecute),
+        Doc({"AMoveDown", 247, "Ctrl+PgDown", nullptr, nullptr, 0, false}, &M::AMoveDownExecute),
+        Doc({"AMoveToBack", 248, "Ctrl+Alt+PgDown", nullptr, nullptr, 0, false}, &M::AMoveDownExecute),
+        Doc({"ABookAdd", 249, nullptr, nullptr, nullptr, 0, false}, &M::ABookAddExecute),
+        Doc({"ABookPrev", 250, nullptr, nullptr, nullptr, -1, false}, &M::ABookPrevExecute),
+        Doc({"ABookNext", 251, nullptr, nullptr, nullptr, 1, false}, &M::ABookPrevExecute),
+        Doc({"ABookDelete", 252, nullptr, nullptr, nullptr, 0, false}, &M::ABookDeleteExecute),
+        Doc({"ABookPageLeft", 253, nullptr, nullptr, nullptr, -1, false}, &M::ABookPageLeftExecute),
+        Doc({"ABookPageRight", 254, nullptr, nullptr, nullptr, 1, false}, &M::ABookPageLeftExecute),
+        Doc({"AGroup", 255, "Ctrl+G", nullptr, nullptr, 0, false}, &M::AGroupExecute),
+        Doc({"AUngroup", 256, "Ctrl+U", nullptr, nullptr, 0, false}, &M::AUngroupExecute),
+        Doc({"ASelectAll", 257, "Ctrl+A", nullptr, nullptr, 0, false}, &M::ASelectAllExecute),
+        Doc({"AResetSize", 258, nullptr, nullptr, nullptr, 0, false}, &M::AResetSizeExecute),
+        Doc({"AResetRatioKeepHor", 259, nullptr, nullptr, nullptr, 1, false}, &M::AResetSizeExecute),
+        Doc({"AResetRatioKeepVer", 260, nullptr, nullptr, nullptr, 2, false}, &M::AResetSizeExecute),
+        Doc({"ALockRatio", 261, nullptr, nullptr, nullptr, 0, true}, &M::ALockRatioExecute),
+        Doc({"ABkProperties", 262, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Doc({"AFileList", 263, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Doc({"ACustomFields", 264, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Doc({"ALabelProperties", 265, nullptr, nullptr, nullptr, 0, false}, nullptr),
+        Doc({"AGetDimFromLayout", 266, nullptr, nullptr, nullptr, 0, false}, &M::APrintExecute),
+    };
+    return t;
+  }();
+  return table;
+}
 
 const lang::BuiltInText kTexts[] = {
     {maintext::kFileFormatInvalid, "File format invalid!", "Neispravan format datoteke!"},
@@ -171,40 +157,7 @@ const lang::BuiltInText kTexts[] = {
     {129, "Product &Web Page", "&Veb stranica programa"},
     {130, "Support &Forum", "&Forum podrške"},
     {131, "&Send E-mail to Support", "Pošalji &e-poruku podršci"},
-    // ActionsDoc
-    {200, "Background &Color", "&Boja pozadine"},
-    {201, "&Picture", "&Slika"},
-    {202, "Ac&quire", "S&keniraj"},
-    {203, "&Shape", "&Oblik"},
-    {204, "&Text", "&Tekst"},
-    {205, "&Circled Text", "&Kružni tekst"},
-    {206, "&Delete", "O&briši"},
-    {207, "&Properties", "&Osobine"},
-    {208, "Cu&t", "&Iseci"},
-    {209, "&Copy", "&Kopiraj"},
-    {210, "&Paste", "&Nalepi"},
-    {211, "Object Background &Color", "Boja pozadine &objekta"},
-    {212, "Rotate &left for 90°", "Okreni &levo za 90°"},
-    {213, "Rotate for 1&80°", "Okreni za 1&80°"},
-    {214, "Rotate &right for 90°", "Okreni &desno za 90°"},
-    {215, "&Undo", "&Poništi"},
-    {216, "Redo", "Vrati"},
-    {217, "Set As &Background", "Postavi kao &pozadinu"},
-    {218, "Set Background &Picture", "Postavi &sliku pozadine"},
-    {219, "&Clear Background Picture", "&Ukloni sliku pozadine"},
-    {220, "&Increase Columns", "&Povećaj broj kolona"},
-    {221, "&Decrease Columns", "&Smanji broj kolona"},
-    {222, "Read &Drive/CDDB", "Pročitaj &disk/CDDB"},
-    {223, "View &Front", "Prikaži &prednju"},
-    {224, "View &Inside", "Prikaži &unutrašnju"},
-    {225, "View &Back", "Prikaži &zadnju"},
-    {226, "View &Sleeve", "Prikaži &omot"},
-    {227, "View D&VD", "Prikaži D&VD"},
-    {228, "View &Booklet", "Prikaži &knjižicu"},
-    {229, "View &Disk", "Prikaži &disk"},
-    {230, "View B&usiness Card", "Prikaži &vizit kartu"},
-    {231, "&Lock Object", "&Zaključaj objekat"},
-    {232, "Edit &Spines", "Uredi &hrbate"},
+    // ActionsDoc carried out on the main window (the document's own: doc_actions.cpp)
     {233, "Center &Horizontally", "Centriraj &horizontalno"},
     {234, "Center &Vertically", "Centriraj &vertikalno"},
     {235, "Align &Left", "Poravnaj &levo"},
@@ -304,16 +257,11 @@ const lang::BuiltInText kTexts[] = {
 
 }  // namespace
 
-const QList<TCommandDef>& CommandTable() { return kCommands; }
-
-TCommandRoute TCommandDef::Route() const {
-  if (!handler) return TCommandRoute::Later;
-  return qstrcmp(handler, kForward) == 0 ? TCommandRoute::Forward : TCommandRoute::Main;
-}
+const QList<TCommandDef>& CommandTable() { return Commands(); }
 
 const TCommandDef* FindCommand(const QString& name) {
-  for (const TCommandDef& d : kCommands)
-    if (name == QLatin1String(d.name)) return &d;
+  for (const TCommandDef& d : Commands())
+    if (name == QLatin1String(d.spec.name)) return &d;
   return nullptr;
 }
 
@@ -321,6 +269,7 @@ void RegisterMainTexts() {
   static const bool done = [] {
     // One registration call per row keeps the table a plain array.
     for (const lang::BuiltInText& t : kTexts) lang::RegisterTexts(lang::kCommonForm, {t});
+    RegisterDocActionTexts();
     return true;
   }();
   (void)done;
@@ -331,36 +280,12 @@ QString MainText(int id) {
   return lang::Text(lang::kCommonForm, id);
 }
 
-QList<QAction*> CreateCommandActions(QObject* owner) {
+QList<QAction*> CreateCommandActions(QObject* owner, TfrmVeltraneMain* window) {
   RegisterMainTexts();
-  QList<QAction*> actions;
-  for (const TCommandDef& d : kCommands) {
-    auto* a = new QAction(owner);
-    a->setObjectName(QLatin1String(d.name));
-    QList<QKeySequence> keys;
-    if (d.shortcut) keys << QKeySequence(QLatin1String(d.shortcut), QKeySequence::PortableText);
-    if (d.shortcut2) keys << QKeySequence(QLatin1String(d.shortcut2), QKeySequence::PortableText);
-    a->setShortcuts(keys);
-    a->setCheckable(d.checkable);
-    a->setVisible(!d.hidden);
-    a->setEnabled(d.Route() != TCommandRoute::Later);
-    a->setProperty("Tag", d.tag);
-    actions << a;
-  }
-  TranslateCommandActions(actions);
-  return actions;
-}
-
-void TranslateCommandActions(const QList<QAction*>& actions) {
-  for (QAction* a : actions) {
-    const TCommandDef* d = FindCommand(a->objectName());
-    if (!d) continue;
-    const QString caption = MainText(d->textId);
-    a->setText(caption);
-    QString tip = caption;
-    tip.remove(QLatin1Char('&'));
-    if (tip.endsWith(QLatin1String("..."))) tip.chop(3);
-    a->setStatusTip(tip);
-    a->setToolTip(tip);
-  }
+  TActionOptions options;
+  options.textForm = lang::kCommonForm;
+  QList<QAction*> made = CreateActions(window, owner, Commands(), options);
+  for (QAction* a : made)
+    if (const TCommandDef* d = FindCommand(a->objectName()); d && d->hidden) a->setVisible(false);
+  return made;
 }

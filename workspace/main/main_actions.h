@@ -1,14 +1,17 @@
 #pragma once
-// The main window's commands as one table: each row is one QAction (its object name is the
-// command's name), its caption's text number in the main window's texts, its shortcuts, its
-// tag and its handler: a method of the main window taking the sending action, named as the
-// command's Execute handler ("ANewExecute"); "AAnyDocActionExecute" hands the command to the
-// active document's command of the same name.
+// The main window's commands as one table of action rows (controls/action_rows.h): each row is
+// one QAction (its object name is the command's name), its caption's text number in the main
+// window's texts, its keys, its tag and its handler, a member function of the main window.
+// The document's own commands come from the document window's rows (doc_actions.h); here their
+// handler hands the command to the active document's action of the same name.
 #include <QList>
 #include <QString>
 
+#include "controls/action_rows.h"
+
 class QAction;
 class QObject;
+class TfrmVeltraneMain;
 
 // Who carries a command out.
 enum class TCommandRoute {
@@ -20,18 +23,12 @@ enum class TCommandRoute {
 // The two command lists of the main window.
 enum class TCommandList { Main, Doc };
 
-struct TCommandDef {
-  const char* name;       // object name of the QAction
-  int textId;             // caption in the main window's texts
-  const char* shortcut;   // portable key text ("Ctrl+N"), or nullptr
-  const char* shortcut2;  // a second key, or nullptr
-  int tag;                // parameter several handlers read
+struct TCommandDef : TActionRow<TfrmVeltraneMain> {
   TCommandList list;
-  const char* handler;    // method of the main window; nullptr: still to come (disabled)
-  bool checkable;
+  TCommandRoute route;
   bool hidden;
 
-  TCommandRoute Route() const;
+  TCommandRoute Route() const { return route; }
 };
 
 // Every command, ActionsMain first, then ActionsDoc.
@@ -73,7 +70,6 @@ void RegisterMainTexts();
 QString MainText(int id);
 
 // Creates one QAction per table row as children of owner (object name = the command's name,
-// caption and shortcuts set, disabled when it has no handler yet). Returns them in table order.
-QList<QAction*> CreateCommandActions(QObject* owner);
-// Sets every command's caption and status tip from the texts of the current language.
-void TranslateCommandActions(const QList<QAction*>& actions);
+// caption and shortcuts set, disabled when it has no handler yet), connected to window's
+// handlers (window null: not connected). Returns them in table order.
+QList<QAction*> CreateCommandActions(QObject* owner, TfrmVeltraneMain* window = nullptr);

@@ -252,11 +252,13 @@ void TMainCommands::AZoomFitExecute(int tag, const std::function<void(int)>& set
 
 void TMainCommands::AMoveUpExecute(bool oneStep) {
   TfrmDoc* doc = FActive();
+  const TDocUpdate once(doc);  // the design's notice and the refresh draw once
   if (doc && maincmd::MoveSelection(*doc->FLabel, true, oneStep)) Changed(doc);
 }
 
 void TMainCommands::AMoveDownExecute(bool oneStep) {
   TfrmDoc* doc = FActive();
+  const TDocUpdate once(doc);  // the design's notice and the refresh draw once
   if (doc && maincmd::MoveSelection(*doc->FLabel, false, oneStep)) Changed(doc);
 }
 

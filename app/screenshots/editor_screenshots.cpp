@@ -1,4 +1,4 @@
-#include "workspace/editors/editor_screenshots.h"
+#include "app/screenshots/editor_screenshots.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -18,25 +18,16 @@
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
+#include "workspace/editors/toolbox_host.h"
 
 namespace {
 
 // A main window as far as the toolbox needs one.
-class TShotHost : public TDocHost {
+class TShotHost : public TToolboxHost<> {
  public:
   TfrmDoc* ActiveDocument() const override { return doc; }
   QList<TfrmDoc*> Documents() const override { return {doc}; }
-  void EnableToolboxPanel(TToolboxPanel panel, bool value) override {
-    if (toolbox) toolbox->EnablePanel(panel, value);
-  }
-  void LoadToolboxFrom(TCDObject* object) override {
-    if (toolbox) toolbox->LoadFrom(object);
-  }
-  void CheckToolboxLabelItem(int item) override {
-    if (toolbox) toolbox->CheckLabelItem(item);
-  }
   TfrmDoc* doc = nullptr;
-  TfrmToolbox* toolbox = nullptr;
 };
 
 void Settle(int ms) {
