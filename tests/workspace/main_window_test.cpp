@@ -357,8 +357,8 @@ TEST(MainWindow, ASaveOnAFullDiscKeepsTheEarlierFileAndTheChanges) {
     EXPECT_EQ(answers.types.front(), dialogs::mtError);
     EXPECT_TRUE(answers.texts.front().contains(QString::fromLocal8Bit(strerror(EFBIG))))
         << answers.texts.front().toStdString();
-    EXPECT_EQ(doc->FFileName, good);
-    EXPECT_TRUE(doc->FModified);
+    EXPECT_EQ(doc->FileName(), good);
+    EXPECT_TRUE(doc->Modified());
     EXPECT_EQ(w->TabBar()->tabText(0), tab);
     EXPECT_EQ(doc->UndoCount(), undoCount) << "the history went with a save that failed";
     EXPECT_EQ(FileBytes(good), goodBytes);
@@ -366,7 +366,7 @@ TEST(MainWindow, ASaveOnAFullDiscKeepsTheEarlierFileAndTheChanges) {
   }
   // With room again the same Save writes the changed design.
   w->ASaveExecute();
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
   TCDLabel back;
   back.LoadFromStream(FileBytes(good), false);
   EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 3);

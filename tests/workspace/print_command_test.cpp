@@ -50,7 +50,7 @@ TEST(PrintCommand, GetFromPrintLayoutTakesTheChosenLayoutsSizesIntoTheDesign) {
   }));
   EXPECT_NEAR(doc->FLabel->FDiscDiameter, 117 / 25.4, 1e-9);
   EXPECT_NEAR(doc->FLabel->FDiscHoleDiameter, 41 / 25.4, 1e-9);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
 }
 
 TEST(PrintCommand, PrintOpensTheDialogOnTheActiveDesignAndCloseChangesNothing) {
@@ -66,5 +66,5 @@ TEST(PrintCommand, PrintOpensTheDialogOnTheActiveDesignAndCloseChangesNothing) {
     EXPECT_FALSE(form.isVisible());
   }));
   EXPECT_EQ(doc->FLabel->FDiscDiameter, diameter);
-  EXPECT_FALSE(doc->FModified);
+  EXPECT_FALSE(doc->Modified());
 }

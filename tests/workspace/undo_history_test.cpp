@@ -325,7 +325,7 @@ TEST_F(DocUndoFixture, APipeNamedAsADesignIsRefusedAtOnce) {
   EXPECT_THROW(doc->OpenFile(dir.filePath(QStringLiteral("pipe.vrx"))), std::runtime_error);
   EXPECT_FALSE(pipe.Rescued());
   EXPECT_EQ(doc->DesignFileBytes(), before);
-  EXPECT_TRUE(doc->FModified);
+  EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(DocUndoFixture, LockIsUndoneWithTheSnapshotBeforeIt) {
