@@ -17,12 +17,12 @@
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "printing/label_layout.h"
 #include "printing/print_layout.h"
 #include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/editors/editor_widgets.h"
 
 using namespace labelprops;
 
@@ -140,15 +140,13 @@ std::unique_ptr<TPrintLayout> AskPrintLayout(QWidget* parent) {
 TfrmLabelProperties::TfrmLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent)
     : QDialog(parent), FLabel(&label), FSideIndex(sideIndex) {
   RegisterLabelPropertiesTexts();
+  FCurrent = PresetFromLabel(label);
   setObjectName(kForm);
   setProperty(kHelpContextProperty, kHelpContext);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   BuildControls();
   ApplyTexts();
   frmLabelProperties = this;
-  FUpdating = true;
-  FCurrent = PresetFromLabel(label);
-  FUpdating = false;
 }
 
 TfrmLabelProperties::~TfrmLabelProperties() {
@@ -546,7 +544,7 @@ bool TfrmLabelProperties::SavePresets() {
 
 void TfrmLabelProperties::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
-    help::ShowHelp(HelpContextOf(focusWidget() ? static_cast<QObject*>(focusWidget()) : this));
+    editors::ShowHelp(-1, focusWidget() ? focusWidget() : this);  // the focused control's help
     return;
   }
   QDialog::keyPressEvent(event);
