@@ -133,7 +133,6 @@ class TUsedDelegate : public QStyledItemDelegate {
         index.sibling(index.row(), 1).data(Qt::CheckStateRole).toInt() == Qt::Checked) {
       const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
       option->palette.setColor(QPalette::Text, grey);
-      option->palette.setColor(QPalette::HighlightedText, grey);
     }
   }
 };
@@ -207,6 +206,7 @@ TfrmPasteQuestion::TfrmPasteQuestion(QWidget* parent) : QDialog(parent) {
   bottom->addWidget(cancel);
   root->addLayout(bottom);
   ApplyFormTexts(this);
+  setMinimumWidth(340);
 }
 
 // ---- editor ----

@@ -191,6 +191,7 @@ void TfrmLabelProperties::BuildControls() {
   named(TabControl1, "TabControl1");
   TabControl1->setExpanding(false);
   TabControl1->setDrawBase(true);
+  TabControl1->setUsesScrollButtons(false);  // every tab in view: the window widens instead
   for (int i = 0; i < kEntryCount; ++i) TabControl1->addTab(QString());
   root->addWidget(TabControl1);
 
