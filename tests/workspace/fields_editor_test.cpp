@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -194,6 +196,32 @@ TEST_F(FieldsEditorTest, RenamesReachEveryTextAllAtOnceSoNamesCanBeSwapped) {
   EXPECT_EQ(Fields().GetFieldName(2), QStringLiteral("NAME"));
   EXPECT_EQ(text->GetText(), QStringLiteral("%%B%% and %%A%% then %%Name%%"));
   EXPECT_EQ(Fields().GetRecord(0)->GetValue(0), QStringLiteral("1"));
+}
+
+TEST_F(FieldsEditorTest, AClickOnAFieldHeaderEditsItInPlace) {
+  Fill({"A", "B"}, {{"1", "2"}});
+  TfrmFieldsEditor form;
+  form.LoadFields(Fields());
+  form.show();
+  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  auto* edit = FindByName<QLineEdit>(&form, "HeaderEdit");
+  QHeaderView* header = grid->horizontalHeader();
+  const QPoint second(header->sectionViewportPosition(3) + 20, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->text(), QStringLiteral("B"));
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("Year"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_EQ(form.FieldName(1), QStringLiteral("Year"));
+  // Escape leaves the name as it was; the row number and "Used" headers are not edited.
+  form.EditHeader(0);
+  QTest::keyClicks(edit, QStringLiteral("Other"));
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_EQ(form.FieldName(0), QStringLiteral("A"));
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+  EXPECT_FALSE(edit->isVisible());
 }
 
 struct NameCase {

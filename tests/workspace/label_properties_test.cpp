@@ -250,6 +250,15 @@ TEST_F(LabelPropertiesTest, OkAppliesTheSizesAsOneUndoStepAndCancelChangesNothin
   EXPECT_EQ(doc->FLabel->FBooklet->FVisible, bookletWas);
 }
 
+TEST_F(LabelPropertiesTest, OkWithoutAChangeTakesNoUndoStep) {
+  SetUnit(1);  // there and back through centimetres
+  const int steps = doc->UndoCount();
+  const RunResult ok = RunLabelProperties(*doc, {}, "Button1");
+  EXPECT_TRUE(ok.result);
+  EXPECT_EQ(doc->UndoCount(), steps);
+  EXPECT_NEAR(Label().FFrontWidth, 4.75, 1e-9);
+}
+
 TEST_F(LabelPropertiesTest, OkWithNoPartVisibleSaysSoAndStaysOpen) {
   auto form = Form();
   for (int tab = 0; tab < kEntryCount; ++tab) {

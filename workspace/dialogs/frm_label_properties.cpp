@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
@@ -565,7 +566,18 @@ bool EditLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent, const 
 
 bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
   TCDLabel& label = doc.Label();
+  const TPreset before = PresetFromLabel(label);
   if (!EditLabelProperties(label, label.FCurrentSide, parent ? parent : doc.DialogParent())) return false;
+  // OK without a change (up to the rounding of a unit there and back) takes no undo step.
+  const TPreset after = PresetFromLabel(label);
+  bool changed = false;
+  for (int e = 0; e < kEntryCount; ++e) {
+    const TPresetEntry& a = before.Entries[static_cast<size_t>(e)];
+    const TPresetEntry& b = after.Entries[static_cast<size_t>(e)];
+    changed = changed || a.Visible != b.Visible || a.Val1 != b.Val1;
+    for (size_t d = 0; d < 4; ++d) changed = changed || std::abs(a.Dim[d] - b.Dim[d]) > 1e-9;
+  }
+  if (!changed) return true;
   doc.ResizeCanvas();
   doc.RefreshCommands();
   doc.SetModified(true);
