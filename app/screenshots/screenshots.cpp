@@ -17,6 +17,7 @@
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
+#include "workspace/dialogs/dialog_screenshots.h"
 #include "workspace/document/frm_doc.h"
 #include "app/screenshots/editor_screenshots.h"
 #include "workspace/main/frm_splash.h"
@@ -144,5 +145,7 @@ int main(int argc, char** argv) {
   Settle(200);
   // The toolbox, the text editor and the shape editor on a sample design.
   WriteEditorScreenshots(g_out);
+  // The label properties dialog, the layout chooser and the merge-fields editor.
+  WriteDialogScreenshots(g_out);
   return 0;
 }

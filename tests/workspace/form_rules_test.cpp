@@ -35,6 +35,9 @@
 #include "printing/ui/frm_progress.h"
 #include "tests/workspace/editors_support.h"
 #include "tests/workspace/main_test_support.h"
+#include "workspace/dialogs/frm_choose_layout.h"
+#include "workspace/dialogs/frm_fields_editor.h"
+#include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
@@ -96,6 +99,21 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmProgress>(); }},
       {"frmPrintPreview", "printing/ui/frm_print_preview.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrintPreview>(nullptr); }},
+      {"frmLabelProperties", "workspace/dialogs/frm_label_properties.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmLabelProperties>(w.label, siBusinessCard); }},
+      {"frmChooseLayout", "workspace/dialogs/frm_choose_layout.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmChooseLayout>(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts"));
+       },
+       {QStringLiteral("ListBox1")}},
+      {"frmFieldsEditor", "workspace/dialogs/frm_fields_editor.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmFieldsEditor>();
+         form->LoadFields(*w.label.FCustomFields);
+         return form;
+       }},
+      {"frmPasteQuestion", "workspace/dialogs/frm_fields_editor.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPasteQuestion>(); }},
   };
   return rows;
 }

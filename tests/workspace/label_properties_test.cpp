@@ -1,0 +1,529 @@
+// The label properties dialog: lengths in each unit and locale, clamping and the key filter,
+// OK and Cancel against the design and its undo, presets (save, overwrite, delete, a damaged
+// or missing file, the seed), sizes from the shipped print layouts, and a preview that copes
+// with any length.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+
+#include "core/document/booklet.h"
+#include "core/document/business.h"
+#include "platform/shell/folders.h"
+#include "printing/print_layout.h"
+#include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
+#include "tests/support/test_support.h"
+#include "tests/workspace/editors_support.h"
+#include "workspace/dialogs/frm_label_properties.h"
+#include "workspace/dialogs/label_presets.h"
+
+using namespace edtest;
+using namespace labelprops;
+using testsupport::FindByName;
+using testsupport::ScopedMessageAnswers;
+
+namespace {
+
+// The user's locale for one test.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
+  ~ScopedLocale() { QLocale::setDefault(previous_); }
+
+ private:
+  QLocale previous_;
+};
+
+class ScopedNameAnswers {
+ public:
+  explicit ScopedNameAnswers(QStringList names) : names_(std::move(names)) {
+    previous_ = SetPresetNameQuery([this](const QString&, const QString&, const QString& proposed)
+                                       -> std::optional<QString> {
+      proposals << proposed;
+      if (names_.isEmpty()) {
+        ADD_FAILURE() << "unexpected name question";
+        return std::nullopt;
+      }
+      return names_.takeFirst();
+    });
+  }
+  ~ScopedNameAnswers() {
+    SetPresetNameQuery(std::move(previous_));
+    EXPECT_TRUE(names_.isEmpty()) << "a name question the test answers never came";
+  }
+  QStringList proposals;
+
+ private:
+  QStringList names_;
+  TPresetNameQuery previous_;
+};
+
+QString ShippedLayout(const char* name) {
+  return QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts/") + QString::fromUtf8(name) + QStringLiteral(".xml");
+}
+
+struct LabelPropertiesTest : EditorFixture {
+  QTemporaryDir user, programDir;
+  void SetUp() override {
+    EditorFixture::SetUp();
+    shell::SetUserDataFolderForTesting(user.path());
+    shell::SetProgramFolderForTesting(programDir.path());
+  }
+  void TearDown() override {
+    shell::SetUserDataFolderForTesting(QString());
+    shell::SetProgramFolderForTesting(QString());
+    EditorFixture::TearDown();
+  }
+  QString PresetsFile() const { return user.filePath(QStringLiteral("Presets.ini")); }
+  QString SeedFile() const { return programDir.filePath(QStringLiteral("Presets.ini")); }
+  TCDLabel& Label() { return *doc->FLabel; }
+  void SetUnit(int unit) { program.Center().Values().SetValue(QStringLiteral("MeasUnit"), unit); }
+  std::unique_ptr<TfrmLabelProperties> Form(int side = siFront) {
+    auto form = std::make_unique<TfrmLabelProperties>(Label(), side);
+    EXPECT_TRUE(form->Open(PresetsFile(), SeedFile()));
+    return form;
+  }
+  static QString Field(TfrmLabelProperties& f, const char* name) { return FindByName<QLineEdit>(&f, name)->text(); }
+  static void SelectTab(TfrmLabelProperties& f, int tab) { FindByName<QTabBar>(&f, "TabControl1")->setCurrentIndex(tab); }
+  static void Type(TfrmLabelProperties& f, const char* name, const QString& text) {
+    auto* edit = FindByName<QLineEdit>(&f, name);
+    edit->selectAll();
+    edit->del();
+    QTest::keyClicks(edit, text);
+  }
+  static void ChoosePreset(TfrmLabelProperties& f, const QString& name) {
+    auto* box = FindByName<QComboBox>(&f, "mbTBXComboBox1");
+    const int i = box->findText(name);
+    ASSERT_GE(i, 0) << name.toStdString();
+    box->setCurrentIndex(i);
+    f.mbTBXComboBox1Change();
+  }
+  void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+};
+
+// ---- units and fields ----
+
+struct UnitCase {
+  int unit;
+  bool comma;
+  const char* width;   // the front width 4.75 in as shown
+  const char* spine;   // the back spine 0.25 in as shown
+};
+
+class LabelPropertiesUnits : public LabelPropertiesTest, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(LabelPropertiesUnits, ShowLengthsWithThreeDecimalsAndWriteThemBack) {
+  const UnitCase c = GetParam();
+  ScopedLocale locale(c.comma ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+  SetUnit(c.unit);
+  auto form = Form(siFront);
+  EXPECT_EQ(Field(*form, "Dim1Edit"), QString::fromLatin1(c.width));
+  EXPECT_EQ(FindByName<QComboBox>(form.get(), "mbTBXComboBox2")->currentIndex(), c.unit);
+  SelectTab(*form, 2);  // back
+  EXPECT_EQ(Field(*form, "Dim3Edit"), QString::fromLatin1(c.spine));
+  EXPECT_TRUE(FindByName<QLineEdit>(form.get(), "Dim3Edit")->isVisibleTo(form.get()));
+  const double before[] = {Label().FFrontHeight, Label().FDiscDiameter, Label().FSleeveHeight};
+  form->ApplyToLabel();
+  EXPECT_NEAR(Label().FFrontWidth, 4.75, 1e-9);
+  EXPECT_NEAR(Label().FBackSpineWidth, 0.25, 1e-9);
+  EXPECT_NEAR(Label().FFrontHeight, before[0], 1e-9);
+  EXPECT_NEAR(Label().FDiscDiameter, before[1], 1e-9);
+  EXPECT_NEAR(Label().FSleeveHeight, before[2], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryUnit, LabelPropertiesUnits,
+                         ::testing::Values(UnitCase{0, false, "4.750", "0.250"}, UnitCase{1, false, "12.065", "0.635"},
+                                           UnitCase{2, false, "120.650", "6.350"}, UnitCase{0, true, "4,750", "0,250"},
+                                           UnitCase{1, true, "12,065", "0,635"}, UnitCase{2, true, "120,650", "6,350"}));
+
+TEST_F(LabelPropertiesTest, TypedLengthsUseTheLocaleSeparatorAndAreClampedWhenLeft) {
+  ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
+  SetUnit(1);
+  auto form = Form();
+  Type(*form, "Dim1Edit", QStringLiteral("1a2,5,7"));  // the letter and the second comma are dropped
+  EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("12,57"));
+  EXPECT_NEAR(form->Current().Entries[enFront].Dim[0], 12.57, 1e-12);
+  EXPECT_NEAR(form->Current().Entries[enInside].Dim[0], 12.57, 1e-12);  // the inside follows the front
+  Type(*form, "Dim1Edit", QStringLiteral("80"));
+  form->Dim1EditExit(0);
+  EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("50,800"));  // 20 inches
+  Type(*form, "Dim2Edit", QString());
+  form->Dim1EditExit(1);
+  EXPECT_EQ(Field(*form, "Dim2Edit"), QStringLiteral("0,254"));  // empty -> 0 -> 0.1 inch
+  form->ApplyToLabel();
+  EXPECT_NEAR(Label().FFrontWidth, 20.0, 1e-9);
+  EXPECT_NEAR(Label().FFrontHeight, 0.1, 1e-9);
+}
+
+TEST_F(LabelPropertiesTest, SwitchingUnitsThereAndBackKeepsEveryLength) {
+  SetUnit(0);
+  auto form = Form();
+  const TPreset start = form->Current();
+  auto* units = FindByName<QComboBox>(form.get(), "mbTBXComboBox2");
+  units->setCurrentIndex(2);
+  EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("120.650"));
+  units->setCurrentIndex(0);
+  for (int e = 0; e < kEntryCount; ++e)
+    for (int d = 0; d < 4; ++d)
+      EXPECT_NEAR(form->Current().Entries[e].Dim[d], start.Entries[e].Dim[d], 1e-12) << e << "/" << d;
+}
+
+TEST_F(LabelPropertiesTest, TabsShowTheirPartsFields) {
+  SetUnit(0);
+  auto form = Form(siDisc);
+  EXPECT_EQ(FindByName<QTabBar>(form.get(), "TabControl1")->currentIndex(), 6);
+  EXPECT_EQ(form->CurrentEntry(), enDisc);
+  EXPECT_EQ(FindByName<QLabel>(form.get(), "Label2")->text(), QStringLiteral("Outer diameter"));
+  EXPECT_FALSE(FindByName<QLineEdit>(form.get(), "Dim3Edit")->isVisibleTo(form.get()));
+  SelectTab(*form, 7);  // business card
+  auto* rectangular = FindByName<QCheckBox>(form.get(), "CheckBox2");
+  EXPECT_TRUE(rectangular->isVisibleTo(form.get()));
+  EXPECT_EQ(FindByName<QLabel>(form.get(), "Label4")->text(), QStringLiteral("Inner diameter"));
+  rectangular->setChecked(!rectangular->isChecked());
+  EXPECT_EQ(FindByName<QLineEdit>(form.get(), "Dim4Edit")->isVisibleTo(form.get()), rectangular->isChecked());
+  SelectTab(*form, 1);  // inside
+  EXPECT_FALSE(FindByName<QLineEdit>(form.get(), "Dim1Edit")->isEnabled());
+  EXPECT_TRUE(FindByName<QLabel>(form.get(), "Label5")->isVisibleTo(form.get()));
+}
+
+// ---- OK, Cancel and undo ----
+
+struct RunResult {
+  bool seen = false;
+  bool result = false;
+};
+
+RunResult RunLabelProperties(TDocContext& doc, const std::function<void(TfrmLabelProperties&)>& edit,
+                             const char* button) {
+  RunResult r;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfrmLabelProperties*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    r.seen = true;
+    EXPECT_EQ(frmLabelProperties, dialog);
+    if (edit) edit(*dialog);
+    FindByName<QPushButton>(dialog, button)->click();
+  });
+  r.result = ExecuteLabelProperties(doc, nullptr);
+  EXPECT_TRUE(r.seen) << "no label properties dialog came";
+  EXPECT_EQ(frmLabelProperties, nullptr);
+  return r;
+}
+
+TEST_F(LabelPropertiesTest, OkAppliesTheSizesAsOneUndoStepAndCancelChangesNothing) {
+  SetUnit(0);
+  const int steps = doc->UndoCount();
+  const bool bookletWas = Label().FBooklet->FVisible;
+  const RunResult cancel = RunLabelProperties(*doc, [](TfrmLabelProperties& f) {
+    Type(f, "Dim1Edit", QStringLiteral("5.5"));
+  }, "Button3");
+  EXPECT_FALSE(cancel.result);
+  EXPECT_NEAR(Label().FFrontWidth, 4.75, 1e-12);
+  EXPECT_EQ(doc->UndoCount(), steps);
+
+  const RunResult ok = RunLabelProperties(*doc, [bookletWas](TfrmLabelProperties& f) {
+    Type(f, "Dim1Edit", QStringLiteral("5.5"));
+    SelectTab(f, 5);  // booklet
+    auto* visible = FindByName<QCheckBox>(&f, "CheckBox1");
+    visible->setChecked(!bookletWas);
+  }, "Button1");
+  EXPECT_TRUE(ok.result);
+  EXPECT_NEAR(Label().FFrontWidth, 5.5, 1e-12);
+  EXPECT_EQ(Label().FBooklet->FVisible, !bookletWas);
+  EXPECT_EQ(doc->UndoCount(), steps + 1);
+  EXPECT_TRUE(QFile::exists(PresetsFile()));  // written on OK
+  doc->EditUndo1Execute();
+  EXPECT_NEAR(doc->FLabel->FFrontWidth, 4.75, 1e-12);
+  EXPECT_EQ(doc->FLabel->FBooklet->FVisible, bookletWas);
+}
+
+TEST_F(LabelPropertiesTest, OkWithoutAChangeTakesNoUndoStep) {
+  SetUnit(1);  // there and back through centimetres
+  const int steps = doc->UndoCount();
+  const RunResult ok = RunLabelProperties(*doc, {}, "Button1");
+  EXPECT_TRUE(ok.result);
+  EXPECT_EQ(doc->UndoCount(), steps);
+  EXPECT_NEAR(Label().FFrontWidth, 4.75, 1e-9);
+}
+
+TEST_F(LabelPropertiesTest, OkWithNoPartVisibleSaysSoAndStaysOpen) {
+  auto form = Form();
+  for (int tab = 0; tab < kEntryCount; ++tab) {
+    SelectTab(*form, tab);
+    FindByName<QCheckBox>(form.get(), "CheckBox1")->setChecked(false);
+  }
+  ScopedMessageAnswers answers({dialogs::mrOk});
+  form->Button1Click();
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_EQ(answers.texts[0], QStringLiteral("At least one label should be visible!"));
+  EXPECT_EQ(answers.types[0], dialogs::mtError);
+  EXPECT_EQ(form->result(), QDialog::Rejected);  // not accepted
+}
+
+// ---- presets ----
+
+TEST_F(LabelPropertiesTest, PresetsAreSavedOverwrittenDeletedAndReadBack) {
+  SetUnit(0);
+  {
+    auto form = Form();
+    ScopedNameAnswers names({QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("Beta"),
+                             QStringLiteral("Gamma")});
+    ScopedMessageAnswers answers({dialogs::mrYes, dialogs::mrYes});
+    Type(*form, "Dim1Edit", QStringLiteral("1"));
+    form->mbTBXButton2Click();
+    EXPECT_EQ(names.proposals.value(0), QStringLiteral("Preset"));
+    form->mbTBXButton2Click();  // the same name again: the overwrite question, one preset
+    ASSERT_GE(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], QStringLiteral("Preset with name \"alpha\" already exists. Owerwrite?"));
+    EXPECT_EQ(form->Presets().size(), 1u);
+    Type(*form, "Dim1Edit", QStringLiteral("2"));
+    form->mbTBXButton2Click();
+    Type(*form, "Dim1Edit", QStringLiteral("3"));
+    form->mbTBXButton2Click();
+    ASSERT_EQ(form->Presets().size(), 3u);
+    ChoosePreset(*form, QStringLiteral("alpha"));
+    EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("1.000"));
+    form->mbTBXButton1Click();  // deletes the first preset
+    EXPECT_EQ(answers.texts.back(), QStringLiteral("Are you sure you want to delete \"alpha\" preset?"));
+    ASSERT_EQ(form->Presets().size(), 2u);
+    ChoosePreset(*form, QStringLiteral("Beta"));
+    EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("2.000"));
+    ChoosePreset(*form, QStringLiteral("Gamma"));
+    EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("3.000"));
+    ASSERT_TRUE(form->SavePresets());
+  }
+  auto again = Form();
+  ASSERT_EQ(again->Presets().size(), 2u);
+  EXPECT_EQ(again->Presets()[0].Name, QStringLiteral("Beta"));
+  EXPECT_NEAR(again->Presets()[0].Entries[enFront].Dim[0], 2.0, 1e-12);
+  EXPECT_EQ(again->Presets()[1].Name, QStringLiteral("Gamma"));
+  EXPECT_NEAR(again->Presets()[1].Entries[enFront].Dim[0], 3.0, 1e-12);
+}
+
+TEST_F(LabelPropertiesTest, APresetKeepsItsOwnUnit) {
+  SetUnit(2);
+  auto form = Form();
+  ScopedNameAnswers names({QStringLiteral("Metric")});
+  form->mbTBXButton2Click();
+  FindByName<QComboBox>(form.get(), "mbTBXComboBox2")->setCurrentIndex(0);
+  ChoosePreset(*form, QStringLiteral("Metric"));
+  EXPECT_EQ(FindByName<QComboBox>(form.get(), "mbTBXComboBox2")->currentIndex(), 2);
+  EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("120.650"));
+  form->ApplyToLabel();
+  EXPECT_NEAR(Label().FFrontWidth, 4.75, 1e-9);
+}
+
+TEST_F(LabelPropertiesTest, NoPresetsFileGivesAnEmptyListAndOkWritesNone) {
+  auto form = Form();
+  EXPECT_TRUE(form->Presets().empty());
+  ASSERT_TRUE(form->SavePresets());
+  QFile f(PresetsFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("NrOfPresets=0"));
+}
+
+TEST_F(LabelPropertiesTest, TheSeedIsCopiedOnceAndNeverOverAnExistingFile) {
+  WriteFile(SeedFile(), "[General]\nNrOfPresets=1\n[Preset0]\nName=Seeded\nUnits=0\nDim10=3.5\n");
+  {
+    auto form = Form();
+    ASSERT_EQ(form->Presets().size(), 1u);
+    EXPECT_EQ(form->Presets()[0].Name, QStringLiteral("Seeded"));
+    EXPECT_NEAR(form->Presets()[0].Entries[enFront].Dim[0], 3.5, 1e-12);
+  }
+  WriteFile(PresetsFile(), "[General]\nNrOfPresets=0\n");
+  auto form = Form();
+  EXPECT_TRUE(form->Presets().empty());
+}
+
+struct DamagedCase {
+  const char* what;
+  const char* text;
+  size_t count;
+  double width;  // of the last preset's front entry, inches
+  int units;
+};
+
+class DamagedPresets : public LabelPropertiesTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedPresets, ReadWithinBounds) {
+  SetUnit(0);
+  WriteFile(PresetsFile(), GetParam().text);
+  auto form = Form();
+  ASSERT_EQ(form->Presets().size(), GetParam().count) << GetParam().what;
+  if (GetParam().count == 0) return;
+  const TPreset& p = form->Presets().back();
+  EXPECT_EQ(p.Units, GetParam().units) << GetParam().what;
+  EXPECT_NEAR(p.Entries[enFront].Dim[0] * UnitFactor(p.Units, 0), GetParam().width, 1e-9) << GetParam().what;
+  // Choosing it never gives the design a length it may not hold.
+  ChoosePreset(*form, p.Name);
+  form->ApplyToLabel();
+  EXPECT_TRUE(IsValidSideInches(Label().FFrontWidth));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedPresets,
+    ::testing::Values(
+        DamagedCase{"comma decimals", "[General]\nNrOfPresets=1\n[Preset0]\nName=P\nDim10=3,5\n", 1, 3.5, 0},
+        DamagedCase{"dot decimals", "[general]\nnrofpresets=1\n[preset0]\nname=P\ndim10=3.5\n", 1, 3.5, 0},
+        DamagedCase{"not a number", "[General]\nNrOfPresets=1\n[Preset0]\nName=P\nDim10=wide\n", 1, 4.75, 0},
+        DamagedCase{"unknown unit", "[General]\nNrOfPresets=1\n[Preset0]\nName=P\nUnits=7\nDim10=2\n", 1, 2.0, 0},
+        DamagedCase{"negative unit", "[General]\nNrOfPresets=1\n[Preset0]\nName=P\nUnits=-1\nDim10=2\n", 1, 2.0, 0},
+        DamagedCase{"negative count", "[General]\nNrOfPresets=-3\n", 0, 0, 0},
+        DamagedCase{"huge count", "[General]\nNrOfPresets=2000000000\n", size_t(kMaxPresets), 4.75, 0},
+        DamagedCase{"count beyond 64 bits", "[General]\nNrOfPresets=99999999999999999999999\n", 0, 0, 0},
+        DamagedCase{"huge length", "[General]\nNrOfPresets=1\n[Preset0]\nName=P\nDim10=1e308\n", 1, kMaxSideInches, 0},
+        DamagedCase{"negative length", "[General]\nNrOfPresets=1\n[Preset0]\nName=P\nUnits=2\nDim10=-5\n", 1, 0.0, 2},
+        DamagedCase{"binary junk", "\x01\xff\xfe[General\nNrOfPresets\n=\n[[\n", 0, 0, 0}));
+
+TEST_F(LabelPropertiesTest, AnUnreadablePresetsFileKeepsTheDialogClosed) {
+  ASSERT_TRUE(QDir().mkpath(PresetsFile()));  // a folder where the file should be
+  ScopedMessageAnswers answers({dialogs::mrOk});
+  TfrmLabelProperties form(Label(), siFront);
+  EXPECT_FALSE(form.Open(PresetsFile(), SeedFile()));
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Error reading presets")));
+}
+
+TEST_F(LabelPropertiesTest, AFailedPresetsWriteSaysSoAndKeepsTheEarlierFile) {
+  WriteFile(PresetsFile(), "[General]\nNrOfPresets=1\n[Preset0]\nName=Kept\n");
+  auto form = Form();
+  ScopedNameAnswers names({QStringLiteral("Second")});
+  form->mbTBXButton2Click();
+  ScopedMessageAnswers answers({dialogs::mrOk});
+  {
+    // The new file cannot grow to its full length, as on a full disc.
+    testsupport::FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_FALSE(form->SavePresets());
+  }
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Error writting presets")));
+  QFile f(PresetsFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("[General]\nNrOfPresets=1\n[Preset0]\nName=Kept\n"));
+}
+
+// ---- print layouts ----
+
+TEST_F(LabelPropertiesTest, ABookletLayoutMarksOnlyTheBookletAndTakesItsSize) {
+  SetUnit(2);
+  auto form = Form();
+  const TPreset before = form->Current();
+  const TLayoutQuery previous = SetLayoutQuery([&](QWidget*) {
+    return TPrintLayout::CreateFromFile(ShippedLayout("A4 CD booklet pages (plain paper)"));
+  });
+  form->mbTBXButton3Click();
+  SetLayoutQuery(previous);
+  TPreset expected = before;
+  expected.Entries[enBooklet].Visible = true;
+  expected.Entries[enBooklet].Dim[0] = 120.0;
+  expected.Entries[enBooklet].Dim[1] = 120.0;
+  for (int e = 0; e < kEntryCount; ++e) {
+    EXPECT_EQ(form->Current().Entries[e].Visible, expected.Entries[e].Visible) << e;
+    for (int d = 0; d < 4; ++d)
+      EXPECT_NEAR(form->Current().Entries[e].Dim[d], expected.Entries[e].Dim[d], 1e-9) << e << "/" << d;
+  }
+}
+
+TEST_F(LabelPropertiesTest, ASleeveFromALayoutTakesTheHeightOfOneFace) {
+  SetUnit(0);
+  auto form = Form();
+  const auto layout = TPrintLayout::CreateFromFile(ShippedLayout("A4 CD sleeve (plain paper)"));
+  form->TakeLayoutSizes(*layout);
+  const TPresetEntry& sleeve = form->Current().Entries[enSleeve];
+  EXPECT_TRUE(sleeve.Visible);
+  EXPECT_NEAR(sleeve.Dim[0], 125.0 / 25.4, 1e-9);
+  EXPECT_NEAR(sleeve.Dim[1], (270.32 / 25.4 - kSleeveFlapInches) / 2, 1e-9);
+  form->ApplyToLabel();
+  // The same height as the design takes from the layout directly.
+  TCDLabel direct;
+  QVector<TPlacedSize> placed{TPlacedSize{8, 125.0, 270.32, 2}};
+  direct.ApplyPrintLayout(placed);
+  EXPECT_NEAR(Label().FSleeveHeight, direct.FSleeveHeight, 1e-9);
+}
+
+TEST_F(LabelPropertiesTest, GetFromPrintLayoutGoesToTheOpenDialogElseToTheDesign) {
+  SetUnit(0);
+  const TLayoutQuery previous = SetLayoutQuery([](QWidget*) {
+    return TPrintLayout::CreateFromFile(ShippedLayout("A4 CD booklet pages (plain paper)"));
+  });
+  {
+    auto form = Form();
+    const int steps = doc->UndoCount();
+    EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
+    EXPECT_NEAR(form->Current().Entries[enBooklet].Dim[0], 120.0 / 25.4, 1e-9);
+    EXPECT_NEAR(Label().FBookletWidth, label_defaults::BookletWidth, 1e-12);  // the design waits for OK
+    EXPECT_EQ(doc->UndoCount(), steps);
+  }
+  const int steps = doc->UndoCount();
+  EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
+  SetLayoutQuery(previous);
+  EXPECT_NEAR(Label().FBookletWidth, 120.0 / 25.4, 1e-9);
+  EXPECT_TRUE(Label().FBooklet->FVisible);
+  EXPECT_EQ(doc->UndoCount(), steps + 1);
+}
+
+// ---- preview ----
+
+struct PreviewCase {
+  int entry;
+  std::array<double, 4> dims;
+  bool drawn;  // white at the centre... or grey all over
+};
+
+class LabelPreview : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(LabelPreview, DrawsThePartOrOnlyTheGround) {
+  TPreset p;
+  p.Entries[GetParam().entry].Dim = GetParam().dims;
+  p.Entries[enBusinessCard].Val1 = 1;
+  QImage image(325, 195, QImage::Format_RGB32);
+  DrawPreview(image, p, GetParam().entry);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0x80, 0x80, 0x80));
+  int white = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) white += row[x] == qRgb(255, 255, 255);
+  }
+  if (GetParam().drawn)
+    EXPECT_GT(white, 1000);
+  else
+    EXPECT_EQ(white, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, LabelPreview,
+    ::testing::Values(PreviewCase{enFront, {4.75, 4.7, 0, 0}, true}, PreviewCase{enBack, {5.95, 4.6, 0.25, 0}, true},
+                      PreviewCase{enDVDBox, {10.4, 7.2, 0.3, 0}, true}, PreviewCase{enSleeve, {4.9, 4.9, 0, 0}, true},
+                      PreviewCase{enDisc, {4.6, 1.6, 0, 0}, true}, PreviewCase{enBusinessCard, {3.1, 2.4, 0.6, 0.2}, true},
+                      PreviewCase{enFront, {4.75, 0, 0, 0}, false}, PreviewCase{enFront, {0, 4.7, 0, 0}, false},
+                      PreviewCase{enSleeve, {4.9, -0.8, 0, 0}, false}, PreviewCase{enSleeve, {4.9, -5, 0, 0}, false},
+                      PreviewCase{enBack, {-1, -1, 5, 0}, false}, PreviewCase{enDisc, {-4, 1, 0, 0}, false},
+                      PreviewCase{enDisc, {4.6, -1, 0, 0}, true},
+                      PreviewCase{enBusinessCard, {3.1, 1e-300, 0, 0}, false},
+                      PreviewCase{enDVDBox, {1e308, 1e308, 1e308, 0}, true}));
+
+TEST_F(LabelPropertiesTest, ThePreviewFollowsATypedZeroWithoutFailing) {
+  auto form = Form(siSleeve);
+  Type(*form, "Dim2Edit", QStringLiteral("0"));
+  EXPECT_EQ(form->PreviewImage().pixel(form->PreviewImage().width() / 2, form->PreviewImage().height() / 2),
+            qRgb(0x80, 0x80, 0x80));
+  Type(*form, "Dim2Edit", QStringLiteral("4"));
+  EXPECT_EQ(form->PreviewImage().pixel(form->PreviewImage().width() / 2, form->PreviewImage().height() / 2),
+            qRgb(255, 255, 255));
+}
+
+}  // namespace
