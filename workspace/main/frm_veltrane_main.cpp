@@ -43,6 +43,7 @@
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
+#include "workspace/pictures/picture_hooks.h"
 
 
 TfrmVeltraneMain* frmVeltraneMain = nullptr;
@@ -1173,6 +1174,7 @@ void TfrmVeltraneMain::InstallDocumentCommandHooks() {
   hooks.RunMainCommand = [this](const QString& name) {
     if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
   };
+  InstallPictureDialogs(*FToolbox, [this]() -> TDocContext* { return GetActiveDocument(); }, this);
 }
 
 bool TfrmVeltraneMain::eventFilter(QObject* watched, QEvent* e) {
