@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -48,7 +49,7 @@ void RegisterPicResizeTexts() {
         {"Label2", "Output resolution", "Izlazna rezolucija"},
         {"SpeedButton1", "Get from printer", "Preuzmi od štampača"},
         {"SpeedButton1.Hint", "Printer setup", "Podešavanje štampača"},
-        {"Label4", "Original:", "Original:"},
+        {"Label4", "Original:", "Izvorna:"},
         {"Label7", "Suggested:", "Predlog:"},
         {"mbTBXButton4", "Accept", "Prihvati"},
         {"GroupBox2", "New size", "Nova veličina"},
@@ -231,7 +232,9 @@ TfrmPicResize::TfrmPicResize(TCDImage& image, const imaging::TDibGraphic& pictur
   main->addLayout(buttons);
 
   ApplyTexts();
-  resize(331, 331);
+  // 331 wide; as high as the wrapped note and the groups need.
+  const int width = std::max(331, minimumSizeHint().width());
+  resize(width, std::max({331, layout()->totalHeightForWidth(width), minimumSizeHint().height()}));
 
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
