@@ -18,6 +18,7 @@
 #include "platform/dialogs/message_dlg.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/editors/editor_screenshots.h"
+#include "workspace/pictures/picture_screenshots.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"
@@ -135,5 +136,7 @@ int main(int argc, char** argv) {
   Settle(200);
   // The toolbox, the text editor and the shape editor on a sample design.
   WriteEditorScreenshots(g_out);
+  // The picture effects, resize and large-picture dialogs, also in a second theme.
+  WritePictureScreenshots(g_out, {QStringLiteral("Dark")});
   return 0;
 }
