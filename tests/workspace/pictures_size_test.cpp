@@ -76,6 +76,17 @@ TEST_F(PicResizeFixture, DialogShowsTheSuggestionForTheSavedResolution) {
   EXPECT_EQ(d.SuggestedSizeText(), QStringLiteral("300 x 200 pixels"));
 }
 
+TEST_F(PicResizeFixture, GetFromPrinterSelectsThePrintersResolution) {
+  auto picture = Picture(3000, 2000);
+  auto image = pictest::MakeImage(doc.label.GetSide(siFront), Picture(1, 1), TRect{0, 0, 300, 200});
+  const TPrinterDpiSource previous = SetPrinterDpiSource([] { return 600; });
+  TfrmPicResize d(*image, *picture);
+  FindByName<QPushButton>(&d, "SpeedButton1")->click();
+  SetPrinterDpiSource(previous);
+  EXPECT_EQ(FindByName<QComboBox>(&d, "mbTBXComboBox1")->currentIndex(), 4);
+  EXPECT_EQ(d.Suggested(), QSize(1875, 1250));
+}
+
 TEST_F(PicResizeFixture, APictureSmallerThanItsBoxNeedsNoChange) {
   auto picture = Picture(100, 100);
   auto image = pictest::MakeImage(doc.label.GetSide(siFront), Picture(1, 1), TRect{0, 0, 500, 500});
