@@ -20,6 +20,7 @@
 #include "workspace/dialogs/dialog_screenshots.h"
 #include "workspace/document/frm_doc.h"
 #include "app/screenshots/editor_screenshots.h"
+#include "workspace/pictures/picture_screenshots.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"
@@ -147,5 +148,7 @@ int main(int argc, char** argv) {
   WriteEditorScreenshots(g_out);
   // The label properties dialog, the layout chooser and the merge-fields editor.
   WriteDialogScreenshots(g_out);
+  // The picture effects, resize and large-picture dialogs, also in a second theme.
+  WritePictureScreenshots(g_out, {QStringLiteral("Dark")});
   return 0;
 }

@@ -26,7 +26,9 @@
 #include <memory>
 
 #include "core/document/cd_label.h"
+#include "core/objects/cd_image.h"
 #include "core/objects/cd_shape.h"
+#include "platform/imaging/dib_graphic.h"
 #include "core/objects/cd_text.h"
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/choose_album.h"
@@ -41,6 +43,9 @@
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
+#include "workspace/pictures/frm_img_transform.h"
+#include "workspace/pictures/frm_large_picture_ask.h"
+#include "workspace/pictures/frm_pic_resize.h"
 
 namespace {
 
@@ -52,7 +57,14 @@ struct FormWorld {
   TCDLabel label;
   TCDShape* shape = nullptr;
   TCDText* text = nullptr;
+  TCDImage* image = nullptr;
   FormWorld() {
+    image = new TCDImage(label.GetSide(siFront));
+    auto picture = std::make_unique<imaging::TBitmapGraphic>();
+    picture->NewImage(300, 200);
+    image->SetGraphic(std::move(picture));
+    image->SetBounds(TRect{0, 0, 100, 50});
+    label.GetSide(siFront)->FObjects->Add(image);
     shape = new TCDShape(label.GetSide(siFront));
     label.GetSide(siFront)->FObjects->Add(shape);
     text = new TCDText(label.GetSide(siFront));
@@ -90,6 +102,20 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmTextEdit>(*w.text, nullptr); }},
       {"frmEditShape", "workspace/editors/frm_edit_shape.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmEditShape>(*w.shape, nullptr); }},
+      {"frmImgTransform", "workspace/pictures/frm_img_transform.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto d = std::make_unique<TfrmImgTransform>();
+         d->SetPicture(*w.image->Graphic());
+         return d;
+       },
+       {QStringLiteral("lbJvxSlider*Value")}},
+      {"frmPicResize", "workspace/pictures/frm_pic_resize.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmPicResize>(*w.image, *w.image->Graphic());
+       },
+       {QStringLiteral("Label5"), QStringLiteral("Label6")}},
+      {"frmLargePictureAsk", "workspace/pictures/frm_large_picture_ask.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmLargePictureAsk>(); }},
       {"frmCDDBDlg", "disc/ui/cddb_dlg.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmCDDBDlg>(CddbSettings{}); },
        {QStringLiteral("Label1")}},

@@ -906,27 +906,15 @@ void TfrmToolbox::btnFlipHorClick(int tag) {
 }
 
 void TfrmToolbox::btnEffectsClick() {
+  // The dialog's entry routine replaces the picture, keeps the box's scale and takes the undo
+  // step itself.
   TCDImage* picture = FirstSelectedPicture();
-  if (!picture || !picture->Graphic() || !OnPictureEffects) return;
-  const imaging::TDibGraphic* g = picture->Graphic();
-  if (g->Width() <= 0 || g->Height() <= 0) return;
-  const double rx = double(picture->FBounds.Width()) / g->Width();
-  const double ry = double(picture->FBounds.Height()) / g->Height();
-  if (!OnPictureEffects(*picture)) return;
-  const imaging::TDibGraphic* ng = picture->Graphic();
-  if (ng) {
-    TRect b = picture->FBounds;
-    b.Right = b.Left + qmath::RoundHalfEven(ng->Width() * rx);
-    b.Bottom = b.Top + qmath::RoundHalfEven(ng->Height() * ry);
-    picture->SetBounds(b);
-  }
-  Modified();
+  if (picture && picture->Graphic() && OnPictureEffects) OnPictureEffects(*picture);
 }
 
 void TfrmToolbox::btnResizeClick() {
   TCDImage* picture = FirstSelectedPicture();
-  if (!picture || !OnPictureResize) return;
-  if (OnPictureResize(*picture)) Modified();
+  if (picture && picture->Graphic() && OnPictureResize) OnPictureResize(*picture);
 }
 
 void TfrmToolbox::btnTileClick() {

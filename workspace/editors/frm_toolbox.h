@@ -44,7 +44,8 @@ class TfrmToolbox : public QWidget {
   // AGetDimFromLayout, ALabelProperties, AProperties, AResetSize, AResetRatioKeepHor,
   // AResetRatioKeepVer, ASetAsBackground when the document has none of that name).
   std::function<void(const QString& action)> OnMainCommand;
-  // The picture effects and picture resize dialogs; true when they changed the picture.
+  // The picture effects and picture resize dialogs on the selected picture; true when they
+  // changed it (they then replaced the picture, fitted its box and took the undo step).
   std::function<bool(TCDImage& picture)> OnPictureEffects;
   std::function<bool(TCDImage& picture)> OnPictureResize;
   // The main window's RefreshPartCommands (after a print layout changed the parts).

@@ -45,6 +45,7 @@
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
 #include "printing/ui/frm_print.h"
+#include "workspace/pictures/picture_hooks.h"
 
 
 TfrmVeltraneMain* frmVeltraneMain = nullptr;
@@ -1161,6 +1162,7 @@ void TfrmVeltraneMain::InstallDocumentCommandHooks() {
   hooks.RunMainCommand = [this](const QString& name) {
     if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
   };
+  InstallPictureDialogs(*FToolbox, [this]() -> TDocContext* { return GetActiveDocument(); }, this);
 }
 
 bool TfrmVeltraneMain::eventFilter(QObject* watched, QEvent* e) {
