@@ -1,5 +1,7 @@
 #include "platform/shell/folders.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -63,7 +65,20 @@ QString ProgramFolder() {
 void SetUserDataFolderForTesting(const QString& folder) { g_userDataOverride = folder; }
 void SetProgramFolderForTesting(const QString& folder) { g_programOverride = folder; }
 
+namespace {
+std::function<bool(const QString&)>& OpenUrlHook() {
+  static std::function<bool(const QString&)> hook;
+  return hook;
+}
+}  // namespace
+
+std::function<bool(const QString&)> SetOpenUrlHook(std::function<bool(const QString&)> hook) {
+  std::swap(OpenUrlHook(), hook);
+  return hook;
+}
+
 bool OpenUrl(const QString& address) {
+  if (OpenUrlHook()) return OpenUrlHook()(address);
   const QUrl url = QUrl::fromUserInput(address);
   if (!url.isValid()) return false;
   return QDesktopServices::openUrl(url);

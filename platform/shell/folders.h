@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's files live on a Linux desktop.
 #include <QString>
+#include <functional>
 
 namespace shell {
 
@@ -26,5 +27,7 @@ void SetProgramFolderForTesting(const QString& folder);
 // Opens a web address or a file with the desktop's default handler. False when nothing
 // could be started.
 bool OpenUrl(const QString& address);
+// Answers OpenUrl in place of the desktop (tests); returns the previous hook.
+std::function<bool(const QString&)> SetOpenUrlHook(std::function<bool(const QString&)> hook);
 
 }  // namespace shell

@@ -1,6 +1,8 @@
 #include "workspace/main/frm_veltrane_main.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QActionGroup>
 #include <QApplication>
@@ -46,6 +48,21 @@
 #include "workspace/main/startup.h"
 #include "printing/ui/frm_print.h"
 #include "workspace/pictures/picture_hooks.h"
+#include "workspace/dialogs/frm_fields_editor.h"
+#include "workspace/dialogs/frm_label_properties.h"
+#include "printing/ui/frm_printer_setup.h"
+#include "platform/help/help.h"
+#include "platform/lang/language_file.h"
+#include "controls/form_texts.h"
+#include "services/error_reporting.h"
+#include "services/frm_about.h"
+#include "services/frm_check_updates.h"
+#include "services/frm_language.h"
+#include "services/frm_options.h"
+#include "services/frm_tutorial_balloon.h"
+#include "services/tip_of_the_day.h"
+#include "services/web_pages.h"
+#include "platform/shell/folders.h"
 
 
 TfrmVeltraneMain* frmVeltraneMain = nullptr;
@@ -146,12 +163,11 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
 
   CopyShippedFilesOnce();
 
-  // The language of the settings (a name known to the language layer).
-  const QString language = FRC->Values().GetString(QStringLiteral("Language"));
-  const QStringList languages = lang::Languages();
-  for (int i = 0; i < languages.size(); ++i)
-    if (!language.isEmpty() && languages[i].compare(language, Qt::CaseInsensitive) == 0)
-      lang::SetCurrentLanguage(i);
+  // The language of the settings (a built-in one or a language file of the program folder); the
+  // first start takes the locale's once the window is up.
+  if (const QString language = FRC->Values().GetString(QStringLiteral("Language")); !language.isEmpty())
+    FRC->Values().SetValue(QStringLiteral("Language"),
+                           lang::ApplyLanguage(language, GetExeFolder(), QLocale::system().name()));
 
   BuildActions();
   BuildCentre();
@@ -334,7 +350,7 @@ void TfrmVeltraneMain::BuildMenus() {
   QAction* about = help->addAction(MainText(maintext::kMenuAbout));
   about->setObjectName(QStringLiteral("About1"));
   about->setIcon(QIcon::fromTheme(QStringLiteral("help-about")));
-  about->setEnabled(false);  // the about box comes with the services
+  connect(about, &QAction::triggered, this, [this] { AAboutExecute(); });
   help->addSeparator();
   add(help, {"ACheckForUpdates", nullptr, "ASendMail", "AOnlineSupport", "ASupportForum",
              "AProductWebPage"});
@@ -580,6 +596,7 @@ void TfrmVeltraneMain::showEvent(QShowEvent* event) {
 }
 
 bool TfrmVeltraneMain::event(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) RetranslateUi();
   if (e->type() == QEvent::StatusTip) {
     AppHint(static_cast<QStatusTipEvent*>(e)->tip());
     return true;
@@ -609,7 +626,14 @@ void TfrmVeltraneMain::Timer1Timer() {
                      dialogs::mrYes;
     v.SetValue(QStringLiteral("AutoCheck"), yes);
   }
-  // The automatic update check itself comes with the update service.
+  if (v.GetString(QStringLiteral("Language")).isEmpty()) SetLanguage(QString());
+  // A report a crash left behind is offered first.
+  OfferPendingReports(CrashReportFolder());
+  if (AutoCheckDue(v.GetFlag(QStringLiteral("AutoCheck")), v.GetDouble(QStringLiteral("LastAutoCheck")),
+                   QDateTime::currentDateTime()))
+    ShowCheckUpdates(true, v, this);
+  if (v.GetFlag(QStringLiteral("ShowTipOfTheDay"))) ATipOfTheDayExecute();
+  if (v.GetFlag(QStringLiteral("TutStart"))) ATutorialExecute();
 }
 
 // ---- closing ---------------------------------------------------------------------------------
@@ -913,6 +937,24 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   UpdateTitle();
 }
 
+void TfrmVeltraneMain::RetranslateUi() {
+  // Commands, menus, toolbars and tool windows take the texts of the current language.
+  actions::TranslateActions(FActions);
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const QVariant id = w->property("TextId");
+    if (!id.isValid()) continue;
+    if (auto* m = qobject_cast<QMenu*>(w))
+      m->setTitle(MainText(id.toInt()));
+    else
+      w->setWindowTitle(MainText(id.toInt()));
+  }
+  if (auto* about = findChild<QAction*>(QStringLiteral("About1"))) about->setText(MainText(maintext::kMenuAbout));
+  for (TfrmDoc* doc : FDocuments) doc->siLangLinked1ChangeLanguage();
+  RefreshDocActionCaptions();
+  for (TfrmDoc* doc : FDocuments) UpdateTabText(doc);
+  UpdateTitle();
+}
+
 void TfrmVeltraneMain::RefreshDocActionCaptions() {
   // The document's commands show the shared captions in the current language.
   if (TfrmDoc* doc = GetActiveDocument()) actions::TranslateActions(doc->Actions());
@@ -1026,6 +1068,74 @@ void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
 }
 
 // ---- smaller commands -------------------------------------------------------------------------
+
+void TfrmVeltraneMain::APrintSetupExecute(QAction*) { ExecutePrinterSetup(this); }
+
+void TfrmVeltraneMain::AConfigExecute(QAction*) {
+  ExecuteOptions(0, *FRC, [this] {
+    // The stored settings take effect in every open design at once.
+    for (TfrmDoc* doc : FDocuments) {
+      doc->ApplyDisplaySettings();
+      doc->ApplyLabelSettings();
+      doc->RedrawCurrentPart();
+    }
+    UpdateSizeIncrements();
+  }, this);
+}
+
+void TfrmVeltraneMain::SetLanguage(const QString& name) {
+  const QString applied = lang::ApplyLanguage(name, GetExeFolder(), QLocale::system().name());
+  FRC->Values().SetValue(QStringLiteral("Language"), applied);
+  SwitchLanguage(lang::CurrentLanguage());
+  RefreshDocActionCaptions();
+}
+
+void TfrmVeltraneMain::ALanguageExecute(QAction*) {
+  QString name = FRC->Values().GetString(QStringLiteral("Language"));
+  if (ChooseLanguage(name, this)) SetLanguage(name);
+}
+
+void TfrmVeltraneMain::AContentsExecute(QAction*) { help::ShowHelp(GetFocusedHelpContext()); }
+
+void TfrmVeltraneMain::ATipOfTheDayExecute(QAction*) {
+  TKeyValues& v = FRC->Values();
+  bool show = v.GetFlag(QStringLiteral("ShowTipOfTheDay"));
+  int index = v.GetInt(QStringLiteral("NextTipIndex"));
+  if (!ExecuteTipOfTheDay(show, index, this)) return;
+  v.SetValue(QStringLiteral("ShowTipOfTheDay"), show);
+  v.SetValue(QStringLiteral("NextTipIndex"), index);
+}
+
+void TfrmVeltraneMain::ATutorialExecute(QAction*) {
+  QWidget* layouts = FToolbox ? FToolbox->findChild<QWidget*>(QStringLiteral("cmbLayout")) : nullptr;
+  QWidget* labels = FToolbox ? FToolbox->findChild<QWidget*>(QStringLiteral("tboxLabels")) : nullptr;
+  ShowTutorial(GettingStartedTips(layouts, labels, TBEditToolbar, TBImageBrowser, TBMainToolbar),
+               QStringLiteral("Getting Started"), QStringLiteral("TutStart"), FRC->Values());
+}
+
+void TfrmVeltraneMain::ACheckForUpdatesExecute(QAction*) { ShowCheckUpdates(false, FRC->Values(), this); }
+
+void TfrmVeltraneMain::AAboutExecute(QAction*) { ::AAboutExecute(this); }
+
+void TfrmVeltraneMain::AWebLinkExecute(QAction* Sender) {
+  const QString name = Sender ? Sender->objectName() : QString();
+  if (name == QLatin1String("ASendMail"))
+    shell::OpenUrl(kSupportEmail);
+  else if (name == QLatin1String("AOnlineSupport"))
+    OpenWebLink(kSupportWebPage, QStringLiteral("menu"));
+  else if (name == QLatin1String("ASupportForum"))
+    OpenWebLink(kSupportForumPage, QStringLiteral("menu"));
+  else
+    OpenWebLink(kProductWebPage, QStringLiteral("menu"));
+}
+
+void TfrmVeltraneMain::ALabelPropertiesExecute(QAction*) {
+  if (TfrmDoc* doc = GetActiveDocument(); doc && ExecuteLabelProperties(*doc, this)) RefreshPartCommands();
+}
+
+void TfrmVeltraneMain::ACustomFieldsExecute(QAction*) {
+  if (TfrmDoc* doc = GetActiveDocument()) ExecuteCustomFields(*doc, this);
+}
 
 void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {
   TKeyValues& v = FRC->Values();
@@ -1151,7 +1261,7 @@ void TfrmVeltraneMain::InstallDocumentCommandHooks() {
   TDocCommandHooks& hooks = DocCommandHooks();
   hooks.EditTextObject = [this](TfrmDoc& doc, TCDText& text) {
     TEditorResult r;
-    r.Ok = ::EditTextObject(text, doc, this, {}, &r.Applied);
+    r.Ok = ::EditTextObject(text, doc, this, [this, &doc] { ExecuteCustomFields(doc, this); }, &r.Applied);
     return r;
   };
   hooks.EditShapeObject = [this](TfrmDoc& doc, TCDShape& shape) {

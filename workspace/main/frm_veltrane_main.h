@@ -68,6 +68,22 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void AResetTutorialsExecute(QAction* Sender = nullptr);
   // File > Print and "Get From Print Layout": the print dialog on the active design.
   void APrintExecute(QAction* Sender = nullptr);
+  // File > Printer Setup; Tools > Options and Language; the Help menu; the Label menu's dialogs.
+  void APrintSetupExecute(QAction* Sender = nullptr);
+  void AConfigExecute(QAction* Sender = nullptr);
+  void ALanguageExecute(QAction* Sender = nullptr);
+  void AContentsExecute(QAction* Sender = nullptr);
+  void ATipOfTheDayExecute(QAction* Sender = nullptr);
+  void ATutorialExecute(QAction* Sender = nullptr);
+  void ACheckForUpdatesExecute(QAction* Sender = nullptr);
+  void AAboutExecute(QAction* Sender = nullptr);
+  // Online Support, Product Web Page, Support Forum and Send E-mail (by the sender's name).
+  void AWebLinkExecute(QAction* Sender = nullptr);
+  void ALabelPropertiesExecute(QAction* Sender = nullptr);
+  void ACustomFieldsExecute(QAction* Sender = nullptr);
+  // Chooses and applies a language (empty: the locale's), stores it and re-translates every
+  // open window.
+  void SetLanguage(const QString& name);
   void ALockRatioExecute(QAction* Sender = nullptr);
   // Zoom out (Tag 1) or in (Tag 2) by a quarter step of the zoom box.
   void AZoomInExecute(QAction* Sender);
@@ -101,6 +117,8 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void RefreshPartCommands();
   // The active document's commands take the main window's captions (after a tab change).
   void RefreshDocActionCaptions();
+  // Every text of the window again in the current language (after a language switch).
+  void RetranslateUi();
 
   // ---- recent files ----
   void AddToRecentFiles(const QString& path) override;

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "platform/crash/crash.h"
+#include "services/error_reporting.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/startup.h"
@@ -28,10 +30,13 @@ int RunQuillora(int argc, char** argv) {
   // The uninstaller's switch ends the process before anything is created or read.
   if (startup::IsUninstallSwitch(parameters)) return 0;
 
-  QApplication app(argc, argv);
+  // Exceptions that escape an event handler reach the error-report window instead of ending
+  // the program; a fatal signal leaves a report that the next start offers to send.
+  TReportingApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillora"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quillora"));
   QApplication::setOrganizationName(QStringLiteral("Mirefold Software"));
+  crash::InstallFatalSignalHandler(CrashReportFolder());
   if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 

@@ -1,0 +1,103 @@
+// The main window's commands that open the program's dialogs: each is enabled and opens its
+// window on the active design; the web links and help reach the desktop and the help window.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/help/help.h"
+#include "platform/lang/lang.h"
+#include "platform/shell/folders.h"
+#include "services/frm_tutorial_balloon.h"
+#include "tests/workspace/main_test_support.h"
+
+using maintest::Corner;
+
+namespace {
+
+// Runs the command and answers the modal window it opens with Cancel; the window's object name.
+QString WindowOf(TfrmVeltraneMain& w, const char* command) {
+  QString seen;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    seen = modal->objectName();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  QAction* a = w.Action(QString::fromLatin1(command));
+  EXPECT_NE(a, nullptr) << command;
+  if (!a) return {};
+  EXPECT_TRUE(a->isEnabled()) << command;
+  a->trigger();
+  return seen;
+}
+
+TEST(MainDialogsWiring, EachCommandOpensItsWindow) {
+  Corner c;
+  auto w = c.Window();
+  const struct {
+    const char* command;
+    const char* window;
+  } cases[] = {
+      {"APrintSetup", "PSD"},
+      {"AConfig", "frmOptions"},
+      {"ALanguage", "frmLanguage"},
+      {"AAbout", "frmAbout"},
+      {"ACheckForUpdates", "frmCheckUpdates"},
+      {"ALabelProperties", "frmLabelProperties"},
+      {"ACustomFields", "frmFieldsEditor"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowOf(*w, c.command), c.window) << c.command;
+}
+
+TEST(MainDialogsWiring, WebLinksOpenTheMakersPagesAndF1TheHelp) {
+  Corner c;
+  auto w = c.Window();
+  QStringList opened;
+  auto previous = shell::SetOpenUrlHook([&](const QString& url) {
+    opened << url;
+    return true;
+  });
+  for (const char* name : {"AProductWebPage", "AOnlineSupport", "ASendMail"}) w->Action(name)->trigger();
+  shell::SetOpenUrlHook(previous);
+  ASSERT_EQ(opened.size(), 3);
+  EXPECT_TRUE(opened[0].contains("s=menu"));
+  EXPECT_TRUE(opened[1].contains("support"));
+  EXPECT_TRUE(opened[2].startsWith("mailto:"));
+
+  static int context = -1;
+  help::SetHelpHook([](int c) { context = c; });
+  w->Action("AContents")->trigger();
+  help::SetHelpHook(nullptr);
+  EXPECT_GE(context, 0);
+}
+
+TEST(MainDialogsWiring, TheTutorialPointsAtTheMainWindowsControls) {
+  Corner c;
+  auto w = c.Window();
+  w->show();
+  w->Action("ATutorial")->trigger();
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  EXPECT_EQ(TutorialBalloon()->window(), w.get());
+  CloseTutorial();
+}
+
+TEST(MainDialogsWiring, ALanguageSwitchRetranslatesTheMenus) {
+  Corner c;
+  auto w = c.Window();
+  QAction* about = w->Action("AAbout");
+  const QString english = about->text();
+  QMenu* help = w->findChild<QMenu*>("Help1");
+  ASSERT_NE(help, nullptr);
+  const QString helpTitle = help->title();
+  w->SetLanguage("Serbian");
+  EXPECT_NE(about->text(), english);
+  EXPECT_NE(help->title(), helpTitle);
+  EXPECT_EQ(lang::CurrentLanguage(), lang::kSerbian);
+  w->SetLanguage("English");
+  EXPECT_EQ(about->text(), english);
+}
+
+}  // namespace
