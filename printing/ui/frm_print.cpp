@@ -13,11 +13,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,16 +38,20 @@
 #include "core/objects/cd_object.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/help/help.h"
 #include "platform/http/http_client.h"
 #include "platform/lang/lang.h"
+#include "platform/lightscribe/lightscribe.h"
 #include "platform/base/delphi_math.h"
 #include "platform/printer/printer.h"
+#include "printing/disc_label_picture.h"
 #include "printing/label_layout.h"
 #include "printing/label_print.h"
 #include "printing/print_dialog_rules.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_progress.h"
+#include "services/frm_tutorial_balloon.h"
 
 // ---- the sheet preview's paint box ------------------------------------------------------------
 
@@ -129,6 +135,16 @@ void RegisterTexts() {
     lang::RegisterTexts(
         Form(),
         {{TPrintLayoutForm::IDS_10, "(Printer default)", "(Podrazumevano za štampač)"},
+         {TPrintLayoutForm::IDS_16, "LightScribe device or driver is not available.",
+          "LightScribe uređaj ili upravljački program nije dostupan."},
+         {TPrintLayoutForm::IDS_17, "- Make sure the device is properly connected",
+          "- Proverite da li je uređaj ispravno povezan"},
+         {TPrintLayoutForm::IDS_18,
+          "- Update the LightScribe drivers from the download site of your drive's maker",
+          "- Ažurirajte LightScribe upravljačke programe sa sajta za preuzimanje proizvođača "
+          "vašeg uređaja"},
+         {TPrintLayoutForm::IDS_19, "Error connecting to LightScribe drivers",
+          "Greška pri povezivanju sa LightScribe upravljačkim programima"},
          {TPrintLayoutForm::IDS_11,
           "If you use this option, existing labels will be removed from the active print layout.",
           "Ako upotrebite ovu mogućnost, postojeće nalepnice biće uklonjene iz izabranog rasporeda "
@@ -527,9 +543,8 @@ void TPrintLayoutForm::BuildControls() {
   auto* buttons = new QHBoxLayout();
   Button1 = new TmbTBXButton(this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  // Discs are labelled by a LightScribe drive only where its launcher is installed; this
-  // system has none.
-  Button1->setVisible(false);
+  // Whether a drive is attached is asked when the button is pressed.
+  Button1->setVisible(lightscribe::LoadLightScribe());
   buttons->addWidget(Button1);
   buttons->addStretch();
   mbTBXButton1 = new TmbTBXButton(this);
@@ -734,6 +749,7 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(OKB, &QPushButton::clicked, this, [this] { OKBClick(); });
   connect(CancelB, &QPushButton::clicked, this, [this] { CancelBClick(); });
   connect(mbTBXButton1, &QPushButton::clicked, this, [this] { mbTBXButton1Click(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 // ---- what the print command sets --------------------------------------------------------------
@@ -815,6 +831,30 @@ void TPrintLayoutForm::FormShow() {
   PrepareSheet();
   DrawSheet();
   FFirstShow = false;
+  if (const TRegistryCenter* store = GetSettings();
+      store && store->Values().GetFlag(QStringLiteral("TutPrint")))
+    StartPrintTutorial();
+}
+
+void TPrintLayoutForm::StartPrintTutorial() {
+  TRegistryCenter* store = GetSettings();
+  if (!store) return;
+  ShowTutorial(PrintLayoutsTips(LayoutsLB, ListView1, GroupBox4, MainPanel, SpTBXToolbar1),
+               QStringLiteral("Print Layouts"), QStringLiteral("TutPrint"), store->Values());
+}
+
+void TPrintLayoutForm::done(int result) {
+  CloseTutorial();
+  QDialog::done(result);
+}
+
+void TPrintLayoutForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    // The focused control's help; the dialog's own where the control has none.
+    help::ShowHelp(HelpContextOf(focusWidget() ? static_cast<QObject*>(focusWidget()) : this));
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TPrintLayoutForm::SelectLayoutByName(const QString& name) {
@@ -1773,6 +1813,38 @@ void TPrintLayoutForm::mbTBXButton1Click() {
   StoreSetting("LastPrintLayout", FLastLayoutName);
   const bool print = PreviewHookRef() ? PreviewHookRef()(preview) : ShowPrintPreview(preview);
   if (print) OKBClick();
+}
+
+// ---- the disc-labelling drive ----------------------------------------------------------------
+
+void TPrintLayoutForm::Button1Click() {
+  if (!lightscribe::HaveLightScribeDrive()) {
+    dialogs::MessageDlg(Tr(IDS_16) + QStringLiteral("\r\n") + Tr(IDS_17) + QStringLiteral("\r\n") +
+                            Tr(IDS_18),
+                        dialogs::mtWarning, dialogs::mbOK, this);
+    return;
+  }
+  // Eight random capitals in the temporary folder, never an existing file's name.
+  QString path;
+  do {
+    QString name;
+    for (int i = 0; i < 8; ++i)
+      name += QChar(u'A' + static_cast<char16_t>(QRandomGenerator::global()->bounded(26)));
+    path = GetTempFolder() + name + QStringLiteral(".bmp");
+  } while (QFileInfo::exists(path));
+  TWindowProgress progress;
+  try {
+    if (!WriteDiscLabelPicture(FDoc.Label(), path, &progress)) return;  // cancelled
+  } catch (const std::exception& e) {
+    QFile::remove(path);
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    return;
+  }
+  // The launcher deletes the picture once it took the job.
+  if (!lightscribe::LaunchLightScribe(path)) {
+    dialogs::MessageDlg(Tr(IDS_19), dialogs::mtError, dialogs::mbOK, this);
+    QFile::remove(path);
+  }
 }
 
 // ---- the print command ------------------------------------------------------------------------
