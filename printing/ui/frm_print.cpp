@@ -28,6 +28,7 @@
 
 #include <cmath>
 
+#include "controls/action_rows.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -296,6 +297,32 @@ struct TAddItem {
 constexpr TAddItem kAddItems[8] = {{1, kAddFront}, {2, kAddInside}, {3, kAddBack}, {8, kAddSleeve},
                                    {5, kAddDVD},   {6, kAddBooklet}, {4, kAddDisk}, {7, kAddCard}};
 
+// The form's actions: name, caption, keys, icon, tag, checkable, tool tip; handler.
+const QList<TActionRow<TPrintLayoutForm>>& PrintFormActionRows() {
+  using F = TPrintLayoutForm;
+  static const QList<TActionRow<F>> rows = {
+      {{"SimpleA", kActSimple, nullptr, nullptr, nullptr, 0, true}, &F::SimpleAExecute},
+      {{"NewA", kActNew}, &F::NewAExecute},
+      {{"DeleteA", kActDelete}, &F::DeleteAExecute},
+      {{"SaveA", kActSave}, &F::SaveAExecute},
+      {{"PrintSetupA", kActPrintSetup}, &F::PrintSetupAExecute},
+      {{"ImportFileA", kActImportFile, nullptr, nullptr, nullptr, 0, false, kHintImportFile},
+       &F::ImportFileAExecute},
+      {{"ImportURLA", kActImportUrl, nullptr, nullptr, nullptr, 0, false, kHintImportUrl},
+       &F::ImportURLAExecute},
+      {{"ExportA", kActExport, nullptr, nullptr, nullptr, 0, false, kHintExport}, &F::ExportAExecute},
+      {{"AddItemA", kActAdd, nullptr, nullptr, nullptr, 0, false, kHintAdd}, &F::AddItemAExecute},
+      {{"DeleteItemA", kActDeleteItem, nullptr, nullptr, nullptr, 0, false, kHintDeleteItem},
+       &F::DeleteItemAExecute},
+      {{"ASelectAll", kActSelectAll}, [](F& f, QAction*) { f.ASelectAllExecute(0); }},
+      {{"ADeselectAll", kActDeselectAll}, [](F& f, QAction*) { f.ASelectAllExecute(1); }},
+      {{"AInvertSelection", kActInvert}, [](F& f, QAction*) { f.ASelectAllExecute(2); }},
+      {{"AGridLayout", kActGrid, nullptr, nullptr, nullptr, 0, false, kHintGrid},
+       &F::AGridLayoutExecute},
+  };
+  return rows;
+}
+
 TPrintLayoutForm::PreviewHook& PreviewHookRef() {
   static TPrintLayoutForm::PreviewHook hook;
   return hook;
@@ -362,32 +389,35 @@ void TPrintLayoutForm::BuildControls() {
   SpTBXToolbar1 = new QToolBar(this);
   SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
   SpTBXToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const auto action = [this](const char* name, int text) {
-    auto* a = new QAction(Tr(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
+  TActionOptions options;
+  options.textForm = Form();
+  const QList<QAction*> made = CreateActions(this, this, PrintFormActionRows(), options);
+  const auto action = [&made](const char* name) {
+    return actions::Find(made, QString::fromLatin1(name));
   };
-  SimpleA = action("SimpleA", kActSimple);
-  SimpleA->setCheckable(true);
-  NewA = action("NewA", kActNew);
-  DeleteA = action("DeleteA", kActDelete);
-  SaveA = action("SaveA", kActSave);
+  SimpleA = action("SimpleA");
+  NewA = action("NewA");
+  DeleteA = action("DeleteA");
+  SaveA = action("SaveA");
   SaveA->setEnabled(false);
-  PrintSetupA = action("PrintSetupA", kActPrintSetup);
+  PrintSetupA = action("PrintSetupA");
+  ImportFileA = action("ImportFileA");
+  ImportURLA = action("ImportURLA");
+  ExportA = action("ExportA");
+  AddItemA = action("AddItemA");
+  DeleteItemA = action("DeleteItemA");
+  ASelectAll = action("ASelectAll");
+  ADeselectAll = action("ADeselectAll");
+  AInvertSelection = action("AInvertSelection");
+  AGridLayout = action("AGridLayout");
   SpTBXToolbar1->addAction(SimpleA);
   SpTBXToolbar1->addSeparator();
   SpTBXToolbar1->addAction(NewA);
   SpTBXToolbar1->addAction(DeleteA);
   SpTBXToolbar1->addAction(SaveA);
-  ImportFileA = action("ImportFileA", kActImportFile);
-  ImportFileA->setToolTip(Tr(kHintImportFile));
-  ExportA = action("ExportA", kActExport);
-  ExportA->setToolTip(Tr(kHintExport));
   auto* exchange = new QMenu(this);
   exchange->setObjectName(QStringLiteral("ExchangeMenu"));
   exchange->addAction(ImportFileA);
-  ImportURLA = action("ImportURLA", kActImportUrl);
-  ImportURLA->setToolTip(Tr(kHintImportUrl));
   exchange->addAction(ImportURLA);
   exchange->addAction(ExportA);
   ToolButton4 = new QToolButton(SpTBXToolbar1);
@@ -578,19 +608,6 @@ QWidget* TPrintLayoutForm::BuildLabelsGroup() {
   Label4->setObjectName(QStringLiteral("Label4"));
   Label4->setWordWrap(true);
 
-  const auto action = [this](const char* name, int text, int hint) {
-    auto* a = new QAction(Tr(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (hint) a->setToolTip(Tr(hint));
-    return a;
-  };
-  AddItemA = action("AddItemA", kActAdd, kHintAdd);
-  DeleteItemA = action("DeleteItemA", kActDeleteItem, kHintDeleteItem);
-  ASelectAll = action("ASelectAll", kActSelectAll, 0);
-  ADeselectAll = action("ADeselectAll", kActDeselectAll, 0);
-  AInvertSelection = action("AInvertSelection", kActInvert, 0);
-  AGridLayout = action("AGridLayout", kActGrid, kHintGrid);
-
   AddLabelMenu = new QMenu(this);
   AddLabelMenu->setObjectName(QStringLiteral("AddLabelMenu"));
   LabelMenu = new QMenu(this);
@@ -693,14 +710,6 @@ QWidget* TPrintLayoutForm::BuildLabelsGroup() {
 }
 
 void TPrintLayoutForm::ConnectHandlers() {
-  connect(SimpleA, &QAction::triggered, this, [this] { SimpleAExecute(); });
-  connect(NewA, &QAction::triggered, this, [this] { NewAExecute(); });
-  connect(DeleteA, &QAction::triggered, this, [this] { DeleteAExecute(); });
-  connect(SaveA, &QAction::triggered, this, [this] { SaveAExecute(); });
-  connect(PrintSetupA, &QAction::triggered, this, [this] { PrintSetupAExecute(); });
-  connect(ImportFileA, &QAction::triggered, this, [this] { ImportFileAExecute(); });
-  connect(ImportURLA, &QAction::triggered, this, [this] { ImportURLAExecute(); });
-  connect(ExportA, &QAction::triggered, this, [this] { ExportAExecute(); });
   connect(SpTBXComboBoxItem1, &QComboBox::activated, this, [this] { TrayChange(); });
   connect(LayoutsLB, &QTreeWidget::currentItemChanged, this, [this] { LayoutsLBSelectItem(); });
   connect(LayoutsLB, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -723,14 +732,8 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     if (!FCompact) ShowLabelMenu(ListView1->viewport()->mapToGlobal(p));
   });
-  connect(AddItemA, &QAction::triggered, this, [this] { AddLabelMenu->popup(QCursor::pos()); });
   connect(SpeedButton1, &QPushButton::clicked, AddItemA, &QAction::trigger);
-  connect(DeleteItemA, &QAction::triggered, this, [this] { DeleteItemAExecute(); });
   connect(SpeedButton2, &QPushButton::clicked, DeleteItemA, &QAction::trigger);
-  connect(ASelectAll, &QAction::triggered, this, [this] { ASelectAllExecute(0); });
-  connect(ADeselectAll, &QAction::triggered, this, [this] { ASelectAllExecute(1); });
-  connect(AInvertSelection, &QAction::triggered, this, [this] { ASelectAllExecute(2); });
-  connect(AGridLayout, &QAction::triggered, this, [this] { AGridLayoutExecute(); });
   connect(mbTBXButton2, &QPushButton::clicked, AGridLayout, &QAction::trigger);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
   connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
@@ -1684,6 +1687,8 @@ void TPrintLayoutForm::AddLabel(int kind) {
   SelectLabel(ListView1->topLevelItemCount() - 1);
   MarkModified();
 }
+
+void TPrintLayoutForm::AddItemAExecute() { AddLabelMenu->popup(QCursor::pos()); }
 
 void TPrintLayoutForm::DeleteItemAExecute() {
   TPrintLayout* layout = SelectedLayout();

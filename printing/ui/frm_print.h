@@ -91,6 +91,7 @@ class TPrintLayoutForm : public QDialog {
   void ImportFileAExecute();
   void ImportURLAExecute();
   void AddLabel(int kind);   // an item of the Add-label menu
+  void AddItemAExecute();    // opens the Add-label menu
   void DeleteItemAExecute();
   void ASelectAllExecute(int mode);  // 0 select all, 1 deselect all, 2 invert
   void AGridLayoutExecute();

@@ -1020,3 +1020,31 @@ TEST_F(PrintDialog, F1OpensTheHelpOfTheDialogAndOfThePreview) {
   EXPECT_EQ(HelpAsked(), (std::vector<int>{1550, 1550, 1550, 1550}));
   EXPECT_EQ(HelpContextOf(form.get()), 1550);
 }
+
+TEST_F(PrintDialog, TheDeclaredActionsCarryTheirTextsAndReachTheirCommands) {
+  WriteLayout(dir_.path(), "Two", {{1, 0, 0, 0, 0}, {1, 10, 10, 0, 0}});
+  auto form = Open();
+  EXPECT_EQ(Child<QAction>(*form, "ImportFileA")->toolTip(), QStringLiteral("Import layout from file"));
+  EXPECT_EQ(Child<QAction>(*form, "AGridLayout")->text(), QStringLiteral("&Grid Layout"));
+  TPrintLayout* layout = form->SelectedLayout();
+  ASSERT_NE(layout, nullptr);
+  const auto ticked = [layout] {
+    int n = 0;
+    for (const auto& item : layout->FPlacedItems) n += item->FEnabled ? 1 : 0;
+    return n;
+  };
+  Child<QAction>(*form, "ADeselectAll")->trigger();
+  EXPECT_EQ(ticked(), 0);
+  Child<QAction>(*form, "ASelectAll")->trigger();
+  EXPECT_EQ(ticked(), 2);
+  Child<QAction>(*form, "AInvertSelection")->trigger();
+  EXPECT_EQ(ticked(), 0);
+  Child<QAction>(*form, "SimpleA")->trigger();
+  EXPECT_TRUE(form->Compact());
+  EXPECT_TRUE(Child<QAction>(*form, "SimpleA")->isChecked());
+  Child<QAction>(*form, "SimpleA")->trigger();
+  EXPECT_FALSE(form->Compact());
+  Child<QAction>(*form, "NewA")->trigger();
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("New Layout"));
+  EXPECT_TRUE(Child<QAction>(*form, "SaveA")->isEnabled());
+}
