@@ -13,11 +13,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +28,7 @@
 
 #include <cmath>
 
+#include "controls/action_rows.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -36,16 +39,20 @@
 #include "core/objects/cd_object.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/help/help.h"
 #include "platform/http/http_client.h"
 #include "platform/lang/lang.h"
+#include "platform/lightscribe/lightscribe.h"
 #include "platform/base/delphi_math.h"
 #include "platform/printer/printer.h"
+#include "printing/disc_label_picture.h"
 #include "printing/label_layout.h"
 #include "printing/label_print.h"
 #include "printing/print_dialog_rules.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_progress.h"
+#include "services/frm_tutorial_balloon.h"
 
 // ---- the sheet preview's paint box ------------------------------------------------------------
 
@@ -129,6 +136,16 @@ void RegisterTexts() {
     lang::RegisterTexts(
         Form(),
         {{TPrintLayoutForm::IDS_10, "(Printer default)", "(Podrazumevano za štampač)"},
+         {TPrintLayoutForm::IDS_16, "LightScribe device or driver is not available.",
+          "LightScribe uređaj ili upravljački program nije dostupan."},
+         {TPrintLayoutForm::IDS_17, "- Make sure the device is properly connected",
+          "- Proverite da li je uređaj ispravno povezan"},
+         {TPrintLayoutForm::IDS_18,
+          "- Update the LightScribe drivers from the download site of your drive's maker",
+          "- Ažurirajte LightScribe upravljačke programe sa sajta za preuzimanje proizvođača "
+          "vašeg uređaja"},
+         {TPrintLayoutForm::IDS_19, "Error connecting to LightScribe drivers",
+          "Greška pri povezivanju sa LightScribe upravljačkim programima"},
          {TPrintLayoutForm::IDS_11,
           "If you use this option, existing labels will be removed from the active print layout.",
           "Ako upotrebite ovu mogućnost, postojeće nalepnice biće uklonjene iz izabranog rasporeda "
@@ -280,6 +297,32 @@ struct TAddItem {
 constexpr TAddItem kAddItems[8] = {{1, kAddFront}, {2, kAddInside}, {3, kAddBack}, {8, kAddSleeve},
                                    {5, kAddDVD},   {6, kAddBooklet}, {4, kAddDisk}, {7, kAddCard}};
 
+// The form's actions: name, caption, keys, icon, tag, checkable, tool tip; handler.
+const QList<TActionRow<TPrintLayoutForm>>& PrintFormActionRows() {
+  using F = TPrintLayoutForm;
+  static const QList<TActionRow<F>> rows = {
+      {{"SimpleA", kActSimple, nullptr, nullptr, nullptr, 0, true}, &F::SimpleAExecute},
+      {{"NewA", kActNew}, &F::NewAExecute},
+      {{"DeleteA", kActDelete}, &F::DeleteAExecute},
+      {{"SaveA", kActSave}, &F::SaveAExecute},
+      {{"PrintSetupA", kActPrintSetup}, &F::PrintSetupAExecute},
+      {{"ImportFileA", kActImportFile, nullptr, nullptr, nullptr, 0, false, kHintImportFile},
+       &F::ImportFileAExecute},
+      {{"ImportURLA", kActImportUrl, nullptr, nullptr, nullptr, 0, false, kHintImportUrl},
+       &F::ImportURLAExecute},
+      {{"ExportA", kActExport, nullptr, nullptr, nullptr, 0, false, kHintExport}, &F::ExportAExecute},
+      {{"AddItemA", kActAdd, nullptr, nullptr, nullptr, 0, false, kHintAdd}, &F::AddItemAExecute},
+      {{"DeleteItemA", kActDeleteItem, nullptr, nullptr, nullptr, 0, false, kHintDeleteItem},
+       &F::DeleteItemAExecute},
+      {{"ASelectAll", kActSelectAll}, [](F& f, QAction*) { f.ASelectAllExecute(0); }},
+      {{"ADeselectAll", kActDeselectAll}, [](F& f, QAction*) { f.ASelectAllExecute(1); }},
+      {{"AInvertSelection", kActInvert}, [](F& f, QAction*) { f.ASelectAllExecute(2); }},
+      {{"AGridLayout", kActGrid, nullptr, nullptr, nullptr, 0, false, kHintGrid},
+       &F::AGridLayoutExecute},
+  };
+  return rows;
+}
+
 TPrintLayoutForm::PreviewHook& PreviewHookRef() {
   static TPrintLayoutForm::PreviewHook hook;
   return hook;
@@ -346,32 +389,35 @@ void TPrintLayoutForm::BuildControls() {
   SpTBXToolbar1 = new QToolBar(this);
   SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
   SpTBXToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const auto action = [this](const char* name, int text) {
-    auto* a = new QAction(Tr(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
+  TActionOptions options;
+  options.textForm = Form();
+  const QList<QAction*> made = CreateActions(this, this, PrintFormActionRows(), options);
+  const auto action = [&made](const char* name) {
+    return actions::Find(made, QString::fromLatin1(name));
   };
-  SimpleA = action("SimpleA", kActSimple);
-  SimpleA->setCheckable(true);
-  NewA = action("NewA", kActNew);
-  DeleteA = action("DeleteA", kActDelete);
-  SaveA = action("SaveA", kActSave);
+  SimpleA = action("SimpleA");
+  NewA = action("NewA");
+  DeleteA = action("DeleteA");
+  SaveA = action("SaveA");
   SaveA->setEnabled(false);
-  PrintSetupA = action("PrintSetupA", kActPrintSetup);
+  PrintSetupA = action("PrintSetupA");
+  ImportFileA = action("ImportFileA");
+  ImportURLA = action("ImportURLA");
+  ExportA = action("ExportA");
+  AddItemA = action("AddItemA");
+  DeleteItemA = action("DeleteItemA");
+  ASelectAll = action("ASelectAll");
+  ADeselectAll = action("ADeselectAll");
+  AInvertSelection = action("AInvertSelection");
+  AGridLayout = action("AGridLayout");
   SpTBXToolbar1->addAction(SimpleA);
   SpTBXToolbar1->addSeparator();
   SpTBXToolbar1->addAction(NewA);
   SpTBXToolbar1->addAction(DeleteA);
   SpTBXToolbar1->addAction(SaveA);
-  ImportFileA = action("ImportFileA", kActImportFile);
-  ImportFileA->setToolTip(Tr(kHintImportFile));
-  ExportA = action("ExportA", kActExport);
-  ExportA->setToolTip(Tr(kHintExport));
   auto* exchange = new QMenu(this);
   exchange->setObjectName(QStringLiteral("ExchangeMenu"));
   exchange->addAction(ImportFileA);
-  ImportURLA = action("ImportURLA", kActImportUrl);
-  ImportURLA->setToolTip(Tr(kHintImportUrl));
   exchange->addAction(ImportURLA);
   exchange->addAction(ExportA);
   ToolButton4 = new QToolButton(SpTBXToolbar1);
@@ -527,9 +573,8 @@ void TPrintLayoutForm::BuildControls() {
   auto* buttons = new QHBoxLayout();
   Button1 = new TmbTBXButton(this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  // Discs are labelled by a LightScribe drive only where its launcher is installed; this
-  // system has none.
-  Button1->setVisible(false);
+  // Whether a drive is attached is asked when the button is pressed.
+  Button1->setVisible(lightscribe::LoadLightScribe());
   buttons->addWidget(Button1);
   buttons->addStretch();
   mbTBXButton1 = new TmbTBXButton(this);
@@ -562,19 +607,6 @@ QWidget* TPrintLayoutForm::BuildLabelsGroup() {
   Label4 = new QLabel(GroupBox3);
   Label4->setObjectName(QStringLiteral("Label4"));
   Label4->setWordWrap(true);
-
-  const auto action = [this](const char* name, int text, int hint) {
-    auto* a = new QAction(Tr(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (hint) a->setToolTip(Tr(hint));
-    return a;
-  };
-  AddItemA = action("AddItemA", kActAdd, kHintAdd);
-  DeleteItemA = action("DeleteItemA", kActDeleteItem, kHintDeleteItem);
-  ASelectAll = action("ASelectAll", kActSelectAll, 0);
-  ADeselectAll = action("ADeselectAll", kActDeselectAll, 0);
-  AInvertSelection = action("AInvertSelection", kActInvert, 0);
-  AGridLayout = action("AGridLayout", kActGrid, kHintGrid);
 
   AddLabelMenu = new QMenu(this);
   AddLabelMenu->setObjectName(QStringLiteral("AddLabelMenu"));
@@ -678,14 +710,6 @@ QWidget* TPrintLayoutForm::BuildLabelsGroup() {
 }
 
 void TPrintLayoutForm::ConnectHandlers() {
-  connect(SimpleA, &QAction::triggered, this, [this] { SimpleAExecute(); });
-  connect(NewA, &QAction::triggered, this, [this] { NewAExecute(); });
-  connect(DeleteA, &QAction::triggered, this, [this] { DeleteAExecute(); });
-  connect(SaveA, &QAction::triggered, this, [this] { SaveAExecute(); });
-  connect(PrintSetupA, &QAction::triggered, this, [this] { PrintSetupAExecute(); });
-  connect(ImportFileA, &QAction::triggered, this, [this] { ImportFileAExecute(); });
-  connect(ImportURLA, &QAction::triggered, this, [this] { ImportURLAExecute(); });
-  connect(ExportA, &QAction::triggered, this, [this] { ExportAExecute(); });
   connect(SpTBXComboBoxItem1, &QComboBox::activated, this, [this] { TrayChange(); });
   connect(LayoutsLB, &QTreeWidget::currentItemChanged, this, [this] { LayoutsLBSelectItem(); });
   connect(LayoutsLB, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -708,14 +732,8 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     if (!FCompact) ShowLabelMenu(ListView1->viewport()->mapToGlobal(p));
   });
-  connect(AddItemA, &QAction::triggered, this, [this] { AddLabelMenu->popup(QCursor::pos()); });
   connect(SpeedButton1, &QPushButton::clicked, AddItemA, &QAction::trigger);
-  connect(DeleteItemA, &QAction::triggered, this, [this] { DeleteItemAExecute(); });
   connect(SpeedButton2, &QPushButton::clicked, DeleteItemA, &QAction::trigger);
-  connect(ASelectAll, &QAction::triggered, this, [this] { ASelectAllExecute(0); });
-  connect(ADeselectAll, &QAction::triggered, this, [this] { ASelectAllExecute(1); });
-  connect(AInvertSelection, &QAction::triggered, this, [this] { ASelectAllExecute(2); });
-  connect(AGridLayout, &QAction::triggered, this, [this] { AGridLayoutExecute(); });
   connect(mbTBXButton2, &QPushButton::clicked, AGridLayout, &QAction::trigger);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
   connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
@@ -734,6 +752,7 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(OKB, &QPushButton::clicked, this, [this] { OKBClick(); });
   connect(CancelB, &QPushButton::clicked, this, [this] { CancelBClick(); });
   connect(mbTBXButton1, &QPushButton::clicked, this, [this] { mbTBXButton1Click(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 // ---- what the print command sets --------------------------------------------------------------
@@ -815,6 +834,30 @@ void TPrintLayoutForm::FormShow() {
   PrepareSheet();
   DrawSheet();
   FFirstShow = false;
+  if (const TRegistryCenter* store = GetSettings();
+      store && store->Values().GetFlag(QStringLiteral("TutPrint")))
+    StartPrintTutorial();
+}
+
+void TPrintLayoutForm::StartPrintTutorial() {
+  TRegistryCenter* store = GetSettings();
+  if (!store) return;
+  ShowTutorial(PrintLayoutsTips(LayoutsLB, ListView1, GroupBox4, MainPanel, SpTBXToolbar1),
+               QStringLiteral("Print Layouts"), QStringLiteral("TutPrint"), store->Values());
+}
+
+void TPrintLayoutForm::done(int result) {
+  CloseTutorial();
+  QDialog::done(result);
+}
+
+void TPrintLayoutForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    // The focused control's help; the dialog's own where the control has none.
+    help::ShowHelp(HelpContextOf(focusWidget() ? static_cast<QObject*>(focusWidget()) : this));
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TPrintLayoutForm::SelectLayoutByName(const QString& name) {
@@ -1645,6 +1688,8 @@ void TPrintLayoutForm::AddLabel(int kind) {
   MarkModified();
 }
 
+void TPrintLayoutForm::AddItemAExecute() { AddLabelMenu->popup(QCursor::pos()); }
+
 void TPrintLayoutForm::DeleteItemAExecute() {
   TPrintLayout* layout = SelectedLayout();
   const int d = SelectedLabel();
@@ -1773,6 +1818,38 @@ void TPrintLayoutForm::mbTBXButton1Click() {
   StoreSetting("LastPrintLayout", FLastLayoutName);
   const bool print = PreviewHookRef() ? PreviewHookRef()(preview) : ShowPrintPreview(preview);
   if (print) OKBClick();
+}
+
+// ---- the disc-labelling drive ----------------------------------------------------------------
+
+void TPrintLayoutForm::Button1Click() {
+  if (!lightscribe::HaveLightScribeDrive()) {
+    dialogs::MessageDlg(Tr(IDS_16) + QStringLiteral("\r\n") + Tr(IDS_17) + QStringLiteral("\r\n") +
+                            Tr(IDS_18),
+                        dialogs::mtWarning, dialogs::mbOK, this);
+    return;
+  }
+  // Eight random capitals in the temporary folder, never an existing file's name.
+  QString path;
+  do {
+    QString name;
+    for (int i = 0; i < 8; ++i)
+      name += QChar(u'A' + static_cast<char16_t>(QRandomGenerator::global()->bounded(26)));
+    path = GetTempFolder() + name + QStringLiteral(".bmp");
+  } while (QFileInfo::exists(path));
+  TWindowProgress progress;
+  try {
+    if (!WriteDiscLabelPicture(FDoc.Label(), path, &progress)) return;  // cancelled
+  } catch (const std::exception& e) {
+    QFile::remove(path);
+    dialogs::ShowError(QString::fromUtf8(e.what()), this);
+    return;
+  }
+  // The launcher deletes the picture once it took the job.
+  if (!lightscribe::LaunchLightScribe(path)) {
+    dialogs::MessageDlg(Tr(IDS_19), dialogs::mtError, dialogs::mbOK, this);
+    QFile::remove(path);
+  }
 }
 
 // ---- the print command ------------------------------------------------------------------------

@@ -41,6 +41,7 @@ class TPrintLayoutForm : public QDialog {
   // The texts of the form (numbers of its language table).
   enum : int {
     IDS_1 = 1, IDS_2 = 2, IDS_6 = 6, IDS_9 = 9, IDS_10 = 10, IDS_11 = 11, IDS_12 = 12,
+    IDS_16 = 16, IDS_17 = 17, IDS_18 = 18, IDS_19 = 19,
     IDS_20 = 20, IDS_21 = 21, IDS_25 = 25, IDS_26 = 26, IDS_27 = 27, IDS_29 = 29, IDS_48 = 48,
     IDS_49 = 49, IDS_50 = 50, IDS_59 = 59, IDS_61 = 61, IDS_62 = 62, IDS_63 = 63, IDS_64 = 64,
     IDS_65 = 65, IDS_66 = 66, IDS_69 = 69, IDS_70 = 70, IDS_71 = 71, IDS_72 = 72, IDS_74 = 74,
@@ -75,6 +76,12 @@ class TPrintLayoutForm : public QDialog {
   void OKBClick();
   void CancelBClick();
   void mbTBXButton1Click();  // Preview
+  // LightScribe: the disc label as a 600 dpi picture handed to the drive's launcher.
+  void Button1Click();
+  // The "Print Layouts" tutorial over the dialog.
+  void StartPrintTutorial();
+  // However the dialog closes, an open tutorial balloon closes with it.
+  void done(int result) override;
   void NewAExecute();
   void DeleteAExecute();
   void SaveAExecute();
@@ -84,6 +91,7 @@ class TPrintLayoutForm : public QDialog {
   void ImportFileAExecute();
   void ImportURLAExecute();
   void AddLabel(int kind);   // an item of the Add-label menu
+  void AddItemAExecute();    // opens the Add-label menu
   void DeleteItemAExecute();
   void ASelectAllExecute(int mode);  // 0 select all, 1 deselect all, 2 invert
   void AGridLayoutExecute();
@@ -118,6 +126,7 @@ class TPrintLayoutForm : public QDialog {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void reject() override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildControls();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolBar>
@@ -9,7 +10,9 @@
 
 #include "controls/action_rows.h"
 #include "controls/themed_controls.h"
+#include "core/common/globals.h"
 #include "platform/base/delphi_math.h"
+#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 
 namespace {
@@ -79,6 +82,7 @@ TfrmPrintPreview::TfrmPrintPreview(printer::TPrinter* printer, QWidget* parent)
     : QDialog(parent), FPreview(std::make_unique<TPreview>(printer)) {
   RegisterPreviewTexts();
   setObjectName(QStringLiteral("frmPrintPreview"));
+  setProperty(kHelpContextProperty, 1550);
   setWindowTitle(lang::Text(kForm, 0));
   setWindowState(Qt::WindowMaximized);
   QPalette pal = palette();
@@ -171,6 +175,14 @@ void TfrmPrintPreview::showEvent(QShowEvent* event) {
 void TfrmPrintPreview::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   Render();
+}
+
+void TfrmPrintPreview::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    help::ShowHelp(HelpContextOf(this));
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool ShowPrintPreview(TfrmPrintPreview& form) { return form.exec() == QDialog::Accepted; }

@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
 #include "controls/themed_controls.h"
+#include "core/common/globals.h"
+#include "core/settings/registry_center.h"
+#include "platform/help/help.h"
+#include "platform/imaging/dib_graphic.h"
+#include "platform/lightscribe/lightscribe.h"
+#include "platform/registry/registry_store.h"
 #include "core/document/cd_side.h"
 #include "core/document/front_side.h"
 #include "core/document/round_side.h"
@@ -22,6 +31,7 @@
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print.h"
 #include "printing/ui/frm_print_preview.h"
+#include "services/frm_tutorial_balloon.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
@@ -831,4 +841,210 @@ TEST_F(PrintDialogToScheduler, PreviewShowsTheLayoutAndItsPrintButtonPrints) {
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(form->result(), int(QDialog::Accepted)) << "Print in the preview prints";
   EXPECT_EQ(sched_.Jobs().size(), 0u) << "the preview itself sends nothing";
+}
+
+// ---- LightScribe ------------------------------------------------------------------------------
+
+namespace {
+
+// The fake launcher installed in a machine store of the test's own, the temporary folder a
+// folder of the test's own, and the launcher's command line recorded.
+class PrintDialogLightScribe : public PrintDialog {
+ protected:
+  void SetUp() override {
+    PrintDialog::SetUp();
+    ASSERT_TRUE(QDir().mkpath(TempFolder()));
+    oldTmp_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", TempFolder().toLocal8Bit());
+    qputenv("FAKE_LS_RECORD", RecordFile().toLocal8Bit());
+    qunsetenv("FAKE_LS_RESULT");
+    qunsetenv("FAKE_LS_DRIVE");
+    registry::Store store(dir_.filePath("machine.json"));
+    store.CreateKey("SOFTWARE\\LightScribe");
+    store.WriteString("SOFTWARE\\LightScribe", "LsPrintLauncher", QStringLiteral(FAKE_LAUNCHER));
+    ASSERT_TRUE(store.Save());
+    lightscribe::ResetForTesting();
+    lightscribe::LoadLightScribe(dir_.filePath("machine.json"));
+    doc_.Label().FDisc->FBackgroundColor = canvas::clBlack;
+  }
+  void TearDown() override {
+    lightscribe::ResetForTesting();
+    if (oldTmp_.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTmp_);
+    qunsetenv("FAKE_LS_RECORD");
+  }
+  QString TempFolder() const { return dir_.filePath("tmp"); }
+  QString RecordFile() const { return dir_.filePath("record.txt"); }
+  QStringList TempFiles() const { return QDir(TempFolder()).entryList(QDir::Files); }
+  // The command line the launcher was handed; empty when it was not called.
+  QString Recorded() const {
+    QFile f(RecordFile());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString s;
+    for (const QByteArray& line : f.readAll().split('\n'))
+      if (!line.isEmpty()) s.append(QChar::fromUcs4(line.toUInt()));
+    return s;
+  }
+  QByteArray oldTmp_;
+};
+
+}  // namespace
+
+TEST_F(PrintDialogLightScribe, TheLauncherGetsA600DpiPictureOfTheDiscFromTheTemporaryFolder) {
+  WriteLayout(dir_.path(), "Disc", {{4, 10, 10, 0, 0}});
+  auto form = Open();
+  auto* button = Child<QPushButton>(*form, "Button1");
+  ASSERT_TRUE(button->isVisible());
+  ASSERT_TRUE(button->isEnabled());
+  {
+    ScopedMessageAnswers none({});
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  const QRegularExpression line(QStringLiteral("^--filename \"(.*)\" --deleteImageFile 1$"));
+  const QRegularExpressionMatch m = line.match(Recorded());
+  ASSERT_TRUE(m.hasMatch()) << Recorded().toStdString();
+  const QFileInfo picture(m.captured(1));
+  EXPECT_EQ(picture.absolutePath(), QFileInfo(TempFolder()).absoluteFilePath());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{8}\\.bmp$")).match(picture.fileName()).hasMatch())
+      << picture.fileName().toStdString();
+  // The launcher deletes the picture itself; this one keeps it to be looked at.
+  imaging::TDibGraphic bmp;
+  bmp.LoadFromFile(picture.filePath());
+  EXPECT_EQ(bmp.LoadedKind(), imaging::FileKind::Bmp);
+  EXPECT_NEAR(bmp.XDotsPerInch(), 600, 0.5);
+  EXPECT_EQ(bmp.Width(), bmp.Height());
+  EXPECT_NEAR(bmp.Width(), doc_.Label().FDiscDiameter * 600, 600.0 / 96);
+  EXPECT_EQ(bmp.PixelRgb(bmp.Width() / 2, bmp.Height() / 8), 0u) << "the disc's own picture";
+}
+
+TEST_F(PrintDialogLightScribe, NoDriveAndARefusedJobAreToldAndLeaveNoPicture) {
+  WriteLayout(dir_.path(), "Disc", {{4, 10, 10, 0, 0}});
+  struct Case {
+    const char* what;
+    const char* drive;
+    const char* result;
+    const char* message;
+    bool launched;
+  } cases[] = {
+      {"no drive attached", "0", "0", "LightScribe device or driver is not available.", false},
+      {"the launcher refuses", "1", "5", "Error connecting to LightScribe drivers", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(RecordFile());
+    qputenv("FAKE_LS_DRIVE", c.drive);
+    qputenv("FAKE_LS_RESULT", c.result);
+    auto form = Open();
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    form->Button1Click();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.texts[0].startsWith(QString::fromUtf8(c.message))) << answers.texts[0].toStdString();
+    EXPECT_EQ(!Recorded().isEmpty(), c.launched);
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+  }
+}
+
+TEST_F(PrintDialogLightScribe, WithoutALayoutTheButtonIsOff) {
+  auto form = Open();
+  EXPECT_TRUE(Child<QPushButton>(*form, "Button1")->isVisible());
+  EXPECT_FALSE(Child<QPushButton>(*form, "Button1")->isEnabled());
+}
+
+// ---- tutorial and help ----------------------------------------------------------------------
+
+namespace {
+
+class PrintDialogWithSettings : public PrintDialog {
+ protected:
+  void SetUp() override {
+    PrintDialog::SetUp();
+    center_ = std::make_unique<TRegistryCenter>(dir_.filePath("registry.json"));
+    settings::SetupProgramSettings(*center_);
+    old_ = SetSettings(center_.get());
+  }
+  void TearDown() override {
+    CloseTutorial();
+    SetSettings(old_);
+  }
+  std::unique_ptr<TRegistryCenter> center_;
+  TRegistryCenter* old_ = nullptr;
+};
+
+std::vector<int>& HelpAsked() {
+  static std::vector<int> asked;
+  return asked;
+}
+
+}  // namespace
+
+TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithTheDialog) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    center_->Values().SetValue(QStringLiteral("TutPrint"), on);
+    auto form = Open();
+    if (!on) {
+      EXPECT_EQ(TutorialBalloon(), nullptr);
+      continue;
+    }
+    TfrmTutorialBalloon* balloon = TutorialBalloon();
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->window(), form.get());
+    EXPECT_EQ(balloon->Current(), 0);
+    // Right of the layouts list, its tail 80 pixels below the list's top.
+    auto* list = Child<QWidget>(*form, "LayoutsLB");
+    EXPECT_EQ(balloon->pos(), list->mapTo(form.get(), QPoint(list->width(), 80 - TfrmTutorialBalloon::kTailIndent)));
+    EXPECT_TRUE(balloon->findChild<QLabel*>("HTMLabel1")->text().contains("Try to find your brand"));
+    form->CancelBClick();
+    EXPECT_EQ(form->result(), int(QDialog::Rejected));
+    EXPECT_EQ(TutorialBalloon(), nullptr);
+    EXPECT_TRUE(center_->Values().GetFlag(QStringLiteral("TutPrint"))) << "closing is no \"don't show again\"";
+  }
+}
+
+TEST_F(PrintDialog, F1OpensTheHelpOfTheDialogAndOfThePreview) {
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  HelpAsked().clear();
+  help::SetHelpHook([](int context) { HelpAsked().push_back(context); });
+  auto form = Open();
+  for (const char* name : {"LayoutsLB", "SpinEdit1", "Edit4"}) {
+    SCOPED_TRACE(name);
+    QWidget* control = Child<QWidget>(*form, name);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_F1);
+  }
+  TfrmPrintPreview preview(nullptr);
+  preview.show();
+  QTest::keyClick(&preview, Qt::Key_F1);
+  help::SetHelpHook(nullptr);
+  EXPECT_EQ(HelpAsked(), (std::vector<int>{1550, 1550, 1550, 1550}));
+  EXPECT_EQ(HelpContextOf(form.get()), 1550);
+}
+
+TEST_F(PrintDialog, TheDeclaredActionsCarryTheirTextsAndReachTheirCommands) {
+  WriteLayout(dir_.path(), "Two", {{1, 0, 0, 0, 0}, {1, 10, 10, 0, 0}});
+  auto form = Open();
+  EXPECT_EQ(Child<QAction>(*form, "ImportFileA")->toolTip(), QStringLiteral("Import layout from file"));
+  EXPECT_EQ(Child<QAction>(*form, "AGridLayout")->text(), QStringLiteral("&Grid Layout"));
+  TPrintLayout* layout = form->SelectedLayout();
+  ASSERT_NE(layout, nullptr);
+  const auto ticked = [layout] {
+    int n = 0;
+    for (const auto& item : layout->FPlacedItems) n += item->FEnabled ? 1 : 0;
+    return n;
+  };
+  Child<QAction>(*form, "ADeselectAll")->trigger();
+  EXPECT_EQ(ticked(), 0);
+  Child<QAction>(*form, "ASelectAll")->trigger();
+  EXPECT_EQ(ticked(), 2);
+  Child<QAction>(*form, "AInvertSelection")->trigger();
+  EXPECT_EQ(ticked(), 0);
+  Child<QAction>(*form, "SimpleA")->trigger();
+  EXPECT_TRUE(form->Compact());
+  EXPECT_TRUE(Child<QAction>(*form, "SimpleA")->isChecked());
+  Child<QAction>(*form, "SimpleA")->trigger();
+  EXPECT_FALSE(form->Compact());
+  Child<QAction>(*form, "NewA")->trigger();
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("New Layout"));
+  EXPECT_TRUE(Child<QAction>(*form, "SaveA")->isEnabled());
 }
