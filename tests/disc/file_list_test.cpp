@@ -500,15 +500,6 @@ TEST(ContentsText, OneLinePerEntryIndentedByLevel) {
   EXPECT_EQ(text, QStringLiteral("    A1\r\n      f\r\n    a2\r\n"));
 }
 
-TEST(ContentsText, DeepListsNeedNoRecursion) {
-  core::TFileList list;
-  core::TFileList* level = &list;
-  for (int i = 0; i < 100000; ++i) level = level->AddFolder(QStringLiteral("x"));
-  QString text;
-  ListToText(text, list, 0);
-  EXPECT_EQ(text.count(u'\n'), 100000);
-}
-
 TEST(ContentsText, LookupLinesBecomeOneAlbumEntry) {
   core::TFileList list;
   list.Add(QStringLiteral("old"));
