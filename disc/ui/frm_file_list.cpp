@@ -173,7 +173,8 @@ class TNodeDelegate : public QStyledItemDelegate {
   }
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::FocusOut && object == editor_.data() &&
-        form_->TreeView1Exit(QApplication::focusWidget()))
+        form_->TreeView1Exit(QApplication::focusWidget(),
+                             static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason))
       return true;
     return QStyledItemDelegate::eventFilter(object, event);
   }
@@ -229,6 +230,7 @@ class TFileListTree : public TmbTBXTreeView {
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (!itemAt(event->position().toPoint())) {
+      setFocus(Qt::MouseFocusReason);
       clearSelection();
       setCurrentItem(nullptr);
       form_->TreeView1Change();
@@ -709,15 +711,13 @@ bool TfrmFileList::DropOn(QTreeWidgetItem* target) {
 
 // ---- editing in place ------------------------------------------------------------------------
 
-bool TfrmFileList::TreeView1Exit(QWidget* newFocus) {
+bool TfrmFileList::TreeView1Exit(QWidget* newFocus, bool byMouse) {
   if (!FEditing) return false;
-  if (newFocus == Button3) {
-    FEditEndedBy = Button3;
-    FDelegate->Revert();
-  } else {
-    FEditEndedBy = newFocus == Button2 ? Button2 : nullptr;
-    FDelegate->Commit();
-  }
+  // A press on Apply or Cancel that took the focus from the edit only ends the edit; the click
+  // that follows the press does nothing more.
+  FEditEndedBy = byMouse && (newFocus == Button2 || newFocus == Button3) ? newFocus : nullptr;
+  if (newFocus == Button3) FDelegate->Revert();
+  else FDelegate->Commit();
   FEditing = false;
   return true;
 }

@@ -113,8 +113,9 @@ class TfrmFileList : public QDialog {
   void SetNodeKind(QTreeWidgetItem* node, bool folder, bool loaded) const;
   void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, int index);
   void EditNode(QTreeWidgetItem* node);
-  // The focus left the in-place editor for newFocus: true when the editor was ended here.
-  bool TreeView1Exit(QWidget* newFocus);
+  // The focus left the in-place editor for newFocus (by a mouse press when byMouse): the edit
+  // ends, discarded when the focus went to Cancel. True when the editor was ended here.
+  bool TreeView1Exit(QWidget* newFocus, bool byMouse);
   CddbSettings LookupSettings() const;
   bool ReadInto(core::TFileList& list);
   std::optional<TFont> AskFont(const TFont& start);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -164,6 +165,34 @@ TEST_F(EditorTest, NewRenameAndTheCommandStates) {
   EXPECT_FALSE(f.Editing());
   EXPECT_TRUE(f.isVisible());
   f.Button3Click();
+  EXPECT_FALSE(f.isVisible());
+}
+
+// A press on Apply or Cancel while a text is edited takes the focus from the edit: Apply keeps
+// the typed text without applying, Cancel drops it, and the window stays open either way.
+TEST_F(EditorTest, ClickingApplyOrCancelWhileEditingOnlyEndsTheEdit) {
+  label.FFileList.Add(QStringLiteral("b"));
+  TfrmFileList& f = Open();
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  for (const char* button : {"Button2", "Button3"}) {
+    Tree()->setCurrentItem(Tree()->topLevelItem(0));
+    f.ARenameExecute();
+    ASSERT_TRUE(f.Editing());
+    auto* editor = qobject_cast<QLineEdit*>(Tree()->indexWidget(Tree()->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->hasFocus());
+    editor->setText(QStringLiteral("typed ") + QString::fromLatin1(button));
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), button), Qt::LeftButton);
+    EXPECT_FALSE(f.Editing());
+    EXPECT_TRUE(f.isVisible()) << button;
+    EXPECT_EQ(doc.modified, 0) << button;
+  }
+  EXPECT_EQ(TreeShape(), QStringLiteral("typed Button2"));
+  QTest::mouseClick(FindByName<QPushButton>(form.get(), "Button2"), Qt::LeftButton);
+  EXPECT_EQ(doc.modified, 1);  // now it applies
+  QTest::mouseClick(FindByName<QPushButton>(form.get(), "Button3"), Qt::LeftButton);
   EXPECT_FALSE(f.isVisible());
 }
 
