@@ -32,9 +32,12 @@
 #include "core/objects/cd_text.h"
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/choose_album.h"
+#include "disc/ui/frm_file_list.h"
+#include "disc/ui/frm_select_drive.h"
 #include "platform/lang/lang.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_progress.h"
+#include "tests/disc/file_list_support.h"
 #include "tests/workspace/editors_support.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_choose_layout.h"
@@ -58,6 +61,7 @@ struct FormWorld {
   TCDShape* shape = nullptr;
   TCDText* text = nullptr;
   TCDImage* image = nullptr;
+  disctest::FakeDocContext doc{label};
   FormWorld() {
     image = new TCDImage(label.GetSide(siFront));
     auto picture = std::make_unique<imaging::TBitmapGraphic>();
@@ -121,6 +125,13 @@ const std::vector<FormRow>& Forms() {
        {QStringLiteral("Label1")}},
       {"frmChooseAlbum", "disc/ui/choose_album.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmChooseAlbum>(); }},
+      {"frmSelectDrive", "disc/ui/frm_select_drive.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmSelectDrive>(
+             QList<TDrive>{TDrive{"/", "/", TDriveKind::Fixed}, TDrive{"/dev/sr0", "/dev/sr0", TDriveKind::Optical}});
+       }},
+      {"frmFileList", "disc/ui/frm_file_list.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmFileList>(w.doc); }},
       {"F_Progress_Dialog", "printing/ui/frm_progress.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmProgress>(); }},
       {"frmPrintPreview", "printing/ui/frm_print_preview.h",
