@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "platform/shell/file_association.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/startup.h"
@@ -36,6 +37,14 @@ int RunQuillora(int argc, char** argv) {
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 
   QApplication::setWindowIcon(TfrmSplash::ProgramIcon());
+  // The design files open with this program from the desktop (rewritten only when changed).
+  {
+    shell::TFileAssociation association;
+    association.Executable = QApplication::applicationFilePath();
+    for (int size : {16, 24, 32, 48, 64, 128})
+      association.Icons << TfrmSplash::ProgramIcon().pixmap(size, size).toImage();
+    shell::RegisterFileType(association);
+  }
   bool ok = false;
   const int splashMs = qEnvironmentVariableIntValue("QUILLORA_SPLASH_MS", &ok);
   ShowSplash(ok ? splashMs : 3000);
