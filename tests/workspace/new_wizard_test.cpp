@@ -541,3 +541,42 @@ TEST(NewWizardCommand, CancelStoresNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every page, in English and Serbian, laid out at the form's size: no check box or label is
+// narrower than its words. With QUILLORA_SHOT_DIR set, each page is also written there as a
+// picture.
+TEST(NewWizardForm, EveryPageFitsItsWordsInBothLanguages) {
+  QTemporaryDir dir;
+  const QString shots = qEnvironmentVariable("QUILLORA_SHOT_DIR");
+  for (int language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    TNewWizardData d = Answers();
+    d.Template = WriteTemplate(dir.filePath("t.vpz"), {siBusinessCard});
+    d.Background = WritePicture(dir.filePath("b.png"), qRgb(40, 120, 200));
+    TfrmNewWizard form(d);
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    for (int page = 0; page < TfrmNewWizard::kPageCount; ++page) {
+      QApplication::processEvents();
+      for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (auto* b = qobject_cast<QCheckBox*>(w)) {
+          EXPECT_LE(b->sizeHint().width(), b->width()) << b->objectName().toStdString() << " " << language;
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+          EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+              << l->objectName().toStdString() << " " << language;
+        }
+      }
+      if (!shots.isEmpty())
+        form.grab().save(QStringLiteral("%1/new-wizard-%2-page%3.png").arg(shots).arg(language).arg(page + 1));
+      if (page + 1 < TfrmNewWizard::kPageCount) {
+        ASSERT_TRUE(form.GoNext());
+      }
+    }
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
+}
+
+}  // namespace
