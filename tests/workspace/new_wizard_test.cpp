@@ -580,3 +580,22 @@ TEST(NewWizardForm, EveryPageFitsItsWordsInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NewWizardRecord, PathsAreStoredInUtf8AndNeverEndInHalfACharacter) {
+  TNewWizardData d;
+  DefaultNewWizardData(d);
+  d.Template = QString::fromUtf8("/\u0161ablon/Dvd \u0436.vpz");
+  d.Background = QStringLiteral("/a") + QString(200, QChar(0x0161));  // 402 bytes: more than fits
+  const QByteArray bytes = d.ToBytes();
+  EXPECT_EQ(bytes.mid(181, static_cast<uchar>(bytes[180])), d.Template.toUtf8());
+  const int n = static_cast<uchar>(bytes[436]);
+  EXPECT_EQ(n, 254);  // "/a" and 126 whole two-byte characters
+  const auto back = TNewWizardData::FromBytes(bytes);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->Template, d.Template);
+  EXPECT_EQ(back->Background, QStringLiteral("/a") + QString(126, QChar(0x0161)));
+}
+
+}  // namespace
