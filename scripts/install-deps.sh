@@ -26,6 +26,8 @@ PACKAGES=(
   xorriso
   # a private print scheduler for the printing tests, and PDF tools to read what it printed
   cups-daemon cups-client cups-filters poppler-utils
+  # the file association: checking the desktop entry, the MIME database and the default handler
+  desktop-file-utils shared-mime-info xdg-utils
 )
 
 missing=()

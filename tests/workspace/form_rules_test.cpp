@@ -43,6 +43,7 @@
 #include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/dialogs/frm_fields_editor.h"
 #include "workspace/dialogs/frm_label_properties.h"
+#include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
@@ -149,6 +150,14 @@ const std::vector<FormRow>& Forms() {
          form->LoadFields(*w.label.FCustomFields);
          return form;
        }},
+      {"frmNewWizard", "workspace/dialogs/frm_new_wizard.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         TNewWizardData data;
+         DefaultNewWizardData(data);
+         return std::make_unique<TfrmNewWizard>(data);
+       },
+       // "Disk" reads the same in Serbian.
+       {QStringLiteral("Label5"), QStringLiteral("CheckBox4"), QStringLiteral("mbTBXCheckBox6")}},
       {"frmPasteQuestion", "workspace/dialogs/frm_fields_editor.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPasteQuestion>(); }},
   };

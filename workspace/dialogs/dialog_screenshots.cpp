@@ -15,6 +15,7 @@
 #include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/dialogs/frm_fields_editor.h"
 #include "workspace/dialogs/frm_label_properties.h"
+#include "workspace/dialogs/frm_new_wizard.h"
 
 namespace {
 
@@ -76,6 +77,16 @@ int WriteDialogScreenshots(const QString& folder) {
     {
       TfrmPasteQuestion form;
       written += Shot(form, folder, QStringLiteral("paste_question_") + s);
+    }
+    {
+      // The wizard on the shipped default template, page by page.
+      TNewWizardData data;
+      DefaultNewWizardData(data);
+      TfrmNewWizard form(data);
+      for (int page = 1; page <= TfrmNewWizard::kPageCount; ++page) {
+        written += Shot(form, folder, QStringLiteral("new_wizard_page%1_").arg(page) + s);
+        if (page < TfrmNewWizard::kPageCount && !form.GoNext()) break;
+      }
     }
   }
   lang::SetCurrentLanguage(language);

@@ -7,6 +7,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -44,6 +45,7 @@
 #include "workspace/editors/frm_toolbox.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
+#include "workspace/main/dropped_files.h"
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
 #include "printing/ui/frm_print.h"
@@ -152,6 +154,7 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   setMinimumSize(450, 300);
   resize(1009, 709);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  setAcceptDrops(true);
 
   // The settings, and the window's position from them.
   FRC = std::make_unique<TRegistryCenter>(options.storeFile);
@@ -602,6 +605,17 @@ bool TfrmVeltraneMain::event(QEvent* e) {
     return true;
   }
   return QMainWindow::event(e);
+}
+
+void TfrmVeltraneMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (drop::OffersFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void TfrmVeltraneMain::dropEvent(QDropEvent* event) {
+  const QStringList files = drop::DroppedFileNames(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  drop::DropFilesOnMainWindow(*this, files, event->position().toPoint());
 }
 
 void TfrmVeltraneMain::AppHint(const QString& hint) {

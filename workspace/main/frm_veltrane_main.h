@@ -170,6 +170,9 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  // Files dropped on the window (drop::DropFilesOnMainWindow).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Arrow keys on a design move (or, with Shift, size) the selection through the size boxes.
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -111,6 +111,7 @@ const lang::BuiltInText kTexts[] = {
     {maintext::kOk, "&Ok", "&U redu"},
     {maintext::kCancel, "&Cancel", "&Otkaži"},
     {maintext::kFileDoesNotExist, "File \"%s\" does not exist", "Datoteka \"%s\" ne postoji"},
+    {maintext::kNotOurFile, "File \"%s\" is not Veltrane file!", "Datoteka \"%s\" nije Veltrane datoteka!"},
     {maintext::kAutoCheckQuestion, "Do you want to turn on auto check for updates option?",
      "Da li želite da uključite automatsku proveru novih verzija?"},
     {maintext::kAutoCheckExplained,

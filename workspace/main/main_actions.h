@@ -42,6 +42,7 @@ constexpr int kFileFormatInvalid = 1;  // "File format invalid!"
 constexpr int kOk = 6;
 constexpr int kCancel = 7;
 constexpr int kFileDoesNotExist = 8;   // "File "%s" does not exist"
+constexpr int kNotOurFile = 9;         // "File "%s" is not Veltrane file!"
 constexpr int kAutoCheckQuestion = 10;
 constexpr int kAutoCheckExplained = 11;
 constexpr int kTitle = 12;

@@ -18,6 +18,16 @@ void PutString(QByteArray& out, int offset, const QByteArray& bytes, int capacit
   for (int i = 0; i < n; ++i) out[offset + 1 + i] = bytes[i];
 }
 
+// A file name's bytes (UTF-8) within the field: never a part of a character (the caller refuses
+// names that do not fit; this only keeps the record readable).
+QByteArray PathBytes(const QString& path, int capacity) {
+  QByteArray bytes = QFile::encodeName(path);
+  if (bytes.size() <= capacity) return bytes;
+  int n = capacity;
+  while (n > 0 && (static_cast<uint8_t>(bytes[n]) & 0xC0) == 0x80) --n;  // a continuation byte
+  return bytes.left(n);
+}
+
 QByteArray GetString(const QByteArray& in, int offset, int capacity) {
   const int n = std::min<int>(static_cast<uint8_t>(in[offset]), capacity);
   return in.mid(offset + 1, n);
@@ -31,8 +41,8 @@ QByteArray TNewWizardData::ToBytes() const {
   const QByteArray font = TitleFont.ToBytes();
   for (int i = 0; i < TFontRecord::kSize; ++i) out[kTitleFont + i] = font[i];
   for (int i = 0; i < 8; ++i) out[kTitleFlags + i] = TitleOn[i] ? 1 : 0;
-  PutString(out, kTemplate, QFile::encodeName(Template), kMaxPath);
-  PutString(out, kBackground, QFile::encodeName(Background), kMaxPath);
+  PutString(out, kTemplate, PathBytes(Template, kMaxPath), kMaxPath);
+  PutString(out, kBackground, PathBytes(Background, kMaxPath), kMaxPath);
   out[kTiled] = Tiled ? 1 : 0;
   for (int i = 0; i < 8; ++i) out[kBackgroundFlags + i] = BackgroundOn[i] ? 1 : 0;
   out[kReadDrive] = ReadDrive ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/crash/crash.h"
+#include "platform/shell/file_association.h"
 #include "services/error_reporting.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
@@ -41,6 +42,14 @@ int RunQuillora(int argc, char** argv) {
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 
   QApplication::setWindowIcon(TfrmSplash::ProgramIcon());
+  // The design files open with this program from the desktop (rewritten only when changed).
+  {
+    shell::TFileAssociation association;
+    association.Executable = QApplication::applicationFilePath();
+    for (int size : {16, 24, 32, 48, 64, 128})
+      association.Icons << TfrmSplash::ProgramIcon().pixmap(size, size).toImage();
+    shell::RegisterFileType(association);
+  }
   bool ok = false;
   const int splashMs = qEnvironmentVariableIntValue("QUILLORA_SPLASH_MS", &ok);
   ShowSplash(ok ? splashMs : 3000);

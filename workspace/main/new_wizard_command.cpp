@@ -1,0 +1,87 @@
+#include "workspace/main/new_wizard_command.h"
+
+#include <QAction>
+#include <exception>
+
+#include "core/document/cd_label.h"
+#include "core/objects/cd_image.h"
+#include "core/settings/registry_center.h"
+#include "disc/cd_audio.h"
+#include "platform/dialogs/message_dlg.h"
+#include "workspace/dialogs/frm_new_wizard.h"
+#include "workspace/dialogs/new_wizard_build.h"
+#include "workspace/document/frm_doc.h"
+#include "workspace/main/frm_veltrane_main.h"
+#include "workspace/main/main_actions.h"
+
+namespace {
+
+// Repainting of the window held off while the design is built; released on every path.
+class TRepaintFreeze {
+ public:
+  explicit TRepaintFreeze(QWidget* w) : FWidget(w), FWas(w->updatesEnabled()) { FWidget->setUpdatesEnabled(false); }
+  ~TRepaintFreeze() { Release(); }
+  void Release() {
+    if (FWidget) FWidget->setUpdatesEnabled(FWas);
+    FWidget = nullptr;
+  }
+  TRepaintFreeze(const TRepaintFreeze&) = delete;
+  TRepaintFreeze& operator=(const TRepaintFreeze&) = delete;
+
+ private:
+  QWidget* FWidget;
+  bool FWas;
+};
+
+void RunIfEnabled(QAction* a) {
+  if (a && a->isEnabled()) a->trigger();
+}
+
+}  // namespace
+
+TNewWizardCommandHooks DefaultNewWizardCommandHooks() {
+  TNewWizardCommandHooks h;
+  h.Run = [](TNewWizardData& data, QWidget* parent) { return RunNewWizard(data, parent); };
+  h.IsAudioCD = [](const QString& drive) { return IsAudioCD(drive); };
+  return h;
+}
+
+bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& hooks) {
+  TNewWizardData& data = window.FNewWizardData;
+  if (!hooks.Run || !hooks.Run(data, &window)) return false;
+
+  // The next run starts with the default title and every other answer of this one.
+  QString title = data.Title;
+  data.Title = MainText(maintext::kTitle).left(TNewWizardData::kMaxTitle);
+  window.RC().WriteBinary(QString(), QStringLiteral("NewWizardData"), data.ToBytes());
+
+  // A new untitled design from the template (a template that is missing gives an empty one).
+  if (!window.OpenDocument(data.Template, true)) return false;
+  TfrmDoc* doc = window.GetActiveDocument();
+  if (!doc) return false;
+
+  {
+    TRepaintFreeze freeze(&window);
+    try {
+      if (data.ReadDrive) RunIfEnabled(doc->FindAction(QStringLiteral("AReadDrive")));
+      title = wizard::TitleForDesign(*doc->FLabel, data, title, hooks.IsAudioCD);
+      wizard::ApplyWizardAnswers(*doc->FLabel, data, title);
+    } catch (const EPictureLoadError& e) {
+      freeze.Release();  // the window repaints behind the message
+      dialogs::ShowError(e.Message(), &window);
+    } catch (const std::exception& e) {
+      freeze.Release();
+      dialogs::ShowError(QString::fromUtf8(e.what()), &window);
+    }
+    // What the wizard added is one step of the design's history: closing asks to save it, and
+    // Undo goes back to the template.
+    doc->SetModified(true);
+    doc->ResizeCanvas();
+    doc->RedrawCurrentPart();
+    doc->RefreshToolbox();
+  }
+
+  if (data.SaveNow) RunIfEnabled(window.Action(QStringLiteral("ASave")));
+  if (data.PrintNow) RunIfEnabled(window.Action(QStringLiteral("APrint")));
+  return true;
+}
