@@ -17,10 +17,10 @@
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
-#include "workspace/dialogs/dialog_screenshots.h"
+#include "app/screenshots/dialog_screenshots.h"
 #include "workspace/document/frm_doc.h"
 #include "app/screenshots/editor_screenshots.h"
-#include "workspace/pictures/picture_screenshots.h"
+#include "app/screenshots/picture_screenshots.h"
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"
