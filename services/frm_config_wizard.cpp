@@ -162,6 +162,11 @@ TfrmConfigWizard::TfrmConfigWizard(TRegistryCenter& settings, QWidget* parent)
   for (QWidget* page : {BuildIntroPage(), BuildDrivePage(), BuildCddbPage(), BuildTemplatePage(),
                         BuildFinishedPage()}) {
     page->layout()->setContentsMargins(16, 12, 16, 12);
+    // The page stack asks a page's size policy, not its layout, whether wrapped texts make it
+    // taller when narrower.
+    QSizePolicy policy = page->sizePolicy();
+    policy.setHeightForWidth(page->layout()->hasHeightForWidth());
+    page->setSizePolicy(policy);
     PageControl1->addWidget(page);
   }
 
@@ -485,6 +490,14 @@ void TfrmConfigWizard::Edit4Exit() {
 bool TfrmConfigWizard::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit4 && event->type() == QEvent::FocusOut) Edit4Exit();
   return QDialog::eventFilter(watched, event);
+}
+
+void TfrmConfigWizard::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Wrapped texts in the current language may need more height than the first size gave.
+  layout()->activate();
+  const int needed = layout()->totalHeightForWidth(width());
+  if (needed > height()) resize(width(), needed);
 }
 
 void TfrmConfigWizard::keyPressEvent(QKeyEvent* event) {

@@ -45,6 +45,7 @@ class TfrmConfigWizard : public QDialog {
   bool TemplateWritable() const { return FTemplateWritable; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -401,6 +401,11 @@ void TfrmOptions::BuildPages() {
 
   int page = 0;
   for (QWidget* w : {general, editing, defaults, print, cddb}) {
+    // The page list asks a page's size policy, not its layout, whether wrapped texts make it
+    // taller when narrower.
+    QSizePolicy policy = w->sizePolicy();
+    policy.setHeightForWidth(w->layout()->hasHeightForWidth());
+    w->setSizePolicy(policy);
     w->setProperty(kHelpContextProperty, kPageHelp[page++]);
     PageControl1->addWidget(w);
   }
@@ -550,6 +555,14 @@ bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
     if (!w->toolTip().isEmpty()) Label5->setText(w->toolTip());
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TfrmOptions::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Wrapped texts in the current language may need more height than the first size gave.
+  layout()->activate();
+  const int needed = layout()->totalHeightForWidth(width());
+  if (needed > height()) resize(width(), needed);
 }
 
 void TfrmOptions::keyPressEvent(QKeyEvent* event) {
