@@ -195,6 +195,7 @@ TfrmConfigWizard::TfrmConfigWizard(TRegistryCenter& settings, QWidget* parent)
   buttonRow->setContentsMargins(10, 0, 10, 0);
   buttonRow->addLayout(buttons);
   layout->addLayout(buttonRow);
+  setMinimumWidth(480);
 
   connect(BackBtn, &QPushButton::clicked, this, [this] { BackBtnClick(); });
   connect(NextBtn, &QPushButton::clicked, this, [this] { NextBtnClick(); });
@@ -237,6 +238,7 @@ QWidget* TfrmConfigWizard::BuildDrivePage() {
   caption->setBuddy(cbDrive);
   auto* l = new QFormLayout(page);
   l->addRow(caption, cbDrive);
+  l->addItem(new QSpacerItem(0, 8));
   l->addRow(WrappedLabel("Label9"));
   return page;
 }

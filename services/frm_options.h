@@ -60,6 +60,7 @@ class TfrmOptions : public QDialog {
   void ControlChanged();
   void EnableDependentFields();
   void PaintSwatch();
+  void ShowSampleFont(const QFont& font);
   void SB_BkColorClick();
   void SpeedButton1Click();
   void SpeedButton2Click();
