@@ -154,7 +154,8 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Panel1, 1);
   layout->addLayout(buttons);
-  resize(465, 332);
+  // As high as what it shows: the progress bars make it taller when they appear.
+  setMinimumWidth(465);
 
   ApplyFormTexts(this);
   Label5->setText(WithValue(IDS_11, GetVersionString()));

@@ -123,6 +123,9 @@ TfrmErrorWindow::TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent
   Label7 = WrappedLabel("Label7", this);
   Edit1 = new TmbTBXEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
+  // The field's caption stays on one line beside it.
+  Label7->setWordWrap(false);
+  Label7->setBuddy(Edit1);
   CheckBox1 = new TmbTBXCheckBox(this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   Label8 = WrappedLabel("Label8", this);

@@ -401,6 +401,11 @@ void TfrmOptions::BuildPages() {
 
   int page = 0;
   for (QWidget* w : {general, editing, defaults, print, cddb}) {
+    // The page list asks a page's size policy, not its layout, whether wrapped texts make it
+    // taller when narrower.
+    QSizePolicy policy = w->sizePolicy();
+    policy.setHeightForWidth(w->layout()->hasHeightForWidth());
+    w->setSizePolicy(policy);
     w->setProperty(kHelpContextProperty, kPageHelp[page++]);
     PageControl1->addWidget(w);
   }
@@ -428,7 +433,7 @@ void TfrmOptions::LoadSettings() {
   RecordToFont(rec, font);
   QFont shown = font.ToQFont();
   shown.setPointSize(std::max(1, font.Size));
-  Panel2->setFont(shown);
+  ShowSampleFont(shown);
   Panel2->setProperty("fontRecord", rec.ToBytes());
   FLoading = false;
   FChangedPages.clear();
@@ -489,6 +494,13 @@ void TfrmOptions::EnableDependentFields() {
   enable({"lblProxyServer", "edProxyServer", "lblProxyPort", "Edit4"}, checked("chkUseProxy"));
 }
 
+void TfrmOptions::ShowSampleFont(const QFont& font) {
+  // The sample shows its words whole, up to a sensible width.
+  Panel2->setFont(font);
+  const QString sample = lang::Caption(kForm, QStringLiteral("Panel2"));
+  Panel2->setMinimumWidth(std::min(QFontMetrics(font).horizontalAdvance(sample) + 16, 320));
+}
+
 void TfrmOptions::PaintSwatch() {
   QPixmap pm(15, 15);
   pm.fill(FBackColor);
@@ -509,7 +521,7 @@ void TfrmOptions::SB_BkColorClick() {
 void TfrmOptions::SpeedButton2Click() {
   const std::optional<QFont> f = ChooseFont ? ChooseFont(Panel2->font(), this) : std::nullopt;
   if (!f) return;
-  Panel2->setFont(*f);
+  ShowSampleFont(*f);
   TFont font;
   font.Name = f->family();
   font.Size = f->pointSize() > 0 ? f->pointSize() : 12;
@@ -550,6 +562,14 @@ bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
     if (!w->toolTip().isEmpty()) Label5->setText(w->toolTip());
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TfrmOptions::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Wrapped texts in the current language may need more height than the first size gave.
+  layout()->activate();
+  const int needed = layout()->totalHeightForWidth(width());
+  if (needed > height()) resize(width(), needed);
 }
 
 void TfrmOptions::keyPressEvent(QKeyEvent* event) {

@@ -52,6 +52,7 @@ class TfrmOptions : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -59,6 +60,7 @@ class TfrmOptions : public QDialog {
   void ControlChanged();
   void EnableDependentFields();
   void PaintSwatch();
+  void ShowSampleFont(const QFont& font);
   void SB_BkColorClick();
   void SpeedButton1Click();
   void SpeedButton2Click();

@@ -23,7 +23,30 @@ void RegisterTexts() {
     lang::RegisterCaptions(kForm, {{"CheckBox1", "Don't show again", "Ne prikazuj ponovo"},
                                    {"SpeedButton1", "Next", "Dalje"},
                                    {"SpeedButton2", "X", "X"}});
-    lang::RegisterTexts(kForm, {{0, "Close", "Zatvori"}});
+    lang::RegisterTexts(
+        kForm,
+        {{0, "Close", "Zatvori"},
+         // The getting-started tutorial.
+         {10, "Use this list to select current <b>Print Layout</b> (template). You can try it right now, but you can always change it later",
+          "Na ovom spisku izaberite trenutni <b>raspored štampe</b> (šablon). Možete ga isprobati odmah, a uvek ga možete i kasnije promeniti"},
+         {11, "<b>Select label</b> you wish to work on", "<b>Izaberite etiketu</b> na kojoj želite da radite"},
+         {12, "Edit your label by adding <b>texts, images, shapes</b>. Use number of tools to enhance your design",
+          "Uredite etiketu dodavanjem <b>tekstova, slika i oblika</b>. Brojnim alatima možete dodatno ulepšati dizajn"},
+         {13, "You can simply drag images from <b>Image Browser</b> or from your file manager",
+          "Slike možete jednostavno prevući iz <b>pregledača slika</b> ili iz upravljača datotekama"},
+         {14, "<b>Print</b> the design to your printer or <b>Export</b> it as high definition image file for professional printing service",
+          "<b>Odštampajte</b> dizajn na svom štampaču ili ga <b>izvezite</b> kao sliku visoke rezolucije za profesionalnu štampariju"},
+         // The print layouts tutorial.
+         {20, "Change <b>Print Layout</b> (template) here. Try to find your brand or the closest match",
+          "Ovde promenite <b>raspored štampe</b> (šablon). Potražite svoju marku papira ili najsličniji raspored"},
+         {21, "If you need to correct some positions, use this area to select individual labels. <b>Try it right now</b>",
+          "Ako treba da ispravite neke položaje, ovde izaberite pojedinačne etikete. <b>Probajte odmah</b>"},
+         {22, "Once you selected label at the left, you will be able to <b>change positions and dimensions</b> here",
+          "Kada levo izaberete etiketu, ovde možete <b>menjati njen položaj i dimenzije</b>"},
+         {23, "While you are working, you can see a quick preview of your edits here",
+          "Dok radite, ovde vidite brzi pregled svojih izmena"},
+         {24, "You can save your layout for later use or even create your own from the scratch",
+          "Raspored možete sačuvati za kasnije ili napraviti sopstveni od početka"}});
     return true;
   }();
   (void)registered;
@@ -238,31 +261,27 @@ void ShowTutorial(TTipArr tips, const QString& title, const QString& setting, TK
 
 TTipArr GettingStartedTips(QWidget* layoutList, QWidget* labelsPanel, QWidget* editToolbar,
                            QWidget* imageBrowser, QWidget* mainToolbar) {
+  RegisterTexts();
+  const auto text = [](int id) { return lang::Text(kForm, id); };
   return {
-      {QStringLiteral("Use this list to select current <b>Print Layout</b> (template). You can try it right now, but you can always change it later"),
-       layoutList, 0, 0, 0},
-      {QStringLiteral("<b>Select label</b> you wish to work on"), labelsPanel, 0, 80, 0},
-      {QStringLiteral("Edit your label by adding <b>texts, images, shapes</b>. Use number of tools to enhance your design"),
-       editToolbar, 40, 0, 3},
-      {QStringLiteral("You can simply drag images from <b>Image Browser</b> or from your file manager"),
-       imageBrowser, 0, 80, 1},
-      {QStringLiteral("<b>Print</b> the design to your printer or <b>Export</b> it as high definition image file for professional printing service"),
-       mainToolbar, 210, 0, 3},
+      {text(10), layoutList, 0, 0, 0},
+      {text(11), labelsPanel, 0, 80, 0},
+      {text(12), editToolbar, 40, 0, 3},
+      {text(13), imageBrowser, 0, 80, 1},
+      {text(14), mainToolbar, 210, 0, 3},
   };
 }
 
 TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* positionGroup,
                          QWidget* mainPanel, QWidget* toolbar) {
+  RegisterTexts();
+  const auto text = [](int id) { return lang::Text(kForm, id); };
   return {
-      {QStringLiteral("Change <b>Print Layout</b> (template) here. Try to find your brand or the closest match"),
-       layoutsList, 0, 80, 1},
-      {QStringLiteral("If you need to correct some positions, use this area to select individual labels. <b>Try it right now</b>"),
-       labelList, 0, 40, 1},
-      {QStringLiteral("Once you selected label at the left, you will be able to <b>change positions and dimensions</b> here"),
-       positionGroup, 0, 0, 2},
-      {QStringLiteral("While you are working, you can see a quick preview of your edits here"), mainPanel, 0, 120, 0},
-      {QStringLiteral("You can save your layout for later use or even create your own from the scratch"),
-       toolbar, 100, 0, 3},
+      {text(20), layoutsList, 0, 80, 1},
+      {text(21), labelList, 0, 40, 1},
+      {text(22), positionGroup, 0, 0, 2},
+      {text(23), mainPanel, 0, 120, 0},
+      {text(24), toolbar, 100, 0, 3},
   };
 }
 

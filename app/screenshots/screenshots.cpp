@@ -17,10 +17,15 @@
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
-#include "workspace/dialogs/dialog_screenshots.h"
+#include "app/screenshots/dialog_screenshots.h"
 #include "workspace/document/frm_doc.h"
 #include "app/screenshots/editor_screenshots.h"
-#include "workspace/pictures/picture_screenshots.h"
+#include "app/screenshots/picture_screenshots.h"
+#include "app/screenshots/services_screenshots.h"
+#include "platform/help/help.h"
+#include "services/frm_tutorial_balloon.h"
+#include <QDockWidget>
+#include <QToolBar>
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"
@@ -150,5 +155,31 @@ int main(int argc, char** argv) {
   WriteDialogScreenshots(g_out);
   // The picture effects, resize and large-picture dialogs, also in a second theme.
   WritePictureScreenshots(g_out, {QStringLiteral("Dark")});
+  // The options, the configuration wizard, the about box, tips, language, printer setup, the
+  // update check, the error report.
+  WriteServicesScreenshots(g_out, window.RC());
+
+  // The getting-started tutorial over the main window: its first two tips.
+  {
+    const auto find = [&window](const char* name) { return window.findChild<QWidget*>(QLatin1String(name)); };
+    ShowTutorial(GettingStartedTips(find("cmbLayout"), find("tboxLabels"), find("TBObjectToolbar"),
+                                    find("TBImageBrowser"), find("TBMainToolbar")),
+                 QStringLiteral("Getting Started"), QStringLiteral("TutStart"), window.RC().Values());
+    Settle(300);
+    Save(&window, QStringLiteral("tutorial_balloon"));
+    if (TfrmTutorialBalloon* balloon = TutorialBalloon()) {
+      balloon->SpeedButton1Click();
+      Settle(300);
+      Save(&window, QStringLiteral("tutorial_balloon_tip2"));
+    }
+    CloseTutorial();
+  }
+  // The help window at its contents page.
+  help::ShowHelp(0);
+  Settle(500);
+  if (QWidget* helpWindow = help::HelpWindow()) {
+    Save(helpWindow, QStringLiteral("help"));
+    helpWindow->close();
+  }
   return 0;
 }

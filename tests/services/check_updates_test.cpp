@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
@@ -132,3 +135,21 @@ TEST_F(CheckUpdatesWindow, NoToTheQuestionDownloadsNothing) {
 }
 
 }  // namespace
+
+// The window is as tall as what it shows, and grows when the download's progress appears.
+TEST(CheckUpdatesLayout, TheWindowHasNoEmptyAreaBelowItsTexts) {
+  QTemporaryDir dir;
+  TRegistryCenter center(dir.filePath("registry.json"));
+  settings::SetupProgramSettings(center);
+  TfrmCheckUpdates w(center.Values());
+  if (auto* timer = w.findChild<QTimer*>("Timer1")) timer->stop();  // no check
+  w.setAttribute(Qt::WA_DontShowOnScreen);
+  w.show();
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_LE(w.height(), w.sizeHint().height());
+  const int before = w.height();
+  w.findChild<QWidget*>("mbTBXProgressBar1")->show();
+  w.findChild<QWidget*>("Label3")->show();
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_GT(w.height(), before);
+}

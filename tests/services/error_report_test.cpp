@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 
 #include "platform/crash/crash.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/lang/lang.h"
 #include "services/error_reporting.h"
 #include "services/frm_error_window.h"
 #include "tests/loopback/loopback_http_server.h"
@@ -72,6 +76,24 @@ TEST(ErrorWindow, DetailsKeepTheCentre) {
   w.ToggleDetails();
   EXPECT_FALSE(w.DetailsShown());
   EXPECT_EQ(w.height(), closedHeight);
+}
+
+// The address field's caption stays on one line beside the field, in both languages.
+TEST(ErrorWindow, TheAddressCaptionStaysOnOneLine) {
+  for (int language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    TExceptionRecord record;
+    record.Message = "Something broke";
+    TfrmErrorWindow w(record);
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* caption = w.findChild<QLabel*>("Label7");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_LT(caption->height(), 2 * caption->fontMetrics().lineSpacing()) << language;
+    EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << language;
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
 }
 
 TEST(ErrorReports, OneAtATimeAndAFailingWindowFallsBack) {

@@ -144,6 +144,29 @@ TEST_F(Options, TheProxyPortTakesDigitsAndABlankOneBecomes8080) {
   EXPECT_EQ(port->text(), "8080");
 }
 
+// The default font's sample shows its words whole, whatever the font's size.
+TEST_F(Options, TheFontSampleShowsItsWordsWhole) {
+  TfrmOptions w(*center);
+  w.ChooseFont = [](const QFont& start, QWidget*) -> std::optional<QFont> {
+    QFont f = start;
+    f.setPointSize(20);
+    return f;
+  };
+  w.setAttribute(Qt::WA_DontShowOnScreen);
+  w.show();
+  w.ShowPage(2);
+  auto* sample = Child<TmbTBXPanel>(w, "Panel2");
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  };
+  settle();
+  EXPECT_GE(sample->width(), QFontMetrics(sample->font()).horizontalAdvance(sample->Caption()));
+  QTest::mouseClick(Child<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(sample->font().pointSize(), 20);
+  EXPECT_GE(sample->width(), QFontMetrics(sample->font()).horizontalAdvance(sample->Caption()));
+}
+
 TEST_F(Options, TheDefaultTemplateIsReplacedByAnotherOnlyAndAtOnce) {
   const QString folder = GetTemplatesFolder();
   QDir().mkpath(folder);

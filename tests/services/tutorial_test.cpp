@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "core/settings/registry_center.h"
+#include "platform/lang/lang.h"
 
 namespace {
 
@@ -116,3 +117,25 @@ TEST_F(Tutorial, AnUnclickedBalloonClosesByItself) {
 }
 
 }  // namespace
+
+// Every tip of both tutorials is told in the current language.
+TEST(TutorialTexts, EveryTipSpeaksTheCurrentLanguage) {
+  QWidget a, b, c, d, e;
+  const auto tips = [&] {
+    TTipArr all = GettingStartedTips(&a, &b, &c, &d, &e);
+    for (TTip& t : PrintLayoutsTips(&a, &b, &c, &d, &e)) all.push_back(t);
+    return all;
+  };
+  const TTipArr english = tips();
+  lang::SetCurrentLanguage(lang::kSerbian);
+  const TTipArr serbian = tips();
+  lang::SetCurrentLanguage(lang::kEnglish);
+  ASSERT_EQ(english.size(), 10u);
+  ASSERT_EQ(serbian.size(), english.size());
+  for (size_t i = 0; i < english.size(); ++i) {
+    EXPECT_FALSE(serbian[i].Text.isEmpty()) << i;
+    EXPECT_NE(serbian[i].Text, english[i].Text) << english[i].Text.toStdString();
+    EXPECT_EQ(serbian[i].Text.count("<b>"), english[i].Text.count("<b>")) << i;
+    EXPECT_EQ(serbian[i].Control, english[i].Control);
+  }
+}

@@ -36,8 +36,17 @@
 #include "disc/ui/frm_select_drive.h"
 #include "platform/lang/lang.h"
 #include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_printer_setup.h"
 #include "printing/ui/frm_progress.h"
 #include "tests/disc/file_list_support.h"
+#include "services/frm_about.h"
+#include "services/frm_check_updates.h"
+#include "services/frm_config_wizard.h"
+#include "services/frm_error_window.h"
+#include "services/frm_language.h"
+#include "services/frm_options.h"
+#include "services/frm_tutorial_balloon.h"
+#include "services/tip_of_the_day.h"
 #include "tests/workspace/editors_support.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_choose_layout.h"
@@ -86,6 +95,8 @@ struct FormRow {
   // filled while it works), or names that read the same in both languages (a theme's name).
   // A name ending in '*' stands for every name it begins.
   QStringList DataTexts = {};
+  // A form checked again in another state (a further page) names the state here.
+  const char* State = "";
   bool Exempt(const QString& name) const {
     for (const QString& d : DataTexts)
       if (d.endsWith(u'*') ? name.startsWith(d.chopped(1)) : name == d) return true;
@@ -160,6 +171,118 @@ const std::vector<FormRow>& Forms() {
        {QStringLiteral("Label5"), QStringLiteral("CheckBox4"), QStringLiteral("mbTBXCheckBox6")}},
       {"frmPasteQuestion", "workspace/dialogs/frm_fields_editor.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPasteQuestion>(); }},
+      {"frmAbout", "services/frm_about.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmAbout>(); },
+       {QStringLiteral("Label1")}},
+      {"TipOfTheDay", "services/tip_of_the_day.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TTipOfTheDay>();
+         form->SetTips({QStringLiteral("Double-click an object to edit it.")});
+         form->ShowTip(0);
+         return form;
+       },
+       {QStringLiteral("Label2")}},
+      {"frmLanguage", "services/frm_language.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmLanguage>(); }},
+      {"frmOptions", "services/frm_options.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmOptions>(w.program.Center()); },
+       // Names and words that read the same in Serbian.
+       {QStringLiteral("gbCDDB"), QStringLiteral("lblServer"), QStringLiteral("lblProxyServer"),
+        QStringLiteral("lblProxyPort"), QStringLiteral("lblSpineDVD")}},
+      {"frmCheckUpdates", "services/frm_check_updates.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmCheckUpdates>(w.program.Center().Values());
+       }},
+      {"frmErrorWindow", "services/frm_error_window.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         TExceptionRecord record;
+         record.Message = QStringLiteral("Access violation at address 0000");
+         record.ReportText = QStringLiteral("Exception: Access violation");
+         return std::make_unique<TfrmErrorWindow>(record);
+       },
+       {QStringLiteral("Label2")}},
+      {"frmTutorialBalloon", "services/frm_tutorial_balloon.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmTutorialBalloon>(TTipArr{}, QStringLiteral("Getting started"),
+                                                      QStringLiteral("TutStart"), w.program.Center().Values());
+       },
+       {QStringLiteral("Title"), QStringLiteral("HTMLabel1")}},
+      {"frmConfigWizard", "services/frm_config_wizard.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmConfigWizard>(w.program.Center());
+         form->ListDrives = [] { return QStringList{QStringLiteral("/dev/sr0")}; };
+         return form;
+       }},
+      {"frmOptions", "services/frm_options.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmOptions>(w.program.Center());
+         form->ShowPage(1);
+         return form;
+       },
+       {QStringLiteral("gbCDDB"), QStringLiteral("lblServer"), QStringLiteral("lblProxyServer"),
+        QStringLiteral("lblProxyPort"), QStringLiteral("lblSpineDVD")},
+       "Page1"},
+      {"frmOptions", "services/frm_options.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmOptions>(w.program.Center());
+         form->ShowPage(2);
+         return form;
+       },
+       {QStringLiteral("gbCDDB"), QStringLiteral("lblServer"), QStringLiteral("lblProxyServer"),
+        QStringLiteral("lblProxyPort"), QStringLiteral("lblSpineDVD")},
+       "Page2"},
+      {"frmOptions", "services/frm_options.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmOptions>(w.program.Center());
+         form->ShowPage(3);
+         return form;
+       },
+       {QStringLiteral("gbCDDB"), QStringLiteral("lblServer"), QStringLiteral("lblProxyServer"),
+        QStringLiteral("lblProxyPort"), QStringLiteral("lblSpineDVD")},
+       "Page3"},
+      {"frmOptions", "services/frm_options.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmOptions>(w.program.Center());
+         form->ShowPage(4);
+         return form;
+       },
+       {QStringLiteral("gbCDDB"), QStringLiteral("lblServer"), QStringLiteral("lblProxyServer"),
+        QStringLiteral("lblProxyPort"), QStringLiteral("lblSpineDVD")},
+       "Page4"},
+      {"frmConfigWizard", "services/frm_config_wizard.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmConfigWizard>(w.program.Center());
+         form->ListDrives = [] { return QStringList{QStringLiteral("/dev/sr0")}; };
+         form->ShowPage(1);
+         return form;
+       },
+       {}, "Page1"},
+      {"frmConfigWizard", "services/frm_config_wizard.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmConfigWizard>(w.program.Center());
+         form->ListDrives = [] { return QStringList{QStringLiteral("/dev/sr0")}; };
+         form->ShowPage(2);
+         return form;
+       },
+       {}, "Page2"},
+      {"frmConfigWizard", "services/frm_config_wizard.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmConfigWizard>(w.program.Center());
+         form->ListDrives = [] { return QStringList{QStringLiteral("/dev/sr0")}; };
+         form->ShowPage(3);
+         return form;
+       },
+       {}, "Page3"},
+      {"frmConfigWizard", "services/frm_config_wizard.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TfrmConfigWizard>(w.program.Center());
+         form->ListDrives = [] { return QStringList{QStringLiteral("/dev/sr0")}; };
+         form->ShowPage(4);
+         return form;
+       },
+       {}, "Page4"},
+      {"PSD", "printing/ui/frm_printer_setup.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrinterSetup>(); }},
   };
   return rows;
 }
@@ -195,9 +318,11 @@ QList<QObject*> NamedObjects(QWidget* form) {
   return out;
 }
 
+// Words of a language: a web address reads the same in every language and is not counted.
 bool HasWords(const QString& s) {
   static const QRegularExpression letters(QStringLiteral("\\p{L}{2,}"));
-  return letters.match(s).hasMatch();
+  static const QRegularExpression address(QStringLiteral("^\\s*(https?|mailto):\\S*\\s*$"));
+  return letters.match(s).hasMatch() && !address.match(s).hasMatch();
 }
 
 // The words a named object shows, by what kind of words they are.
@@ -257,7 +382,10 @@ QStringList ClippedCaptions(QWidget* form, const FormRow& row) {
         const int need = l->heightForWidth(l->width());
         if (need > l->height()) report(l->text(), need, l->height());
       } else {
-        const int need = fm.horizontalAdvance(l->text()) + 2 * l->margin();
+        // A label with a buddy shows its '&' as the underline of the key that follows.
+        QString shown = l->text();
+        if (l->buddy()) shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+        const int need = fm.horizontalAdvance(shown) + 2 * l->margin();
         if (need > l->contentsRect().width()) report(l->text(), need, l->contentsRect().width());
         if (fm.height() > l->contentsRect().height()) report(l->text(), fm.height(), l->contentsRect().height());
       }
@@ -383,7 +511,8 @@ TEST_P(FormRules, NoCaptionIsClippedAtTheDefaultSize) {
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, FormRules, ::testing::Range<size_t>(0, Forms().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           return std::string(Forms()[info.param].Form);
+                           const FormRow& row = Forms()[info.param];
+                           return std::string(row.Form) + (*row.State ? "_" : "") + row.State;
                          });
 
 // The header check itself: a public widget pointer is found, a private one or a plain value is

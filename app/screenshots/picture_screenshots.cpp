@@ -1,4 +1,4 @@
-#include "workspace/pictures/picture_screenshots.h"
+#include "app/screenshots/picture_screenshots.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "workspace/dialogs/dialog_screenshots.h"
+#include "app/screenshots/dialog_screenshots.h"
 
 #include <QApplication>
 #include <QDir>
