@@ -451,8 +451,7 @@ class IdatWriter {
 // zlib stream whose checksum is combined from theirs. Bands are handed to the sink in order as
 // they are done, and only two more than there are workers are held at once, so the whole file
 // never sits in memory. Rows may arrive in slabs (a picture made as it is written): each slab
-// carries the rows before it that the first band's filter and dictionary need, so the file is
-// the same as from the whole picture at once.
+// carries the rows before it that the first band's filter and dictionary need.
 struct PngStreamEncoder::Impl {
   Impl(int w, int h, int level, const PngSink& sink)
       : width(w), height(h), level(level), sink(sink), idat(this->sink) {}

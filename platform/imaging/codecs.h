@@ -59,8 +59,8 @@ void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool 
 // A PNG file written from rows that arrive in slabs, top to bottom, each slab coded on all
 // cores. A slab holds, before its new rows (from firstRow on), at least
 // min(rows written so far, ContextRows(width)) rows that were written before, the rows the
-// filter and the dictionary of its first band need; the file is then the same as from the
-// whole picture at once. Finish checks that every row came and ends the file.
+// filter and the dictionary of its first band need. Finish checks that every row came and ends
+// the file.
 class PngStreamEncoder {
  public:
   PngStreamEncoder(int width, int height, int level, double xdpi, double ydpi, bool transparent,
