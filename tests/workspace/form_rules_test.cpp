@@ -38,6 +38,7 @@
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
+#include "workspace/pictures/frm_get_resolution.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmProgress>(); }},
       {"frmPrintPreview", "printing/ui/frm_print_preview.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrintPreview>(nullptr); }},
+      {"frmGetResolution", "workspace/pictures/frm_get_resolution.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmGetResolution>(); }},
   };
   return rows;
 }

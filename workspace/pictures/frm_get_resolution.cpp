@@ -11,8 +11,8 @@
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
+#include "workspace/editors/editor_widgets.h"
 #include "workspace/pictures/resolution_choice.h"
 
 namespace {
@@ -113,8 +113,7 @@ void TfrmGetResolution::Store(int& dpi, bool& bleed) const {
 
 void TfrmGetResolution::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
-    QWidget* focused = focusWidget();
-    help::ShowHelp(HelpContextOf(focused != nullptr ? static_cast<QObject*>(focused) : this));
+    editors::ShowHelp(-1, focusWidget() != nullptr ? focusWidget() : this);  // the focused control's
     event->accept();
     return;
   }
