@@ -30,6 +30,13 @@ void CheckSize(int64_t width, int64_t height) {
                       std::to_string(height) + " pixels)");
 }
 
+void CheckStreamedSize(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) throw EImageError("The picture has no size");
+  if (width > kMaxSide || height > kMaxSide)
+    throw EImageError("The picture is too large (" + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels)");
+}
+
 void Fail(const char* format, const char* detail) {
   std::string msg = format;
   if (detail && *detail) msg += std::string(": ") + detail;
@@ -340,7 +347,7 @@ struct JpegStreamEncoder::Impl {
 JpegStreamEncoder::JpegStreamEncoder(int width, int height, int quality, double xdpi,
                                      double ydpi, const JpegSink& sink)
     : impl_(std::make_unique<Impl>()) {
-  CheckSize(width, height);
+  CheckStreamedSize(width, height);
   if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
     throw EImageError("The picture is too large for a JPEG file");
   Impl& s = *impl_;

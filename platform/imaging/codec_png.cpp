@@ -466,7 +466,7 @@ struct PngStreamEncoder::Impl {
 PngStreamEncoder::PngStreamEncoder(int width, int height, int level, double xdpi, double ydpi,
                                    bool transparent, uint32_t transparentRgb,
                                    const PngSink& sink) {
-  CheckSize(width, height);
+  CheckStreamedSize(width, height);
   level = std::clamp(level, 0, 9);
   impl_ = std::make_unique<Impl>(width, height, level, sink);
   QByteArray head;

@@ -23,6 +23,8 @@ struct Decoded {
 // A new 24-bit picture; throws when the size is refused or memory is short.
 QImage NewBgr(int64_t width, int64_t height);
 void CheckSize(int64_t width, int64_t height);
+// The side limit alone, for pictures written as they are made (never whole in memory).
+void CheckStreamedSize(int64_t width, int64_t height);
 [[noreturn]] void Fail(const char* format, const char* detail = nullptr);
 
 Decoded DecodeJpeg(const QByteArray& bytes, int minWidth = 0, int minHeight = 0);

@@ -163,3 +163,32 @@ TEST(ResizeBands, JoinsIntoTheWholeEnlargement) {
     }
   }
 }
+
+// Streamed files are never whole in memory, so the pixel limit does not hold them back (a DVD
+// box at 2400 dots per inch has about 460 million pixels); formats written whole keep it.
+TEST(RowPictureWriter, PixelLimitHoldsOnlyWholePictures) {
+  struct Restore {
+    ~Restore() { SetPixelLimit(0); }
+  } restore;
+  SetPixelLimit(100000);  // bands and slabs below it, the whole pictures above
+  QTemporaryDir dir;
+  const QImage image = Smooth(4000, 40);  // 160,000 pixels
+  for (int format : {kFormatPng, kFormatJpeg}) {
+    SCOPED_TRACE(format);
+    const QString file = dir.filePath(QStringLiteral("big%1").arg(format));
+    TRowPictureWriter writer(file, format, 4000, 40, 2400);
+    for (int y = 0; y < 40; y += 8) writer.Write(Rows(image, y, y + 8));
+    writer.Commit();
+    TDibGraphic read;
+    SetPixelLimit(0);
+    read.LoadFromFile(file);
+    SetPixelLimit(100000);
+    EXPECT_EQ(read.Width(), 4000);
+    EXPECT_EQ(read.Height(), 40);
+  }
+  EXPECT_THROW(TRowPictureWriter(dir.filePath(QStringLiteral("big.bmp")), kFormatBitmap, 4000, 40, 96),
+               EImageError);
+  std::vector<int> bands;
+  TResizeTransform(8000, 80).ResizeBands(image, [&](const QImage& band) { bands.push_back(band.height()); }, 8);
+  EXPECT_EQ(bands, std::vector<int>(10, 8));
+}
