@@ -95,6 +95,7 @@ struct Identified {
   int width = 0, height = 0;
   double xdpi = 0, ydpi = 0;
   QString format;
+  QList<double> frameDpi;  // every frame's horizontal resolution
 };
 
 // ImageMagick's view of a file (its first frame); frames 0 when identify is missing or fails.
@@ -109,6 +110,7 @@ Identified Identify(const QString& file) {
       QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   id.frames = int(lines.size());
   if (lines.isEmpty()) return id;
+  for (const QString& line : lines) id.frameDpi << line.split(QLatin1Char(' ')).value(3).toDouble();
   const QStringList f = lines.first().split(QLatin1Char(' '));
   if (f.size() < 5) return id;
   id.format = f[0];
@@ -220,17 +222,21 @@ TEST(SideExport, BookletPages) {
   QTemporaryDir dir;
   const QSize size = ExpectedSize(v.label, siBooklet, 200, false);
 
-  const QString tif = dir.filePath(QStringLiteral("booklet.tif"));
-  ASSERT_TRUE(v.label.FBooklet->ExportToFile(tif, 200, false, false, Quiet()));
-  const QByteArray bytes = imaging::ReadFileCapped(tif);
-  EXPECT_EQ(imaging::TTiffGraphic::PageCount(bytes), 3);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
-  if (HaveIdentify()) {
-    const Identified id = Identify(tif);
-    EXPECT_EQ(id.frames, 3);
-    EXPECT_EQ(QSize(id.width, id.height), size);
-    EXPECT_NEAR(id.xdpi, 200, 0.5);
+  // As TIFF pages, also above the rendering limit (the enlarged pages appended one by one).
+  for (int dpi : {200, 1200}) {
+    SCOPED_TRACE(dpi);
+    const QString tif = dir.filePath(QStringLiteral("booklet%1.tif").arg(dpi));
+    ASSERT_TRUE(v.label.FBooklet->ExportToFile(tif, dpi, false, false, Quiet()));
+    const QByteArray bytes = imaging::ReadFileCapped(tif);
+    EXPECT_EQ(imaging::TTiffGraphic::PageCount(bytes), 3);
+    if (HaveIdentify()) {
+      const Identified id = Identify(tif);
+      EXPECT_EQ(id.frames, 3);
+      EXPECT_EQ(QSize(id.width, id.height), ExpectedSize(v.label, siBooklet, dpi, false));
+      for (double d : id.frameDpi) EXPECT_NEAR(d, dpi, 0.5);
+    }
   }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 
   const QString png = dir.filePath(QStringLiteral("cover.png"));
   ASSERT_TRUE(v.label.FBooklet->ExportToFile(png, 200, false, false, Quiet()));
