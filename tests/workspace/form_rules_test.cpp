@@ -39,6 +39,9 @@
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
 #include "workspace/pictures/frm_get_resolution.h"
+#include "workspace/pictures/frm_pic_prop.h"
+#include "workspace/document/doc_context.h"
+#include "core/objects/cd_image.h"
 
 namespace {
 
@@ -57,6 +60,20 @@ struct FormWorld {
     text->SetText(QStringLiteral("Text"));
     label.GetSide(siFront)->FObjects->Add(text);
   }
+};
+
+// A document context for forms that need one (nothing to redraw or record).
+class FormDoc : public TDocContext {
+ public:
+  TCDLabel& Label() override { return label; }
+  QString FileName() const override { return {}; }
+  void SetModified(bool) override {}
+  void RedrawCurrentPart() override {}
+  void ResizeCanvas() override {}
+  void RefreshCommands() override {}
+  void RefreshToolbox() override {}
+  QWidget* DialogParent() const override { return nullptr; }
+  TCDLabel label;
 };
 
 struct FormRow {
@@ -99,6 +116,17 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrintPreview>(nullptr); }},
       {"frmGetResolution", "workspace/pictures/frm_get_resolution.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmGetResolution>(); }},
+      {"frmPicProp", "workspace/pictures/frm_pic_prop.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         static TCDImage* image = [&w] {
+           auto* i = new TCDImage(nullptr);
+           i->FBounds = {0, 0, 100, 100};
+           return i;
+         }();
+         (void)w;
+         static FormDoc doc;
+         return std::make_unique<TfrmPicProp>(*image, doc);
+       }},
   };
   return rows;
 }
