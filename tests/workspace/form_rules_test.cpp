@@ -124,8 +124,8 @@ const std::vector<FormRow>& Forms() {
            return i;
          }();
          (void)w;
-         static FormDoc doc;
-         return std::make_unique<TfrmPicProp>(*image, doc);
+         static FormDoc* doc = new FormDoc;  // kept to the end, as the picture
+         return std::make_unique<TfrmPicProp>(*image, *doc);
        }},
   };
   return rows;
