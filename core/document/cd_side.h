@@ -101,6 +101,7 @@ class TCDSide {
   // part and page, bleed flag and origins are as they were afterwards, also after an error.
   bool ExportToFile(const QString& fileName, int dpi, bool withBleed, bool showProgress,
                     const struct TExportOptions& options);
+  // The same without a progress window to show (the model has none of its own).
   bool ExportToFile(const QString& fileName, int dpi, bool withBleed, bool showProgress);
 
   // ---- geometry ----

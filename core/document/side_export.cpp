@@ -209,11 +209,23 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
       if (nw < 1 || nh < 1 || nw > imaging::kMaxSide || nh > imaging::kMaxSide)
         throw imaging::EImageError("The part is too large to export at this resolution");
       if (stepAndCheck()) return false;
-      imaging::TRowPictureWriter writer(target, format, int(nw), int(nh), dpi, appendPage);
-      imaging::TResizeTransform(int(nw), int(nh), true, imaging::kFilterLanczos3)
-          .ResizeBands(rendered, [&](const QImage& band) { writer.Write(band); });
-      rendered = QImage();
-      writer.Commit();
+      // Cancel works while the enlargement is written too: the file is then left as it was.
+      struct TCancelled {};
+      try {
+        imaging::TRowPictureWriter writer(target, format, int(nw), int(nh), dpi, appendPage);
+        imaging::TResizeTransform(int(nw), int(nh), true, imaging::kFilterLanczos3)
+            .ResizeBands(rendered, [&](const QImage& band) {
+              writer.Write(band);
+              if (progress != nullptr) {
+                processEvents();
+                if (progress->Cancelled()) throw TCancelled();
+              }
+            });
+        rendered = QImage();
+        writer.Commit();
+      } catch (const TCancelled&) {
+        return false;
+      }
     } else {
       if (stepAndCheck()) return false;
       std::unique_ptr<imaging::TDibGraphic> graphic = imaging::GraphicClassOfFormat(format);

@@ -36,11 +36,16 @@ class FakeProgress : public TWorkProgress {
     ++shows;
   }
   void Step() override { ++steps; }
-  bool Cancelled() override { return cancelAfter >= 0 && steps >= cancelAfter; }
+  bool Cancelled() override {
+    ++polls;
+    return (cancelAfter >= 0 && steps >= cancelAfter) || (cancelOnPoll > 0 && polls >= cancelOnPoll);
+  }
   void Hide() override { ++hides; }
   QString shownMessage;
   int shownMax = 0, shows = 0, steps = 0, hides = 0;
   int cancelAfter = -1;  // -1: never
+  int cancelOnPoll = 0;  // 0: never; n: from the n-th question on
+  int polls = 0;
 };
 
 TExportOptions Quiet(TWorkProgress* progress = nullptr) {
@@ -329,6 +334,24 @@ TEST(SideExport, ProgressAndCancel) {
   EXPECT_TRUE(v.label.FFront->ExportToFile(quiet, 96, false, false, Quiet(&alwaysCancelled)));
   EXPECT_TRUE(QFileInfo::exists(quiet));
   EXPECT_EQ(alwaysCancelled.shows, 0);
+}
+
+// Cancel while an enlarged page is written: the file is left as it was (here: none), the
+// design as it was.
+TEST(SideExport, CancelDuringTheEnlargement) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("big.png"));
+  FakeProgress progress;
+  progress.cancelOnPoll = 3;  // after the first step's question, during the bands
+  EXPECT_FALSE(v.label.FDVDBox->ExportToFile(png, 1200, true, true, Quiet(&progress)));
+  EXPECT_GE(progress.polls, 3);
+  EXPECT_EQ(progress.steps, 1);
+  EXPECT_EQ(progress.hides, 1);
+  EXPECT_FALSE(QFileInfo::exists(png));
+  EXPECT_EQ(v.label.FZoom, 100);
+  EXPECT_FALSE(v.label.FPrinting);
 }
 
 // A failed write leaves the design as it was and reports the failure.
