@@ -52,7 +52,8 @@ QList<TScanDevice> ListDevices();
 // Scans one page. Throws EScanError (EScanCancelled when Cancelled answered true).
 TScannedImage Acquire(const TScanRequest& request);
 
-// Gives SANE up (it is started on first use and kept); a later call starts it again.
+// Gives SANE up at the end of the program (it is started on first use and kept). SANE's
+// backend loader does not find its backends again after this in the same process.
 void Shutdown();
 
 }  // namespace scanner

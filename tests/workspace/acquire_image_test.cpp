@@ -1,49 +1,25 @@
-// The scan command's page: from SANE's test backend (configured in a folder of the test's own
-// whose dll.conf names only that backend) into a picture of the design with its resolution; a
-// failure is shown as "Unable to acquire an image" and gives nothing.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstdlib>
+// The scan command's page: from SANE's test backend (sane_support.h) into a picture of the
+// design with its resolution, from the scanner the user chooses of several; a failure is shown
+// as "Unable to acquire an image" and gives nothing.
 #include <gtest/gtest.h>
 
 #include "platform/imaging/dib_graphic.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/workspace/sane_support.h"
 #include "workspace/pictures/acquire_image.h"
+#include "workspace/pictures/frm_choose_scanner.h"
 
-namespace {
-
-// SANE started on the private configuration for the test's lifetime.
-class ScopedSaneTestBackend {
- public:
-  ScopedSaneTestBackend() {
-    QFile dll(dir_.filePath(QStringLiteral("dll.conf")));
-    if (dll.open(QIODevice::WriteOnly)) dll.write("test\n");
-    dll.close();
-    const char* old = std::getenv("SANE_CONFIG_DIR");
-    if (old != nullptr) previous_ = old;
-    hadPrevious_ = old != nullptr;
-    scanner::Shutdown();
-    setenv("SANE_CONFIG_DIR", dir_.path().toLocal8Bit().constData(), 1);
-  }
-  ~ScopedSaneTestBackend() {
-    scanner::Shutdown();
-    if (hadPrevious_)
-      setenv("SANE_CONFIG_DIR", previous_.c_str(), 1);
-    else
-      unsetenv("SANE_CONFIG_DIR");
-  }
-
- private:
-  QTemporaryDir dir_;
-  std::string previous_;
-  bool hadPrevious_ = false;
-};
-
-}  // namespace
-
+// The test backend offers two devices: the user chooses one of them.
 TEST(AcquireImage, PageBecomesAPicture) {
-  ScopedSaneTestBackend sane;
+  sanetest::UseSaneTestBackend();
+  int asked = 0;
+  QString offered;
+  SetChooseScannerHook([&](TfrmChooseScanner& form) {
+    ++asked;
+    form.Choose(1);
+    offered = form.Chosen();
+    return int(QDialog::Accepted);
+  });
   scanner::TScanRequest request;
   request.Resolution = 150;
   request.AreaMm = QRectF(0, 0, 40, 20);
@@ -56,10 +32,23 @@ TEST(AcquireImage, PageBecomesAPicture) {
   EXPECT_NEAR(picture.Height(), 20 / 25.4 * 150, 150 / 25.4 + 5);
   EXPECT_DOUBLE_EQ(picture.XDotsPerInch(), 150);
   EXPECT_DOUBLE_EQ(picture.YDotsPerInch(), 150);
+  SetChooseScannerHook(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(offered, QStringLiteral("test:1"));
+}
+
+// Choosing no scanner gives nothing, and no message.
+TEST(AcquireImage, NoScannerChosen) {
+  sanetest::UseSaneTestBackend();
+  SetChooseScannerHook([](TfrmChooseScanner&) { return int(QDialog::Rejected); });
+  testsupport::ScopedMessageAnswers none({});
+  EXPECT_FALSE(AcquireImage(nullptr).has_value());
+  for (const QString& t : none.texts) ADD_FAILURE() << t.toStdString();
+  SetChooseScannerHook(nullptr);
 }
 
 TEST(AcquireImage, FailureIsShown) {
-  ScopedSaneTestBackend sane;
+  sanetest::UseSaneTestBackend();
   testsupport::ScopedMessageAnswers error({dialogs::mrOk});
   scanner::TScanRequest request;
   request.Device = QStringLiteral("nonexistent:0");

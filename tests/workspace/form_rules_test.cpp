@@ -40,6 +40,7 @@
 #include "workspace/editors/frm_toolbox.h"
 #include "workspace/pictures/frm_get_resolution.h"
 #include "workspace/pictures/frm_pic_prop.h"
+#include "workspace/pictures/frm_choose_scanner.h"
 #include "workspace/document/doc_context.h"
 #include "core/objects/cd_image.h"
 
@@ -116,6 +117,13 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrintPreview>(nullptr); }},
       {"frmGetResolution", "workspace/pictures/frm_get_resolution.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmGetResolution>(); }},
+      {"frmChooseScanner", "workspace/pictures/frm_choose_scanner.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmChooseScanner>(
+             QList<scanner::TScanDevice>{{QStringLiteral("test:0"), QStringLiteral("Noname"),
+                                          QStringLiteral("frontend-tester"), QStringLiteral("virtual device")}});
+       },
+       {QStringLiteral("cbDevices")}},
       {"frmPicProp", "workspace/pictures/frm_pic_prop.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> {
          static TCDImage* image = [&w] {

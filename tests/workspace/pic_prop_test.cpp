@@ -14,7 +14,9 @@
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 #include "tests/workspace/editors_support.h"
+#include "tests/workspace/sane_support.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/pictures/frm_choose_scanner.h"
 #include "workspace/pictures/frm_pic_prop.h"
 #include "workspace/pictures/pic_prop_rules.h"
 #include "platform/scanner/scanner.h"
@@ -236,20 +238,12 @@ TEST(PicProp, OkAfterZoomTakesAnUndoStep) {
   EXPECT_EQ(w.image->FBounds.Height(), 100);
 }
 
-// A scanned page from SANE's test backend (a private configuration naming only it) becomes the
-// working copy with its resolution; the picture's format stays.
+// A scanned page from SANE's test backend (sane_support.h) becomes the working copy with its
+// resolution; the picture's format stays.
 TEST(PicProp, ScanReplacesTheWorkingCopy) {
-  QTemporaryDir sane;
-  {
-    QFile dll(sane.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-    dll.write("test\n");
-  }
-  const QByteArray old = qgetenv("SANE_CONFIG_DIR");
-  const bool hadOld = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
-  scanner::Shutdown();
-  qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+  sanetest::UseSaneTestBackend();
   PictureWorld w;
+  SetChooseScannerHook([](TfrmChooseScanner&) { return int(QDialog::Accepted); });
   {
     TfrmPicProp form(*w.image, w.doc);
     FindByName<QAction>(&form, "AScan")->trigger();
@@ -257,9 +251,5 @@ TEST(PicProp, ScanReplacesTheWorkingCopy) {
     EXPECT_DOUBLE_EQ(form.WorkingCopy().XDotsPerInch(), 300);
     EXPECT_EQ(form.ImageFormat(), imaging::kFormatPng);
   }
-  scanner::Shutdown();
-  if (hadOld)
-    qputenv("SANE_CONFIG_DIR", old);
-  else
-    qunsetenv("SANE_CONFIG_DIR");
+  SetChooseScannerHook(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
+#include "workspace/pictures/frm_choose_scanner.h"
 
 namespace {
 
@@ -29,7 +30,20 @@ std::optional<scanner::TScannedImage> AcquireImage(QWidget* parent,
   const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
   if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    scanner::TScannedImage page = scanner::Acquire(request);
+    scanner::TScanRequest wanted = request;
+    if (wanted.Device.isEmpty()) {
+      // The only scanner, or the one the user chooses of several.
+      const QList<scanner::TScanDevice> devices = scanner::ListDevices();
+      if (devices.size() > 1) {
+        if (cursor) QApplication::restoreOverrideCursor();
+        wanted.Device = ChooseScanner(devices, parent);
+        if (wanted.Device.isEmpty()) return std::nullopt;
+        if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+      } else if (devices.size() == 1) {
+        wanted.Device = devices.first().Name;
+      }
+    }
+    scanner::TScannedImage page = scanner::Acquire(wanted);
     if (cursor) QApplication::restoreOverrideCursor();
     return page;
   } catch (const scanner::EScanCancelled&) {

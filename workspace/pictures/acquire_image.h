@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// Scans one page as the request asks (the first scanner when it names none), with the busy
+// Scans one page as the request asks (when it names no scanner: the only one, or the one the
+// user chooses of several; choosing none is a cancel), with the busy
 // cursor; a failure shows "Unable to acquire an image" with its reason and gives nothing, as
 // does a cancel. The document inserts the page with its resolution:
 //   if (auto page = AcquireImage(this)) InsertScannedImage(page->Image, page->XDpi, page->YDpi);
