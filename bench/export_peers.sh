@@ -6,11 +6,12 @@
 # peak resident memory of each program (/usr/bin/time -v), best of $RUNS, and the written
 # picture's size and resolution as identify reads them.
 #
-#   bench/export_peers.sh [WORKDIR]      (RUNS=1 by default; BUILD_DIR=build; FACTOR=4)
+#   bench/export_peers.sh [WORKDIR]      (RUNS=1 by default; BUILD_DIR=build; FACTOR=4;
+#                                         WRITERS="quillora imagemagick vips")
 #
 # ImageMagick's system policy refuses pictures wider than 16,000 pixels; it runs here under a
 # policy of this script's own (MAGICK_CONFIGURE_PATH) that allows the picture, with 2 GiB of
-# memory and the rest of its pixel cache on disk in WORKDIR.
+# memory and the rest of its pixel cache on disk in WORKDIR: expect minutes per file.
 #
 # The peers are installed with apt-get when missing; they are needed for this measurement only.
 set -euo pipefail
@@ -19,6 +20,7 @@ TOP=$(pwd)
 BUILD_DIR="${BUILD_DIR:-build}"
 RUNS="${RUNS:-1}"
 FACTOR="${FACTOR:-4}"
+WRITERS="${WRITERS:-quillora imagemagick vips}"
 DPI=$((600 * FACTOR))
 WORK="${1:-${TMPDIR:-/tmp}/quillora-export-peers}"
 mkdir -p "$WORK"
@@ -89,7 +91,7 @@ for ext in png jpg; do
     ["imagemagick"]="env MAGICK_CONFIGURE_PATH=$WORK/policy $CONVERT dvd600.ppm -filter Lanczos -resize ${OW}x${OH}! -units PixelsPerInch -density $DPI -quality $([ $ext = png ] && echo 25 || echo 90) out-im.$ext"
     ["vips"]="vips resize dvd600.v out-v.$ext[$([ $ext = png ] && echo compression=2 || echo Q=90)] $FACTOR --kernel lanczos3"
   )
-  for writer in quillora imagemagick vips; do
+  for writer in $WRITERS; do
     cmd=${cmds[$writer]}
     out=$(echo "$cmd" | grep -o "out-[a-z]*\.$ext" | head -1)
     rm -f "$out"
