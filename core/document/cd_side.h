@@ -87,6 +87,23 @@ class TCDSide {
   // left without objects and background.
   virtual void TakeOver(TCDSide& source);
 
+  // ---- export ----
+  // Writes the part (every page of the booklet) to a picture file in the format of its
+  // extension (ExportFormatOfFileName) at dpi dots per inch (0: the screen's) and marks the file
+  // with that resolution: rendered as for output at min(dpi, 600), then enlarged to dpi, the
+  // rows streaming into the file where the format allows. WithBleed adds the part's bleed;
+  // without it the disc and the card lose their margin. The sleeve becomes its printed sheet.
+  // A TIFF file takes the booklet's further pages as pages; other formats write them to files
+  // of their own (ExportFileNames). ShowProgress shows options.Progress with two steps a page,
+  // and its Cancel stops the export after the current step (files written stay). Returns false
+  // when cancelled. Throws EExportError before writing anything when the name or a further
+  // file is refused, and EImageError for failed writes. The design's zoom, canvas, current
+  // part and page, bleed flag and origins are as they were afterwards, also after an error.
+  bool ExportToFile(const QString& fileName, int dpi, bool withBleed, bool showProgress,
+                    const struct TExportOptions& options);
+  // The same without a progress window to show (the model has none of its own).
+  bool ExportToFile(const QString& fileName, int dpi, bool withBleed, bool showProgress);
+
   // ---- geometry ----
   // The bleed at a zoom: 12 design pixels (0.125 in) x zoom / 100, rounded half to even; 0 when
   // the label prints without bleed, and always 0 on the booklet and the sleeve.

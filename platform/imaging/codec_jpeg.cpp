@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <atomic>
 #include <chrono>
@@ -82,6 +84,13 @@ QImage NewBgr(int64_t width, int64_t height) {
 void CheckSize(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) throw EImageError("The picture has no size");
   if (!SizeAllowed(width, height))
+    throw EImageError("The picture is too large (" + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels)");
+}
+
+void CheckStreamedSize(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) throw EImageError("The picture has no size");
+  if (width > kMaxSide || height > kMaxSide)
     throw EImageError("The picture is too large (" + std::to_string(width) + " x " +
                       std::to_string(height) + " pixels)");
 }
@@ -352,6 +361,152 @@ QByteArray EncodeJpeg(const QImage& image, int quality, double xdpi, double ydpi
   std::free(out);
   if (rc != 0) Fail("Cannot write the JPEG file", err.message);
   return result;
+}
+
+// ---- written as rows come ----------------------------------------------------------------
+
+namespace {
+
+// The destination that hands full buffers to the sink. A sink that throws is caught here and
+// turned into libjpeg's write error, which leaves by longjmp like every other error.
+struct StreamDest {
+  jpeg_destination_mgr pub;
+  const JpegSink* sink;
+  std::vector<uint8_t> buf;
+  std::string error;
+  bool Hand(size_t n) {
+    try {
+      (*sink)(reinterpret_cast<const char*>(buf.data()), qsizetype(n));
+      return true;
+    } catch (const std::exception& e) {
+      error = e.what();
+    } catch (...) {
+      error = "write failed";
+    }
+    return false;
+  }
+};
+
+void DestInit(j_compress_ptr c) {
+  auto* d = reinterpret_cast<StreamDest*>(c->dest);
+  d->pub.next_output_byte = d->buf.data();
+  d->pub.free_in_buffer = d->buf.size();
+}
+
+boolean DestEmpty(j_compress_ptr c) {
+  auto* d = reinterpret_cast<StreamDest*>(c->dest);
+  if (!d->Hand(d->buf.size())) ERREXIT(c, JERR_FILE_WRITE);
+  d->pub.next_output_byte = d->buf.data();
+  d->pub.free_in_buffer = d->buf.size();
+  return TRUE;
+}
+
+void DestTerm(j_compress_ptr c) {
+  auto* d = reinterpret_cast<StreamDest*>(c->dest);
+  const size_t n = d->buf.size() - d->pub.free_in_buffer;
+  if (n > 0 && !d->Hand(n)) ERREXIT(c, JERR_FILE_WRITE);
+}
+
+int StartJpeg(jpeg_compress_struct* co, JpegError* err, StreamDest* dest, int width, int height,
+              int quality, int xdpi, int ydpi) {
+  if (setjmp(err->jump)) return 1;
+  jpeg_create_compress(co);
+  co->dest = &dest->pub;
+  co->image_width = JDIMENSION(width);
+  co->image_height = JDIMENSION(height);
+  co->input_components = 3;
+  co->in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(co);
+  jpeg_set_quality(co, quality, TRUE);
+  co->dct_method = JDCT_ISLOW;
+  co->write_JFIF_header = TRUE;
+  co->density_unit = 1;
+  co->X_density = UINT16(xdpi);
+  co->Y_density = UINT16(ydpi);
+  jpeg_start_compress(co, TRUE);
+  return 0;
+}
+
+int WriteJpegRows(jpeg_compress_struct* co, JpegError* err, const uint8_t* bits, size_t stride,
+                  int rows) {
+  if (setjmp(err->jump)) return 1;
+  for (int y = 0; y < rows; ++y) {
+    JSAMPROW row = const_cast<uint8_t*>(bits + size_t(y) * stride);
+    jpeg_write_scanlines(co, &row, 1);
+  }
+  return 0;
+}
+
+int FinishJpeg(jpeg_compress_struct* co, JpegError* err) {
+  if (setjmp(err->jump)) return 1;
+  jpeg_finish_compress(co);
+  return 0;
+}
+
+}  // namespace
+
+struct JpegStreamEncoder::Impl {
+  JpegError err;
+  jpeg_compress_struct co;
+  StreamDest dest;
+  JpegSink sink;
+  int height = 0, written = 0;
+  bool created = false, failed = false, finished = false;
+  [[noreturn]] void Failed() {
+    failed = true;
+    const std::string detail = dest.error.empty() ? std::string(err.message) : dest.error;
+    Fail("Cannot write the JPEG file", detail.c_str());
+  }
+  ~Impl() {
+    if (created) jpeg_destroy_compress(&co);
+  }
+};
+
+JpegStreamEncoder::JpegStreamEncoder(int width, int height, int quality, double xdpi,
+                                     double ydpi, const JpegSink& sink)
+    : impl_(std::make_unique<Impl>()) {
+  CheckStreamedSize(width, height);
+  if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
+    throw EImageError("The picture is too large for a JPEG file");
+  Impl& s = *impl_;
+  InitError(&s.err);
+  std::memset(&s.co, 0, sizeof s.co);
+  std::memset(&s.dest.pub, 0, sizeof s.dest.pub);
+  s.co.err = &s.err.pub;
+  s.sink = sink;
+  s.dest.sink = &s.sink;
+  s.dest.buf.resize(1 << 20);
+  s.dest.pub.init_destination = DestInit;
+  s.dest.pub.empty_output_buffer = DestEmpty;
+  s.dest.pub.term_destination = DestTerm;
+  s.height = height;
+  s.created = true;
+  if (StartJpeg(&s.co, &s.err, &s.dest, width, height, std::clamp(quality, 1, 100),
+                ClampDpi(xdpi), ClampDpi(ydpi)) != 0)
+    s.Failed();
+}
+
+JpegStreamEncoder::~JpegStreamEncoder() = default;
+
+void JpegStreamEncoder::Write(const QImage& rows) {
+  Impl& s = *impl_;
+  if (s.failed || s.finished) throw EImageError("Cannot write the JPEG file");
+  if (rows.isNull() || rows.format() != QImage::Format_BGR888 ||
+      rows.width() != int(s.co.image_width) || s.written + rows.height() > s.height)
+    throw EImageError("Cannot write the JPEG file: the rows do not fit the picture");
+  if (WriteJpegRows(&s.co, &s.err, rows.constBits(), size_t(rows.bytesPerLine()),
+                    rows.height()) != 0)
+    s.Failed();
+  s.written += rows.height();
+}
+
+void JpegStreamEncoder::Finish() {
+  Impl& s = *impl_;
+  if (s.finished) return;
+  if (s.failed || s.written != s.height)
+    throw EImageError("Cannot write the JPEG file: rows are missing");
+  if (FinishJpeg(&s.co, &s.err) != 0) s.Failed();
+  s.finished = true;
 }
 
 }  // namespace imaging::codec

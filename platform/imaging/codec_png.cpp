@@ -490,62 +490,94 @@ class IdatWriter {
 // ending on a byte boundary (the last one finishes the stream), so the bands join into one
 // zlib stream whose checksum is combined from theirs. Bands are handed to the sink in order as
 // they are done, and only two more than there are workers are held at once, so the whole file
-// never sits in memory.
-void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
-                 uint32_t transparentRgb, const PngSink& sink) {
-  if (image.isNull() || image.format() != QImage::Format_BGR888)
-    throw EImageError("There is no 24-bit picture to save");
+// never sits in memory. Rows may arrive in slabs (a picture made as it is written): each slab
+// carries the rows before it that the first band's filter and dictionary need.
+struct PngStreamEncoder::Impl {
+  Impl(int w, int h, int level, const PngSink& sink)
+      : width(w), height(h), level(level), sink(sink), idat(this->sink) {}
+  int width, height, level;
+  PngSink sink;
+  IdatWriter idat;
+  uLong adler = 1;
+  int written = 0;  // rows of the picture coded so far
+  bool finished = false;
+};
+
+PngStreamEncoder::PngStreamEncoder(int width, int height, int level, double xdpi, double ydpi,
+                                   bool transparent, uint32_t transparentRgb,
+                                   const PngSink& sink) {
+  CheckStreamedSize(width, height);
   level = std::clamp(level, 0, 9);
-  const int w = image.width(), h = image.height();
-  const size_t rowBytes = size_t(w) * 3;
-  const int bandRows =
-      int(std::min<size_t>(size_t(h), std::max<size_t>(8, kBandBytes / (rowBytes + 1))));
-  const int bandCount = (h + bandRows - 1) / bandRows;
-
-  {
-    QByteArray head;
-    head.append("\x89PNG\r\n\x1A\n", 8);
-    QByteArray ihdr;
-    PutBe32(ihdr, uint32_t(w));
-    PutBe32(ihdr, uint32_t(h));
-    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
-    PutChunk(head, "IHDR", ihdr.constData(), size_t(ihdr.size()));
-    auto ppm = [](double dpi) { return uint32_t((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
-    QByteArray phys;
-    PutBe32(phys, ppm(xdpi));
-    PutBe32(phys, ppm(ydpi));
-    phys.append(char(1));
-    PutChunk(head, "pHYs", phys.constData(), size_t(phys.size()));
-    if (transparent) {
-      QByteArray trns;
-      for (int shift : {16, 8, 0}) trns.append(char(0)).append(char((transparentRgb >> shift) & 0xFF));
-      PutChunk(head, "tRNS", trns.constData(), size_t(trns.size()));
-    }
-    sink(head.constData(), head.size());
+  impl_ = std::make_unique<Impl>(width, height, level, sink);
+  QByteArray head;
+  head.append("\x89PNG\r\n\x1A\n", 8);
+  QByteArray ihdr;
+  PutBe32(ihdr, uint32_t(width));
+  PutBe32(ihdr, uint32_t(height));
+  ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+  PutChunk(head, "IHDR", ihdr.constData(), size_t(ihdr.size()));
+  auto ppm = [](double dpi) { return uint32_t((dpi > 0 ? dpi : 96.0) / 0.0254 + 0.5); };
+  QByteArray phys;
+  PutBe32(phys, ppm(xdpi));
+  PutBe32(phys, ppm(ydpi));
+  phys.append(char(1));
+  PutChunk(head, "pHYs", phys.constData(), size_t(phys.size()));
+  if (transparent) {
+    QByteArray trns;
+    for (int shift : {16, 8, 0}) trns.append(char(0)).append(char((transparentRgb >> shift) & 0xFF));
+    PutChunk(head, "tRNS", trns.constData(), size_t(trns.size()));
   }
-
-  IdatWriter idat(sink);
+  sink(head.constData(), head.size());
   uint8_t zhead[2];
   ZlibHeader(level, zhead);
-  idat.Append(zhead, 2);
-  uLong adler = 1;
+  impl_->idat.Append(zhead, 2);
+}
+
+PngStreamEncoder::~PngStreamEncoder() = default;
+
+int PngStreamEncoder::ContextRows(int width) {
+  const size_t unit = size_t(width) * 3 + 1;
+  return int((kWindowBytes + unit - 1) / unit) + 1;
+}
+
+int PngStreamEncoder::RowsWritten() const { return impl_->written; }
+
+void PngStreamEncoder::Write(const QImage& slab, int firstRow) {
+  Impl& s = *impl_;
+  if (slab.isNull() || slab.format() != QImage::Format_BGR888 || slab.width() != s.width)
+    throw EImageError("There is no 24-bit picture to save");
+  const int before = std::min(s.written, ContextRows(s.width));
+  if (firstRow < 0 || firstRow > slab.height() || firstRow < before || s.finished ||
+      s.written + (slab.height() - firstRow) > s.height)
+    throw EImageError("Cannot write the PNG file: the rows do not fit the picture");
+  const int rows = slab.height() - firstRow;
+  if (rows == 0) return;
+  const QImage& image = slab;
+  const int level = s.level;
+  const size_t rowBytes = size_t(s.width) * 3;
+  const int bandRows =
+      int(std::min<size_t>(size_t(rows), std::max<size_t>(8, kBandBytes / (rowBytes + 1))));
+  const int bandCount = (rows + bandRows - 1) / bandRows;
+  const bool lastSlab = s.written + rows == s.height;
+  auto bandFirst = [&](int b) { return firstRow + b * bandRows; };
+  auto bandEnd = [&](int b) { return std::min(slab.height(), firstRow + (b + 1) * bandRows); };
   auto put = [&](const Band& band) {
     if (!band.ok) throw EImageError("Cannot write the PNG file: compression failed");
-    idat.Append(band.deflated.data(), band.deflated.size());
-    adler = adler32_combine(adler, band.adler, z_off_t(band.rawSize));
+    s.idat.Append(band.deflated.data(), band.deflated.size());
+    s.adler = adler32_combine(s.adler, band.adler, z_off_t(band.rawSize));
   };
 
   // Workers: one per core, fewer for small pictures (below about a million bytes of rows a
   // thread costs more than it saves).
   int workers = int(std::thread::hardware_concurrency());
   if (workers < 1) workers = 1;
-  const int64_t byWork = int64_t(rowBytes) * h / (1 << 20);
+  const int64_t byWork = int64_t(rowBytes) * rows / (1 << 20);
   workers = int(std::min<int64_t>({int64_t(workers), std::max<int64_t>(byWork, 1), int64_t(bandCount)}));
   if (workers <= 1) {
     BandCoder coder(image, level);
     Band band;
     for (int b = 0; b < bandCount; ++b) {
-      coder.Code(b * bandRows, std::min(h, (b + 1) * bandRows), b == bandCount - 1, band);
+      coder.Code(bandFirst(b), bandEnd(b), lastSlab && b == bandCount - 1, band);
       put(band);
     }
   } else {
@@ -577,8 +609,7 @@ void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool 
         Band& band = held[size_t(b % window)];
         band.ok = false;
         try {
-          if (coder)
-            coder->Code(b * bandRows, std::min(h, (b + 1) * bandRows), b == bandCount - 1, band);
+          if (coder) coder->Code(bandFirst(b), bandEnd(b), lastSlab && b == bandCount - 1, band);
         } catch (const std::bad_alloc&) {
           band.ok = false;
         }
@@ -621,13 +652,33 @@ void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool 
       cv.notify_all();
     }
   }
+  s.written += rows;
+}
+
+void PngStreamEncoder::Finish() {
+  Impl& s = *impl_;
+  if (s.finished) return;
+  if (s.written != s.height)
+    throw EImageError("Cannot write the PNG file: rows are missing");
+  s.finished = true;
+  const uLong adler = s.adler;
   const uint8_t tail[4] = {uint8_t(adler >> 24), uint8_t((adler >> 16) & 0xFF),
                            uint8_t((adler >> 8) & 0xFF), uint8_t(adler & 0xFF)};
-  idat.Append(tail, 4);
-  idat.Flush();
+  s.idat.Append(tail, 4);
+  s.idat.Flush();
   QByteArray end;
   PutChunk(end, "IEND", nullptr, 0);
-  sink(end.constData(), end.size());
+  s.sink(end.constData(), end.size());
+}
+
+void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
+                 uint32_t transparentRgb, const PngSink& sink) {
+  if (image.isNull() || image.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to save");
+  PngStreamEncoder encoder(image.width(), image.height(), level, xdpi, ydpi, transparent,
+                           transparentRgb, sink);
+  encoder.Write(image, 0);
+  encoder.Finish();
 }
 
 QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi, bool transparent,

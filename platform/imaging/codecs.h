@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace imaging::codec {
@@ -22,10 +23,31 @@ struct Decoded {
 // A new 24-bit picture; throws when the size is refused or memory is short.
 QImage NewBgr(int64_t width, int64_t height);
 void CheckSize(int64_t width, int64_t height);
+// The side limit alone, for pictures written as they are made (never whole in memory).
+void CheckStreamedSize(int64_t width, int64_t height);
 [[noreturn]] void Fail(const char* format, const char* detail = nullptr);
 
 Decoded DecodeJpeg(const QByteArray& bytes, int minWidth = 0, int minHeight = 0);
 QByteArray EncodeJpeg(const QImage& image, int quality, double xdpi, double ydpi);
+
+// A JPEG file written from rows that arrive in bands, top to bottom; Sink takes the file piece
+// by piece and may throw (the encoder then throws EImageError). Finish checks that every row
+// came and ends the file.
+using JpegSink = std::function<void(const char* data, qsizetype size)>;
+class JpegStreamEncoder {
+ public:
+  JpegStreamEncoder(int width, int height, int quality, double xdpi, double ydpi,
+                    const JpegSink& sink);
+  ~JpegStreamEncoder();
+  JpegStreamEncoder(const JpegStreamEncoder&) = delete;
+  JpegStreamEncoder& operator=(const JpegStreamEncoder&) = delete;
+  void Write(const QImage& rows);
+  void Finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // What names the format in error messages (a PNG inside an icon is a damaged icon).
 Decoded DecodePng(const QByteArray& bytes, const char* what = "PNG");
@@ -35,6 +57,28 @@ QByteArray EncodePng(const QImage& image, int level, double xdpi, double ydpi,
 using PngSink = std::function<void(const char* data, qsizetype size)>;
 void EncodePngTo(const QImage& image, int level, double xdpi, double ydpi, bool transparent,
                  uint32_t transparentRgb, const PngSink& sink);
+
+// A PNG file written from rows that arrive in slabs, top to bottom, each slab coded on all
+// cores. A slab holds, before its new rows (from firstRow on), at least
+// min(rows written so far, ContextRows(width)) rows that were written before, the rows the
+// filter and the dictionary of its first band need. Finish checks that every row came and ends
+// the file.
+class PngStreamEncoder {
+ public:
+  PngStreamEncoder(int width, int height, int level, double xdpi, double ydpi, bool transparent,
+                   uint32_t transparentRgb, const PngSink& sink);
+  ~PngStreamEncoder();
+  PngStreamEncoder(const PngStreamEncoder&) = delete;
+  PngStreamEncoder& operator=(const PngStreamEncoder&) = delete;
+  static int ContextRows(int width);
+  void Write(const QImage& slab, int firstRow);
+  void Finish();
+  int RowsWritten() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 int TiffPageCount(const QByteArray& bytes);
 Decoded DecodeTiff(const QByteArray& bytes, int page);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -177,17 +178,21 @@ QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, i
   return dst;
 }
 
-QImage ResampleVertical(const QImage& src, const Contributions& c, int dstH, int threads) {
+// Output rows y0..y1 of the vertical pass (the result's row 0 is output row y0).
+QImage ResampleVerticalRows(const QImage& src, const Contributions& c, int y0, int y1,
+                            int threads) {
+  const int dstH = y1 - y0;
   QImage dst = codec::NewBgr(src.width(), dstH);
   const int taps = c.taps;
   const int rowBytes = src.width() * 3;
   constexpr int kChunk = 4096;
-  ParallelRows(dstH, threads, int64_t(rowBytes) * taps, [&](int y0, int y1) {
+  ParallelRows(dstH, threads, int64_t(rowBytes) * taps, [&](int r0, int r1) {
     std::vector<int32_t> acc(size_t(std::min(rowBytes, kChunk)));
-    for (int y = y0; y < y1; ++y) {
+    for (int r = r0; r < r1; ++r) {
+      const int y = y0 + r;
       const int16_t* w = &c.weight[size_t(y) * size_t(taps)];
       const int s = c.start[size_t(y)];
-      uint8_t* out = dst.scanLine(y);
+      uint8_t* out = dst.scanLine(r);
       for (int x0 = 0; x0 < rowBytes; x0 += kChunk) {
         const int n = std::min(kChunk, rowBytes - x0);
         int32_t* a = acc.data();
@@ -208,20 +213,30 @@ QImage ResampleVertical(const QImage& src, const Contributions& c, int dstH, int
   return dst;
 }
 
-QImage Nearest(const QImage& src, int w, int h, int threads) {
-  QImage dst = codec::NewBgr(w, h);
+QImage ResampleVertical(const QImage& src, const Contributions& c, int dstH, int threads) {
+  return ResampleVerticalRows(src, c, 0, dstH, threads);
+}
+
+// Rows y0..y1 of the nearest-pixel picture of w x h.
+QImage NearestRows(const QImage& src, int w, int h, int y0, int y1, int threads) {
+  QImage dst = codec::NewBgr(w, y1 - y0);
   std::vector<int> xs(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x)
     xs[size_t(x)] = std::min(src.width() - 1, int((int64_t(2 * x + 1) * src.width()) / (2 * int64_t(w))));
-  ParallelRows(h, threads, int64_t(w), [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
+  ParallelRows(y1 - y0, threads, int64_t(w), [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      const int y = y0 + r;
       const int sy = std::min(src.height() - 1, int((int64_t(2 * y + 1) * src.height()) / (2 * int64_t(h))));
       const uint8_t* in = src.constScanLine(sy);
-      uint8_t* out = dst.scanLine(y);
+      uint8_t* out = dst.scanLine(r);
       for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 3 * xs[size_t(x)], 3);
     }
   });
   return dst;
+}
+
+QImage Nearest(const QImage& src, int w, int h, int threads) {
+  return NearestRows(src, w, h, 0, h, threads);
 }
 
 }  // namespace
@@ -251,6 +266,38 @@ QImage TResizeTransform::Resize(const QImage& source) const {
   }
   const QImage mid = ResampleVertical(source, cy, Height, Threads);
   return ResampleHorizontal(mid, cx, Width, Threads);
+}
+
+void TResizeTransform::ResizeBands(const QImage& source,
+                                   const std::function<void(const QImage&)>& sink,
+                                   int bandRows) const {
+  if (source.isNull() || source.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to resize");
+  if (Width <= 0 || Height <= 0 || Width > kMaxSide || Height > kMaxSide)
+    throw EImageError("The picture is too large (" + std::to_string(Width) + " x " +
+                      std::to_string(Height) + " pixels)");
+  if (bandRows <= 0) bandRows = std::max(16, int((16 << 20) / (int64_t(Width) * 3)));
+  const int sw = source.width(), sh = source.height();
+  const int filter = (Filter >= 0 && Filter < kFilterCount) ? Filter : kFilterLanczos3;
+  // Each band: the source's rows weighted down to the band's rows (source width), then
+  // widened. The narrow pass first keeps each band's work and memory small.
+  Contributions cx, cy;
+  if (Interpolate) {
+    if (sw != Width) cx = MakeContributions(sw, Width, filter);
+    if (sh != Height) cy = MakeContributions(sh, Height, filter);
+  }
+  for (int y0 = 0; y0 < Height; y0 += bandRows) {
+    const int y1 = std::min(Height, y0 + bandRows);
+    QImage band;
+    if (!Interpolate) {
+      band = NearestRows(source, Width, Height, y0, y1, Threads);
+    } else {
+      const QImage mid = sh != Height ? ResampleVerticalRows(source, cy, y0, y1, Threads)
+                                      : source.copy(0, y0, sw, y1 - y0);
+      band = sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
+    }
+    sink(band);
+  }
 }
 
 void TResizeTransform::Apply(TDibGraphic& graphic) const {

@@ -38,6 +38,11 @@ class TResizeTransform {
   void Apply(TDibGraphic& graphic) const;
   // The same on a Format_BGR888 image; the result is a new image.
   QImage Resize(const QImage& source) const;
+  // The same result handed to Sink in bands of rows, top to bottom, so that the whole result
+  // never sits in memory (the side limit applies, the pixel limit does not). BandRows 0: bands
+  // of about 16 MB. Sink may throw; the resize stops there.
+  void ResizeBands(const QImage& source, const std::function<void(const QImage& band)>& sink,
+                   int bandRows = 0) const;
 };
 
 // Turns the picture clockwise by Angle degrees. Right angles (90, 180, 270 and their

@@ -59,6 +59,11 @@
 #include "workspace/pictures/frm_img_transform.h"
 #include "workspace/pictures/frm_large_picture_ask.h"
 #include "workspace/pictures/frm_pic_resize.h"
+#include "workspace/pictures/frm_get_resolution.h"
+#include "workspace/pictures/frm_pic_prop.h"
+#include "workspace/pictures/frm_choose_scanner.h"
+#include "workspace/document/doc_context.h"
+#include "core/objects/cd_image.h"
 
 namespace {
 
@@ -85,6 +90,20 @@ struct FormWorld {
     text->SetText(QStringLiteral("Text"));
     label.GetSide(siFront)->FObjects->Add(text);
   }
+};
+
+// A document context for forms that need one (nothing to redraw or record).
+class FormDoc : public TDocContext {
+ public:
+  TCDLabel& Label() override { return label; }
+  QString FileName() const override { return {}; }
+  void SetModified(bool) override {}
+  void RedrawCurrentPart() override {}
+  void ResizeCanvas() override {}
+  void RefreshCommands() override {}
+  void RefreshToolbox() override {}
+  QWidget* DialogParent() const override { return nullptr; }
+  TCDLabel label;
 };
 
 struct FormRow {
@@ -283,6 +302,26 @@ const std::vector<FormRow>& Forms() {
        {}, "Page4"},
       {"PSD", "printing/ui/frm_printer_setup.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrinterSetup>(); }},
+      {"frmGetResolution", "workspace/pictures/frm_get_resolution.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmGetResolution>(); }},
+      {"frmChooseScanner", "workspace/pictures/frm_choose_scanner.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmChooseScanner>(
+             QList<scanner::TScanDevice>{{QStringLiteral("test:0"), QStringLiteral("Noname"),
+                                          QStringLiteral("frontend-tester"), QStringLiteral("virtual device")}});
+       },
+       {QStringLiteral("cbDevices")}},
+      {"frmPicProp", "workspace/pictures/frm_pic_prop.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         static TCDImage* image = [&w] {
+           auto* i = new TCDImage(nullptr);
+           i->FBounds = {0, 0, 100, 100};
+           return i;
+         }();
+         (void)w;
+         static FormDoc* doc = new FormDoc;  // kept to the end, as the picture
+         return std::make_unique<TfrmPicProp>(*image, *doc);
+       }},
   };
   return rows;
 }

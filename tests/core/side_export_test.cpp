@@ -1,0 +1,389 @@
+// Writing a part to a picture file: sizes and resolutions at and above the rendering limit,
+// bleed and cropped margins, booklet pages as TIFF pages or files of their own, progress and
+// Cancel, refused names, and the design's state afterwards. Files are read back by the
+// imaging layer and by ImageMagick's identify.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "core/document/booklet.h"
+#include "core/document/business.h"
+#include "core/document/cd_label.h"
+#include "core/document/dvd_box.h"
+#include "core/document/front_side.h"
+#include "core/document/round_side.h"
+#include "core/document/side_export.h"
+#include "core/document/sleeve.h"
+#include "fake_host.h"
+#include "platform/base/delphi_math.h"
+#include "platform/imaging/dib_graphic.h"
+
+namespace {
+
+constexpr TColor kGreen = 0x00FF00;
+
+// A progress window that records its calls and answers Cancel after a number of steps.
+class FakeProgress : public TWorkProgress {
+ public:
+  void Show(const QString& message, int max) override {
+    shownMessage = message;
+    shownMax = max;
+    ++shows;
+  }
+  void Step() override { ++steps; }
+  bool Cancelled() override {
+    ++polls;
+    return (cancelAfter >= 0 && steps >= cancelAfter) || (cancelOnPoll > 0 && polls >= cancelOnPoll);
+  }
+  void Hide() override { ++hides; }
+  QString shownMessage;
+  int shownMax = 0, shows = 0, steps = 0, hides = 0;
+  int cancelAfter = -1;  // -1: never
+  int cancelOnPoll = 0;  // 0: never; n: from the n-th question on
+  int polls = 0;
+};
+
+TExportOptions Quiet(TWorkProgress* progress = nullptr) {
+  TExportOptions o;
+  o.Progress = progress;
+  o.ProcessEvents = [] {};
+  return o;
+}
+
+// A design view: the label painted on a picture of its own at 100 %.
+struct View {
+  QImage image{600, 500, QImage::Format_RGB32};
+  canvas::Canvas canvas{&image};
+  TCDLabel label{&canvas};
+  View() {
+    label.SetZoom(100);
+    for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->FBackgroundColor = kGreen;
+  }
+};
+
+// What the picture of a part must measure: the part at the rendering zoom with its bleed, the
+// disc and card without their margin, the sleeve as its sheet, then enlarged by dpi / 600.
+QSize ExpectedSize(TCDLabel& label, int side, int dpi, bool bleed) {
+  const double s = dpi > 600 ? dpi / 600.0 : 1.0;
+  const int zoom = qmath::RoundHalfEven(dpi / s / 96.0 * 100.0);
+  TCDSide* part = label.GetSide(side);
+  auto zoomed = [&](int v) { return qmath::RoundHalfEven(v * zoom / 100.0); };
+  int w = zoomed(part->FRect.Right) - zoomed(part->FRect.Left);
+  int h = zoomed(part->FRect.Bottom) - zoomed(part->FRect.Top);
+  if (bleed) {
+    const bool overEdge = label.FPrintOverEdge;
+    label.FPrintOverEdge = true;  // the bleed of a part that prints over the edge
+    const int b = part->BleedPixels(zoom);
+    label.FPrintOverEdge = overEdge;
+    w += 2 * b;
+    h += 2 * b;
+  } else if (side == siDisc || side == siBusinessCard) {
+    const int m = qmath::RoundHalfEven(12 * zoom / 100.0);
+    w -= 2 * m;
+    h -= 2 * m;
+  }
+  if (side == siSleeve) {
+    const int flap = label.FSleeve->FlapPixels(h);
+    w = qmath::RoundHalfEven(w / 2.0);
+    h = 2 * h + flap;
+  }
+  return {qmath::RoundHalfEven(w * s), qmath::RoundHalfEven(h * s)};
+}
+
+struct Identified {
+  int frames = 0;
+  int width = 0, height = 0;
+  double xdpi = 0, ydpi = 0;
+  QString format;
+  QList<double> frameDpi;  // every frame's horizontal resolution
+};
+
+// ImageMagick's view of a file (its first frame); frames 0 when identify is missing or fails.
+Identified Identify(const QString& file) {
+  QProcess p;
+  p.start(QStringLiteral("identify"),
+          {QStringLiteral("-units"), QStringLiteral("PixelsPerInch"), QStringLiteral("-format"),
+           QStringLiteral("%m %w %h %x %y\\n"), file});
+  Identified id;
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) return id;
+  const QStringList lines =
+      QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  id.frames = int(lines.size());
+  if (lines.isEmpty()) return id;
+  for (const QString& line : lines) id.frameDpi << line.split(QLatin1Char(' ')).value(3).toDouble();
+  const QStringList f = lines.first().split(QLatin1Char(' '));
+  if (f.size() < 5) return id;
+  id.format = f[0];
+  id.width = f[1].toInt();
+  id.height = f[2].toInt();
+  id.xdpi = f[3].toDouble();
+  id.ydpi = f[4].toDouble();
+  return id;
+}
+
+bool HaveIdentify() {
+  QProcess p;
+  p.start(QStringLiteral("identify"), {QStringLiteral("-version")});
+  return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+}  // namespace
+
+// Every part at four resolutions, with and without bleed: the picture's size, its stated
+// resolution, and that the design is left as it was.
+TEST(SideExport, EveryPartAtEveryResolution) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  v.label.FCurrentSide = siBack;
+  const TPoint discOrigin = v.label.FDisc->FOrigin;
+  for (int side = 0; side < kSideCount; ++side) {
+    for (int dpi : {96, 300, 600, 1200}) {
+      for (bool bleed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "side " << side << " dpi " << dpi << " bleed " << bleed);
+        const QString file = dir.filePath(QStringLiteral("part%1_%2_%3.png").arg(side).arg(dpi).arg(bleed));
+        ASSERT_TRUE(v.label.GetSide(side)->ExportToFile(file, dpi, bleed, false, Quiet()));
+        imaging::TDibGraphic read;
+        read.LoadFromFile(file);
+        EXPECT_EQ(QSize(read.Width(), read.Height()), ExpectedSize(v.label, side, dpi, bleed));
+        EXPECT_NEAR(read.XDotsPerInch(), dpi, 0.05);
+        EXPECT_NEAR(read.YDotsPerInch(), dpi, 0.05);
+        EXPECT_EQ(v.label.FZoom, 100);
+        EXPECT_EQ(v.label.FCanvas, &v.canvas);
+        EXPECT_EQ(v.label.FCurrentSide, siBack);
+        EXPECT_FALSE(v.label.FPrinting);
+        EXPECT_FALSE(v.label.FPrintOverEdge);
+        EXPECT_EQ(v.label.FDisc->FOrigin, discOrigin);
+        QFile::remove(file);
+      }
+    }
+  }
+}
+
+// Without bleed the disc's picture is the disc's bounding square: its edges touch the disc
+// (green at the middle of each edge, white in the corners); with bleed the margin stays.
+TEST(SideExport, DiscMarginIsCroppedWithoutBleed) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("disc.bmp"));
+  for (bool bleed : {false, true}) {
+    SCOPED_TRACE(bleed);
+    ASSERT_TRUE(v.label.FDisc->ExportToFile(file, 300, bleed, false, Quiet()));
+    imaging::TDibGraphic read;
+    read.LoadFromFile(file);
+    ASSERT_EQ(read.Width(), read.Height());
+    const int w = read.Width(), mid = w / 2;
+    const uint32_t edge = bleed ? 0xFFFFFFu : 0x00FF00u;
+    EXPECT_EQ(read.PixelRgb(mid, 1), edge);
+    EXPECT_EQ(read.PixelRgb(1, mid), edge);
+    EXPECT_EQ(read.PixelRgb(w - 2, mid), edge);
+    EXPECT_EQ(read.PixelRgb(mid, w - 2), edge);
+    EXPECT_EQ(read.PixelRgb(2, 2), 0xFFFFFFu);
+  }
+}
+
+// Each writer's file as another program reads it: the format named by the extension, the
+// size and the resolution, below and above the rendering limit.
+TEST(SideExport, FormatsReadBackByIdentify) {
+  if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  struct Case {
+    const char* ext;
+    const char* format;
+  };
+  const Case cases[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"tif", "TIFF"},
+                        {"bmp", "BMP3"}, {"pcx", "PCX"}};
+  for (const Case& c : cases) {
+    for (int dpi : {300, 1200}) {
+      SCOPED_TRACE(testing::Message() << c.ext << " " << dpi);
+      const QString file = dir.filePath(QStringLiteral("front.%1").arg(QLatin1String(c.ext)));
+      ASSERT_TRUE(v.label.FFront->ExportToFile(file, dpi, true, false, Quiet()));
+      const Identified id = Identify(file);
+      EXPECT_EQ(id.frames, 1);
+      EXPECT_EQ(id.format, QLatin1String(c.format));
+      EXPECT_EQ(QSize(id.width, id.height), ExpectedSize(v.label, siFront, dpi, true));
+      EXPECT_NEAR(id.xdpi, dpi, 0.5);
+      EXPECT_NEAR(id.ydpi, dpi, 0.5);
+    }
+  }
+}
+
+// A booklet of three pages: one TIFF of three pages, or three PNG files named after the first.
+TEST(SideExport, BookletPages) {
+  FakeHost host;
+  View v;
+  v.label.FBooklet->AddPage();
+  v.label.FBooklet->AddPage();
+  v.label.FBooklet->SetPageIndex(1);
+  QTemporaryDir dir;
+  const QSize size = ExpectedSize(v.label, siBooklet, 200, false);
+
+  // As TIFF pages, also above the rendering limit (the enlarged pages appended one by one).
+  for (int dpi : {200, 1200}) {
+    SCOPED_TRACE(dpi);
+    const QString tif = dir.filePath(QStringLiteral("booklet%1.tif").arg(dpi));
+    ASSERT_TRUE(v.label.FBooklet->ExportToFile(tif, dpi, false, false, Quiet()));
+    const QByteArray bytes = imaging::ReadFileCapped(tif);
+    EXPECT_EQ(imaging::TTiffGraphic::PageCount(bytes), 3);
+    if (HaveIdentify()) {
+      const Identified id = Identify(tif);
+      EXPECT_EQ(id.frames, 3);
+      EXPECT_EQ(QSize(id.width, id.height), ExpectedSize(v.label, siBooklet, dpi, false));
+      for (double d : id.frameDpi) EXPECT_NEAR(d, dpi, 0.5);
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+  const QString png = dir.filePath(QStringLiteral("cover.png"));
+  ASSERT_TRUE(v.label.FBooklet->ExportToFile(png, 200, false, false, Quiet()));
+  for (const QString& name : {QStringLiteral("cover.png"), QStringLiteral("cover (2).png"),
+                              QStringLiteral("cover (3).png")}) {
+    SCOPED_TRACE(name.toStdString());
+    imaging::TDibGraphic read;
+    read.LoadFromFile(dir.filePath(name));
+    EXPECT_EQ(QSize(read.Width(), read.Height()), size);
+    EXPECT_NEAR(read.XDotsPerInch(), 200, 0.05);
+  }
+  EXPECT_EQ(v.label.FBooklet->FPageIndex, 1);
+}
+
+TEST(SideExport, FurtherPageFilesAreNotReplacedSilently) {
+  FakeHost host;
+  View v;
+  v.label.FBooklet->AddPage();
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("cover.png"));
+  const QString second = dir.filePath(QStringLiteral("cover (2).png"));
+  {
+    QFile f(second);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mine");
+  }
+  EXPECT_THROW(v.label.FBooklet->ExportToFile(png, 96, false, false, Quiet()), EExportError);
+  EXPECT_FALSE(QFileInfo::exists(png));  // nothing written
+  QFile f(second);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("mine"));
+  f.close();
+
+  TExportOptions replace = Quiet();
+  replace.ReplaceFurtherFiles = true;
+  ASSERT_TRUE(v.label.FBooklet->ExportToFile(png, 96, false, false, replace));
+  EXPECT_EQ(imaging::DetectFileKind(imaging::ReadFileCapped(second)), imaging::FileKind::Png);
+  EXPECT_EQ(ExportFileNames(png, 3),
+            QStringList({png, second, dir.filePath(QStringLiteral("cover (3).png"))}));
+  EXPECT_EQ(ExportFileNames(dir.filePath(QStringLiteral("b.tiff")), 3).size(), 1);
+}
+
+// A name whose extension no writer writes is refused before anything is written, never saved
+// in another format under that name.
+TEST(SideExport, ExtensionsWithoutWriterAreRefused) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  for (const char* name : {"a.gif", "a.ico", "a.wmf", "a.xyz", "noext", "a.PNG.txt"}) {
+    SCOPED_TRACE(name);
+    const QString file = dir.filePath(QLatin1String(name));
+    EXPECT_THROW(v.label.FFront->ExportToFile(file, 96, false, false, Quiet()), EExportError);
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
+  EXPECT_EQ(ExportFormatOfFileName(QStringLiteral("x.JPG")), imaging::kFormatJpeg);
+  EXPECT_EQ(ExportFormatOfFileName(QStringLiteral("x.tiff")), imaging::kFormatTiff);
+  EXPECT_EQ(ExportFormatOfFileName(QStringLiteral("x.emf")), imaging::kFormatMetafile);
+}
+
+// The progress window: "Exporting..." with two steps a page, hidden at the end; Cancel stops
+// after the current step and keeps what was written. Without a progress window nothing can
+// cancel, even with a window that would answer Cancel.
+TEST(SideExport, ProgressAndCancel) {
+  FakeHost host;
+  View v;
+  v.label.FBooklet->AddPage();
+  v.label.FBooklet->AddPage();
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("b.png"));
+
+  FakeProgress full;
+  ASSERT_TRUE(v.label.FBooklet->ExportToFile(png, 96, false, true, Quiet(&full)));
+  EXPECT_EQ(full.shownMessage, QStringLiteral("Exporting..."));
+  EXPECT_EQ(full.shownMax, 6);
+  EXPECT_EQ(full.steps, 6);
+  EXPECT_EQ(full.hides, 1);
+
+  QTemporaryDir dir2;
+  const QString png2 = dir2.filePath(QStringLiteral("b.png"));
+  FakeProgress cancel;
+  cancel.cancelAfter = 2;  // Cancel pressed while the first page was saved
+  EXPECT_FALSE(v.label.FBooklet->ExportToFile(png2, 96, false, true, Quiet(&cancel)));
+  EXPECT_EQ(cancel.hides, 1);
+  EXPECT_EQ(QDir(dir2.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.png")});
+  EXPECT_EQ(v.label.FZoom, 100);
+
+  FakeProgress alwaysCancelled;
+  alwaysCancelled.cancelAfter = 0;
+  const QString quiet = dir2.filePath(QStringLiteral("quiet.png"));
+  EXPECT_TRUE(v.label.FFront->ExportToFile(quiet, 96, false, false, Quiet(&alwaysCancelled)));
+  EXPECT_TRUE(QFileInfo::exists(quiet));
+  EXPECT_EQ(alwaysCancelled.shows, 0);
+}
+
+// Cancel while an enlarged page is written: the file is left as it was (here: none), the
+// design as it was.
+TEST(SideExport, CancelDuringTheEnlargement) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("big.png"));
+  FakeProgress progress;
+  progress.cancelOnPoll = 3;  // after the first step's question, during the bands
+  EXPECT_FALSE(v.label.FDVDBox->ExportToFile(png, 1200, true, true, Quiet(&progress)));
+  EXPECT_GE(progress.polls, 3);
+  EXPECT_EQ(progress.steps, 1);
+  EXPECT_EQ(progress.hides, 1);
+  EXPECT_FALSE(QFileInfo::exists(png));
+  EXPECT_EQ(v.label.FZoom, 100);
+  EXPECT_FALSE(v.label.FPrinting);
+}
+
+// A failed write leaves the design as it was and reports the failure.
+TEST(SideExport, WriteErrorRestoresTheDesign) {
+  FakeHost host;
+  View v;
+  v.label.FCurrentSide = siInside;
+  v.label.FBooklet->SetPageIndex(0);
+  const TPoint origin = v.label.FFront->FOrigin;
+  const QString file = QStringLiteral("/nonexistent-folder-for-export/x.png");
+  for (int dpi : {300, 1200}) {
+    SCOPED_TRACE(dpi);
+    EXPECT_THROW(v.label.FFront->ExportToFile(file, dpi, true, false, Quiet()),
+                 imaging::EImageError);
+    EXPECT_EQ(v.label.FZoom, 100);
+    EXPECT_EQ(v.label.FCanvas, &v.canvas);
+    EXPECT_EQ(v.label.FCurrentSide, siInside);
+    EXPECT_FALSE(v.label.FPrinting);
+    EXPECT_FALSE(v.label.FPrintOverEdge);
+    EXPECT_EQ(v.label.FFront->FOrigin, origin);
+  }
+}
+
+// Resolution 0 is the screen's: no enlargement, 96 dots per inch in the file.
+TEST(SideExport, ScreenResolution) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("s.jpg"));
+  ASSERT_TRUE(v.label.FDVDBox->ExportToFile(file, 0, false, false, Quiet()));
+  imaging::TDibGraphic read;
+  read.LoadFromFile(file);
+  EXPECT_EQ(QSize(read.Width(), read.Height()), ExpectedSize(v.label, siDVDBox, 96, false));
+  EXPECT_NEAR(read.XDotsPerInch(), 96, 0.05);
+}

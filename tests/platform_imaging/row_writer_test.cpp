@@ -1,0 +1,194 @@
+// Pictures written from bands of rows: the PNG file made in slabs is the file made from the
+// whole picture, JPEG and the collected formats read back as written, a writer dropped before
+// Commit leaves the file as it was, and the banded enlargement matches the whole one.
+#include "imaging_test_util.h"
+#include "platform/imaging/codecs.h"
+#include "platform/imaging/dib_graphic.h"
+#include "platform/imaging/row_picture_writer.h"
+#include "platform/imaging/transforms.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+using namespace imaging;
+using namespace imgtest;
+
+namespace {
+
+QImage Rows(const QImage& image, int y0, int y1) { return image.copy(0, y0, image.width(), y1 - y0); }
+
+int MaxDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 256;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const uint8_t* p = a.constScanLine(y);
+    const uint8_t* q = b.constScanLine(y);
+    for (int i = 0; i < a.width() * 3; ++i) worst = std::max(worst, std::abs(p[i] - q[i]));
+  }
+  return worst;
+}
+
+}  // namespace
+
+// Slabs of every size, each with the context rows the encoder asks for: a file that Qt's own
+// reader decodes to the picture. Wide rows make several bands per slab and a context of two
+// rows; one-row slabs filter every row against the previous slab's last row.
+TEST(PngStream, SlabsMakeThePicture) {
+  for (int width : {37, 20000}) {
+    const QImage image = Pattern(width, width > 1000 ? 120 : 300);
+    for (int slabRows : {1, 7, 64, 1000}) {
+      SCOPED_TRACE(testing::Message() << width << " " << slabRows);
+      QByteArray streamed;
+      codec::PngStreamEncoder enc(image.width(), image.height(), 2, 300, 300, false, 0,
+                                  [&](const char* d, qsizetype n) { streamed.append(d, n); });
+      const int context = codec::PngStreamEncoder::ContextRows(width);
+      for (int y = 0; y < image.height(); y += slabRows) {
+        const int before = std::min(y, context);
+        enc.Write(Rows(image, y - before, std::min(image.height(), y + slabRows)), before);
+      }
+      enc.Finish();
+      QImage read;
+      ASSERT_TRUE(read.loadFromData(streamed, "PNG"));
+      EXPECT_EQ(MaxDifference(read.convertToFormat(QImage::Format_BGR888), image), 0);
+      EXPECT_EQ(read.dotsPerMeterX(), 11811);
+    }
+  }
+}
+
+TEST(PngStream, MissingOrExtraRowsAreErrors) {
+  const QImage image = Pattern(40, 20);
+  QByteArray out;
+  auto sink = [&](const char* d, qsizetype n) { out.append(d, n); };
+  codec::PngStreamEncoder short_(40, 20, 2, 96, 96, false, 0, sink);
+  short_.Write(Rows(image, 0, 10), 0);
+  EXPECT_THROW(short_.Finish(), EImageError);
+  codec::PngStreamEncoder extra(40, 20, 2, 96, 96, false, 0, sink);
+  EXPECT_THROW(extra.Write(Pattern(40, 21), 0), EImageError);
+  // A slab without the rows before it that the coder needs.
+  codec::PngStreamEncoder noContext(40, 20, 2, 96, 96, false, 0, sink);
+  noContext.Write(Rows(image, 0, 10), 0);
+  EXPECT_THROW(noContext.Write(Rows(image, 10, 20), 0), EImageError);
+}
+
+// Each format through the row writer, in uneven bands: the picture and its resolution.
+TEST(RowPictureWriter, FormatsReadBack) {
+  QTemporaryDir dir;
+  const QImage image = Smooth(301, 203);
+  struct Case {
+    const char* name;
+    int format;
+    int tolerance;
+  };
+  const Case cases[] = {{"a.png", kFormatPng, 0},   {"a.jpg", kFormatJpeg, 12},
+                        {"a.bmp", kFormatBitmap, 0}, {"a.tif", kFormatTiff, 0},
+                        {"a.pcx", kFormatPcx, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = dir.filePath(QLatin1String(c.name));
+    TRowPictureWriter writer(file, c.format, image.width(), image.height(), 1200);
+    for (int y = 0; y < image.height(); y += 50)
+      writer.Write(Rows(image, y, std::min(image.height(), y + 50)));
+    writer.Commit();
+    TDibGraphic read;
+    read.LoadFromFile(file);
+    EXPECT_LE(MaxDifference(read.Image(), image), c.tolerance);
+    EXPECT_NEAR(read.XDotsPerInch(), 1200, 0.05);
+    EXPECT_NEAR(read.YDotsPerInch(), 1200, 0.05);
+  }
+}
+
+TEST(RowPictureWriter, TiffPagesAppend) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("p.tif"));
+  for (int page = 0; page < 3; ++page) {
+    TRowPictureWriter writer(file, kFormatTiff, 30, 20, 300, page > 0);
+    writer.Write(Solid(30, 20, 0x102030u * uint32_t(page + 1)));
+    writer.Commit();
+  }
+  EXPECT_EQ(TTiffGraphic::PageCount(ReadFileCapped(file)), 3);
+}
+
+// An existing file stays as it was when the writer is dropped before Commit (a failed or
+// cancelled export), and when rows are missing at Commit.
+TEST(RowPictureWriter, NothingReplacedBeforeCommit) {
+  QTemporaryDir dir;
+  for (int format : {kFormatPng, kFormatJpeg, kFormatBitmap}) {
+    SCOPED_TRACE(format);
+    const QString file = dir.filePath(QStringLiteral("keep%1").arg(format));
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("old");
+    }
+    {
+      TRowPictureWriter writer(file, format, 64, 64, 96);
+      writer.Write(Pattern(64, 32));
+    }
+    {
+      TRowPictureWriter writer(file, format, 64, 64, 96);
+      writer.Write(Pattern(64, 32));
+      EXPECT_THROW(writer.Commit(), EImageError);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+  }
+}
+
+// The banded enlargement: bands of any height join into the picture the whole enlargement
+// makes (the passes may run in the other order: within one level), and nearest-pixel bands are
+// exact.
+TEST(ResizeBands, JoinsIntoTheWholeEnlargement) {
+  const QImage source = Smooth(97, 61);
+  for (bool interpolate : {true, false}) {
+    for (int bandRows : {1, 13, 500}) {
+      SCOPED_TRACE(testing::Message() << interpolate << " " << bandRows);
+      const TResizeTransform t(388, 244, interpolate, kFilterLanczos3);
+      QImage joined(388, 244, QImage::Format_BGR888);
+      int y = 0;
+      t.ResizeBands(source, [&](const QImage& band) {
+        ASSERT_EQ(band.width(), 388);
+        ASSERT_LE(y + band.height(), 244);
+        for (int r = 0; r < band.height(); ++r)
+          std::memcpy(joined.scanLine(y + r), band.constScanLine(r), 388 * 3);
+        y += band.height();
+      }, bandRows);
+      EXPECT_EQ(y, 244);
+      EXPECT_LE(MaxDifference(joined, t.Resize(source)), interpolate ? 1 : 0);
+    }
+  }
+}
+
+// Streamed files are never whole in memory, so the pixel limit does not hold them back (a DVD
+// box at 2400 dots per inch has about 460 million pixels); formats written whole keep it.
+TEST(RowPictureWriter, PixelLimitHoldsOnlyWholePictures) {
+  struct Restore {
+    ~Restore() { SetPixelLimit(0); }
+  } restore;
+  SetPixelLimit(100000);  // bands and slabs below it, the whole pictures above
+  QTemporaryDir dir;
+  const QImage image = Smooth(4000, 40);  // 160,000 pixels
+  for (int format : {kFormatPng, kFormatJpeg}) {
+    SCOPED_TRACE(format);
+    const QString file = dir.filePath(QStringLiteral("big%1").arg(format));
+    TRowPictureWriter writer(file, format, 4000, 40, 2400);
+    for (int y = 0; y < 40; y += 8) writer.Write(Rows(image, y, y + 8));
+    writer.Commit();
+    TDibGraphic read;
+    SetPixelLimit(0);
+    read.LoadFromFile(file);
+    SetPixelLimit(100000);
+    EXPECT_EQ(read.Width(), 4000);
+    EXPECT_EQ(read.Height(), 40);
+  }
+  EXPECT_THROW(TRowPictureWriter(dir.filePath(QStringLiteral("big.bmp")), kFormatBitmap, 4000, 40, 96),
+               EImageError);
+  std::vector<int> bands;
+  TResizeTransform(8000, 80).ResizeBands(image, [&](const QImage& band) { bands.push_back(band.height()); }, 8);
+  EXPECT_EQ(bands, std::vector<int>(10, 8));
+}

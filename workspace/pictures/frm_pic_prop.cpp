@@ -1,0 +1,538 @@
+#include "workspace/pictures/frm_pic_prop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+#include <exception>
+
+#include "controls/form_texts.h"
+#include "controls/themed_controls.h"
+#include "core/objects/cd_image.h"
+#include "core/settings/registry_center.h"
+#include "platform/canvas/color.h"
+#include "platform/dialogs/message_dlg.h"
+#include "platform/imaging/dib_graphic.h"
+#include "platform/lang/lang.h"
+#include "workspace/document/doc_context.h"
+#include "workspace/editors/editor_widgets.h"
+#include "workspace/pictures/acquire_image.h"
+#include "workspace/pictures/pic_prop_rules.h"
+
+namespace {
+
+const QString kForm = QStringLiteral("frmPicProp");
+constexpr int kHelpContext = 1560;
+constexpr int kIdsOpenTitle = 1;
+constexpr int kIdsOpenFilter = 2;
+constexpr int kIdsAllFiles = 3;
+constexpr TColor kNone = TCDImage::kNoTransparentColor;
+
+// The palette of the transparent colour menu.
+constexpr TColor kPalette[] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x0000FF, 0x00FFFF,
+                               0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x000080, 0x008080,
+                               0x008000, 0x808000, 0x800000, 0x800080};
+
+TPicPropHook& Hook() {
+  static TPicPropHook hook;
+  return hook;
+}
+
+void RegisterPicPropTexts() {
+  static const bool done = [] {
+    lang::RegisterCaptions(kForm, {
+        {"frmPicProp", "Image Properties", "Svojstva slike"},
+        {"Button1", "&Ok", "&U redu"},
+        {"Button2", "&Apply", "&Primeni"},
+        {"Button3", "&Cancel", "&Otkaži"},
+        {"btnTransColor", "Transparent Color", "Providna boja"},
+        {"btnTransColor.Hint", "Transparent Color", "Providna boja"},
+        {"SpTBXComboBoxItem1.Hint", "Zoom level", "Uvećanje"},
+        {"AModeDrag", "Pan mode", "Pomeranje"},
+        {"AModeDrag.Hint", "Pan mode", "Režim pomeranja"},
+        {"AModeSelect", "Select mode", "Izbor"},
+        {"AModeSelect.Hint", "Select mode", "Režim izbora"},
+        {"AOpenFile", "&Open file", "&Otvori datoteku"},
+        {"AOpenFile.Hint", "Load image", "Učitaj sliku"},
+        {"AScan", "&Scan", "&Skeniraj"},
+        {"AScan.Hint", "Scan / acquire", "Skeniranje"},
+        {"AResize", "&Resize picture", "&Promena veličine"},
+        {"AResize.Hint", "Resize picture", "Promena veličine slike"},
+        {"ACrop", "Crop", "Iseci"},
+        {"ACrop.Hint", "Crop selection", "Iseci izabrano"},
+        {"ATransparent", "&Transparent", "&Providno"},
+        {"ATransparent.Hint", "Transparency", "Providnost"},
+        {"ATile", "&Tile image", "&Popločaj sliku"},
+        {"ATile.Hint", "Image tiled in the placeholder", "Slika popločana u okviru"},
+        {"AFlipHor", "Flip horizontally", "Obrni vodoravno"},
+        {"AFlipHor.Hint", "Flip horizontally", "Obrni vodoravno"},
+        {"AFlipVert", "Flip vertically", "Obrni uspravno"},
+        {"AFlipVert.Hint", "Flip vertically", "Obrni uspravno"},
+        {"ARotateRight", "Rotate &Right", "Okreni &desno"},
+        {"ARotateRight.Hint", "Rotate right", "Okreni udesno"},
+        {"ARotateLeft", "Rotate &Left", "Okreni &levo"},
+        {"ARotateLeft.Hint", "Rotate left", "Okreni ulevo"},
+        {"AEffects", "Effects", "Efekti"},
+        {"AEffects.Hint", "Image effects", "Efekti slike"},
+        {"TransClrDefault", "Default", "Podrazumevana"},
+        {"TransMoreColor", "More Colors...", "Još boja..."},
+    });
+    lang::RegisterTexts(kForm, {{kIdsOpenTitle, "Open picture", "Otvaranje slike"},
+                                {kIdsOpenFilter,
+                                 "Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.pcx *.pcc *.tga "
+                                 "*.vst *.afi *.tif *.tiff *.ico *.wmf *.emf *.pdf)",
+                                 "Slike (*.bmp *.jpg *.jpeg *.png *.gif *.pcx *.pcc *.tga "
+                                 "*.vst *.afi *.tif *.tiff *.ico *.wmf *.emf *.pdf)"},
+                                {kIdsAllFiles, "All files (*)", "Sve datoteke (*)"}});
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+// The working copy at the zoom; panning, the rubber band and picking a colour with the mouse.
+class TfrmPicProp::TView : public QWidget {
+ public:
+  explicit TView(TfrmPicProp& form) : QWidget(nullptr), form_(form) {
+    setObjectName(QStringLiteral("ImageView"));
+  }
+  enum TMode { mPan = 0, mBand = 2, mNone = 4 };
+  TMode Mode = mPan;
+
+  void Resize() {
+    const QSize s = form_.FWork->Image().size();
+    resize(std::max(1, int(s.width() * form_.FZoom / 100.0)),
+           std::max(1, int(s.height() * form_.FZoom / 100.0)));
+    update();
+  }
+  QPoint ToPicture(QPoint p) const {
+    return QPoint(int(p.x() * 100.0 / form_.FZoom), int(p.y() * 100.0 / form_.FZoom));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, form_.FZoom < 100);
+    p.drawImage(rect(), form_.FWork->Image());
+    if (!form_.FSelection.isEmpty()) {
+      const double z = form_.FZoom / 100.0;
+      const QRect r = form_.FSelection;
+      p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+      p.drawRect(QRectF(r.left() * z, r.top() * z, r.width() * z - 1, r.height() * z - 1));
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    press_ = e->position().toPoint();
+    if (form_.FPicking) {
+      form_.PictureMouseDown(ToPicture(press_));
+      return;
+    }
+    if (Mode == mPan) {
+      QScrollArea* area = form_.ImageScrollBox1;
+      scroll_ = QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+      panStart_ = e->globalPosition().toPoint();
+    }
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    if (Mode == mPan) {
+      const QPoint d = e->globalPosition().toPoint() - panStart_;
+      form_.ImageScrollBox1->horizontalScrollBar()->setValue(scroll_.x() - d.x());
+      form_.ImageScrollBox1->verticalScrollBar()->setValue(scroll_.y() - d.y());
+    } else if (Mode == mBand) {
+      form_.SetSelection(QRect(ToPicture(press_), ToPicture(e->position().toPoint())).normalized());
+    }
+  }
+  void mouseDoubleClickEvent(QMouseEvent*) override {
+    if (form_.AEffects->isEnabled()) form_.AEffects->trigger();
+    form_.SetSelectMode(false);
+  }
+
+ private:
+  TfrmPicProp& form_;
+  QPoint press_, panStart_, scroll_;
+};
+
+QAction* TfrmPicProp::MakeAction(const char* name, const std::function<void()>& handler) {
+  auto* a = new QAction(this);
+  a->setObjectName(QLatin1String(name));
+  connect(a, &QAction::triggered, this, [handler] { handler(); });
+  return a;
+}
+
+TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
+    : QDialog(parent), FImage(&image), FDoc(&doc), FPaletteColor(image.FTransparentColor) {
+  RegisterPicPropTexts();
+  setObjectName(kForm);
+  setProperty(kHelpContextProperty, kHelpContext);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setSizeGripEnabled(true);
+  setMinimumSize(420, 220);
+
+  // The working copy and the scale that keeps a picture pixel's size on the label.
+  FImageFormat = image.Graphic() != nullptr ? imaging::GraphicToImageFormat(*image.Graphic()) : 0;
+  FWork = image.Graphic() != nullptr ? image.Graphic()->Clone() : std::make_unique<imaging::TDibGraphic>();
+  if (FWork->Empty()) FWork->NewImage(1, 1);
+  FScaleX = double(image.FBounds.Width()) / FWork->Width();
+  FScaleY = double(image.FBounds.Height()) / FWork->Height();
+
+  AModeDrag = MakeAction("AModeDrag", [this] { SetSelectMode(false); });
+  AModeSelect = MakeAction("AModeSelect", [this] { SetSelectMode(true); });
+  AOpenFile = MakeAction("AOpenFile", [this] { OpenFile(); });
+  AScan = MakeAction("AScan", [this] { Scan(); });
+  AResize = MakeAction("AResize", [] {});
+  ACrop = MakeAction("ACrop", [this] { Crop(); });
+  ATransparent = MakeAction("ATransparent", [this] { TransparentChanged(); });
+  ATile = MakeAction("ATile", [this] { TileChanged(); });
+  AFlipHor = MakeAction("AFlipHor", [this] { Flip(true); });
+  AFlipVert = MakeAction("AFlipVert", [this] { Flip(false); });
+  ARotateRight = MakeAction("ARotateRight", [this] { Rotate(true); });
+  ARotateLeft = MakeAction("ARotateLeft", [this] { Rotate(false); });
+  AEffects = MakeAction("AEffects", [] {});
+  for (QAction* a : {AModeDrag, AModeSelect, ATransparent, ATile}) a->setCheckable(true);
+  AModeDrag->setChecked(true);
+  ACrop->setEnabled(false);
+  // The resize and effects dialogs are not part of the program yet.
+  AResize->setEnabled(false);
+  AEffects->setEnabled(false);
+  ATransparent->setChecked(image.FTransparentColor != kNone);
+  ATile->setChecked(image.FTile);
+
+  SpTBXToolbar1 = new QToolBar(this);
+  SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
+  SpTBXToolbar1->addAction(AModeDrag);
+  SpTBXToolbar1->addAction(AModeSelect);
+  SpTBXToolbar1->addSeparator();
+  SpTBXToolbar1->addAction(AOpenFile);
+  SpTBXToolbar1->addAction(AScan);
+  SpTBXComboBoxItem1 = new TmbTBXComboBox(SpTBXToolbar1);
+  SpTBXComboBoxItem1->setObjectName(QStringLiteral("SpTBXComboBoxItem1"));
+  SpTBXComboBoxItem1->setEditable(true);
+  SpTBXComboBoxItem1->addItems({QStringLiteral("33%"), QStringLiteral("50%"), QStringLiteral("67%"),
+                                QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%"),
+                                QStringLiteral("Whole"), QStringLiteral("Width")});
+  SpTBXComboBoxItem1->setCurrentText(QStringLiteral("100%"));
+  SpTBXToolbar1->addWidget(SpTBXComboBoxItem1);
+  SpTBXToolbar1->addSeparator();
+  SpTBXToolbar1->addAction(AResize);
+  SpTBXToolbar1->addAction(ACrop);
+  SpTBXToolbar1->addAction(ATransparent);
+  btnTransColor = new QToolButton(SpTBXToolbar1);
+  btnTransColor->setObjectName(QStringLiteral("btnTransColor"));
+  btnTransColor->setPopupMode(QToolButton::MenuButtonPopup);
+  btnTransColor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* menu = new QMenu(btnTransColor);
+  menu->setObjectName(QStringLiteral("TransColorMenu"));
+  TransClrDefault = MakeAction("TransClrDefault", [this] { SetPaletteColor(kNone); });
+  TransClrDefault->setCheckable(true);
+  menu->addAction(TransClrDefault);
+  auto* paletteAction = new QWidgetAction(menu);
+  auto* palette = new QWidget(menu);
+  palette->setObjectName(QStringLiteral("TransColorPalette"));
+  auto* grid = new QGridLayout(palette);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->setSpacing(2);
+  int cell = 0;
+  for (TColor c : kPalette) {
+    auto* swatch = new QToolButton(palette);
+    swatch->setFixedSize(16, 16);
+    swatch->setAutoRaise(false);
+    swatch->setStyleSheet(QStringLiteral("background: %1").arg(canvas::ToQColor(c).name()));
+    connect(swatch, &QToolButton::clicked, this, [this, c, menu] {
+      menu->close();
+      SetPaletteColor(c);
+    });
+    grid->addWidget(swatch, cell / 8, cell % 8);
+    ++cell;
+  }
+  paletteAction->setDefaultWidget(palette);
+  menu->addAction(paletteAction);
+  TransMoreColor = MakeAction("TransMoreColor", [this] {
+    if (auto c = editors::ChooseColor(FPaletteColor == kNone ? canvas::clWhite : FPaletteColor, this))
+      SetPaletteColor(*c);
+  });
+  menu->addAction(TransMoreColor);
+  btnTransColor->setMenu(menu);
+  connect(btnTransColor, &QToolButton::clicked, this, [this] { TogglePickColor(); });
+  SpTBXToolbar1->addWidget(btnTransColor);
+  SpTBXToolbar1->addAction(ATile);
+  SpTBXToolbar1->addSeparator();
+  SpTBXToolbar1->addAction(AFlipHor);
+  SpTBXToolbar1->addAction(AFlipVert);
+  SpTBXToolbar1->addAction(ARotateLeft);
+  SpTBXToolbar1->addAction(ARotateRight);
+  SpTBXToolbar1->addAction(AEffects);
+
+  Panel1 = new TmbTBXPanel(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* panelLayout = new QVBoxLayout(Panel1);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  ImageScrollBox1 = new QScrollArea(Panel1);
+  ImageScrollBox1->setObjectName(QStringLiteral("ImageScrollBox1"));
+  ImageScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ImageScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ImageScrollBox1->setAlignment(Qt::AlignCenter);
+  FView = new TView(*this);
+  ImageScrollBox1->setWidget(FView);
+  panelLayout->addWidget(ImageScrollBox1);
+
+  Button1 = new TmbTBXButton(this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button2 = new TmbTBXButton(this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setDefault(true);  // Enter applies without closing
+  Button3 = new TmbTBXButton(this);
+  Button3->setObjectName(QStringLiteral("Button3"));
+
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(SpTBXToolbar1);
+  main->addWidget(Panel1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Button1);
+  buttons->addWidget(Button2);
+  buttons->addWidget(Button3);
+  main->addLayout(buttons);
+
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button2, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+  connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+  connect(SpTBXComboBoxItem1, &QComboBox::textActivated, this,
+          [this](const QString& text) { AcceptZoomText(text); });
+  connect(SpTBXComboBoxItem1->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { AcceptZoomText(SpTBXComboBoxItem1->currentText()); });
+
+  ApplyTexts();
+  resize(450, 341);
+  // The place and size it had when it was last closed, else centred on the screen.
+  if (TRegistryCenter* rc = GetSettings()) {
+    const TKeyValues& v = rc->Values();
+    const int w = v.GetInt(QStringLiteral("PicDlgWidth")), h = v.GetInt(QStringLiteral("PicDlgHeight"));
+    if (w != 0 && h != 0) resize(std::max(w, 420), std::max(h, 220));
+    if (v.GetInt(QStringLiteral("PicDlgLeft")) != 0)
+      move(v.GetInt(QStringLiteral("PicDlgLeft")), v.GetInt(QStringLiteral("PicDlgTop")));
+  }
+  RefreshView();
+}
+
+TfrmPicProp::~TfrmPicProp() {
+  if (TRegistryCenter* rc = GetSettings()) {
+    TKeyValues& v = rc->Values();
+    v.SetValue(QStringLiteral("PicDlgLeft"), x());
+    v.SetValue(QStringLiteral("PicDlgTop"), y());
+    v.SetValue(QStringLiteral("PicDlgWidth"), width());
+    v.SetValue(QStringLiteral("PicDlgHeight"), height());
+  }
+}
+
+void TfrmPicProp::ApplyTexts() {
+  ApplyFormTexts(this);
+  for (QAction* a : findChildren<QAction*>()) {
+    const QString name = a->objectName();
+    if (name.isEmpty()) continue;
+    const QString text = lang::Caption(kForm, name);
+    if (!text.isEmpty()) a->setText(text);
+    const QString hint = lang::Caption(kForm, name + QStringLiteral(".Hint"));
+    a->setToolTip(hint.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hint);
+  }
+  btnTransColor->setText(lang::Caption(kForm, QStringLiteral("btnTransColor")));
+  btnTransColor->setToolTip(lang::Caption(kForm, QStringLiteral("btnTransColor.Hint")));
+  SpTBXComboBoxItem1->setToolTip(lang::Caption(kForm, QStringLiteral("SpTBXComboBoxItem1.Hint")));
+}
+
+void TfrmPicProp::RefreshView() {
+  FView->Resize();
+  UpdateCrop();
+}
+
+void TfrmPicProp::UpdateCrop() {
+  ACrop->setEnabled(AModeSelect->isChecked() && FSelection.width() >= 1 && FSelection.height() >= 1);
+}
+
+void TfrmPicProp::ApplyChanges() {
+  std::unique_ptr<imaging::TDibGraphic> picture = imaging::GraphicClassOfFormat(FImageFormat);
+  picture->Assign(*FWork);
+  const QSize size(picture->Width(), picture->Height());
+  FImage->SetGraphic(std::move(picture));
+  FImage->SetBounds(pictures::RescaledBox(FImage->FBounds, size, FScaleX, FScaleY));
+  FImage->FModified = true;
+  FImage->InvalidateScaledCache();
+  FDoc->SetModified(true);
+  FDoc->RedrawCurrentPart();
+}
+
+void TfrmPicProp::SetSelectMode(bool select) {
+  AModeSelect->setChecked(select);
+  AModeDrag->setChecked(!select);
+  FView->Mode = select ? TView::mBand : TView::mPan;
+  FPicking = false;
+  FView->unsetCursor();
+  SetSelection(QRect());
+}
+
+void TfrmPicProp::SetSelection(const QRect& r) {
+  FSelection = r.intersected(QRect(QPoint(0, 0), FWork->Image().size()));
+  FView->update();
+  UpdateCrop();
+}
+
+void TfrmPicProp::Crop() {
+  if (!ACrop->isEnabled()) return;
+  FWork->MutableImage() = FWork->Image().copy(FSelection);
+  SetSelection(QRect());
+  RefreshView();
+}
+
+void TfrmPicProp::Flip(bool horizontal) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FWork->MutableImage() = FWork->Image().mirrored(horizontal, !horizontal);
+  QApplication::restoreOverrideCursor();
+  RefreshView();
+}
+
+void TfrmPicProp::Rotate(bool right) {
+  FImage->Rotate(right ? 0 : 2);
+  // The object changed: one undo step, so that the design is marked modified and the turn
+  // can be taken back.
+  FDoc->SetModified(true);
+  FDoc->RedrawCurrentPart();
+  if (FImage->Graphic() != nullptr) FWork = FImage->Graphic()->Clone();
+  SetSelection(QRect());
+  RefreshView();
+}
+
+void TfrmPicProp::ToggleTransparent() { ATransparent->trigger(); }
+
+void TfrmPicProp::TransparentChanged() {
+  const bool on = ATransparent->isChecked();
+  FWork->SetTransparent(on);
+  FImage->SetTransparentColor(on ? FPaletteColor : kNone);
+  FDoc->SetModified(true);
+  FDoc->RedrawCurrentPart();
+  FView->update();
+}
+
+void TfrmPicProp::ToggleTile() { ATile->trigger(); }
+
+void TfrmPicProp::TileChanged() {
+  FImage->SetTile(ATile->isChecked());
+  FDoc->SetModified(true);
+  FDoc->RedrawCurrentPart();
+}
+
+void TfrmPicProp::SetPaletteColor(TColor color) {
+  FPaletteColor = color;
+  TransClrDefault->setChecked(color == kNone);
+  ATransparent->setChecked(true);
+  if (color != kNone) FWork->SetTransparentColor(ColorToRGBValue(color));
+  FWork->SetTransparent(color != kNone);
+  FImage->SetTransparentColor(color);
+  FDoc->SetModified(true);
+  FDoc->RedrawCurrentPart();
+  FView->update();
+  btnTransColor->update();
+}
+
+void TfrmPicProp::TogglePickColor() {
+  FPicking = !FPicking;
+  if (FPicking) {
+    FView->Mode = TView::mNone;
+    FView->setCursor(Qt::PointingHandCursor);
+  } else {
+    FView->Mode = AModeDrag->isChecked() ? TView::mPan : TView::mBand;
+    FView->unsetCursor();
+  }
+}
+
+void TfrmPicProp::PictureMouseDown(QPoint pixel) {
+  if (!FPicking) return;
+  const QImage& image = FWork->Image();
+  if (!QRect(QPoint(0, 0), image.size()).contains(pixel)) return;
+  const uint32_t rgb = FWork->PixelRgb(pixel.x(), pixel.y());
+  FPicking = false;
+  FView->unsetCursor();  // the mouse mode stays "none"
+  FWork->SetTransparentColor(rgb);
+  SetPaletteColor(RGBValueToColor(rgb));
+}
+
+void TfrmPicProp::OpenFile() {
+  dialogs::FileChoice choice;
+  choice.caption = lang::Text(kForm, kIdsOpenTitle);
+  choice.filters = {lang::Text(kForm, kIdsOpenFilter), lang::Text(kForm, kIdsAllFiles)};
+  const QString file = dialogs::Chooser().OpenFile(this, choice);
+  if (file.isEmpty()) return;
+  try {
+    std::unique_ptr<imaging::TDibGraphic> picture;
+    if (QFileInfo(file).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
+      picture = TCDImage::LoadGifAsPng(file);
+    } else {
+      picture = imaging::GraphicClassOfFormat(
+          imaging::ExtToImageFormat(QLatin1Char('.') + QFileInfo(file).suffix()));
+      picture->LoadFromFile(file);
+    }
+    FWork = std::move(picture);
+    FImageFormat = imaging::GraphicToImageFormat(*FWork);
+    SetSelection(QRect());
+    RefreshView();
+  } catch (const std::exception& e) {
+    dialogs::ShowError(QString::fromStdString(e.what()), this);
+  }
+}
+
+void TfrmPicProp::Scan() {
+  if (auto page = AcquireImage(this)) {
+    FWork->SetImage(page->Image);
+    FWork->SetDotsPerInch(page->XDpi, page->YDpi);
+    SetSelection(QRect());
+    RefreshView();
+  }
+}
+
+void TfrmPicProp::AcceptZoomText(const QString& text) {
+  const pictures::TZoomText z = pictures::ZoomOfText(text, ImageScrollBox1->viewport()->size(),
+                                                     FWork->Image().size());
+  FZoom = z.Zoom;
+  SpTBXComboBoxItem1->setCurrentText(z.Text);
+  RefreshView();
+}
+
+void TfrmPicProp::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    editors::ShowHelp(-1, focusWidget() != nullptr ? focusWidget() : this);
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TfrmPicProp::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) ApplyTexts();
+  QDialog::changeEvent(event);
+}
+
+TPicPropHook SetPicPropHook(TPicPropHook hook) {
+  TPicPropHook previous = std::move(Hook());
+  Hook() = std::move(hook);
+  return previous;
+}
+
+bool EditPictureProperties(TCDImage& image, TDocContext& doc, QWidget* parent) {
+  TfrmPicProp form(image, doc, parent != nullptr ? parent : doc.DialogParent());
+  const int result = Hook() ? Hook()(form) : form.exec();
+  if (result != QDialog::Accepted) return false;
+  form.ApplyChanges();
+  return true;
+}
