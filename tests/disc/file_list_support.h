@@ -22,6 +22,7 @@ class FakeDocContext : public TDocContext {
   void RefreshCommands() override { ++commandsRefreshed; }
   void RefreshToolbox() override { ++toolboxRefreshed; }
   QWidget* DialogParent() const override { return nullptr; }
+  QAction* FindAction(const QString&) const override { return nullptr; }
 
   int modified = 0;  // undo steps taken
   int redrawn = 0;

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_doc_context.h"
+
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/settings/registry_center.h"
@@ -28,19 +30,7 @@ using testsupport::FindByName;
 
 namespace {
 
-class FakeDoc : public TDocContext {
- public:
-  TCDLabel& Label() override { return label; }
-  QString FileName() const override { return {}; }
-  void SetModified(bool) override { ++modified; }
-  void RedrawCurrentPart() override { ++redraws; }
-  void ResizeCanvas() override {}
-  void RefreshCommands() override {}
-  void RefreshToolbox() override {}
-  QWidget* DialogParent() const override { return nullptr; }
-  TCDLabel label;
-  int modified = 0, redraws = 0;
-};
+using FakeDoc = testsupport::FakeDocContext;
 
 // Answers the resolution dialog: the entry and the box to choose, then OK (or Cancel).
 class ScopedResolutionAnswer {
@@ -156,7 +146,7 @@ TEST(ExportPart, WritesOpensAndRemembers) {
   settings.SetValue(QStringLiteral("DefaultDPI"), 150);
   settings.SetValue(QStringLiteral("ExportBleed"), false);
   FakeDoc doc;
-  doc.label.FPrintOverEdge = true;  // the front has bleed
+  doc.Label().FPrintOverEdge = true;  // the front has bleed
   QTemporaryDir dir;
   OpenedFiles opened;
   ScopedResolutionAnswer answer(4, true);
@@ -171,8 +161,8 @@ TEST(ExportPart, WritesOpensAndRemembers) {
   read.LoadFromFile(file);
   EXPECT_NEAR(read.XDotsPerInch(), 600, 0.05);
   EXPECT_EQ(opened.files, QStringList{file});
-  EXPECT_EQ(doc.redraws, 1);
-  EXPECT_EQ(doc.modified, 0);
+  EXPECT_EQ(doc.redrawCalls, 1);
+  EXPECT_EQ(doc.modifiedCalls, 0);
   EXPECT_EQ(settings.GetInt(QStringLiteral("DefaultDPI")), 600);
   EXPECT_TRUE(settings.GetFlag(QStringLiteral("ExportBleed")));
 }
@@ -197,7 +187,7 @@ TEST(ExportPart, PartWithoutBleedKeepsTheBleedSetting) {
 TEST(ExportPart, AsksBeforeFurtherPagesReplaceFiles) {
   edtest::ScopedProgramSettings program;
   FakeDoc doc;
-  doc.label.FBooklet->AddPage();
+  doc.Label().FBooklet->AddPage();
   QTemporaryDir dir;
   OpenedFiles opened;
   const QString file = dir.filePath(QStringLiteral("b.png"));
@@ -242,7 +232,7 @@ TEST(ExportPart, RefusedNameShowsAnError) {
   EXPECT_EQ(error.types.at(0), dialogs::mtError);
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(settings.GetInt(QStringLiteral("DefaultDPI")), 300);
-  EXPECT_EQ(doc.redraws, 1);
+  EXPECT_EQ(doc.redrawCalls, 1);
   EXPECT_TRUE(opened.files.isEmpty());
 }
 

@@ -47,6 +47,7 @@
 #include "services/frm_options.h"
 #include "services/frm_tutorial_balloon.h"
 #include "services/tip_of_the_day.h"
+#include "tests/support/fake_doc_context.h"
 #include "tests/workspace/editors_support.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_choose_layout.h"
@@ -93,18 +94,6 @@ struct FormWorld {
 };
 
 // A document context for forms that need one (nothing to redraw or record).
-class FormDoc : public TDocContext {
- public:
-  TCDLabel& Label() override { return label; }
-  QString FileName() const override { return {}; }
-  void SetModified(bool) override {}
-  void RedrawCurrentPart() override {}
-  void ResizeCanvas() override {}
-  void RefreshCommands() override {}
-  void RefreshToolbox() override {}
-  QWidget* DialogParent() const override { return nullptr; }
-  TCDLabel label;
-};
 
 struct FormRow {
   const char* Form;    // the form's object name
@@ -319,7 +308,7 @@ const std::vector<FormRow>& Forms() {
            return i;
          }();
          (void)w;
-         static FormDoc* doc = new FormDoc;  // kept to the end, as the picture
+         static auto* doc = new testsupport::FakeDocContext;  // kept to the end, as the picture
          return std::make_unique<TfrmPicProp>(*image, *doc);
        }},
   };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_doc_context.h"
+
 #include "core/document/cd_label.h"
 #include "core/objects/cd_image.h"
 #include "platform/imaging/dib_graphic.h"
@@ -25,19 +27,7 @@ using testsupport::FindByName;
 
 namespace {
 
-class PicDoc : public TDocContext {
- public:
-  TCDLabel& Label() override { return label; }
-  QString FileName() const override { return {}; }
-  void SetModified(bool) override { ++modified; }
-  void RedrawCurrentPart() override { ++redraws; }
-  void ResizeCanvas() override {}
-  void RefreshCommands() override {}
-  void RefreshToolbox() override {}
-  QWidget* DialogParent() const override { return nullptr; }
-  TCDLabel label;
-  int modified = 0, redraws = 0;
-};
+using PicDoc = testsupport::FakeDocContext;
 
 // A 400 x 400 picture whose every pixel differs from its neighbours (red = x, green = y),
 // shown in a box of 200 x 100 design pixels.
@@ -46,8 +36,8 @@ struct PictureWorld {
   PicDoc doc;
   TCDImage* image = nullptr;
   PictureWorld() {
-    image = new TCDImage(doc.label.GetSide(siFront));
-    doc.label.GetSide(siFront)->FObjects->Add(image);
+    image = new TCDImage(doc.Label().GetSide(siFront));
+    doc.Label().GetSide(siFront)->FObjects->Add(image);
     QImage pixels(400, 400, QImage::Format_BGR888);
     for (int y = 0; y < 400; ++y)
       for (int x = 0; x < 400; ++x) pixels.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 7));
@@ -104,7 +94,7 @@ TEST(PicProp, CancelWithoutActionChangesNothing) {
   }
   EXPECT_EQ(w.image->Graphic(), before);
   EXPECT_EQ(w.image->FTransparentColor, TColor(0x00FF00));
-  EXPECT_EQ(w.doc.modified, 0);
+  EXPECT_EQ(w.doc.modifiedCalls, 0);
 }
 
 // Crop in select mode, then OK: the object holds the cropped picture in a box that keeps a
@@ -122,7 +112,7 @@ TEST(PicProp, CropAndApply) {
   crop->trigger();
   EXPECT_EQ(form.WorkingCopy().Width(), 100);
   EXPECT_EQ(form.WorkingCopy().PixelRgb(0, 0), 0x323C05u);  // the old (50, 60)
-  EXPECT_EQ(w.doc.modified, 0);
+  EXPECT_EQ(w.doc.modifiedCalls, 0);
   form.ApplyChanges();
   EXPECT_EQ(w.image->Graphic()->Width(), 100);
   EXPECT_EQ(w.image->Graphic()->Height(), 100);
@@ -130,8 +120,8 @@ TEST(PicProp, CropAndApply) {
   EXPECT_EQ(w.image->FBounds.Width(), 50);
   EXPECT_EQ(w.image->FBounds.Height(), 25);
   EXPECT_EQ(w.image->FBounds.Left, 10);
-  EXPECT_EQ(w.doc.modified, 1);
-  EXPECT_GE(w.doc.redraws, 1);
+  EXPECT_EQ(w.doc.modifiedCalls, 1);
+  EXPECT_GE(w.doc.redrawCalls, 1);
 }
 
 TEST(PicProp, FlipsTheWorkingCopyOnly) {
@@ -141,7 +131,7 @@ TEST(PicProp, FlipsTheWorkingCopyOnly) {
   EXPECT_EQ(form.WorkingCopy().PixelRgb(0, 5), w.image->Graphic()->PixelRgb(399, 5));
   FindByName<QAction>(&form, "AFlipVert")->trigger();
   EXPECT_EQ(form.WorkingCopy().PixelRgb(0, 0), w.image->Graphic()->PixelRgb(399, 399));
-  EXPECT_EQ(w.doc.modified, 0);
+  EXPECT_EQ(w.doc.modifiedCalls, 0);
 }
 
 // Rotation turns the object at once (kept after Cancel), with an undo step, and the working
@@ -155,7 +145,7 @@ TEST(PicProp, RotateActsOnTheObject) {
     EXPECT_EQ(w.image->FBounds.Width(), 100);
     EXPECT_EQ(w.image->FBounds.Height(), 200);
     EXPECT_EQ(form.WorkingCopy().PixelRgb(0, 0), w.image->Graphic()->PixelRgb(0, 0));
-    EXPECT_EQ(w.doc.modified, 1);
+    EXPECT_EQ(w.doc.modifiedCalls, 1);
   }
   EXPECT_EQ(w.image->FBounds.Width(), 100);
 }
@@ -233,7 +223,7 @@ TEST(PicProp, OkAfterZoomTakesAnUndoStep) {
   });
   EXPECT_TRUE(EditPictureProperties(*w.image, w.doc));
   SetPicPropHook(nullptr);
-  EXPECT_EQ(w.doc.modified, 1);
+  EXPECT_EQ(w.doc.modifiedCalls, 1);
   EXPECT_EQ(w.image->FBounds.Width(), 200);
   EXPECT_EQ(w.image->FBounds.Height(), 100);
 }
