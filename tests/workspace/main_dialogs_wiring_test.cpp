@@ -7,11 +7,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/workspace/main_test_support.h"
+#include "workspace/pictures/frm_get_resolution.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <cmath>
 
 using maintest::Corner;
 
@@ -48,6 +55,9 @@ TEST(MainDialogsWiring, EachCommandOpensItsWindow) {
       {"ACheckForUpdates", "frmCheckUpdates"},
       {"ALabelProperties", "frmLabelProperties"},
       {"ACustomFields", "frmFieldsEditor"},
+      {"AConfigWizard", "frmConfigWizard"},
+      {"ANewWizard", "frmNewWizard"},
+      {"AFileList", "frmFileList"},
   };
   for (const auto& c : cases) EXPECT_EQ(WindowOf(*w, c.command), c.window) << c.command;
 }
@@ -98,6 +108,31 @@ TEST(MainDialogsWiring, ALanguageSwitchRetranslatesTheMenus) {
   EXPECT_EQ(lang::CurrentLanguage(), lang::kSerbian);
   w->SetLanguage("English");
   EXPECT_EQ(about->text(), english);
+}
+
+TEST(MainDialogsWiring, ExportWritesThePartAtTheChosenResolution) {
+  Corner c;
+  auto w = c.Window();
+  const QString file = c.Path("front.png");
+  struct Saver : dialogs::TChooser {
+    QString answer;
+    QString SaveFile(QWidget*, dialogs::FileChoice&) override { return answer; }
+  } saver;
+  saver.answer = file;
+  dialogs::TChooser* previous = dialogs::SetChooser(&saver);
+  auto hook = SetGetResolutionHook([](TfrmGetResolution& form) {
+    form.findChild<QComboBox*>("mbTBXComboBox1")->setCurrentIndex(3);  // 300 dpi
+    form.findChild<QCheckBox*>("CheckBox1")->setChecked(false);        // no bleed
+    return int(QDialog::Accepted);
+  });
+  w->Action("AExportFront")->trigger();
+  SetGetResolutionHook(hook);
+  dialogs::SetChooser(previous);
+  QImageReader reader(file);
+  ASSERT_TRUE(reader.canRead()) << file.toStdString();
+  const TCDLabel& label = *w->GetActiveDocument()->FLabel;
+  EXPECT_NEAR(reader.size().width(), label.FFrontWidth * 300, 8);
+  EXPECT_NEAR(reader.size().height(), label.FFrontHeight * 300, 8);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QKeyEvent>
 #include <QActionGroup>
@@ -51,6 +52,13 @@
 #include "printing/ui/frm_print.h"
 #include "workspace/pictures/picture_hooks.h"
 #include "workspace/dialogs/frm_fields_editor.h"
+#include "workspace/main/new_wizard_command.h"
+#include "workspace/pictures/acquire_image.h"
+#include "workspace/pictures/export_part.h"
+#include "workspace/pictures/frm_pic_prop.h"
+#include "disc/ui/frm_file_list.h"
+#include "disc/ui/frm_select_drive.h"
+#include "services/frm_config_wizard.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "printing/ui/frm_printer_setup.h"
 #include "platform/help/help.h"
@@ -1151,6 +1159,42 @@ void TfrmVeltraneMain::ACustomFieldsExecute(QAction*) {
   if (TfrmDoc* doc = GetActiveDocument()) ExecuteCustomFields(*doc, this);
 }
 
+void TfrmVeltraneMain::AExportExecute(QAction* Sender) {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  static const QHash<QString, int> kParts = {
+      {QStringLiteral("AExportFront"), 0},   {QStringLiteral("AExportInside"), 1},
+      {QStringLiteral("AExportBack"), 2},    {QStringLiteral("AExportCDLabel"), 3},
+      {QStringLiteral("AExportDVD"), 4},     {QStringLiteral("AExportBooklet"), 5},
+      {QStringLiteral("AExportBus"), 6},     {QStringLiteral("AExportSleeve"), 7}};
+  int part = Sender ? kParts.value(Sender->objectName(), -1) : -1;
+  if (part < 0) part = doc->FLabel->FCurrentSide < 8 ? doc->FLabel->FCurrentSide : 3;
+  ExportPart(*doc, part, this);
+}
+
+void TfrmVeltraneMain::ABkPropertiesExecute(QAction*) {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  if (TCDImage* background = doc->FLabel->CurrentSide()->FBackground.get())
+    ::EditPictureProperties(*background, *doc, this);
+}
+
+void TfrmVeltraneMain::AFileListExecute(QAction*) {
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  TFileListHooks hooks;
+  if (DocCommandHooks().EditTextObject)
+    hooks.EditText = [doc](TCDText& t) {
+      const TEditorResult r = DocCommandHooks().EditTextObject(*doc, t);
+      return TListTextEdit{r.Ok, r.Applied};
+    };
+  EditFileList(*doc, doc, hooks);
+}
+
+void TfrmVeltraneMain::ANewWizardExecute(QAction*) { NewWizardCommand(*this); }
+
+void TfrmVeltraneMain::AConfigWizardExecute(QAction*) { RunConfigWizard(true, *FRC, this); }
+
 void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {
   TKeyValues& v = FRC->Values();
   for (int i = 0; i < v.Count(); ++i)
@@ -1287,6 +1331,15 @@ void TfrmVeltraneMain::InstallDocumentCommandHooks() {
     if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
   };
   InstallPictureDialogs(*FToolbox, [this]() -> TDocContext* { return GetActiveDocument(); }, this);
+  hooks.EditPictureProperties = [this](TfrmDoc& doc, TCDImage& picture) {
+    return ::EditPictureProperties(picture, doc, this);
+  };
+  hooks.Acquire = [this](TfrmDoc& doc) {
+    if (auto page = AcquireImage(this)) doc.InsertScannedImage(page->Image, page->XDpi, page->YDpi);
+  };
+  hooks.SelectDrive = [](TfrmDoc& doc, QString& drive, bool& onlyFolders, int& maxLevels) {
+    return SelectDrive(drive, onlyFolders, maxLevels, &doc);
+  };
 }
 
 bool TfrmVeltraneMain::eventFilter(QObject* watched, QEvent* e) {

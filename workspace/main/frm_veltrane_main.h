@@ -81,6 +81,12 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void AWebLinkExecute(QAction* Sender = nullptr);
   void ALabelPropertiesExecute(QAction* Sender = nullptr);
   void ACustomFieldsExecute(QAction* Sender = nullptr);
+  // File > Export of the part the sender names (Export Current: the part shown).
+  void AExportExecute(QAction* Sender = nullptr);
+  void ABkPropertiesExecute(QAction* Sender = nullptr);
+  void AFileListExecute(QAction* Sender = nullptr);
+  void ANewWizardExecute(QAction* Sender = nullptr);
+  void AConfigWizardExecute(QAction* Sender = nullptr);
   // Chooses and applies a language (empty: the locale's), stores it and re-translates every
   // open window.
   void SetLanguage(const QString& name);
