@@ -496,10 +496,13 @@ TEST_F(TextEditorTest, FontColorFaceAppliesTheShownColourAndItsArrowOpensThePale
     Select(f, 0, 2);
     button->PickColor(0x0000FF);  // red from the palette, on "ab"
     Select(f, 2, 4);
-    // A menu that opened by mistake is closed again, so that the test never hangs on it.
-    QTimer::singleShot(300, [] {
+    // A menu that opens in a loop of its own is closed again, so that the test never hangs.
+    QTimer closer;
+    closer.setInterval(100);
+    QObject::connect(&closer, &QTimer::timeout, [] {
       if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     });
+    closer.start();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // The arrow only opens the palette.
