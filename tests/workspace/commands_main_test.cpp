@@ -110,6 +110,24 @@ TEST_F(MainCommandsFixture, OrderGroupAndUngroup) {
   EXPECT_EQ(Side()->FObjects->GetCount(), 1);
 }
 
+TEST_F(MainCommandsFixture, UngroupingTwoGroupsTakesOneUndoStepEach) {
+  for (int g = 0; g < 2; ++g) {
+    Side()->DeselectAll();
+    AddShape(Side(), TRect{0, 40 * g, 10, 40 * g + 10})->SetSelected(true);
+    AddShape(Side(), TRect{20, 40 * g, 30, 40 * g + 10})->SetSelected(true);
+    ASSERT_TRUE(maincmd::GroupSelection(*doc->FLabel));
+  }
+  for (TCDObject* o : Side()->FObjects->FList) o->SetSelected(true);  // both groups
+  doc->StartUndoHistory();
+  commands.AUngroupExecute();
+  EXPECT_EQ(Side()->FObjects->GetCount(), 4);
+  EXPECT_EQ(doc->UndoCount(), 3) << "one step per group";
+  doc->EditUndo1Execute();  // the second group comes back, the first stays undone
+  EXPECT_EQ(Side()->FObjects->GetCount(), 3);
+  doc->EditUndo1Execute();
+  EXPECT_EQ(Side()->FObjects->GetCount(), 2);
+}
+
 TEST_F(MainCommandsFixture, BookletPagesAndThePageBox) {
   doc->AViewFrontExecute(QStringLiteral("AViewBooklet"));
   TBooklet* booklet = doc->FLabel->FBooklet;

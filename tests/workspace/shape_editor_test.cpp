@@ -219,3 +219,12 @@ TEST_F(ShapeEditorTest, TextsInBothLanguages) {
 }
 
 }  // namespace
+
+TEST_F(ShapeEditorTest, HasADialogBorderOfFixedSize) {
+  TCDShape* shape = AddShape(Side(), {10, 10, 170, 110});
+  TfrmEditShape form(*shape, doc);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the user cannot resize the shape editor";
+  EXPECT_EQ(form.size(), form.minimumSize());
+}

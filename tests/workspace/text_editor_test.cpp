@@ -2,6 +2,7 @@
 // text, the angle and frame fields, the contents list, the size keys, the remembered window,
 // and rich text that goes through the editor, a save and a load unchanged.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 #include "platform/lang/lang.h"
 #include "platform/richtext/rich_text.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/fake_doc_context.h"
 #include "tests/workspace/editors_support.h"
 #include "workspace/editors/frm_text_edit.h"
 
@@ -466,6 +468,82 @@ TEST_F(TextEditorTest, TextsInBothLanguages) {
   TfrmTextEdit f(*text, doc);
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Edit Text"));
   EXPECT_EQ(Find<QPushButton>(&f, "Button1")->text(), QStringLiteral("&Ok"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextEditorTest, OpensWithTheFocusInTheTextSoTypingReplacesIt) {
+  TCDText* text = AddText(Side(), {10, 10, 200, 60}, QStringLiteral("Text..."));
+  ASSERT_TRUE(RunEditor(*text, nullptr, [&](TfrmTextEdit& f) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(QApplication::focusWidget(), f.Memo());
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+    QTest::keyClicks(target, QStringLiteral("Side A"));
+    QTest::keyClick(target, Qt::Key_Return);  // a new line, not OK
+    EXPECT_TRUE(f.isVisible());
+    QTest::keyClicks(target, QStringLiteral("Live"));
+    f.accept();
+  }));
+  EXPECT_EQ(text->GetText(), QStringLiteral("Side A\r\nLive"));
+}
+
+TEST_F(TextEditorTest, FontColorFaceAppliesTheShownColourAndItsArrowOpensThePalette) {
+  TCDText* text = AddText(Side(), {10, 10, 200, 60}, QStringLiteral("abcd"));
+  ASSERT_TRUE(RunEditor(*text, "Button1", [&](TfrmTextEdit& f) {
+    auto* button = Find<editors::TColorButton>(&f, "btnColorButton");
+    Select(f, 0, 2);
+    button->PickColor(0x0000FF);  // red from the palette, on "ab"
+    Select(f, 2, 4);
+    // A menu that opens in a loop of its own is closed again, so that the test never hangs.
+    QTimer closer;
+    closer.setInterval(100);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    closer.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The arrow only opens the palette.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 5, button->height() / 2));
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_NE(popup, nullptr) << "the arrow opens the colours";
+    if (popup) popup->close();
+  }));
+  EXPECT_EQ(text->GetRichEdit().CharAttributes(0).color, 0x0000FFu);
+  EXPECT_EQ(text->GetRichEdit().CharAttributes(3).color, 0x0000FFu) << "the face applies the colour shown";
+  EXPECT_EQ(program.Center().Values().GetInt(QStringLiteral("LastTextColor")), 0x0000FF);
+}
+
+TEST_F(TextEditorTest, UndoTakesTheEditAreasBackgroundBackToo) {
+  TCDText* text = AddText(Side(), {10, 10, 200, 60}, QStringLiteral("Back"));
+  text->SetBackColor(0x00FFFF);
+  TfrmTextEdit f(*text, doc);
+  ASSERT_EQ(f.Memo()->palette().color(QPalette::Base), QColor(255, 255, 0));
+  Find<editors::TColorButton>(&f, "btnBackColor")->PickColor(0xFF0000);
+  ASSERT_EQ(f.Memo()->palette().color(QPalette::Base), QColor(0, 0, 255));
+  f.Action(QStringLiteral("AUndo"))->trigger();
+  EXPECT_EQ(f.Memo()->palette().color(QPalette::Base), QColor(255, 255, 0));
+  EXPECT_EQ(f.MemoColor(), 0x00FFFFu);
+  f.Action(QStringLiteral("ARedo"))->trigger();
+  EXPECT_EQ(f.Memo()->palette().color(QPalette::Base), QColor(0, 0, 255));
+  EXPECT_EQ(f.MemoColor(), 0xFF0000u);
+}
+
+TEST_F(TextEditorTest, ReadDriveAnsweredYesReadsAndFillsTheTextInOneGo) {
+  testsupport::FakeDocContext context;
+  TCDText* text = AddText(context.Label().CurrentSide(), {10, 10, 200, 60}, QStringLiteral("old"));
+  QAction* read = context.AddCommand(QStringLiteral("AReadDrive"));
+  QObject::connect(read, &QAction::triggered, [&] {
+    core::TFileList* folder = context.Label().FFileList.AddFolder(QStringLiteral("Disc"));
+    folder->Add(QStringLiteral("one.mp3"));
+  });
+  testsupport::ScopedMessageAnswers answers({dialogs::mrYes});
+  TfrmTextEdit f(*text, &context);
+  f.Action(QStringLiteral("AReadDrive"))->trigger();
+  EXPECT_EQ(context.commandRuns.value(QStringLiteral("AReadDrive")), 1);
+  EXPECT_EQ(f.Memo()->toPlainText(), QStringLiteral("Disc\n  one.mp3"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
 #include "workspace/document/frm_doc.h"
+#include "workspace/document/picture_files.h"
 
 // ---- hooks -------------------------------------------------------------------------------------
 
@@ -20,13 +21,7 @@ TDocCommandHooks DefaultHooks() {
     chosen = canvas::FromQColor(c);
     return true;
   };
-  h.ChoosePictureFile = [](QWidget* parent) {
-    dialogs::FileChoice choice;
-    choice.filters = {QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.pcx *.pcc *.tga *.vst "
-                                     "*.afi *.tif *.tiff *.ico *.wmf *.emf *.gif *.pdf)"),
-                      QStringLiteral("All Files (*)")};
-    return dialogs::Chooser().OpenFile(parent, choice);
-  };
+  h.ChoosePictureFile = [](QWidget* parent) { return PictureDialogs().OpenPicture(parent); };
   h.SelectDrive = [](TfrmDoc& doc, QString& drive, bool&, int&) {
     const QString folder = dialogs::Chooser().Folder(&doc, QString(), drive);
     if (folder.isEmpty()) return false;

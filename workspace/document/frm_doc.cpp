@@ -698,10 +698,14 @@ void TfrmDoc::RefreshCommands() {
   for (const char* name : {"AMoveUp", "AMoveDown", "AMoveToBack", "AMoveToFront", "ObjWidth",
                            "ObjHeight"})
     main(name, n == 1);
+  // The main menu's sub-menus are the main window's; the context menu's are this window's own.
   FHost->SetMainCommandVisible(QStringLiteral("Picture2"), n == 1 && isPicture);
-  FHost->SetMainCommandVisible(QStringLiteral("Picture3"), n == 1 && isPicture);
   FHost->SetMainCommandVisible(QStringLiteral("Rotate1"), n == 1 && !isShape);
-  FHost->SetMainCommandVisible(QStringLiteral("Rotate2"), n == 1 && !isShape);
+  for (QAction* a : PopupMenu1->actions()) {
+    if (!a->menu()) continue;
+    if (a->menu()->objectName() == QLatin1String("Picture3")) a->setVisible(n == 1 && isPicture);
+    if (a->menu()->objectName() == QLatin1String("Rotate2")) a->setVisible(n == 1 && !isShape);
+  }
   const TDocCommandHooks& hooks = DocCommandHooks();
   set("AEditSpine", (index == siBack || index == siDVDBox) && hooks.EditTextObject);
   set("AInsertText", bool(hooks.EditTextObject));

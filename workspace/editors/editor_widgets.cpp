@@ -362,6 +362,7 @@ TColorButton::TColorButton(QWidget* parent) : TmbTBXButton(parent) {
   connect(more, &QAction::triggered, this, [this] {
     if (const auto c = ChooseColor(FColor, this)) PickColor(*c);
   });
+  FMenu = menu;
   setMenu(menu);
   setMinimumHeight(24);
   // The menu's items are named after the button, so that every name on a form stays unique.
@@ -394,9 +395,41 @@ void TColorButton::PickColor(TColor color) {
   emit ColorChange();
 }
 
+void TColorButton::SetSplit(bool on) {
+  if (FSplit == on) return;
+  FSplit = on;
+  setMenu(on ? nullptr : FMenu);
+  update();
+}
+
+QRect TColorButton::ArrowRect() const { return QRect(width() - 14, 0, 14, height()); }
+
+void TColorButton::mousePressEvent(QMouseEvent* event) {
+  if (FSplit && event->button() == Qt::LeftButton && ArrowRect().contains(event->position().toPoint())) {
+    FMenu->popup(mapToGlobal(rect().bottomLeft()));
+    event->accept();
+    return;
+  }
+  TmbTBXButton::mousePressEvent(event);
+}
+
 void TColorButton::paintEvent(QPaintEvent* event) {
   TmbTBXButton::paintEvent(event);
   QPainter p(this);
+  if (FSplit) {
+    // The arrow part, set off from the face by a line.
+    const QRect a = ArrowRect();
+    const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(a.left(), a.top() + 4, a.left(), a.bottom() - 4);
+    const QPoint c = a.center();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(QPolygon({QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 4, c.y() - 1), QPoint(c.x(), c.y() + 3)}));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+  }
   // The colour bar under the icon or caption: 15 x 3 pixels, or 3/4 of the width without icon.
   const int w = icon().isNull() ? std::max(15, width() - 30) : 15;
   const int x = icon().isNull() ? 8 : 6;

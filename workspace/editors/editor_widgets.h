@@ -127,14 +127,24 @@ class TColorButton : public TmbTBXButton {
   void SetItemNames(const QString& defaultItem, const QString& palette, const QString& more);
   // The palette's colours.
   static const QList<TColor>& PaletteColors();
+  // Split: a click on the face emits clicked() (the caller applies the colour shown) and only
+  // the arrow at the right end opens the menu.
+  void SetSplit(bool on);
+  bool Split() const { return FSplit; }
+  QMenu* ColorMenu() const { return FMenu; }
+  // The arrow's part of a split button.
+  QRect ArrowRect() const;
 
  signals:
   void ColorChange();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  QMenu* FMenu = nullptr;
+  bool FSplit = false;
   TColor FColor = 0;
   TColor FDefault = 0;
   QAction* FDefaultAction = nullptr;  // shown checked while the colour is the default

@@ -110,6 +110,9 @@ TfrmEditShape::TfrmEditShape(TCDShape& shape, TDocContext* doc, QWidget* parent)
   }
   setSizeGripEnabled(false);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // A dialog border: the window keeps the size its controls need.
+  main->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
 
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

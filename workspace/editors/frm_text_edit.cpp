@@ -224,6 +224,8 @@ TfrmTextEdit::TfrmTextEdit(TCDText& text, TDocContext* doc, QWidget* parent)
   FormCreate();
   Fill();
   BuildFieldsMenu();
+  // Typing goes into the text from the start (it is all selected, so it replaces it).
+  Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 TfrmTextEdit::~TfrmTextEdit() {
@@ -358,6 +360,9 @@ void TfrmTextEdit::BuildToolbars() {
   btnFrameColor->SetItemNames(QStringLiteral("FrClrDefault"), QStringLiteral("FrColorPalette"), QStringLiteral("FrMoreColor"));
   connect(btnColorButton, &editors::TColorButton::ColorChange, this,
           [this] { SetFontColor(btnColorButton->Color()); });
+  // The button's face applies the colour it shows; its arrow opens the palette.
+  btnColorButton->SetSplit(true);
+  connect(btnColorButton, &QPushButton::clicked, this, [this] { SetFontColor(btnColorButton->Color()); });
   connect(btnBackColor, &editors::TColorButton::ColorChange, this,
           [this] { SetBackgroundColor(btnBackColor->Color()); });
 }
@@ -716,12 +721,30 @@ int TfrmTextEdit::GetAngle() const {
 
 void TfrmTextEdit::AUndoExecute() {
   Memo1->undo();
+  MemoColorFromText();
   LoadSelectionAttributes();
 }
 
 void TfrmTextEdit::ARedoExecute() {
   Memo1->redo();
+  MemoColorFromText();
   LoadSelectionAttributes();
+}
+
+void TfrmTextEdit::MemoColorFromText() {
+  // The edit area shows the background the text has (undo may have taken a colour back).
+  // Without a background of its own the text shows the object's, as when the editor opened.
+  QTextCursor c(FEdit->Document());
+  c.setPosition(FEdit->Document()->isEmpty() ? 0 : 1);
+  FMemoColor = c.charFormat().hasProperty(QTextFormat::BackgroundBrush) ? FEdit->CharAttributes(0).backColor
+                                                                        : FText->FBackColor;
+  QPalette pal = Memo1->palette();
+  pal.setColor(QPalette::Base, canvas::ToQColor(FMemoColor));
+  Memo1->setPalette(pal);
+  const bool was = FLoading;
+  FLoading = true;
+  btnBackColor->SetColor(FMemoColor);
+  FLoading = was;
 }
 
 // ---- contents list and merge fields -------------------------------------------------------------
@@ -730,9 +753,12 @@ void TfrmTextEdit::AReadDriveExecute() {
   TCDLabel* label = FDoc ? &FDoc->Label() : (FText->FSide ? FText->FSide->FLabel : nullptr);
   if (!label) return;
   if (label->FFileList.IsEmpty()) {
-    if (dialogs::AskYesNo(lang::Text(kForm, IDS_0), this) && FDoc)
-      if (QAction* a = FDoc->FindAction(QStringLiteral("AReadDrive"))) a->trigger();
-    return;
+    if (!dialogs::AskYesNo(lang::Text(kForm, IDS_0), this) || !FDoc) return;
+    QAction* read = FDoc->FindAction(QStringLiteral("AReadDrive"));
+    if (!read) return;
+    read->trigger();
+    // The list just read becomes the text at once; a read that found nothing leaves it.
+    if (label->FFileList.IsEmpty()) return;
   }
   const bool circled = FKind == tkCircled;
   const QString text = AppendListEntries(label->FFileList, circled ? QStringLiteral(" * ") : QStringLiteral("\r\n"),

@@ -101,6 +101,8 @@ class TfrmTextEdit : public QDialog {
   void FormCreate();
   void Fill();
   void StoreGeometry();
+  // The edit area's colour from the background colour of the text.
+  void MemoColorFromText();
   // Runs f on the editor's selection through the rich-text layer; with no selection merges
   // typing into the typing format instead.
   void ApplyToSelection(const std::function<void(richtext::TRichText&)>& f,

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -124,10 +126,6 @@ void RegisterToolboxTexts() {
   (void)done;
 }
 
-QString Hint(const char* name) {
-  return lang::Caption(kToolboxForm, QString::fromLatin1(name) + QStringLiteral(".Hint"));
-}
-
 // A square tool button with a theme icon, or a short text when the theme has none.
 TmbTBXButton* ToolButton(QWidget* parent, const char* name, const char* icon, const QString& fallback,
                          bool checkable) {
@@ -176,12 +174,12 @@ TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new TmbTBXScrollBox(this);
+  auto* scroll = FScroll = new TmbTBXScrollBox(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->addWidget(scroll);
-  auto* body = new QWidget(scroll);
+  auto* body = FBody = new QWidget(scroll);
   body->setObjectName(QStringLiteral("ToolboxBody"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(4, 4, 4, 4);
@@ -211,7 +209,8 @@ TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
   for (TToolboxPanel p : {TToolboxPanel::Effects, TToolboxPanel::Text, TToolboxPanel::Picture,
                           TToolboxPanel::Shape})
     EnablePanel(p, false);
-  setMinimumWidth(200);
+  FitWidth();
+  FBody->installEventFilter(this);
   frmToolbox = this;
 }
 
@@ -239,15 +238,16 @@ void TfrmToolbox::BuildLabelsPanel() {
   FSpacer1 = LinkItem(c, "tboxLabelsSpacer1");
   FSpacer1->setEnabled(false);
   FSpacer2 = LinkItem(c, "tboxLabelsSpacer2");
+  // The part items, two spacers, then the two commands.
   l->addWidget(FSpacer1);
+  l->addWidget(FSpacer2);
+  FSpacer1->setFixedHeight(6);
+  FSpacer2->setFixedHeight(6);
   FGetFromLayout = LinkItem(c, "tboxLabelsGetFromLayout");
   FLabelProperties = LinkItem(c, "tboxLabelsProperties");
   connect(FGetFromLayout, &QPushButton::clicked, this, [this] { tboxLabelsItems8Click(); });
   connect(FLabelProperties, &QPushButton::clicked, this, [this] { tboxLabelsItems6Click(); });
   l->addWidget(FGetFromLayout);
-  l->addWidget(FSpacer2);
-  FSpacer2->setFixedHeight(6);
-  FSpacer1->setFixedHeight(6);
   l->addWidget(FLabelProperties);
   l->addSpacing(4);
   cmbLayout = new TmbTBXComboBox(c);
@@ -327,6 +327,11 @@ void TfrmToolbox::BuildTextPanel() {
   v->setSpacing(4);
   cmbFontName = new TmbTBXFontCombo(c);
   cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
+  // New texts are Arial: the box starts there (on the family that stands in for it when Arial
+  // itself is not installed).
+  cmbFontName->SetFontName(QStringLiteral("Arial"));
+  if (cmbFontName->currentText().compare(QStringLiteral("Arial"), Qt::CaseInsensitive) != 0)
+    cmbFontName->SetFontName(QFontInfo(QFont(QStringLiteral("Arial"))).family());
   v->addWidget(cmbFontName);
   auto* row1 = new QHBoxLayout;
   cmbFontSize = new TmbTBXComboBox(c);
@@ -483,7 +488,18 @@ void TfrmToolbox::ApplyTexts() {
   for (int i = 0; i < typeList->count() && i < types.size(); ++i) typeList->setItemText(i, types[i]);
   for (int i = 0; i < styleList->count() && i < styles.size(); ++i) styleList->setItemText(i, styles[i]);
   UpdateShapeControls();
+  if (FBody) FitWidth();
 }
+
+void TfrmToolbox::FitWidth() {
+  // Never narrower than its panels: the dock keeps the whole width in view and nothing has
+  // to scroll sideways.
+  FBody->layout()->activate();
+  const int bar = FScroll->verticalScrollBar()->sizeHint().width();
+  FScroll->setMinimumWidth(FBody->minimumSizeHint().width() + bar + 2 * FScroll->frameWidth());
+}
+
+void TfrmToolbox::ScrollToTop() { FScroll->verticalScrollBar()->setValue(0); }
 
 void TfrmToolbox::siLangLinked1ChangeLanguage() {
   ApplyTexts();
@@ -516,6 +532,11 @@ int TfrmToolbox::PanelStates() const {
 
 void TfrmToolbox::SetPanelStates(int bits) {
   for (int i = 0; i < FPanels.size(); ++i) FPanels[i]->SetExpanded((bits & (1 << i)) != 0);
+}
+
+void TfrmToolbox::SetLabelItemVisible(int item, bool visible) {
+  if (item < 0 || item >= FLabelItems.size()) return;
+  FLabelItems[item]->setVisible(visible);
 }
 
 void TfrmToolbox::CheckLabelItem(int item) {
@@ -779,6 +800,11 @@ void TfrmToolbox::cmbFontSizeEnter() {
 }
 
 bool TfrmToolbox::eventFilter(QObject* watched, QEvent* event) {
+  // A theme, font or text change that makes the panels wider widens the dock too.
+  if (watched == FBody && event->type() == QEvent::LayoutRequest) {
+    FitWidth();
+    return false;
+  }
   if (watched == cmbFontSize->lineEdit() && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     switch (k->key()) {

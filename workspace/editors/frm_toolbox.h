@@ -68,6 +68,10 @@ class TfrmToolbox : public QWidget {
   int PanelStates() const;
   void SetPanelStates(int bits);
   void siLangLinked1ChangeLanguage();
+  // The toolbox's view back at its top (the main window's first show).
+  void ScrollToTop();
+  // Shows or hides one part item of the Labels panel, in the panel's order.
+  void SetLabelItemVisible(int item, bool visible);
 
   // ---- handlers ----
   void JvXPBar1Items0Click(int tag);
@@ -116,6 +120,8 @@ class TfrmToolbox : public QWidget {
   void BuildPicturePanel();
   void BuildShapePanel();
   void ApplyTexts();
+  // The dock's minimum width follows the panels' content.
+  void FitWidth();
   TDocContext* ActiveDoc() const;
   // Calls f on every selected object of the current part for which accept says yes, front to
   // back in list order; the number of objects reached.
@@ -132,6 +138,8 @@ class TfrmToolbox : public QWidget {
   void RunMainCommand(const QString& action);
 
   TDocHost* FHost;
+  class QScrollArea* FScroll = nullptr;
+  QWidget* FBody = nullptr;
   bool FSliderPending = false;
   QList<TmbTBXExpandablePanel*> FPanels;  // Labels, Effects, Text, Picture, Shape
 

@@ -43,6 +43,7 @@
 #include "workspace/document/doc_commands.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
+#include "workspace/document/picture_files.h"
 #include "workspace/editors/frm_toolbox.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
@@ -197,6 +198,7 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   if (FRC->Values().GetString(QStringLiteral("Server")).isEmpty())
     FRC->Values().SetValue(QStringLiteral("Server"), QString::fromLatin1(settings::kDefaultCddbServer));
 
+  PictureDialogs().Load(FRC->Values().GetInt(QStringLiteral("LastImgFilter")));
   LoadRecentFiles();
   LoadSettingsBlobs();
   if (QAction* a = Action(QStringLiteral("ALockRatio")))
@@ -576,12 +578,21 @@ void TfrmVeltraneMain::ApplyTheme(const QString& name) {
 }
 
 void TfrmVeltraneMain::RestoreLayout() {
+  // Left and Top place the window's frame (its title bar included); the first start centres
+  // it on the screen's free area.
   TFormPosition pos{x(), y(), width(), height(), false};
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    pos.Left = free.left() + std::max(0, (free.width() - width()) / 2);
+    pos.Top = free.top() + std::max(0, (free.height() - height()) / 2);
+  }
   QList<QRect> screens;
   for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
   FRC->LoadFormPosition(pos, screens);
-  if (pos.Width >= minimumWidth() && pos.Height >= minimumHeight())
-    setGeometry(pos.Rect());
+  if (pos.Width >= minimumWidth() && pos.Height >= minimumHeight()) {
+    resize(pos.Width, pos.Height);
+    move(pos.Left, pos.Top);
+  }
   if (const auto geometry = FRC->ReadBinary(kToolbarsKey, QStringLiteral("Geometry")))
     restoreGeometry(*geometry);
   if (pos.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
@@ -591,6 +602,7 @@ void TfrmVeltraneMain::FormShow() {
   // Toolbar and tool-window positions, as the last run left them.
   if (const auto state = FRC->ReadBinary(kToolbarsKey, QStringLiteral("State")))
     restoreState(*state, kLayoutVersion);
+  if (FToolbox) FToolbox->ScrollToTop();
 }
 
 void TfrmVeltraneMain::SaveLayout() {
@@ -689,6 +701,8 @@ void TfrmVeltraneMain::FormClose() {
   TKeyValues& v = FRC->Values();
   v.SetValue(QStringLiteral("Style"), FTheme);
   if (FToolbox) v.SetValue(QStringLiteral("ToolboxStates"), FToolbox->PanelStates());
+  v.SetValue(QStringLiteral("LastImgFilter"),
+             PictureDialogs().LastImgFilter(v.GetInt(QStringLiteral("LastImgFilter"))));
   // Every design closes, the last first; a titled one goes to the recent files.
   while (!FDocuments.isEmpty()) {
     TfrmDoc* doc = FDocuments.last();
@@ -702,8 +716,8 @@ void TfrmVeltraneMain::FormClose() {
   SaveRecentFiles();
   TFormPosition pos;
   const QRect r = (windowState() & Qt::WindowMaximized) ? normalGeometry() : geometry();
-  pos.Left = r.x();
-  pos.Top = r.y();
+  pos.Left = x();  // the frame's place, as the next start puts it back
+  pos.Top = y();
   pos.Width = r.width();
   pos.Height = r.height();
   pos.Maximized = windowState() & Qt::WindowMaximized;
@@ -1004,11 +1018,14 @@ void TfrmVeltraneMain::RefreshPartCommands() {
       {siBack, "AViewBack", "AExportBack"},        {siSleeve, "AViewSleeve", "AExportSleeve"},
       {siDVDBox, "AViewDVD", "AExportDVD"},        {siBooklet, "AViewBooklet", "AExportBooklet"},
       {siDisc, "AViewLabel", "AExportCDLabel"},    {siBusinessCard, "AViewBus", "AExportBus"}};
-  for (const Part& p : parts) {
+  for (int i = 0; i < int(std::size(parts)); ++i) {
+    const Part& p = parts[i];
     const TCDSide* side = doc->FLabel->GetSide(p.side);
     const bool visible = side && side->FVisible;
     if (QAction* a = Action(QLatin1String(p.view))) a->setVisible(visible);
     if (QAction* a = Action(QLatin1String(p.exp))) a->setVisible(visible);
+    // The toolbox lists the parts in the same order.
+    if (FToolbox) FToolbox->SetLabelItemVisible(i, visible);
   }
   const TCDSide* current = doc->FLabel->CurrentSide();
   if (current && current->FVisible) return;
@@ -1246,13 +1263,8 @@ void TfrmVeltraneMain::RebuildRecentMenu() {
 }
 
 void TfrmVeltraneMain::MRUListClick(const QString& fileName) {
-  if (!QFileInfo(fileName).isFile()) {
-    // A design that is gone leaves the list with a word to the user.
-    RemoveFromRecentFiles(fileName);
-    dialogs::MessageDlg(Formatted(maintext::kRecentMissing, fileName), dialogs::mtError,
-                        dialogs::mbOK, this);
-    return;
-  }
+  // A design that is gone leaves the list; opening it says so.
+  if (!QFileInfo(fileName).isFile()) RemoveFromRecentFiles(fileName);
   OpenDocument(fileName, false);
 }
 
@@ -1351,12 +1363,13 @@ bool TfrmVeltraneMain::eventFilter(QObject* watched, QEvent* e) {
   switch (k->key()) {
     case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: {
       const QAction* lock = Action(QStringLiteral("ALockRatio"));
-      FCommands.Nudge(k->key(), k->modifiers(), ObjX ? ObjX->singleStep() : 1.0, lock && lock->isChecked());
-      break;
+      // An arrow that moved or sized the selection is spent: the view does not scroll with it.
+      return FCommands.Nudge(k->key(), k->modifiers(), ObjX ? ObjX->singleStep() : 1.0,
+                             lock && lock->isChecked());
     }
     default: break;
   }
-  return false;  // the key goes on to the design as well
+  return false;  // other keys go on to the design
 }
 
 void TfrmVeltraneMain::EnableToolboxPanel(TToolboxPanel panel, bool value) {

@@ -104,7 +104,7 @@ bool GroupSelection(TCDLabel& label) {
   return true;
 }
 
-int UngroupSelection(TCDLabel& label) {
+int UngroupSelection(TCDLabel& label, const std::function<void()>& afterEach) {
   TCDSide* side = label.CurrentSide();
   std::vector<TCDObjectGroup*> groups;
   for (TCDObject* o : doccmd::SelectedObjects(label))
@@ -113,6 +113,7 @@ int UngroupSelection(TCDLabel& label) {
     g->Ungroup();
     const int at = side->FObjects->IndexOf(g);
     if (at >= 0) side->FObjects->Delete(at);
+    if (afterEach) afterEach();
   }
   return static_cast<int>(groups.size());
 }
@@ -269,7 +270,9 @@ void TMainCommands::AGroupExecute() {
 
 void TMainCommands::AUngroupExecute() {
   TfrmDoc* doc = FActive();
-  if (doc && maincmd::UngroupSelection(*doc->FLabel) > 0) Changed(doc);
+  if (!doc) return;
+  // Each group undone is an undo step of its own.
+  maincmd::UngroupSelection(*doc->FLabel, [doc] { Changed(doc); });
 }
 
 void TMainCommands::ASelectAllExecute() {

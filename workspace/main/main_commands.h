@@ -34,8 +34,9 @@ QPoint ZoomFitScroll(const TRect& r, TPoint origin, int zoom, int viewWidth, int
 bool MoveSelection(TCDLabel& label, bool forward, bool oneStep);
 // Groups two or more selected objects into a new selected group; false otherwise.
 bool GroupSelection(TCDLabel& label);
-// Ungroups every selected group; the number of groups undone.
-int UngroupSelection(TCDLabel& label);
+// Ungroups every selected group, calling afterEach after each one; the number of groups
+// undone.
+int UngroupSelection(TCDLabel& label, const std::function<void()>& afterEach = {});
 // Picture size: 0 natural, 1 keep the width, 2 keep the height; false unless the first
 // selected object is a picture.
 bool ResetPictureSize(TCDLabel& label, int kind);
