@@ -43,6 +43,7 @@
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
+#include "workspace/pictures/frm_image_browser.h"
 #include "workspace/pictures/frm_img_transform.h"
 #include "workspace/pictures/frm_large_picture_ask.h"
 #include "workspace/pictures/frm_pic_resize.h"
@@ -114,6 +115,9 @@ const std::vector<FormRow>& Forms() {
          return std::make_unique<TfrmPicResize>(*w.image, *w.image->Graphic());
        },
        {QStringLiteral("Label5"), QStringLiteral("Label6")}},
+      {"frmImageBrowser", "workspace/pictures/frm_image_browser.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmImageBrowser>(); },
+       {QStringLiteral("WebAddress"), QStringLiteral("VirtualExplorerCombobox1")}},
       {"frmLargePictureAsk", "workspace/pictures/frm_large_picture_ask.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmLargePictureAsk>(); }},
       {"frmCDDBDlg", "disc/ui/cddb_dlg.h",
