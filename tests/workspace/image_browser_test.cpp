@@ -21,6 +21,7 @@
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/editors_support.h"
 #include "workspace/pictures/frm_image_browser.h"
+#include "workspace/pictures/frm_manage_favorites.h"
 #include "workspace/pictures/image_browser_rules.h"
 #include "workspace/pictures/thumbnail_loader.h"
 
@@ -544,6 +545,108 @@ TEST_F(ImageBrowserAdd, ADamagedPictureIsReportedAndTheOthersAreStillAdded) {
   }
   EXPECT_EQ(Side()->FObjects->GetCount(), objects + 1);
   shell::SetUserDataFolderForTesting(QString());
+}
+
+}  // namespace
+
+// ---- the favourites manager ----------------------------------------------------------------
+
+namespace {
+
+struct Manager {
+  std::unique_ptr<TfrmManageFavorites> form;
+  explicit Manager(const QStringList& list) : form(new TfrmManageFavorites(list)) {}
+  bool Enabled(const char* name) const { return form->findChild<QAction*>(QLatin1String(name))->isEnabled(); }
+  void Run(const char* name) const { form->findChild<QAction*>(QLatin1String(name))->trigger(); }
+};
+
+class ScopedInput {
+ public:
+  explicit ScopedInput(std::optional<QString> answer) {
+    previous_ = favorites::SetInputQuery([this, answer](const QString& title, const QString& prompt, const QString& value, QWidget*) {
+      asked << title + "|" + prompt + "|" + value;
+      return answer;
+    });
+  }
+  ~ScopedInput() { favorites::SetInputQuery(previous_); }
+  QStringList asked;
+
+ private:
+  favorites::TInputQuery previous_;
+};
+
+TEST(ManageFavorites, CommandsFollowTheSelection) {
+  Manager m({"a", "b", "c"});
+  struct Case {
+    QList<int> rows;
+    bool one, some;
+  } cases[] = {{{}, false, false}, {{1}, true, true}, {{0, 2}, false, true}};
+  for (const Case& c : cases) {
+    m.form->SelectRows(c.rows);
+    EXPECT_EQ(m.Enabled("AEdit"), c.one);
+    EXPECT_EQ(m.Enabled("AOpen"), c.one);
+    EXPECT_EQ(m.Enabled("ADelete"), c.some);
+    EXPECT_EQ(m.Enabled("AMoveUp"), c.some);
+    EXPECT_EQ(m.Enabled("AMoveDown"), c.some);
+  }
+}
+
+TEST(ManageFavorites, MovesSelectedEntriesPastUnselectedNeighboursOnly) {
+  struct Case {
+    QList<int> rows;
+    bool up;
+    QStringList after;
+    QList<int> selectedAfter;
+  } cases[] = {
+      {{0}, true, {"a", "b", "c", "d"}, {0}},        // the top entry stays
+      {{3}, false, {"a", "b", "c", "d"}, {3}},       // the last entry stays
+      {{1, 2}, true, {"b", "c", "a", "d"}, {0, 1}},  // a block moves as one
+      {{0, 2}, true, {"a", "c", "b", "d"}, {0, 1}},
+      {{0, 2}, false, {"b", "a", "d", "c"}, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    Manager m({"a", "b", "c", "d"});
+    m.form->SelectRows(c.rows);
+    m.Run(c.up ? "AMoveUp" : "AMoveDown");
+    EXPECT_EQ(m.form->Entries(), c.after);
+    EXPECT_EQ(m.form->SelectedRows(), c.selectedAfter);
+  }
+}
+
+TEST(ManageFavorites, NewEditDeleteAndOpen) {
+  Manager m({"a", "b", "c"});
+  {
+    ScopedInput input(QStringLiteral("/pics"));
+    m.Run("ANew");
+    ASSERT_EQ(input.asked, QStringList{"Favorites|Enter new location|"});
+  }
+  {
+    ScopedInput cancelled(std::nullopt);
+    m.Run("ANew");
+  }
+  EXPECT_EQ(m.form->Entries(), (QStringList{"a", "b", "c", "/pics"}));
+  m.form->SelectRows({1});
+  {
+    ScopedInput input(QStringLiteral("bee"));
+    m.Run("AEdit");
+    EXPECT_EQ(input.asked, QStringList{"Favorites|Change location|b"});
+  }
+  QStringList opened;
+  m.form->Opener = [&](const QString& e) { opened << e; return true; };
+  m.Run("AOpen");
+  EXPECT_EQ(opened, QStringList{"bee"});
+  m.form->SelectRows({0, 2});
+  {
+    testsupport::ScopedMessageAnswers no({dialogs::mrNo});
+    m.Run("ADelete");
+  }
+  EXPECT_EQ(m.form->Entries().size(), 4);
+  {
+    testsupport::ScopedMessageAnswers yes({dialogs::mrYes});
+    m.Run("ADelete");
+    EXPECT_EQ(yes.texts.front(), QStringLiteral("Are you sure you want to delete selected favorites?"));
+  }
+  EXPECT_EQ(m.form->Entries(), (QStringList{"bee", "/pics"}));
 }
 
 }  // namespace

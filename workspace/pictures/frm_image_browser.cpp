@@ -23,6 +23,7 @@
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
+#include "workspace/pictures/frm_manage_favorites.h"
 #include "workspace/pictures/image_browser_rules.h"
 #include "workspace/pictures/thumbnail_loader.h"
 
@@ -177,6 +178,7 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
   setObjectName(kForm);
   setProperty(kHelpContextProperty, 2145);
   if (!FWeb) FWeb = std::make_unique<TDesktopWebView>();
+  OnManageFavorites = [this](QStringList& list) { return ManageFavorites(list, window()); };
 
   TActionOptions options;
   options.textForm = kForm;
