@@ -288,7 +288,6 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   VirtualExplorerEasyListview1->setDragDropMode(QAbstractItemView::DragOnly);
   VirtualExplorerEasyListview1->setDefaultDropAction(Qt::CopyAction);
   VirtualExplorerEasyListview1->setResizeMode(QListView::Adjust);
-  VirtualExplorerEasyListview1->setUniformItemSizes(true);
   VirtualExplorerEasyListview1->setWordWrap(true);
   VirtualExplorerEasyListview1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(VirtualExplorerEasyListview1, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -477,7 +476,7 @@ void TfrmImageBrowser::SetViewStyle(int style) {
     case 4:
       v->setViewMode(QListView::IconMode);
       v->setIconSize(QSize(edge, edge));
-      v->setGridSize(QSize(edge + 16, edge + 2 * v->fontMetrics().height() + 8));
+      v->setGridSize(QSize(edge + 16, edge + 2 * v->fontMetrics().height() + 12));
       break;
     case 0:
       v->setViewMode(QListView::IconMode);
