@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
+#include <QIcon>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -485,11 +486,11 @@ TEST(ImageBrowserFrame, ThumbnailsOfAFolderArriveAndAChangeOfFolderDropsThePendi
     int done = 0;
     for (int r = 0; r < m->rowCount(b.List()->rootIndex()); ++r) {
       const QVariant v = m->index(r, 0, b.List()->rootIndex()).data(Qt::DecorationRole);
-      if (v.typeId() == QMetaType::QPixmap) {
-        const QPixmap p = v.value<QPixmap>();
-        EXPECT_LE(std::max(p.width(), p.height()), 96);
-        ++done;
-      }
+      const QString path = pictures.filePath(m->index(r, 0, b.List()->rootIndex()).data().toString());
+      const QImage thumb = b.form->Thumbnails().Thumbnail(path);
+      if (thumb.isNull() || v.typeId() != QMetaType::QIcon) continue;
+      EXPECT_LE(std::max(thumb.width(), thumb.height()), 96);
+      if (v.value<QIcon>().availableSizes() == QList<QSize>{thumb.size()}) ++done;
     }
     return done;
   };

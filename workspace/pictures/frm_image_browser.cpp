@@ -1,18 +1,22 @@
 #include "workspace/pictures/frm_image_browser.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QActionGroup>
 #include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,7 +41,7 @@ class TPictureFolderModel : public QSortFilterProxyModel {
   TPictureFolderModel(QFileSystemModel* files, TThumbnailLoader* loader, QObject* parent)
       : QSortFilterProxyModel(parent), files_(files), loader_(loader) {
     setSourceModel(files);
-    pixmaps_.setMaxCost(2000);
+    icons_.setMaxCost(2000);
     QObject::connect(loader, &TThumbnailLoader::ThumbnailReady, this, [this](const QString& path) {
       const QModelIndex i = mapFromSource(files_->index(path));
       if (i.isValid()) emit dataChanged(i, i, {Qt::DecorationRole});
@@ -54,19 +58,25 @@ class TPictureFolderModel : public QSortFilterProxyModel {
       if (!files_->isDir(source)) {
         const QString path = files_->filePath(source);
         if (IsPictureFile(path)) {
-          if (const QPixmap* p = pixmaps_.object(path)) return *p;
+          // An icon, so that every item takes the view's icon size whatever the picture's shape.
+          if (const QIcon* icon = icons_.object(path)) return *icon;
           const QImage image = loader_->Thumbnail(path);
           if (!image.isNull()) {
-            auto* p = new QPixmap(QPixmap::fromImage(image));
-            pixmaps_.insert(path, p);
-            return *p;
+            auto* icon = new QIcon(QPixmap::fromImage(image));
+            icons_.insert(path, icon);
+            return *icon;
           }
         }
       }
     }
-    return QSortFilterProxyModel::data(proxyIndex, role);
+    const QVariant own = QSortFilterProxyModel::data(proxyIndex, role);
+    // Without an icon theme the folders still look like folders.
+    if (role == Qt::DecorationRole && proxyIndex.column() == 0 && own.value<QIcon>().isNull() &&
+        files_->isDir(mapToSource(proxyIndex)))
+      return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    return own;
   }
-  void Forget() { pixmaps_.clear(); }
+  void Forget() { icons_.clear(); }
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
@@ -79,7 +89,30 @@ class TPictureFolderModel : public QSortFilterProxyModel {
   QFileSystemModel* files_;
   TThumbnailLoader* loader_;
   bool thumbnails_ = true;
-  mutable QCache<QString, QPixmap> pixmaps_;
+  mutable QCache<QString, QIcon> icons_;
+};
+
+// Every item of an icon view takes one grid cell with room for the icon size, whether or not
+// its picture is ready and whatever its shape, so that the view can size items by the first and
+// ask only for the items it shows.
+class TThumbnailDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto* view = qobject_cast<const QListView*>(option.widget);
+    if (view && view->viewMode() == QListView::IconMode && view->gridSize().isValid())
+      return view->gridSize() - QSize(4, 4);
+    return QStyledItemDelegate::sizeHint(option, index);
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (const auto* view = qobject_cast<const QListView*>(option->widget)) {
+      option->features |= QStyleOptionViewItem::HasDecoration;
+      option->decorationSize = view->iconSize();
+    }
+  }
 };
 
 }  // namespace imgbrowse
@@ -288,6 +321,8 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   VirtualExplorerEasyListview1->setDragDropMode(QAbstractItemView::DragOnly);
   VirtualExplorerEasyListview1->setDefaultDropAction(Qt::CopyAction);
   VirtualExplorerEasyListview1->setResizeMode(QListView::Adjust);
+  VirtualExplorerEasyListview1->setUniformItemSizes(true);  // only the shown items are asked for
+  VirtualExplorerEasyListview1->setItemDelegate(new imgbrowse::TThumbnailDelegate(VirtualExplorerEasyListview1));
   VirtualExplorerEasyListview1->setWordWrap(true);
   VirtualExplorerEasyListview1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(VirtualExplorerEasyListview1, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
