@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QIcon>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -495,6 +496,22 @@ TEST(ImageBrowserFrame, ThumbnailsOfAFolderArriveAndAChangeOfFolderDropsThePendi
     return done;
   };
   EXPECT_TRUE(WaitFor([&] { return icons() == names.size(); })) << icons();
+}
+
+TEST(ImageBrowserFrame, PicturesAreDraggedOutAsFiles) {
+  BrowserWorld world;
+  QTemporaryDir dir;
+  SavePicture<imaging::TPngGraphic>(dir.filePath("a.png"), 20, 20);
+  Browser b;
+  ASSERT_TRUE(b.form->SetRootFolder(dir.path()));
+  ASSERT_EQ(b.Listed(1).size(), 1);
+  QAbstractItemModel* m = b.List()->model();
+  const QModelIndex item = m->index(0, 0, b.List()->rootIndex());
+  EXPECT_TRUE(m->flags(item) & Qt::ItemIsDragEnabled);
+  EXPECT_TRUE(b.List()->dragEnabled());
+  std::unique_ptr<QMimeData> data(m->mimeData({item}));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).filePath("a.png"))});
 }
 
 struct ImageBrowserAdd : edtest::EditorFixture {};

@@ -525,6 +525,9 @@ void TfrmImageBrowser::SetViewStyle(int style) {
       break;
   }
   v->setMovement(QListView::Static);
+  // A change of mode or movement switches dragging off; pictures are always dragged out as files.
+  v->setDragEnabled(true);
+  v->setDragDropMode(QAbstractItemView::DragOnly);
   v->setFlow(FViewStyle == 2 || FViewStyle == 3 ? QListView::TopToBottom : QListView::LeftToRight);
   v->setWrapping(FViewStyle != 3);
   FFolderModel->SetThumbnails(FViewStyle == 4);
