@@ -7,7 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMimeData>
 #include <QIcon>
@@ -353,6 +356,40 @@ TEST(ImageBrowserFrame, FolderListsSubFoldersPicturesAndDesignsOnly) {
   EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.path()));
 }
 
+TEST(ImageBrowserFrame, FolderTreeAndFolderBoxFollowAndChooseTheFolder) {
+  BrowserWorld world;
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath("Trips/Sea");
+  Browser b;
+  auto* tree = b.form->findChild<QTreeView*>(QStringLiteral("FolderTree"));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(b.form->SetRootFolder(dir.filePath("Trips")));
+  const auto treePath = [&] { return static_cast<QFileSystemModel*>(tree->model())->filePath(tree->currentIndex()); };
+  EXPECT_EQ(treePath(), QDir::cleanPath(dir.filePath("Trips")));
+  emit tree->clicked(static_cast<QFileSystemModel*>(tree->model())->index(dir.filePath("Trips/Sea")));
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.filePath("Trips/Sea")));
+  EXPECT_EQ(treePath(), b.form->RootFolder());
+
+  auto* box = b.form->findChild<TmbTBXComboBox*>(QStringLiteral("VirtualExplorerCombobox1"));
+  EXPECT_EQ(box->currentText(), QDir::toNativeSeparators(b.form->RootFolder()));
+  box->setEditText(dir.path());
+  emit box->lineEdit()->returnPressed();
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.path()));
+  box->setEditText(dir.filePath("nowhere"));
+  emit box->lineEdit()->returnPressed();
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.path()));
+  EXPECT_EQ(box->currentText(), QDir::toNativeSeparators(b.form->RootFolder()));
+
+  // Back, Forward and Up walk the folders.
+  b.Action("SpTBXItem5")->trigger();
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.filePath("Trips/Sea")));
+  b.Action("SpTBXItem6")->trigger();
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.path()));
+  b.form->SetRootFolder(dir.filePath("Trips/Sea"));
+  b.Action("SpTBXItem7")->trigger();
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.filePath("Trips")));
+}
+
 TEST(ImageBrowserFrame, StartsInLastFolderElseBackgroundsAndFallsBackToDocuments) {
   BrowserWorld world;
   QDir(world.program.path()).mkdir("Backgrounds");
@@ -508,6 +545,8 @@ TEST(ImageBrowserFrame, PicturesAreDraggedOutAsFiles) {
   QAbstractItemModel* m = b.List()->model();
   const QModelIndex item = m->index(0, 0, b.List()->rootIndex());
   EXPECT_TRUE(m->flags(item) & Qt::ItemIsDragEnabled);
+  EXPECT_TRUE(b.List()->dragEnabled());
+  b.Action("mnuList")->trigger();
   EXPECT_TRUE(b.List()->dragEnabled());
   std::unique_ptr<QMimeData> data(m->mimeData({item}));
   ASSERT_NE(data, nullptr);

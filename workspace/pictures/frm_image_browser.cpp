@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QTreeView>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
@@ -296,10 +298,10 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   VirtualExplorerCombobox1->setInsertPolicy(QComboBox::NoInsert);
   VirtualExplorerCombobox1->setMinimumContentsLength(8);
   VirtualExplorerCombobox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  auto* dirs = new QFileSystemModel(VirtualExplorerCombobox1);
-  dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  dirs->setRootPath(QString());
-  auto* completer = new QCompleter(dirs, VirtualExplorerCombobox1);
+  FFolderTreeModel = new QFileSystemModel(this);
+  FFolderTreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  FFolderTreeModel->setRootPath(QString());
+  auto* completer = new QCompleter(FFolderTreeModel, VirtualExplorerCombobox1);
   VirtualExplorerCombobox1->setCompleter(completer);
   const auto go = [this] {
     if (!SetRootFolder(VirtualExplorerCombobox1->currentText()))
@@ -309,11 +311,26 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   connect(VirtualExplorerCombobox1, &QComboBox::activated, this, go);
   layout->addWidget(VirtualExplorerCombobox1);
 
+  // The folder tree above the folder's items.
+  auto* split = new QSplitter(Qt::Vertical, page);
+  split->setObjectName(QStringLiteral("FolderSplitter"));
+  split->setChildrenCollapsible(false);
+  FolderTree = new QTreeView(split);
+  FolderTree->setObjectName(QStringLiteral("FolderTree"));
+  FolderTree->setModel(FFolderTreeModel);
+  for (int c = 1; c < FFolderTreeModel->columnCount(); ++c) FolderTree->hideColumn(c);
+  FolderTree->setHeaderHidden(true);
+  FolderTree->setMinimumHeight(60);
+  connect(FolderTree, &QTreeView::clicked, this,
+          [this](const QModelIndex& i) { SetRootFolder(FFolderTreeModel->filePath(i)); });
+  connect(FolderTree, &QTreeView::activated, this,
+          [this](const QModelIndex& i) { SetRootFolder(FFolderTreeModel->filePath(i)); });
+
   FFileModel = new QFileSystemModel(this);
   FFileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
   FFileModel->setReadOnly(true);
   FFolderModel = new imgbrowse::TPictureFolderModel(FFileModel, FThumbnails.get(), this);
-  VirtualExplorerEasyListview1 = new QListView(page);
+  VirtualExplorerEasyListview1 = new QListView(split);
   VirtualExplorerEasyListview1->setObjectName(QStringLiteral("VirtualExplorerEasyListview1"));
   VirtualExplorerEasyListview1->setModel(FFolderModel);
   VirtualExplorerEasyListview1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -332,7 +349,11 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
     }
   });
   connect(VirtualExplorerEasyListview1, &QListView::activated, this, &TfrmImageBrowser::OpenIndex);
-  layout->addWidget(VirtualExplorerEasyListview1, 1);
+  split->addWidget(FolderTree);
+  split->addWidget(VirtualExplorerEasyListview1);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 3);
+  layout->addWidget(split, 1);
 }
 
 void TfrmImageBrowser::BuildInternetTab(QWidget* page) {
@@ -457,6 +478,9 @@ void TfrmImageBrowser::RootChanged(bool /*record*/) {
   FFileModel->setRootPath(FRoot);
   VirtualExplorerEasyListview1->setRootIndex(FFolderModel->mapFromSource(FFileModel->index(FRoot)));
   StoreSetting("LastFolder", FRoot);
+  const QModelIndex inTree = FFolderTreeModel->index(FRoot);
+  FolderTree->setCurrentIndex(inTree);
+  FolderTree->scrollTo(inTree);
   const QString shown = QDir::toNativeSeparators(FRoot);
   const int at = VirtualExplorerCombobox1->findText(shown);
   if (at < 0) VirtualExplorerCombobox1->insertItem(0, shown);

@@ -1,7 +1,7 @@
 #pragma once
 // The image browser docked in the main window. "Local disk" shows a folder as thumbnails,
-// listing its sub-folders, pictures and designs, with folder history, a folder box and
-// favourite folders; "&Add selected" in the list's context menu inserts the selected pictures
+// listing its sub-folders, pictures and designs, with a folder tree, folder history, a folder
+// box and favourite folders; "&Add selected" in the list's context menu inserts the selected pictures
 // into the active design, and pictures can be dragged onto a design. "Internet" holds a web
 // view with a home page, an address-or-search box with a history, and favourite addresses.
 // Favourites and history are text files in the per-user folder.
@@ -22,6 +22,7 @@ class QMenu;
 class QModelIndex;
 class QTabWidget;
 class QToolBar;
+class QTreeView;
 class TmbTBXComboBox;
 namespace imgbrowse {
 class TPictureFolderModel;
@@ -108,6 +109,7 @@ class TfrmImageBrowser : public QWidget {
   QActionGroup* FViewGroup = nullptr;
   QAction* mnuKeepHistory = nullptr;
   TmbTBXComboBox* VirtualExplorerCombobox1 = nullptr;
+  QTreeView* FolderTree = nullptr;
   QListView* VirtualExplorerEasyListview1 = nullptr;
   TmbTBXComboBox* SpTBXComboBox1 = nullptr;
   QLabel* Label1 = nullptr;
@@ -115,6 +117,7 @@ class TfrmImageBrowser : public QWidget {
   QList<QAction*> FActions;
 
   QFileSystemModel* FFileModel = nullptr;
+  QFileSystemModel* FFolderTreeModel = nullptr;
   imgbrowse::TPictureFolderModel* FFolderModel = nullptr;
   std::unique_ptr<imgbrowse::TThumbnailLoader> FThumbnails;
   std::unique_ptr<TWebView> FWeb;
