@@ -321,6 +321,16 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   for (int c = 1; c < FFolderTreeModel->columnCount(); ++c) FolderTree->hideColumn(c);
   FolderTree->setHeaderHidden(true);
   FolderTree->setMinimumHeight(60);
+  // The tree's folders are read in the background: the listed folder is shown once its
+  // parents are there.
+  connect(FFolderTreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+    if (FRoot == path || FRoot.startsWith(QDir(path).absolutePath() + u'/') || path == QLatin1String("/")) ShowRootInTree();
+  });
+  // Sorting the freshly read folders moves the rows; the listed folder stays in sight unless
+  // the user is working in the tree.
+  connect(FFolderTreeModel, &QAbstractItemModel::layoutChanged, this, [this] {
+    if (!FolderTree->hasFocus()) ShowRootInTree();
+  });
   connect(FolderTree, &QTreeView::clicked, this,
           [this](const QModelIndex& i) { SetRootFolder(FFolderTreeModel->filePath(i)); });
   connect(FolderTree, &QTreeView::activated, this,
@@ -478,9 +488,7 @@ void TfrmImageBrowser::RootChanged(bool /*record*/) {
   FFileModel->setRootPath(FRoot);
   VirtualExplorerEasyListview1->setRootIndex(FFolderModel->mapFromSource(FFileModel->index(FRoot)));
   StoreSetting("LastFolder", FRoot);
-  const QModelIndex inTree = FFolderTreeModel->index(FRoot);
-  FolderTree->setCurrentIndex(inTree);
-  FolderTree->scrollTo(inTree);
+  ShowRootInTree();
   const QString shown = QDir::toNativeSeparators(FRoot);
   const int at = VirtualExplorerCombobox1->findText(shown);
   if (at < 0) VirtualExplorerCombobox1->insertItem(0, shown);
@@ -489,6 +497,13 @@ void TfrmImageBrowser::RootChanged(bool /*record*/) {
   actions::Find(FActions, QStringLiteral("SpTBXItem5"))->setEnabled(!FBack.isEmpty());
   actions::Find(FActions, QStringLiteral("SpTBXItem6"))->setEnabled(!FForward.isEmpty());
   actions::Find(FActions, QStringLiteral("SpTBXItem7"))->setEnabled(!QDir(FRoot).isRoot());
+}
+
+void TfrmImageBrowser::ShowRootInTree() {
+  const QModelIndex inTree = FFolderTreeModel->index(FRoot);
+  if (!inTree.isValid()) return;
+  FolderTree->setCurrentIndex(inTree);
+  FolderTree->scrollTo(inTree, QAbstractItemView::PositionAtCenter);
 }
 
 QString TfrmImageBrowser::RootFolder() const { return FRoot; }

@@ -93,6 +93,7 @@ class TfrmImageBrowser : public QWidget {
   void FillFavoritesMenu(const QStringList& list, QMenu* menu);
   void RootChanged(bool record);
   void OpenIndex(const QModelIndex& index);
+  void ShowRootInTree();
   bool NetTab() const;
   QString ListFile(const char* name) const;
   QString Setting(const char* name) const;
