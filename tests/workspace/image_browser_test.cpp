@@ -416,8 +416,24 @@ TEST(ImageBrowserFrame, ViewItemsSetTheStyleAndTheSetting) {
   EXPECT_EQ(b.form->ViewStyle(), 2);
   EXPECT_EQ(world.Values().GetInt("FileView"), 2);
   EXPECT_EQ(b.List()->viewMode(), QListView::ListMode);
+  // Details show the same items, and the selection, in rows with columns.
+  QTemporaryDir dir;
+  SavePicture<imaging::TPngGraphic>(dir.filePath("a.png"), 20, 20);
+  ASSERT_TRUE(b.form->SetRootFolder(dir.path()));
+  ASSERT_EQ(b.Listed(1).size(), 1);
+  b.SelectNames({"a.png"});
+  b.Action("mnuDetails")->trigger();
+  EXPECT_EQ(world.Values().GetInt("FileView"), 3);
+  auto* details = b.form->findChild<QTreeView*>(QStringLiteral("VirtualExplorerDetails"));
+  EXPECT_TRUE(details->isVisibleTo(b.form.get()));
+  EXPECT_FALSE(b.List()->isVisibleTo(b.form.get()));
+  EXPECT_EQ(details->model()->rowCount(details->rootIndex()), 1);
+  EXPECT_GE(details->model()->columnCount(details->rootIndex()), 4);
+  EXPECT_EQ(b.form->SelectedPaths(), QStringList{QDir(dir.path()).filePath("a.png")});
+  EXPECT_TRUE(details->dragEnabled());
   b.Action("mnuIcons")->trigger();
   EXPECT_EQ(world.Values().GetInt("FileView"), 0);
+  EXPECT_TRUE(b.List()->isVisibleTo(b.form.get()));
   EXPECT_TRUE(b.Action("mnuIcons")->isChecked());
   EXPECT_FALSE(b.Action("mnuList")->isChecked());
 }

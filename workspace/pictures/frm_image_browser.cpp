@@ -351,18 +351,36 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   VirtualExplorerEasyListview1->setUniformItemSizes(true);  // only the shown items are asked for
   VirtualExplorerEasyListview1->setItemDelegate(new imgbrowse::TThumbnailDelegate(VirtualExplorerEasyListview1));
   VirtualExplorerEasyListview1->setWordWrap(true);
-  VirtualExplorerEasyListview1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(VirtualExplorerEasyListview1, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (QMenu* menu = ContextMenu()) {
-      menu->exec(VirtualExplorerEasyListview1->viewport()->mapToGlobal(at));
-      menu->deleteLater();
-    }
-  });
-  connect(VirtualExplorerEasyListview1, &QListView::activated, this, &TfrmImageBrowser::OpenIndex);
+  // The details style: one row per item with its size, type and date, on the same items and
+  // the same selection.
+  FDetails = new QTreeView(split);
+  FDetails->setObjectName(QStringLiteral("VirtualExplorerDetails"));
+  FDetails->setModel(FFolderModel);
+  FDetails->setSelectionModel(VirtualExplorerEasyListview1->selectionModel());
+  FDetails->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FDetails->setRootIsDecorated(false);
+  FDetails->setItemsExpandable(false);
+  FDetails->setUniformRowHeights(true);
+  FDetails->setDragEnabled(true);
+  FDetails->setDragDropMode(QAbstractItemView::DragOnly);
+  FDetails->setDefaultDropAction(Qt::CopyAction);
+  FDetails->hide();
+  for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{VirtualExplorerEasyListview1, FDetails}) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QAbstractItemView::customContextMenuRequested, this, [this, view](const QPoint& at) {
+      if (QMenu* menu = ContextMenu()) {
+        menu->exec(view->viewport()->mapToGlobal(at));
+        menu->deleteLater();
+      }
+    });
+    connect(view, &QAbstractItemView::activated, this, &TfrmImageBrowser::OpenIndex);
+  }
   split->addWidget(FolderTree);
   split->addWidget(VirtualExplorerEasyListview1);
+  split->addWidget(FDetails);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 3);
+  split->setStretchFactor(2, 3);
   layout->addWidget(split, 1);
 }
 
@@ -487,6 +505,7 @@ void TfrmImageBrowser::RootChanged(bool /*record*/) {
   VirtualExplorerEasyListview1->clearSelection();
   FFileModel->setRootPath(FRoot);
   VirtualExplorerEasyListview1->setRootIndex(FFolderModel->mapFromSource(FFileModel->index(FRoot)));
+  FDetails->setRootIndex(VirtualExplorerEasyListview1->rootIndex());
   StoreSetting("LastFolder", FRoot);
   ShowRootInTree();
   const QString shown = QDir::toNativeSeparators(FRoot);
@@ -570,6 +589,8 @@ void TfrmImageBrowser::SetViewStyle(int style) {
   v->setFlow(FViewStyle == 2 || FViewStyle == 3 ? QListView::TopToBottom : QListView::LeftToRight);
   v->setWrapping(FViewStyle != 3);
   FFolderModel->SetThumbnails(FViewStyle == 4);
+  FDetails->setVisible(FViewStyle == 3);
+  v->setVisible(FViewStyle != 3);
   const int tag = imgbrowse::ViewTagOfStyle(FViewStyle);
   for (QAction* a : FViewGroup->actions()) a->setChecked(a->property("Tag").toInt() == tag);
   StoreSetting("FileView", FViewStyle);

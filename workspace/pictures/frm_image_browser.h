@@ -112,6 +112,7 @@ class TfrmImageBrowser : public QWidget {
   TmbTBXComboBox* VirtualExplorerCombobox1 = nullptr;
   QTreeView* FolderTree = nullptr;
   QListView* VirtualExplorerEasyListview1 = nullptr;
+  QTreeView* FDetails = nullptr;
   TmbTBXComboBox* SpTBXComboBox1 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
