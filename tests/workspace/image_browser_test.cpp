@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -434,6 +435,13 @@ TEST(ImageBrowserFrame, ViewItemsSetTheStyleAndTheSetting) {
   b.Action("mnuIcons")->trigger();
   EXPECT_EQ(world.Values().GetInt("FileView"), 0);
   EXPECT_TRUE(b.List()->isVisibleTo(b.form.get()));
+
+  // The tab shown is remembered for the next start.
+  b.form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+  EXPECT_EQ(world.Values().GetInt("LastTab"), 1);
+  Browser later;
+  EXPECT_EQ(later.form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 1);
+  EXPECT_EQ(later.form->ViewStyle(), 0);
   EXPECT_TRUE(b.Action("mnuIcons")->isChecked());
   EXPECT_FALSE(b.Action("mnuList")->isChecked());
 }
