@@ -57,7 +57,9 @@
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
+#include "workspace/pictures/frm_image_browser.h"
 #include "workspace/pictures/frm_img_transform.h"
+#include "workspace/pictures/frm_manage_favorites.h"
 #include "workspace/pictures/frm_large_picture_ask.h"
 #include "workspace/pictures/frm_pic_resize.h"
 #include "workspace/pictures/frm_get_resolution.h"
@@ -138,6 +140,14 @@ const std::vector<FormRow>& Forms() {
          return std::make_unique<TfrmPicResize>(*w.image, *w.image->Graphic());
        },
        {QStringLiteral("Label5"), QStringLiteral("Label6")}},
+      {"frmImageBrowser", "workspace/pictures/frm_image_browser.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmImageBrowser>(); },
+       {QStringLiteral("WebAddress"), QStringLiteral("VirtualExplorerCombobox1")}},
+      {"frmManageFavorites", "workspace/pictures/frm_manage_favorites.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmManageFavorites>(QStringList{QStringLiteral("/home")});
+       },
+       {QStringLiteral("ListBox1")}},
       {"frmLargePictureAsk", "workspace/pictures/frm_large_picture_ask.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmLargePictureAsk>(); }},
       {"frmCDDBDlg", "disc/ui/cddb_dlg.h",

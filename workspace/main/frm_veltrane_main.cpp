@@ -51,6 +51,7 @@
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
 #include "printing/ui/frm_print.h"
+#include "workspace/pictures/frm_image_browser.h"
 #include "workspace/pictures/picture_hooks.h"
 #include "workspace/dialogs/frm_fields_editor.h"
 #include "workspace/main/new_wizard_command.h"
@@ -500,6 +501,13 @@ void TfrmVeltraneMain::BuildDocks() {
   FToolbox->LoadPrintLayouts();
   FToolbox->SetPanelStates(FRC->Values().GetInt(QStringLiteral("ToolboxStates")));
   TBToolbox->setWidget(FToolbox);
+  // Pictures of a folder, added to the active design or dragged onto it.
+  auto* browser = new TfrmImageBrowser(TBImageBrowser);
+  browser->OnInsertPicture = [this](const QString& fileName) {
+    TfrmDoc* doc = GetActiveDocument();
+    return doc && doc->InsertPictureFile(fileName);
+  };
+  TBImageBrowser->setWidget(browser);
   addDockWidget(Qt::LeftDockWidgetArea, TBImageBrowser);
   addDockWidget(Qt::RightDockWidgetArea, TBToolbox);
   resizeDocks({TBImageBrowser, TBToolbox}, {170, 240}, Qt::Horizontal);
