@@ -353,7 +353,7 @@ void TCustomFields::RenameField(int index, const QString& newName) {
 void TCustomFields::SaveToStream(QDataStream& stream, int codePage, TLostTexts* lost) const {
   LittleEndianScope order(stream);
   stream << static_cast<qint32>(FieldCount());
-  for (const QString& name : FFieldNames) WriteStr(stream, name, codePage, lost, {TLostText::lkFieldName});
+  for (const QString& name : FFieldNames) WriteStr(stream, name, codePage, lost, {TLostText::lkFieldName, {}, {}, -1});
   stream << static_cast<qint32>(RecordCount());
   for (int r = 0; r < RecordCount(); ++r) {
     const TCustomRecord& record = *FRecords[static_cast<size_t>(r)];

@@ -60,7 +60,7 @@ void SaveList(TStreamWriter& writer, const core::TFileList& list) {
   writer.WriteInt32(list.Count());
   for (int i = 0; i < list.Count(); ++i) {
     writer.WriteStr(EncodeAnsi(list.Strings(i), writer.CodePage, &writer.LostTexts,
-                               {TLostText::lkContentsEntry}));
+                               {TLostText::lkContentsEntry, {}, {}, -1}));
     writer.WriteBool(list.IsFolder(i));
     if (list.IsFolder(i)) SaveList(writer, *list.Objects(i));
   }

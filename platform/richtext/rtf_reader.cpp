@@ -787,7 +787,7 @@ RtfContent PlainTextContent(const QString& text, const RunFormat& format, ParaAl
   para.markFormat = format;
   QString line;
   auto endPara = [&] {
-    if (!line.isEmpty()) para.runs.push_back(RtfRun{line, format});
+    if (!line.isEmpty()) para.runs.push_back(RtfRun{line, format, {}});
     line.clear();
     c.paragraphs.push_back(para);
     para.runs.clear();

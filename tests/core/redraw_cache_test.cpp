@@ -90,7 +90,6 @@ struct Change {
 };
 
 TCDText* TextOf(Scene& s) { return static_cast<TCDText*>(s.object); }
-TCDShape* ShapeOf(Scene& s) { return static_cast<TCDShape*>(s.object); }
 
 const Change kChanges[] = {
     {"nothing", false, [](Scene&) {}},
@@ -153,8 +152,9 @@ TEST_P(RedrawCache, AfterAChangeTheDrawingIsTheUncachedOne) {
   core::TObjectPictureCache::SetEnabled(true);
   EXPECT_EQ(first, uncached) << change.name;
   EXPECT_EQ(second, uncached) << change.name;
-  if (std::string(change.name) != "nothing" && change.zoom == 100 && !s.label.FPrinting)
+  if (std::string(change.name) != "nothing" && change.zoom == 100 && !s.label.FPrinting) {
     EXPECT_NE(before, uncached) << change.name << " changes nothing visible: a weak case";
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
@@ -192,7 +192,9 @@ TEST(RedrawCacheBudget, AMovedObjectKeepsItsPicture) {
       }
       // At 150 % a box's zoomed size changes with where it lies (edges round): a picture of
       // another size is made again.
-      if (zoom == 100) EXPECT_EQ(core::TObjectPictureCache::Hits(), hits + 3);
+      if (zoom == 100) {
+        EXPECT_EQ(core::TObjectPictureCache::Hits(), hits + 3);
+      }
     }
   }
 }
@@ -221,7 +223,9 @@ TEST(RedrawCacheBudget, TheLeastRecentlyUsedGoBeyondTheBudget) {
   const int n = static_cast<int>(core::TObjectPictureCache::kMaxTotalBytes / big.sizeInBytes()) + 3;
   for (int i = 0; i < n; ++i) {
     core::TObjectPictureCache::Store(QByteArray::number(i), big);
-    if (i == 1) ASSERT_TRUE(core::TObjectPictureCache::Find("0"));  // 0 is used again
+    if (i == 1) {
+      ASSERT_TRUE(core::TObjectPictureCache::Find("0"));  // 0 is used again
+    }
   }
   EXPECT_LE(core::TObjectPictureCache::TotalBytes(), core::TObjectPictureCache::kMaxTotalBytes);
   EXPECT_TRUE(core::TObjectPictureCache::Find(QByteArray::number(n - 1)));

@@ -570,8 +570,9 @@ TEST(CutLines, ABookletSpreadLeavesOutItsInnerEdge) {
     for (int i = 0; i + 1 < path.elementCount(); ++i) {
       const auto a = path.elementAt(i);
       const auto b = path.elementAt(i + 1);
-      if (b.type == QPainterPath::LineToElement && a.x == b.x)
+      if (b.type == QPainterPath::LineToElement && a.x == b.x) {
         EXPECT_NE(std::abs(a.x - middle) <= 1, true) << "step " << step;
+      }
     }
   }
 }

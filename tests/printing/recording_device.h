@@ -67,7 +67,7 @@ class TRecordingDevice : public printer::TPrintDevice {
     outlines.push_back({page, path, style});
   }
   void DrawText(QPoint at, const QString& text, int) override { texts.push_back({page, at, text}); }
-  QSize TextExtent(const QString& text, int) override { return {8 * text.size(), 16}; }
+  QSize TextExtent(const QString& text, int) override { return {8 * static_cast<int>(text.size()), 16}; }
 
   // Pictures of a given size (the rendered part of a kind).
   std::vector<TDrawnPicture> PicturesOfWidth(int width) const {

@@ -98,7 +98,9 @@ TEST(ShippedLayouts, CoverTheCommonStock) {
   // business card (a landscape part) cannot be placed on.
   for (bool letter : {false, true})
     for (int k : {1, 3, 4, 5, 6, 7})
-      if (!(letter && k == 7)) EXPECT_GT((count[{letter, k}]), 0) << letter << " kind " << k;
+      if (!(letter && k == 7)) {
+        EXPECT_GT((count[{letter, k}]), 0) << letter << " kind " << k;
+      }
 }
 
 // A printer that paints the job onto one sheet picture, its printable area the whole sheet.

@@ -369,7 +369,8 @@ TEST_F(CommandsFixture, ContextMenuOrderAndInsertAtTheRightClickedPoint) {
             QStringLiteral("EditCut1 EditCopy1 EditPaste1 | | Insert2 ADelete | ALock | Arrange2 Rotate2 "
                            "Picture3 AChangeBkColor | SideBackground1 | AProperties"));
   const TPoint o = Front(d)->GetZoomedOrigin();
-  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(o.X + 200, o.Y + 100));
+  const QPoint at(o.X + 200, o.Y + 100);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, at, d->Canvas()->mapToGlobal(at));
   QCoreApplication::sendEvent(d->Canvas(), &e);
   menu->hide();
   d->FindAction(QStringLiteral("AInsertText"))->trigger();
