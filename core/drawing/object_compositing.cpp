@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <cstring>
@@ -154,12 +155,13 @@ struct Tables {
   // The transparency blend of those values (and of the background itself) onto the background.
   ChannelMap blendShadowed, blendUnshadowed, blendSelf;
   PackedBlend object;  // the object's transparency blend
-  Tables(const TObjectShadow& shadow, int objectStrength) : object(objectStrength) {
+  // shadowStrength < 0: no shadow.
+  Tables(int shadowStrength, int objectStrength) : object(objectStrength) {
     const BlendTables o(objectStrength);
     const auto blend = [&o](int over, int target) { return Clamp255(o.over[over] + o.target[target]); };
     blendSelf.Fill([&](int v) { return blend(v, v); });
-    if (!shadow.Active) return;
-    const BlendTables t(std::clamp(100 - shadow.Transparency, 0, 100));
+    if (shadowStrength < 0) return;
+    const BlendTables t(shadowStrength);
     const auto dark = [&t](int v) { return Clamp255(t.over[0] + t.target[v]); };
     const auto light = [&t](int v) { return Clamp255(t.over[v] + t.target[v]); };
     shadowed.Fill(dark);
@@ -168,6 +170,28 @@ struct Tables {
     blendUnshadowed.Fill([&](int v) { return blend(light(v), v); });
   }
 };
+
+// The tables of the strengths of one composition. A redraw composes many objects with the same
+// few strengths, so the tables of the last ones are kept (per thread; the bands of a composition
+// read those of the thread that cut it).
+const Tables& TablesFor(const TObjectShadow& shadow, int objectStrength) {
+  const int shadowStrength = shadow.Active ? std::clamp(100 - shadow.Transparency, 0, 100) : -1;
+  struct Slot {
+    int shadowStrength = -2, objectStrength = -1;
+    std::unique_ptr<Tables> tables;
+  };
+  thread_local std::array<Slot, 4> keptTables;
+  thread_local size_t nextSlot = 0;
+  for (Slot& slot : keptTables)
+    if (slot.tables && slot.shadowStrength == shadowStrength && slot.objectStrength == objectStrength)
+      return *slot.tables;
+  Slot& slot = keptTables[nextSlot];
+  nextSlot = (nextSlot + 1) % keptTables.size();
+  slot.tables = std::make_unique<Tables>(shadowStrength, objectStrength);
+  slot.shadowStrength = shadowStrength;
+  slot.objectStrength = objectStrength;
+  return *slot.tables;
+}
 
 // A run of landing columns [a, b) of one row in which the object and the shadow layer each
 // cover every pixel or none.
@@ -357,7 +381,7 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
                       int64_t dx, int64_t dy, const Rect64& land, const Key& key,
                       const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
   const bool blendOn = transparency > 0;
-  const Tables tables(shadow, blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
+  const Tables& tables = TablesFor(shadow, blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
   canvas.bits();  // detach once, before any band writes
   const Composition c{canvas, mask, picture, r, r.Moved(dx, dy), land, key, tables,
                       shadow.Active, blendOn,
