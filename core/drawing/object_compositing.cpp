@@ -84,13 +84,38 @@ struct PackedBlend {
         target[c][v] = uint32_t(t.target[v]) << (10 * c);
       }
   }
-  // Overlay o onto target b, both 0x00RRGGBB.
-  uint32_t operator()(uint32_t o, uint32_t b) const {
-    uint32_t sum = over[2][(o >> 16) & 0xFF] + over[1][(o >> 8) & 0xFF] + over[0][o & 0xFF] +
-                   target[2][(b >> 16) & 0xFF] + target[1][(b >> 8) & 0xFF] + target[0][b & 0xFF];
+  // The overlay's and the target's parts of the sum, from 0x00RRGGBB values.
+  uint32_t Over(uint32_t o) const {
+    return over[2][(o >> 16) & 0xFF] + over[1][(o >> 8) & 0xFF] + over[0][o & 0xFF];
+  }
+  uint32_t Target(uint32_t b) const {
+    return target[2][(b >> 16) & 0xFF] + target[1][(b >> 8) & 0xFF] + target[0][b & 0xFF];
+  }
+  static uint32_t Packed(uint32_t sum) {
     sum -= (sum & 0x10040100u) >> 8;  // a lane of 256 is clamped to 255
     return ((sum >> 4) & 0xFF0000u) | ((sum >> 2) & 0x00FF00u) | (sum & 0xFFu);
   }
+  // Overlay o onto target b, both 0x00RRGGBB.
+  uint32_t operator()(uint32_t o, uint32_t b) const { return Packed(Over(o) + Target(b)); }
+};
+
+// The object blend along a run: an object's pixels come in runs of one colour (a text's
+// letters, a plain shape), so the overlay's part of the last colour is kept.
+class RunBlend {
+ public:
+  explicit RunBlend(const PackedBlend& blend) : blend_(blend) {}
+  uint32_t operator()(uint32_t o, uint32_t b) {
+    if (o != lastO_) {
+      lastO_ = o;
+      lastOver_ = blend_.Over(o);
+    }
+    return PackedBlend::Packed(lastOver_ + blend_.Target(b));
+  }
+
+ private:
+  const PackedBlend& blend_;
+  uint32_t lastO_ = 0xFFFFFFFFu;  // no 0x00RRGGBB value
+  uint32_t lastOver_ = 0;
 };
 
 bool Is32Bit(QImage::Format f) {
@@ -215,6 +240,7 @@ void ComposeRun(const Run& run, const Tables& t, uint32_t keyRgb) {
   const uchar* const mask = run.mask;
   const uint32_t* const obj = run.obj - run.objX;  // indexed by canvas column
   const uint32_t* const sh = InShadow ? run.sh - run.shX : nullptr;
+  RunBlend objectBlend(t.object);
   for (int x = run.a; x < run.b; ++x) {
     if (mask[x] >= 128) continue;  // the canvas stays here
     const uint32_t base = px[x] & kRgbMask;
@@ -224,9 +250,9 @@ void ComposeRun(const Run& run, const Tables& t, uint32_t keyRgb) {
       if constexpr (!BlendOn)
         out = o;
       else if constexpr (ShowBg)
-        out = o == keyRgb ? t.blendSelf(base) : t.object(o, base);
+        out = o == keyRgb ? t.blendSelf(base) : objectBlend(o, base);
       else
-        out = t.object(o, base);
+        out = objectBlend(o, base);
     } else {
       uint32_t o = 0;
       bool objectPixel = false;
@@ -236,7 +262,7 @@ void ComposeRun(const Run& run, const Tables& t, uint32_t keyRgb) {
       }
       if (objectPixel) {
         // An object pixel is never the key colour, so it is blended as it is.
-        out = BlendOn ? t.object(o & kRgbMask, base) : (o & kRgbMask);
+        out = BlendOn ? objectBlend(o & kRgbMask, base) : (o & kRgbMask);
       } else if constexpr (InShadow) {
         const bool dark = isObject(sh[x]);
         if constexpr (!BlendOn) {
