@@ -4,12 +4,14 @@
 #include <array>
 #include <atomic>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "core/drawing/parallel_rows.h"
 #include "platform/canvas/mask.h"
 
 namespace core {
@@ -69,11 +71,6 @@ struct BlendTables {
   }
 };
 
-// A per-channel table applied to a packed 0x00RRGGBB value.
-inline uint32_t MapChannels(const std::array<uchar, 256>& t, uint32_t c) {
-  return (uint32_t(t[(c >> 16) & 0xFF]) << 16) | (uint32_t(t[(c >> 8) & 0xFF]) << 8) | t[c & 0xFF];
-}
-
 // The blend of one strength on packed pixels: each channel's two parts are looked up already
 // shifted into a 10-bit lane (blue at bit 0, green at 10, red at 20), so one sum adds all three
 // channels without carries between them (a lane holds at most 255 + 1).
@@ -87,13 +84,38 @@ struct PackedBlend {
         target[c][v] = uint32_t(t.target[v]) << (10 * c);
       }
   }
-  // Overlay o onto target b, both 0x00RRGGBB.
-  uint32_t operator()(uint32_t o, uint32_t b) const {
-    uint32_t sum = over[2][(o >> 16) & 0xFF] + over[1][(o >> 8) & 0xFF] + over[0][o & 0xFF] +
-                   target[2][(b >> 16) & 0xFF] + target[1][(b >> 8) & 0xFF] + target[0][b & 0xFF];
+  // The overlay's and the target's parts of the sum, from 0x00RRGGBB values.
+  uint32_t Over(uint32_t o) const {
+    return over[2][(o >> 16) & 0xFF] + over[1][(o >> 8) & 0xFF] + over[0][o & 0xFF];
+  }
+  uint32_t Target(uint32_t b) const {
+    return target[2][(b >> 16) & 0xFF] + target[1][(b >> 8) & 0xFF] + target[0][b & 0xFF];
+  }
+  static uint32_t Packed(uint32_t sum) {
     sum -= (sum & 0x10040100u) >> 8;  // a lane of 256 is clamped to 255
     return ((sum >> 4) & 0xFF0000u) | ((sum >> 2) & 0x00FF00u) | (sum & 0xFFu);
   }
+  // Overlay o onto target b, both 0x00RRGGBB.
+  uint32_t operator()(uint32_t o, uint32_t b) const { return Packed(Over(o) + Target(b)); }
+};
+
+// The object blend along a run: an object's pixels come in runs of one colour (a text's
+// letters, a plain shape), so the overlay's part of the last colour is kept.
+class RunBlend {
+ public:
+  explicit RunBlend(const PackedBlend& blend) : blend_(blend) {}
+  uint32_t operator()(uint32_t o, uint32_t b) {
+    if (o != lastO_) {
+      lastO_ = o;
+      lastOver_ = blend_.Over(o);
+    }
+    return PackedBlend::Packed(lastOver_ + blend_.Target(b));
+  }
+
+ private:
+  const PackedBlend& blend_;
+  uint32_t lastO_ = 0xFFFFFFFFu;  // no 0x00RRGGBB value
+  uint32_t lastOver_ = 0;
 };
 
 bool Is32Bit(QImage::Format f) {
@@ -130,21 +152,71 @@ struct Key {
   bool IsObject(uint32_t px) const { return none || (px & kRgbMask) != rgb; }
 };
 
-// The lookup tables of one composition (the strengths are fixed per call).
+// A per-channel function of a packed 0x00RRGGBB value, each channel's table holding its result
+// already at the channel's place.
+struct ChannelMap {
+  std::array<uint32_t, 256> red{}, green{}, blue{};
+  template <class F>
+  void Fill(F f) {
+    for (int v = 0; v < 256; ++v) {
+      const uint32_t out = f(v);
+      red[v] = out << 16;
+      green[v] = out << 8;
+      blue[v] = out;
+    }
+  }
+  uint32_t operator()(uint32_t c) const {
+    return red[(c >> 16) & 0xFF] | green[(c >> 8) & 0xFF] | blue[c & 0xFF];
+  }
+};
+
+// The lookup tables of one composition (the strengths are fixed per call). A pixel that is not
+// the object's takes a value that depends on the canvas pixel under it alone (channel by
+// channel), so the shadow's blend and the transparency blend that follows it are one table.
 struct Tables {
   // The shadow layer blended onto the union picture: inside the silhouette the black shadow
   // pixel, elsewhere the background itself, each blended onto the background.
-  std::array<uchar, 256> shadowed{}, unshadowed{};
+  ChannelMap shadowed, unshadowed;
+  // The transparency blend of those values (and of the background itself) onto the background.
+  ChannelMap blendShadowed, blendUnshadowed, blendSelf;
   PackedBlend object;  // the object's transparency blend
-  Tables(const TObjectShadow& shadow, int objectStrength) : object(objectStrength) {
-    if (!shadow.Active) return;
-    const BlendTables t(std::clamp(100 - shadow.Transparency, 0, 100));
-    for (int v = 0; v < 256; ++v) {
-      shadowed[v] = Clamp255(t.over[0] + t.target[v]);
-      unshadowed[v] = Clamp255(t.over[v] + t.target[v]);
-    }
+  // shadowStrength < 0: no shadow.
+  Tables(int shadowStrength, int objectStrength) : object(objectStrength) {
+    const BlendTables o(objectStrength);
+    const auto blend = [&o](int over, int target) { return Clamp255(o.over[over] + o.target[target]); };
+    blendSelf.Fill([&](int v) { return blend(v, v); });
+    if (shadowStrength < 0) return;
+    const BlendTables t(shadowStrength);
+    const auto dark = [&t](int v) { return Clamp255(t.over[0] + t.target[v]); };
+    const auto light = [&t](int v) { return Clamp255(t.over[v] + t.target[v]); };
+    shadowed.Fill(dark);
+    unshadowed.Fill(light);
+    blendShadowed.Fill([&](int v) { return blend(dark(v), v); });
+    blendUnshadowed.Fill([&](int v) { return blend(light(v), v); });
   }
 };
+
+// The tables of the strengths of one composition. A redraw composes many objects with the same
+// few strengths, so the tables of the last ones are kept (per thread; the bands of a composition
+// read those of the thread that cut it).
+const Tables& TablesFor(const TObjectShadow& shadow, int objectStrength) {
+  const int shadowStrength = shadow.Active ? std::clamp(100 - shadow.Transparency, 0, 100) : -1;
+  struct Slot {
+    int shadowStrength = -2, objectStrength = -1;
+    std::unique_ptr<Tables> tables;
+  };
+  thread_local std::array<Slot, 4> keptTables;
+  thread_local size_t nextSlot = 0;
+  for (Slot& slot : keptTables)
+    if (slot.tables && slot.shadowStrength == shadowStrength && slot.objectStrength == objectStrength)
+      return *slot.tables;
+  Slot& slot = keptTables[nextSlot];
+  nextSlot = (nextSlot + 1) % keptTables.size();
+  slot.tables = std::make_unique<Tables>(shadowStrength, objectStrength);
+  slot.shadowStrength = shadowStrength;
+  slot.objectStrength = objectStrength;
+  return *slot.tables;
+}
 
 // A run of landing columns [a, b) of one row in which the object and the shadow layer each
 // cover every pixel or none.
@@ -160,43 +232,74 @@ struct Run {
 
 // Shadow: the composition uses the union picture; InObject / InShadow: the run lies under the
 // object / the shadow layer; BlendOn: the object transparency blend; ShowBg: key pixels are put
-// over the background before that blend.
-template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg>
-void ComposeRun(const Run& run, const Tables& t, const Key& key) {
+// over the background before that blend; KeyNone: every picture pixel is object.
+template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg, bool KeyNone>
+void ComposeRun(const Run& run, const Tables& t, uint32_t keyRgb) {
+  const auto isObject = [keyRgb](uint32_t p) { return KeyNone || (p & kRgbMask) != keyRgb; };
+  uint32_t* const px = run.px;
+  const uchar* const mask = run.mask;
+  const uint32_t* const obj = run.obj - run.objX;  // indexed by canvas column
+  const uint32_t* const sh = InShadow ? run.sh - run.shX : nullptr;
+  RunBlend objectBlend(t.object);
   for (int x = run.a; x < run.b; ++x) {
-    if (run.mask[x] >= 128) continue;  // the canvas stays here
-    const uint32_t base = run.px[x] & kRgbMask;
-    uint32_t g = base;
+    if (mask[x] >= 128) continue;  // the canvas stays here
+    const uint32_t base = px[x] & kRgbMask;
+    uint32_t out;
     if constexpr (!Shadow) {
-      g = run.obj[x - run.objX] & kRgbMask;
+      const uint32_t o = obj[x] & kRgbMask;
+      if constexpr (!BlendOn)
+        out = o;
+      else if constexpr (ShowBg)
+        out = o == keyRgb ? t.blendSelf(base) : objectBlend(o, base);
+      else
+        out = objectBlend(o, base);
     } else {
-      if constexpr (InShadow)
-        g = key.IsObject(run.sh[x - run.shX]) ? MapChannels(t.shadowed, base)
-                                               : MapChannels(t.unshadowed, base);
+      uint32_t o = 0;
+      bool objectPixel = false;
       if constexpr (InObject) {
-        const uint32_t o = run.obj[x - run.objX];
-        if (key.IsObject(o)) g = o & kRgbMask;
+        o = obj[x];
+        objectPixel = isObject(o);
+      }
+      if (objectPixel) {
+        // An object pixel is never the key colour, so it is blended as it is.
+        out = BlendOn ? objectBlend(o & kRgbMask, base) : (o & kRgbMask);
+      } else if constexpr (InShadow) {
+        const bool dark = isObject(sh[x]);
+        if constexpr (!BlendOn) {
+          out = (dark ? t.shadowed : t.unshadowed)(base);
+        } else if constexpr (ShowBg) {
+          const uint32_t g = (dark ? t.shadowed : t.unshadowed)(base);
+          out = g == keyRgb ? t.blendSelf(base) : (dark ? t.blendShadowed : t.blendUnshadowed)(base);
+        } else {
+          out = (dark ? t.blendShadowed : t.blendUnshadowed)(base);
+        }
+      } else {
+        // The union picture holds the canvas itself here (a key pixel shows the background,
+        // which is the same value).
+        out = BlendOn ? t.blendSelf(base) : base;
       }
     }
-    if constexpr (BlendOn) {
-      if constexpr (ShowBg) {
-        if (g == key.rgb) g = base;
-      }
-      g = t.object(g, base);
-    }
-    run.px[x] = kOpaque | g;
+    px[x] = kOpaque | out;
   }
+}
+
+template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg>
+void ComposeRunKey(const Run& run, const Tables& t, const Key& key) {
+  if (key.none)
+    ComposeRun<Shadow, InObject, InShadow, BlendOn, ShowBg, true>(run, t, key.rgb);
+  else
+    ComposeRun<Shadow, InObject, InShadow, BlendOn, ShowBg, false>(run, t, key.rgb);
 }
 
 template <bool Shadow, bool InObject, bool InShadow>
 void ComposeRunBlend(const Run& run, const Tables& t, const Key& key, bool blendOn,
                      bool showBackground) {
   if (!blendOn)
-    ComposeRun<Shadow, InObject, InShadow, false, false>(run, t, key);
+    ComposeRunKey<Shadow, InObject, InShadow, false, false>(run, t, key);
   else if (showBackground)
-    ComposeRun<Shadow, InObject, InShadow, true, true>(run, t, key);
+    ComposeRunKey<Shadow, InObject, InShadow, true, true>(run, t, key);
   else
-    ComposeRun<Shadow, InObject, InShadow, true, false>(run, t, key);
+    ComposeRunKey<Shadow, InObject, InShadow, true, false>(run, t, key);
 }
 
 void DispatchRun(const Run& run, const Tables& t, const Key& key, bool shadowOn, bool inObj,
@@ -210,15 +313,23 @@ void DispatchRun(const Run& run, const Tables& t, const Key& key, bool shadowOn,
   if (blendOn) ComposeRunBlend<true, false, false>(run, t, key, true, showBackground);
 }
 
-void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
-                      int64_t dx, int64_t dy, const Rect64& land, const Key& key,
-                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
-  const bool shadowOn = shadow.Active;
-  const bool blendOn = transparency > 0;
-  const bool showBackground = blendOn && keyPixels == KeyPixels::ShowBackground && !key.none;
-  const Tables tables(shadow, blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
+// Everything one composition needs, shared by the bands of rows it is cut into.
+struct Composition {
+  QImage& canvas;
+  const QImage& mask;
+  const QImage& picture;
+  Rect64 r, sh, land;
+  const Key& key;
+  const Tables& tables;
+  bool shadowOn, blendOn, showBackground;
+};
 
-  const Rect64 sh = r.Moved(dx, dy);  // where the shadow layer lies
+// Composes the rows [y0, y1) of the landing rectangle. Rows are independent of each other: a
+// canvas pixel's result reads only that pixel and picture rows.
+void ComposeRows(const Composition& c, int y0, int y1) {
+  const Rect64& r = c.r;
+  const Rect64& sh = c.sh;
+  const Rect64& land = c.land;
   const int x0 = static_cast<int>(land.left), x1 = static_cast<int>(land.right);
   // Column ranges (within the landing columns) of the object and of the shadow layer.
   const int ox0 = static_cast<int>(std::clamp(r.left, land.left, land.right));
@@ -226,13 +337,13 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
   const int sx0 = static_cast<int>(std::clamp(sh.left, land.left, land.right));
   const int sx1 = static_cast<int>(std::clamp(sh.right, land.left, land.right));
 
-  RowReader objReader(picture), shadowReader(picture);
-  const bool canvas32 = Is32Bit(canvas.format());
+  RowReader objReader(c.picture), shadowReader(c.picture);
+  const bool canvas32 = Is32Bit(c.canvas.format());
   // A 24-bit canvas row is worked on as 32-bit words, indexed by canvas column.
   std::vector<uint32_t> rowBuffer(canvas32 ? 0 : static_cast<size_t>(x1));
 
-  for (int y = static_cast<int>(land.top); y < land.bottom; ++y) {
-    const uchar* m = mask.constScanLine(y);
+  for (int y = y0; y < y1; ++y) {
+    const uchar* m = c.mask.constScanLine(y);
     // Rows whose landing columns are all white in the side mask change nothing.
     {
       int x = x0;
@@ -241,10 +352,12 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
     }
     const uint32_t* objRow =
         (y >= r.top && y < r.bottom) ? objReader.Row(static_cast<int>(y - r.top)) : nullptr;
-    const uint32_t* shRow = (shadowOn && y >= sh.top && y < sh.bottom)
+    const uint32_t* shRow = (c.shadowOn && y >= sh.top && y < sh.bottom)
                                 ? shadowReader.Row(static_cast<int>(y - sh.top))
                                 : nullptr;
-    uchar* line = canvas.scanLine(y);
+    // scanLine of a shared canvas would detach it on every band's thread: the caller detached
+    // it once, so the rows are reached through bits().
+    uchar* line = const_cast<uchar*>(c.canvas.constScanLine(y));
     uint32_t* px;
     if (canvas32) {
       px = reinterpret_cast<uint32_t*>(line);
@@ -259,7 +372,7 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
     // and end.
     int cuts[6] = {x0, x1, x1, x1, x1, x1};
     int n = 1;
-    if (shadowOn) {
+    if (c.shadowOn) {
       if (objRow) { cuts[n++] = ox0; cuts[n++] = ox1; }
       if (shRow) { cuts[n++] = sx0; cuts[n++] = sx1; }
     }
@@ -269,22 +382,40 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
     for (int i = 0; i + 1 < n; ++i) {
       const int a = cuts[i], b = cuts[i + 1];
       if (a >= b) continue;
-      const bool inObj = !shadowOn || (objRow && a >= ox0 && a < ox1);
+      const bool inObj = !c.shadowOn || (objRow && a >= ox0 && a < ox1);
       const bool inSh = shRow && a >= sx0 && a < sx1;
       const Run run{px, m, a, b, objRow, r.left, shRow, sh.left};
-      DispatchRun(run, tables, key, shadowOn, inObj, inSh, blendOn, showBackground);
+      DispatchRun(run, c.tables, c.key, c.shadowOn, inObj, inSh, c.blendOn, c.showBackground);
     }
 
     if (!canvas32) {
       uchar* d = line + x0 * 3;
       for (int x = x0; x < x1; ++x, d += 3) {
-        const uint32_t c = rowBuffer[x];
-        d[0] = uchar(c >> 16);
-        d[1] = uchar(c >> 8);
-        d[2] = uchar(c);
+        const uint32_t v = rowBuffer[x];
+        d[0] = uchar(v >> 16);
+        d[1] = uchar(v >> 8);
+        d[2] = uchar(v);
       }
     }
   }
+}
+
+// Pixels below which a composition runs on the calling thread alone.
+constexpr int64_t kPixelsPerBand = 96 * 1024;
+
+void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
+                      int64_t dx, int64_t dy, const Rect64& land, const Key& key,
+                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
+  const bool blendOn = transparency > 0;
+  const Tables& tables = TablesFor(shadow, blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
+  canvas.bits();  // detach once, before any band writes
+  const Composition c{canvas, mask, picture, r, r.Moved(dx, dy), land, key, tables,
+                      shadow.Active, blendOn,
+                      blendOn && keyPixels == KeyPixels::ShowBackground && !key.none};
+  const int top = static_cast<int>(land.top), bottom = static_cast<int>(land.bottom);
+  const int64_t pixels = (land.right - land.left) * (land.bottom - land.top);
+  ParallelRows(top, bottom, pixels / kPixelsPerBand,
+               [&c](int y0, int y1) { ComposeRows(c, y0, y1); });
 }
 
 }  // namespace

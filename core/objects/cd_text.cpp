@@ -74,8 +74,7 @@ struct TCDText::RenderState {
 };
 
 TCDText::TCDText(TCDSide* side)
-    : TCDObject(side), FRichEdit(std::make_unique<richtext::TRichText>()),
-      render_(std::make_unique<RenderState>()) {
+    : TCDObject(side), FRichEdit(std::make_unique<richtext::TRichText>()) {
   FBounds = {0, 0, 100, 50};
   FRichEdit->SetDefaultAttributes(DefaultTextAttributes());
   FRichEdit->SetPlainText(NewTextText(), richtext::ParaAlignment::Center);
@@ -152,6 +151,8 @@ QString TCDText::MergedText() const {
 }
 
 const richtext::TRichText& TCDText::RenderText() const {
+  // Made at the first drawing: a design's texts read back by an undo are not all drawn.
+  if (!render_) render_ = std::make_unique<RenderState>();
   RenderState& s = *render_;
   const QString merged = MergedText();
   if (s.valid && s.generation == FRichEdit->Generation() && s.merged == merged) return s.doc;

@@ -131,5 +131,5 @@ class TCDText : public TCDObject {
   void DrawFrame(canvas::Canvas& canvas, const TLayout& layout, const TRect& covered) const;
 
   struct RenderState;
-  std::unique_ptr<RenderState> render_;
+  mutable std::unique_ptr<RenderState> render_;  // made when first drawn
 };

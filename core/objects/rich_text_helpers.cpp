@@ -99,8 +99,11 @@ void DrawWithoutKey(QImage& target, int x, int y, const QImage& source, QRgb key
   for (int sy = y0; sy < y1; ++sy) {
     const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
     QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(sy + y)) + x;
-    for (int sx = x0; sx < x1; ++sx)
-      if ((s[sx] & 0xFFFFFF) != key) d[sx] = s[sx] | 0xFF000000;
+    // Written without a branch, so that the compiler works several pixels at a time.
+    for (int sx = x0; sx < x1; ++sx) {
+      const QRgb v = s[sx];
+      d[sx] = (v & 0xFFFFFF) != key ? v | 0xFF000000 : d[sx];
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/printer/pdf_job.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace printer {
 
@@ -43,7 +44,48 @@ void TPdfJobDevice::NewPage() {
   if (writer_) writer_->newPage();
 }
 
+int TPdfJobDevice::BandRows(qsizetype bytesPerLine) {
+  constexpr qsizetype kBandBytes = qsizetype{4} << 20;
+  return static_cast<int>(std::max<qsizetype>(1, kBandBytes / std::max<qsizetype>(1, bytesPerLine)));
+}
+
+void TPdfJobDevice::DrawPicture(QPoint at, const QImage& picture, const QRect& source) {
+  QPainter* p = painter_.get();
+  if (p == nullptr || picture.isNull()) return;
+  const QRect src = source.intersected(picture.rect());
+  if (src.isEmpty()) return;
+  const int rows = BandRows(picture.bytesPerLine());
+  if (picture.height() <= rows) {
+    TPainterPrintDevice::DrawPicture(at, picture, source);
+    return;
+  }
+  if (bandsKey_ != picture.cacheKey() || bands_.empty()) {
+    bands_.clear();
+    for (int top = 0; top < picture.height(); top += rows) {
+      QImage band(picture.constScanLine(top), picture.width(),
+                  std::min(rows, picture.height() - top), picture.bytesPerLine(), picture.format());
+      band.setDotsPerMeterX(picture.dotsPerMeterX());
+      band.setDotsPerMeterY(picture.dotsPerMeterY());
+      bands_.push_back(band);
+    }
+    bandsKey_ = picture.cacheKey();
+  }
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    const int top = static_cast<int>(i) * rows;
+    const QRect part = src.intersected(QRect(0, top, picture.width(), bands_[i].height()));
+    if (part.isEmpty()) continue;
+    const QRect target(at + (part.topLeft() - src.topLeft()), part.size());
+    // A whole band is drawn as itself, so that the writer finds it again at the next place.
+    if (part == QRect(0, top, picture.width(), bands_[i].height()))
+      p->drawImage(target, bands_[i]);
+    else
+      p->drawImage(target, bands_[i], part.translated(0, -top));
+  }
+}
+
 void TPdfJobDevice::Close() {
+  bands_.clear();
+  bandsKey_ = 0;
   if (painter_) {
     painter_->end();
     painter_.reset();

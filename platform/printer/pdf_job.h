@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QTemporaryFile>
 #include <memory>
+#include <vector>
 
 #include "platform/printer/print_device.h"
 #include "platform/printer/printer.h"
@@ -29,6 +30,14 @@ class TPdfJobDevice : public TPainterPrintDevice {
   int Dpi() const override { return dpi_; }
   QPoint PrintingOffset() const override;
   QSize PageSizePixels() const override;
+  // A large picture goes into the spool in bands of rows (each band a picture of the PDF of
+  // its own, the bands meeting without a gap), so that the writer's copy and compressed copy
+  // are of one band at a time, not of the whole label at 600 dpi. The same picture drawn at
+  // several places shares its bands in the file.
+  void DrawPicture(QPoint at, const QImage& picture, const QRect& source) override;
+
+  // The rows of one band of a picture with rows of `bytesPerLine` bytes.
+  static int BandRows(qsizetype bytesPerLine);
 
   // The spool file of the open document (tests); empty when none.
   QString SpoolFileName() const;
@@ -38,6 +47,11 @@ class TPdfJobDevice : public TPainterPrintDevice {
 
  private:
   void Close();
+
+  // The bands of the last picture drawn: views of its rows (they own no pixels and are used
+  // only while the caller draws that picture, whose cache key they are kept under).
+  qint64 bandsKey_ = 0;
+  std::vector<QImage> bands_;
 
   TPrinter& printer_;
   bool supportsCopies_ = false;

@@ -232,6 +232,77 @@ TEST(ObjectCompositing, MatchesTheStepByStepCompositionPixelForPixel) {
   }
 }
 
+// Compositions large enough to be worked in bands of rows on several cores, whose bands meet
+// inside the object, its shadow and the mask's edges: every pixel as the literal steps give it.
+TEST(ObjectCompositing, LargeCompositionsMatchTheStepByStepComposition) {
+  std::mt19937 rng(7);
+  struct Case {
+    int cw, ch;
+    TRect r;
+    TColor key;
+    bool shadow;
+    int transparency;
+    KeyPixels keyPixels;
+    QImage::Format canvasFormat;
+  };
+  const Case cases[] = {
+      {640, 520, {-7, 13, 593, 493}, kObjectKeyColor, true, 30, KeyPixels::Blended,
+       QImage::Format_RGB32},
+      {640, 520, {20, -9, 620, 511}, kObjectKeyColor, false, 45, KeyPixels::ShowBackground,
+       QImage::Format_RGB32},
+      {600, 480, {0, 0, 600, 480}, kNoKeyColor, true, 0, KeyPixels::Blended, QImage::Format_RGB32},
+      {600, 480, {11, 17, 571, 460}, kObjectKeyColor, true, 50, KeyPixels::ShowBackground,
+       QImage::Format_RGB888},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "canvas " << c.cw << "x" << c.ch << " shadow " << c.shadow
+                                    << " transparency " << c.transparency);
+    QImage cv(c.cw, c.ch, QImage::Format_RGB32);
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x)
+        cv.setPixel(x, y, (x / 7 + y / 5) % 3 == 0 ? RandomColor(rng, {0xFFFEFEFE})
+                                                    : qRgb((x * 3) & 255, (y * 5) & 255, 200));
+    // A figure on the key colour with speckles of both, as a rotated text leaves it.
+    QImage p(c.r.Width(), c.r.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < p.height(); ++y)
+      for (int x = 0; x < p.width(); ++x) {
+        const bool inside = (x - 300) * (x - 300) / 4 + (y - 240) * (y - 240) < 200 * 200;
+        p.setPixel(x, y, inside ? RandomColor(rng, {0xFFFEFEFE}) : (x % 37 == 0 ? 0xFF102030u
+                                                                              : 0xFFFEFEFEu));
+      }
+    // The side mask: a disc with a hole.
+    QImage mask = canvas::NewMask(c.cw, c.ch);
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x) {
+        const int d2 = (x - c.cw / 2) * (x - c.cw / 2) + (y - c.ch / 2) * (y - c.ch / 2);
+        mask.scanLine(y)[x] = d2 < 250 * 250 && d2 > 40 * 40 ? canvas::kMaskCopy : canvas::kMaskKeep;
+      }
+    ref::Input in;
+    in.r = c.r;
+    in.zoom = 250;
+    in.key = c.key;
+    in.shadow = Shadow(6, -3, 40);
+    in.shadow.Active = c.shadow;
+    in.transparency = c.transparency;
+    in.keyPixels = c.keyPixels;
+    QImage expected = cv.copy();
+    ref::Compose(expected, mask, p, in);
+
+    QImage got = cv.convertToFormat(c.canvasFormat);
+    const QImage shared = got;  // the canvas shares its pixels with another picture
+    ComposeObject(got, mask, p, in.r, in.zoom, in.key, in.shadow, in.transparency, in.keyPixels);
+    EXPECT_EQ(shared, cv.convertToFormat(c.canvasFormat)) << "the other picture changed";
+    got = got.convertToFormat(QImage::Format_RGB32);
+    int wrong = 0;
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x)
+        if (Rgb(got, x, y) != Rgb(expected, x, y) && ++wrong == 1)
+          ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex << Rgb(got, x, y)
+                        << " expected " << Rgb(expected, x, y);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // ---- behaviours, each against values derived by hand ---------------------------------------
 
 TEST(ObjectCompositing, ShadowOffsetsAtTheZoom) {
