@@ -17,6 +17,8 @@
 #include "services/version.h"
 #include "tests/loopback/loopback_http_server.h"
 
+#include "tests/services/services_support.h"
+
 namespace {
 
 TEST(UpdateSchedule, OnceADayWhenTurnedOn) {
@@ -37,13 +39,10 @@ TEST(UpdateSchedule, OnceADayWhenTurnedOn) {
   for (const auto& c : cases) EXPECT_EQ(AutoCheckDue(c.autoCheck, c.last, noon), c.due) << c.last;
 }
 
-class CheckUpdatesWindow : public ::testing::Test {
+class CheckUpdatesWindow : public servicestest::SettingsFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    shell::SetUserDataFolderForTesting(dir.filePath("user"));
-    center = std::make_unique<TRegistryCenter>(dir.filePath("registry.json"));
-    settings::SetupProgramSettings(*center);
+    SettingsFixture::SetUp();
     server = std::make_unique<loopback::LoopbackHttpServer>([this](const loopback::RecordedRequest& r) {
       if (r.target.startsWith("/updates/vtnxfree.html"))
         return loopback::HttpAnswer(
@@ -62,7 +61,7 @@ class CheckUpdatesWindow : public ::testing::Test {
   }
   void TearDown() override {
     dialogs::SetMessageHook(previous);
-    shell::SetUserDataFolderForTesting(QString());
+    SettingsFixture::TearDown();
   }
   // A window on the test server, checked at once.
   std::unique_ptr<TfrmCheckUpdates> Check(bool automatic, const QString& serverAddress = {}) {
@@ -78,8 +77,6 @@ class CheckUpdatesWindow : public ::testing::Test {
     return w;
   }
 
-  QTemporaryDir dir;
-  std::unique_ptr<TRegistryCenter> center;
   std::unique_ptr<loopback::LoopbackHttpServer> server;
   dialogs::MessageHook previous;
   QStringList messages;

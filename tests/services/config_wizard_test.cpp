@@ -27,17 +27,12 @@
 
 using testsupport::FindByName;
 
+#include "tests/services/services_support.h"
+
 namespace {
 
-class ConfigWizard : public ::testing::Test {
+class ConfigWizard : public servicestest::SettingsFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    shell::SetUserDataFolderForTesting(dir.filePath("user"));
-    center = std::make_unique<TRegistryCenter>(dir.filePath("registry.json"));
-    settings::SetupProgramSettings(*center);
-  }
-  void TearDown() override { shell::SetUserDataFolderForTesting(QString()); }
 
   std::unique_ptr<TfrmConfigWizard> Wizard(QStringList drives = {}) {
     auto w = std::make_unique<TfrmConfigWizard>(*center);
@@ -60,8 +55,6 @@ class ConfigWizard : public ::testing::Test {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
-  QTemporaryDir dir;
-  std::unique_ptr<TRegistryCenter> center;
 };
 
 // A template that differs from a new design in its contents-list settings and elsewhere.

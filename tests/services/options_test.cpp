@@ -20,25 +20,18 @@
 #include "core/settings/registry_center.h"
 #include "platform/shell/folders.h"
 
+#include "tests/services/services_support.h"
+
 namespace {
 
-class Options : public ::testing::Test {
+class Options : public servicestest::SettingsFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    shell::SetUserDataFolderForTesting(dir.filePath("user"));
-    center = std::make_unique<TRegistryCenter>(dir.filePath("registry.json"));
-    settings::SetupProgramSettings(*center);
-  }
-  void TearDown() override { shell::SetUserDataFolderForTesting(QString()); }
   template <typename T>
   T* Child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
-  QTemporaryDir dir;
-  std::unique_ptr<TRegistryCenter> center;
 };
 
 TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
