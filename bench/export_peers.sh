@@ -39,7 +39,7 @@ CONVERT=/usr/bin/convert
 IDENTIFY=/usr/bin/identify
 
 QUILLORA_JOBS="${QUILLORA_JOBS:-3}" ./scripts/build.sh --target export_peer_tool >&2
-TOOL="$TOP/$BUILD_DIR/bench/export/export_peer_tool"
+TOOL="$TOP/$BUILD_DIR/bench/export_peers/export_peer_tool"
 
 cd "$WORK"
 [ -s dvd600.ppm ] || "$TOOL" dvd600 dvd600.ppm

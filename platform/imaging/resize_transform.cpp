@@ -1,6 +1,8 @@
 // Separable resampling with precomputed fixed-point weights, row bands spread over the cores.
 #include "platform/imaging/transforms.h"
 
+#include <future>
+
 #include "platform/imaging/codecs.h"
 
 #include <algorithm>
@@ -286,17 +288,20 @@ void TResizeTransform::ResizeBands(const QImage& source,
     if (sw != Width) cx = MakeContributions(sw, Width, filter);
     if (sh != Height) cy = MakeContributions(sh, Height, filter);
   }
-  for (int y0 = 0; y0 < Height; y0 += bandRows) {
+  const auto makeBand = [&](int y0) {
     const int y1 = std::min(Height, y0 + bandRows);
-    QImage band;
-    if (!Interpolate) {
-      band = NearestRows(source, Width, Height, y0, y1, Threads);
-    } else {
-      const QImage mid = sh != Height ? ResampleVerticalRows(source, cy, y0, y1, Threads)
-                                      : source.copy(0, y0, sw, y1 - y0);
-      band = sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
-    }
-    sink(band);
+    if (!Interpolate) return NearestRows(source, Width, Height, y0, y1, Threads);
+    const QImage mid = sh != Height ? ResampleVerticalRows(source, cy, y0, y1, Threads)
+                                    : source.copy(0, y0, sw, y1 - y0);
+    return sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
+  };
+  // The next band is made while the caller's sink takes the current one (the sink stays on
+  // the calling thread: it may write a file, show progress or end the work by throwing).
+  std::future<QImage> next = std::async(std::launch::async, makeBand, 0);
+  for (int y0 = 0; y0 < Height; y0 += bandRows) {
+    const QImage band = next.get();
+    if (y0 + bandRows < Height) next = std::async(std::launch::async, makeBand, y0 + bandRows);
+    sink(band);  // a throw waits for the band being made, then leaves
   }
 }
 
