@@ -155,27 +155,41 @@ inline uint8_t Clamp8(int v) {
 }
 
 // Width: source width -> contributions' output width; same height.
+// One row of the horizontal pass; Taps > 0 fixes the number of taps so that the compiler
+// unrolls the inner loop (the common enlargements and reductions), 0 takes it from c.
+template <int Taps>
+void ResampleRow(const uint8_t* in, uint8_t* out, const Contributions& c, int dstW) {
+  const int taps = Taps > 0 ? Taps : c.taps;
+  const int16_t* w = c.weight.data();
+  const int* start = c.start.data();
+  for (int x = 0; x < dstW; ++x, w += taps) {
+    const uint8_t* p = in + 3 * start[x];
+    int b = 0, g = 0, r = 0;
+    for (int k = 0; k < taps; ++k) {
+      b += w[k] * p[3 * k];
+      g += w[k] * p[3 * k + 1];
+      r += w[k] * p[3 * k + 2];
+    }
+    out[3 * x] = Clamp8(b);
+    out[3 * x + 1] = Clamp8(g);
+    out[3 * x + 2] = Clamp8(r);
+  }
+}
+
 QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, int threads) {
   QImage dst = codec::NewBgr(dstW, src.height());
   const int taps = c.taps;
+  auto row = &ResampleRow<0>;
+  switch (taps) {
+    case 2: row = &ResampleRow<2>; break;
+    case 4: row = &ResampleRow<4>; break;
+    case 6: row = &ResampleRow<6>; break;
+    case 7: row = &ResampleRow<7>; break;
+    case 8: row = &ResampleRow<8>; break;
+    default: break;
+  }
   ParallelRows(src.height(), threads, int64_t(dstW) * taps * 3, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* in = src.constScanLine(y);
-      uint8_t* out = dst.scanLine(y);
-      for (int x = 0; x < dstW; ++x) {
-        const int16_t* w = &c.weight[size_t(x) * size_t(taps)];
-        const uint8_t* p = in + 3 * c.start[size_t(x)];
-        int b = 0, g = 0, r = 0;
-        for (int k = 0; k < taps; ++k) {
-          b += w[k] * p[3 * k];
-          g += w[k] * p[3 * k + 1];
-          r += w[k] * p[3 * k + 2];
-        }
-        out[3 * x] = Clamp8(b);
-        out[3 * x + 1] = Clamp8(g);
-        out[3 * x + 2] = Clamp8(r);
-      }
-    }
+    for (int y = y0; y < y1; ++y) row(src.constScanLine(y), dst.scanLine(y), c, dstW);
   });
   return dst;
 }
