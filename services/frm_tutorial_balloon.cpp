@@ -170,8 +170,27 @@ bool TfrmTutorialBalloon::ShowTip() {
   Panel1->layout()->setContentsMargins(left, 5, right, 5);
   adjustSize();
 
+  // The balloon follows its control when the window lays it out anew (a panel that opens,
+  // items that hide, the window resized).
+  if (FWatched != control) {
+    if (FWatched) FWatched->removeEventFilter(this);
+    FWatched = control;
+    control->installEventFilter(this);
+  }
+  PlaceAtControl();
+  raise();
+  show();
+  update();
+  return true;
+}
+
+void TfrmTutorialBalloon::PlaceAtControl() {
+  if (FCurrent < 0 || FCurrent >= int(FTips.size())) return;
+  const TTip& tip = FTips[size_t(FCurrent)];
+  QWidget* control = tip.Control;
+  if (!control || !parentWidget()) return;
   QPoint anchor(FSide == 1 ? control->width() : 0, FSide == 3 ? control->height() : 0);
-  anchor = control->mapTo(window, anchor) + QPoint(tip.X, tip.Y);
+  anchor = control->mapTo(parentWidget(), anchor) + QPoint(tip.X, tip.Y);
   QPoint at;
   switch (FSide) {
     case 0: at = QPoint(anchor.x() - width(), anchor.y() - I); break;
@@ -181,10 +200,12 @@ bool TfrmTutorialBalloon::ShowTip() {
   }
   move(at);
   setMask(QRegion(Outline().toFillPolygon().toPolygon()));
-  raise();
-  show();
-  update();
-  return true;
+}
+
+bool TfrmTutorialBalloon::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FWatched && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    PlaceAtControl();
+  return QWidget::eventFilter(watched, event);
 }
 
 QPainterPath TfrmTutorialBalloon::Outline() const {

@@ -51,11 +51,14 @@ class TfrmTutorialBalloon : public QWidget {
   void CloseBalloon();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   QPainterPath Outline() const;
+  // Puts the balloon at the current tip's control.
+  void PlaceAtControl();
 
   TTipArr FTips;
   QString FTitle;
@@ -64,6 +67,7 @@ class TfrmTutorialBalloon : public QWidget {
   int FCurrent = 0;
   int FSide = 0;
   bool FClosed = false;
+  QPointer<QWidget> FWatched;  // the control the balloon points at
   QWidget* spcTop = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* Title = nullptr;

@@ -110,6 +110,14 @@ TEST_F(Tutorial, HiddenAndDestroyedControlsAreSkippedOrLeaveTheBalloon) {
   EXPECT_EQ(TutorialBalloon(), nullptr);
 }
 
+TEST_F(Tutorial, TheBalloonFollowsItsControlWhenTheWindowLaysItOutAnew) {
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  controls[0]->move(controls[0]->pos() + QPoint(30, 70));
+  EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, controls[0]->x());
+  EXPECT_EQ(TutorialBalloon()->y(), controls[0]->y() - TfrmTutorialBalloon::kTailIndent);
+}
+
 TEST_F(Tutorial, AnUnclickedBalloonClosesByItself) {
   ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
   TutorialBalloon()->SetTimeout(30);
