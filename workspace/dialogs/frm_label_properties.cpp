@@ -188,7 +188,7 @@ void TfrmLabelProperties::BuildControls() {
   top->addWidget(mbTBXComboBox2);
   root->addLayout(top);
 
-  TabControl1 = new QTabBar(this);
+  TabControl1 = new TmbTBXJvTabBar(this);
   named(TabControl1, "TabControl1");
   TabControl1->setExpanding(false);
   TabControl1->setDrawBase(true);

@@ -12,7 +12,7 @@
 #include "workspace/dialogs/label_presets.h"
 
 class QLabel;
-class QTabBar;
+class TmbTBXJvTabBar;
 class TCDLabel;
 class TDocContext;
 class TPrintLayout;
@@ -87,7 +87,7 @@ class TfrmLabelProperties : public QDialog {
   TmbTBXButton* mbTBXButton2 = nullptr;
   TmbTBXButton* mbTBXButton3 = nullptr;
   TmbTBXComboBox* mbTBXComboBox2 = nullptr;
-  QTabBar* TabControl1 = nullptr;
+  TmbTBXJvTabBar* TabControl1 = nullptr;
   TmbTBXCheckBox* CheckBox1 = nullptr;
   TmbTBXCheckBox* CheckBox2 = nullptr;
   QLabel* Label2 = nullptr;
