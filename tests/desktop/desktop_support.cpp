@@ -18,7 +18,11 @@ namespace {
 // The helper functions every driving script starts with. Every wait asks for a condition ten
 // times a second up to its limit; nothing waits a fixed time for something that can be seen.
 const char kPrelude[] = R"SH(
-fail() { echo "fail=$*"; }
+# fail TEXT: says what went wrong; with QUILLORA_KEEP_RUN set, the screen is kept beside it.
+fail() {
+  echo "fail=$*"
+  [ -n "$QUILLORA_KEEP_RUN" ] && import -window root "$RUN/fail-$(date +%s%N).png" 2>/dev/null
+}
 # wait_window REGEX [SECONDS]: the first visible window whose title matches.
 wait_window() {
   _limit=$(( ${2:-15} * 10 )); _i=0
@@ -98,6 +102,8 @@ void KillGroup(QProcess& p, qint64 group) {
 }  // namespace
 
 TDesktopRun::TDesktopRun() : env_(QProcessEnvironment::systemEnvironment()) {
+  // QUILLORA_KEEP_RUN keeps the run's folder (and screens of failed steps) for a look.
+  if (qEnvironmentVariableIsSet("QUILLORA_KEEP_RUN")) dir_.setAutoRemove(false);
   QDir(dir_.path()).mkpath(QStringLiteral("home/.config"));
   QDir(dir_.path()).mkpath(QStringLiteral("home/.local/share"));
   QDir(dir_.path()).mkpath(QStringLiteral("home/.cache"));
@@ -141,6 +147,7 @@ bool TDesktopRun::WriteSettings(const std::vector<std::pair<QString, QVariant>>&
   TKeyValues& v = center.Values();
   v.SetValue(QStringLiteral("FirstStart"), false);
   v.SetValue(QStringLiteral("TutStart"), false);
+  v.SetValue(QStringLiteral("TutPrint"), false);
   v.SetValue(QStringLiteral("ShowTipOfTheDay"), false);
   for (const auto& [name, value] : values)
     if (!v.SetValue(name, value)) return false;
@@ -200,6 +207,7 @@ QString TDesktopRun::RunScript(const QString& body, const QStringList& args, int
   } else {
     KillGroup(p, group);  // whatever the run left behind
   }
+  if (!dir_.autoRemove()) out += QStringLiteral("\nrun folder: ") + dir_.path() + QLatin1Char('\n');
   return out;
 }
 

@@ -29,7 +29,7 @@ class TDesktopRun {
   QString SettingsFile() const { return ConfigHome() + QStringLiteral("/Veltrane/registry.json"); }
 
   // Writes the program's settings store before it starts: the program's defaults with the
-  // first-start question and the start tutorial already answered, then values over them.
+  // first-start question answered and the tutorials seen, then values over them.
   bool WriteSettings(const std::vector<std::pair<QString, QVariant>>& values = {});
   // A setting as the program left it in its store.
   QVariant Setting(const QString& name) const;
