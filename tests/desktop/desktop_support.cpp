@@ -83,9 +83,14 @@ exit_program() {
   for _attempt in 1 2 3; do
     kill -0 "$_pid" 2>/dev/null || break
     keys_to "$1" Escape
-    open_menu "$1" "$_pid" alt+f && xdotool key x
-    _q=$(wait_window '^Confirm' 3) && keys_to "$_q" alt+n
-    wait_exit "$_pid" 10 && break
+    open_menu "$1" "$_pid" alt+f || continue
+    xdotool key x
+    _i=0
+    while [ $_i -lt 100 ] && kill -0 "$_pid" 2>/dev/null; do
+      _q=$(xdotool search --onlyvisible --name '^Confirm' 2>/dev/null | head -n1)
+      [ -n "$_q" ] && keys_to "$_q" alt+n
+      sleep 0.1; _i=$((_i+1))
+    done
   done
   if kill -0 "$_pid" 2>/dev/null; then echo "still running"; kill "$_pid"; fi
 }
