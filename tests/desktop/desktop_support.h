@@ -46,9 +46,10 @@ class TDesktopRun {
   //
   // Helpers: start_program ARGS (in the background; PID), wait_window REGEX [SECONDS] (prints the
   // first visible window whose title matches), wait_gone REGEX [SECONDS], wait_file PATH
-  // [SECONDS], keys_to WINDOW KEYS... (focuses the window first: there is no window manager),
-  // type_to WINDOW TEXT, exit_program WINDOW (File > Exit, a question to save answered No; kills
-  // the program when it will not go), fail TEXT (prints "fail=TEXT").
+  // [SECONDS], wait_exit PID [SECONDS], keys_to WINDOW KEYS... (focuses the window first: there
+  // is no window manager), type_to WINDOW TEXT, open_menu WINDOW PID KEY (true once the popup
+  // shows), exit_program WINDOW [PID] (File > Exit, a question to save answered No; kills the
+  // program when it will not go and prints "still running"), fail TEXT (prints "fail=TEXT").
   QString RunScript(const QString& body, const QStringList& args = {}, int timeoutMs = 60000);
 
  private:
