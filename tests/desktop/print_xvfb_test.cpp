@@ -36,6 +36,8 @@ TEST(PrintUnderX, CtrlPAndEnterPrintOneJobOnTheDefaultQueue) {
   if (const QString why = run.Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   cupstest::TCupsScheduler scheduler;
   QUILLORA_START_CUPS(scheduler);  // its queue "labels" is the scheduler's default
+  // Another queue, first by name: the job must still go to the default one.
+  ASSERT_TRUE(scheduler.AddQueue(QStringLiteral("a-other"))) << scheduler.Error().toStdString();
   ASSERT_TRUE(run.WriteSettings());
   const QString design = run.CopyTemplate(QStringLiteral("Disc Label.vpz"), QStringLiteral("disc.vrx"));
   ASSERT_FALSE(design.isEmpty());
