@@ -28,8 +28,9 @@ PACKAGES=(
   imagemagick
   # a private print scheduler for the printing tests, and PDF tools to read what it printed
   cups-daemon cups-client cups-filters poppler-utils
-  # the file association: checking the desktop entry, the MIME database and the default handler
-  desktop-file-utils shared-mime-info xdg-utils
+  # the file association: checking the desktop entry, the MIME database and the default handler;
+  # gio is the opener xdg-open uses on a desktop that reads the MIME database
+  desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()

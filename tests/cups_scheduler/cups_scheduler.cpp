@@ -250,6 +250,12 @@ void TCupsScheduler::Resume() {
 
 bool TCupsScheduler::RemoveQueue() { return RunLpadmin({"-x", QueueName()}); }
 
+bool TCupsScheduler::AddQueue(const QString& name) {
+  if (!dir_) return false;
+  return RunLpadmin({"-p", name, "-E", "-v", "file:" + dir_->path() + "/out/" + name + ".pdf", "-P",
+                     dir_->path() + "/labels.ppd"});
+}
+
 namespace {
 
 // Reads the job groups of a reply: one TJobInfo per group.

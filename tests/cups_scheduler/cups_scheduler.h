@@ -38,6 +38,9 @@ class TCupsScheduler {
   void Resume();
   // Removes the queue; false with Error() when lpadmin fails.
   bool RemoveQueue();
+  // Adds a further queue of the same printer, not the default, whose device is a file of its
+  // own; false with Error() when lpadmin fails.
+  bool AddQueue(const QString& name);
   QString Error() const { return error_; }
   QString Server() const;  // "127.0.0.1:port"
   QString QueueName() const { return QStringLiteral("labels"); }

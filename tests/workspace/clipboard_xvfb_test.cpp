@@ -36,7 +36,11 @@ echo "paste2=$("$peer" paste 2>/dev/null)"
 stop_copy
 
 xclip -quiet -selection clipboard -t image/png -i "$dir/in.png" > /dev/null 2>&1 & xp=$!
-sleep 0.5
+# Until xclip owns the clipboard and offers the picture.
+i=0
+while ! xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q image/png && [ $i -lt 150 ]; do
+  sleep 0.1; i=$((i+1))
+done
 echo "paste3=$("$peer" paste 2>/dev/null)"
 kill $xp 2>/dev/null; wait $xp 2>/dev/null
 echo "done"

@@ -14,29 +14,44 @@ namespace {
 const char kScript[] = R"SH(#!/bin/sh
 prog="$1"; design="$2"
 "$prog" "$design" & pid=$!
-i=0
-while [ $i -lt 150 ]; do
-  q=$(xdotool search --onlyvisible --name "^Confirm$" 2>/dev/null | head -n1); [ -n "$q" ] && break
-  sleep 0.1; i=$((i+1))
-done
+# wait_window REGEX TENTHS: the first visible window whose title matches, asked ten times a second.
+wait_window() {
+  i=0
+  while [ $i -lt "$2" ]; do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.1; i=$((i+1))
+  done
+  return 1
+}
+q=$(wait_window "^Confirm" 150)
 echo "question=$q"
 # The question is answered with Escape; a busy machine may map the window late or drop the
 # key, so it is tried until the question is gone.
 for attempt in 1 2 3 4 5; do
-  [ -n "$(xdotool search --onlyvisible --name "^Confirm$" 2>/dev/null)" ] || break
+  [ -n "$(xdotool search --onlyvisible --name "^Confirm" 2>/dev/null)" ] || break
   xdotool windowfocus --sync "$q" key Escape 2>/dev/null
-  sleep 0.3
+  i=0
+  while [ -n "$(xdotool search --onlyvisible --name "^Confirm" 2>/dev/null)" ] && [ $i -lt 30 ]; do
+    sleep 0.1; i=$((i+1))
+  done
 done
-w=$(xdotool search --onlyvisible --name " - Quillora$" 2>/dev/null | head -n1)
+w=$(wait_window " - Quillora$" 100)
 echo "title=$(xdotool getwindowname "$w")"
-# File > Exit from the keyboard; tried again when a busy machine dropped a key.
+# File > Exit from the keyboard: the menu's popup is one more visible window of the program (it
+# has no title); a key a busy machine dropped is sent again.
 for attempt in 1 2 3 4 5; do
   kill -0 $pid 2>/dev/null || break
-  xdotool windowfocus --sync "$w"
-  xdotool key Escape; sleep 0.2
-  xdotool key alt+f; sleep 0.5; xdotool key x
+  xdotool windowfocus --sync "$w" key Escape
+  n=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
+  xdotool key alt+f
   i=0
-  while kill -0 $pid 2>/dev/null && [ $i -lt 30 ]; do sleep 0.1; i=$((i+1)); done
+  while [ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -le "$n" ] && [ $i -lt 50 ]; do
+    sleep 0.1; i=$((i+1))
+  done
+  xdotool key x
+  i=0
+  while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
 done
 if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; fi
 wait $pid
