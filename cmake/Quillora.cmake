@@ -60,8 +60,10 @@ endfunction()
 # quillora_test(NAME name LIBS ...): one GoogleTest program from every .cpp in the current
 # folder (files named fuzz_*.cpp excepted), its tests registered with CTest one by one,
 # run on the offscreen Qt platform.
+# With SERIAL the program's tests run alone (a real program on a virtual X server must not
+# compete with the rest of the suite for the machine).
 function(quillora_test)
-  cmake_parse_arguments(QT "" "NAME" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(QT "SERIAL" "NAME" "LIBS;SOURCES" ${ARGN})
   if(QT_SOURCES)
     set(srcs ${QT_SOURCES})
   else()
@@ -73,11 +75,15 @@ function(quillora_test)
   endif()
   add_executable(${QT_NAME} ${srcs})
   target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} quillora_testsupport GTest::gtest GTest::gmock)
+  set(serial FALSE)
+  if(QT_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLORA_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures"
-               TIMEOUT 300)
+               TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # quillora_fuzz_target(NAME name SOURCE file LIBS ... [CORPUS dir])

@@ -93,7 +93,7 @@ TEST(Scanner, CancelAndUnknownDevice) {
   r.Cancelled = [] { return true; };
   EXPECT_THROW(scanner::Acquire(r), scanner::EScanCancelled);
   scanner::TScanRequest missing;
-  missing.Device = QStringLiteral("net:127.0.0.1:none");
+  missing.Device = QStringLiteral("nosuchbackend:none");  // no backend is loaded or asked
   EXPECT_THROW(scanner::Acquire(missing), scanner::EScanError);
   // The device is usable again after a cancel.
   r.Cancelled = nullptr;

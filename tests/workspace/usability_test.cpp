@@ -293,3 +293,19 @@ TEST(PictureDialogs, InsertPictureAsksWithThePictureFiltersAndTheMainWindowKeeps
 }
 
 }  // namespace
+
+TEST(Usability, SwitchingTabsShowsThePartsOfTheDesignShown) {
+  Corner c;
+  auto w = c.Window();
+  TfrmDoc* first = w->GetActiveDocument();
+  first->FLabel->GetSide(siSleeve)->FVisible = false;
+  w->RefreshPartCommands();
+  w->ANewExecute();  // a second design using every part
+  ASSERT_EQ(w->DocumentCount(), 2);
+  EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
+  w->TabBar()->setCurrentIndex(0);
+  EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
+  EXPECT_FALSE(w->Action(QStringLiteral("AViewSleeve"))->isVisible());
+  w->TabBar()->setCurrentIndex(1);
+  EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
+}

@@ -976,6 +976,7 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
   doc->RefreshCommands();
+  RefreshPartCommands();  // the parts this design uses: View and Export commands, toolbox list
   ShowZoom(doc->FLabel->FZoom);
   RefreshDocActionCaptions();
   UpdateTitle();

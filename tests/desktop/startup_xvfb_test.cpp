@@ -61,7 +61,7 @@ echo "exit=$?"
 }  // namespace
 
 TEST(StartupUnderX, OpensTheNamedDesignAndExitsFromTheFileMenu) {
-  const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/quillora");
+  const QString program = QStringLiteral(QUILLORA_PROGRAM);
   if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "the program is not built";
   if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
