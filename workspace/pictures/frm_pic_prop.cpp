@@ -316,7 +316,9 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
           [this] { AcceptZoomText(SpTBXComboBoxItem1->currentText()); });
 
   ApplyTexts();
-  resize(450, 341);
+  // Wide enough for the whole toolbar, so that no command hides behind its extension button.
+  const QMargins margins = layout()->contentsMargins();
+  resize(std::max(450, SpTBXToolbar1->sizeHint().width() + margins.left() + margins.right()), 341);
   // The place and size it had when it was last closed, else centred on the screen.
   if (TRegistryCenter* rc = GetSettings()) {
     const TKeyValues& v = rc->Values();
