@@ -248,12 +248,15 @@ TEST(PicProp, ScanReplacesTheWorkingCopy) {
 }
 
 // The dialog opens wide enough that every command of its toolbar shows on the bar itself (none
-// hidden behind the bar's extension button), in English and in Serbian.
+// hidden behind the bar's extension button), in English and in Serbian, also when the size it
+// remembers from last time is narrower (as after a switch to a language with longer captions).
 TEST(PicProp, OpensWithTheWholeToolbarShown) {
   const int language = lang::CurrentLanguage();
+  PictureWorld w;
+  w.program.Center().Values().SetValue(QStringLiteral("PicDlgWidth"), 450);
+  w.program.Center().Values().SetValue(QStringLiteral("PicDlgHeight"), 341);
   for (int l : {lang::kEnglish, lang::kSerbian}) {
     lang::SetCurrentLanguage(l);
-    PictureWorld w;
     TfrmPicProp form(*w.image, w.doc);
     form.show();
     QCoreApplication::processEvents();
