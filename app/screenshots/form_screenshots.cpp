@@ -156,6 +156,10 @@ int WriteFormScreenshots(const QString& folder, TCDLabel& design) {
           std::fprintf(stderr, "preview not printed: %s\n", e.what());
         }
         written += Save(form, folder, QStringLiteral("print_preview") + s);
+        if (auto* full = form.findChild<QAction*>(QStringLiteral("AFull"))) {
+          full->trigger();
+          written += Save(form, folder, QStringLiteral("print_preview_full") + s);
+        }
       }
     }
   }
