@@ -1,6 +1,8 @@
 #include "app/screenshots/editor_screenshots.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QTextEdit>
 #include <QTimer>
@@ -98,6 +100,16 @@ int WriteEditorScreenshots(const QString& folder) {
 
   toolbox.resize(250, 1060);
   toolbox.show();
+  Settle(200);
+  // Tall enough that nothing scrolls: every panel shows whole.
+  for (int height = 1060; height <= 2000; height += 40) {
+    bool scrolled = false;
+    for (QScrollArea* area : toolbox.findChildren<QScrollArea*>())
+      if (area->isVisible() && area->verticalScrollBar()->maximum() > 0) scrolled = true;
+    if (!scrolled) break;
+    toolbox.resize(250, height + 40);
+    Settle(100);
+  }
   side->DeselectAll();
   text->SetSelected(true);
   doc.RefreshToolbox();

@@ -20,6 +20,8 @@
 #include "app/screenshots/dialog_screenshots.h"
 #include "workspace/document/frm_doc.h"
 #include "app/screenshots/editor_screenshots.h"
+#include "app/screenshots/form_screenshots.h"
+#include "app/screenshots/main_window_screenshots.h"
 #include "app/screenshots/picture_screenshots.h"
 #include "app/screenshots/services_screenshots.h"
 #include "platform/help/help.h"
@@ -114,6 +116,10 @@ int main(int argc, char** argv) {
     Save(&window, QStringLiteral("main_window_tab%1").arg(tab));
   }
   window.TabBar()->setCurrentIndex(0);
+  Settle(300);
+  // The toolbox uncut, the tool bars and the hint of "Circled Text" in every theme, the image
+  // browser on sample pictures.
+  WriteMainWindowScreenshots(window, g_out);
 
   // Every menu of the menu bar, opened once.
   for (QMenu* m : window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
@@ -158,6 +164,9 @@ int main(int argc, char** argv) {
   // The options, the configuration wizard, the about box, tips, language, printer setup, the
   // update check, the error report.
   WriteServicesScreenshots(g_out, window.RC());
+  // Select Drive, the contents-list editor, picture properties, the grid tool and the print
+  // preview, in two themes and both languages.
+  if (TfrmDoc* doc = window.GetActiveDocument()) WriteFormScreenshots(g_out, *doc->FLabel);
 
   // The getting-started tutorial over the main window: its first two tips.
   {

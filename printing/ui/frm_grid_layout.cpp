@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
@@ -194,6 +196,9 @@ TfrmGridLayout::TfrmGridLayout(TPrintLayout& layout, const TCDLabel* label, QWid
   top->addWidget(SpinColumns, 1, 3);
   root->addLayout(top);
 
+  // The captions of each column of the three groups, made equally wide below so that the
+  // groups' fields line up.
+  QList<QLabel*> leftCaptions, rightCaptions;
   const auto group = [&](const char* name, const char* l1, TmbTBXEdit*& e1, const char* n1,
                          const char* l2, TmbTBXEdit*& e2, const char* n2, QLabel** lab1,
                          QLabel** lab2) {
@@ -216,6 +221,10 @@ TfrmGridLayout::TfrmGridLayout(TPrintLayout& layout, const TCDLabel* label, QWid
     gl->addWidget(e1, 0, 1);
     gl->addWidget(b, 0, 2);
     gl->addWidget(e2, 0, 3);
+    gl->setColumnStretch(1, 1);
+    gl->setColumnStretch(3, 1);
+    leftCaptions << a;
+    rightCaptions << b;
     if (lab1) *lab1 = a;
     if (lab2) *lab2 = b;
     root->addWidget(g);
@@ -243,6 +252,11 @@ TfrmGridLayout::TfrmGridLayout(TPrintLayout& layout, const TCDLabel* label, QWid
   connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
   ApplyFormTexts(this);
+  for (const QList<QLabel*>& captions : {leftCaptions, rightCaptions}) {
+    int width = 0;
+    for (QLabel* c : captions) width = std::max(width, c->sizeHint().width());
+    for (QLabel* c : captions) c->setMinimumWidth(width);
+  }
 }
 
 int TfrmGridLayout::SelectedSideIndex() const {

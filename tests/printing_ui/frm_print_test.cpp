@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <array>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -679,6 +681,32 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[3]->FTop, 0.25 + 4.6 + 0.2);
   EXPECT_TRUE(form->LayoutModified());
   EXPECT_EQ(layout->FGridID, 4);
+}
+
+// The number fields of the three groups line up: each column of fields starts at one x and
+// has one width in every group, in English and in Serbian (whose captions differ in width).
+TEST(GridTool, FieldsOfTheGroupsLineUp) {
+  const int language = lang::CurrentLanguage();
+  for (int l : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(l);
+    auto layout = TPrintLayout::CreateNew(QStringLiteral("g"), 1, 0, Kinds());
+    TCDLabel label;
+    TfrmGridLayout form(*layout, &label);
+    form.show();
+    QCoreApplication::processEvents();
+    for (const auto& column : {std::array{"EdgeLeft", "LabWidth", "DistHor"}, std::array{"EdgeTop", "LabHeight", "DistVer"}}) {
+      const auto* first = form.findChild<QLineEdit*>(column[0]);
+      ASSERT_NE(first, nullptr);
+      const QRect want(first->mapTo(&form, QPoint(0, 0)), first->size());
+      for (const char* name : column) {
+        const auto* edit = form.findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->mapTo(&form, QPoint(0, 0)).x(), want.x()) << "language " << l << ": " << name;
+        EXPECT_EQ(edit->width(), want.width()) << "language " << l << ": " << name;
+      }
+    }
+  }
+  lang::SetCurrentLanguage(language);
 }
 
 TEST(GridTool, ReopensWithItsInputAndTheSizeQuestionAnswersMinusOneOnCancel) {

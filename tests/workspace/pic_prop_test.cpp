@@ -2,6 +2,8 @@
 // the dialog's commands on a picture object (crop, flip, rotate, transparent colour, tiling,
 // another picture from a file or the scanner, Apply and Cancel) against a fake document.
 #include <QAction>
+#include <QCoreApplication>
+#include <QToolBar>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include "workspace/pictures/frm_choose_scanner.h"
 #include "workspace/pictures/frm_pic_prop.h"
 #include "workspace/pictures/pic_prop_rules.h"
+#include "platform/lang/lang.h"
 #include "platform/scanner/scanner.h"
 
 using testsupport::FindByName;
@@ -242,4 +245,29 @@ TEST(PicProp, ScanReplacesTheWorkingCopy) {
     EXPECT_EQ(form.ImageFormat(), imaging::kFormatPng);
   }
   SetChooseScannerHook(nullptr);
+}
+
+// The dialog opens wide enough that every command of its toolbar shows on the bar itself (none
+// hidden behind the bar's extension button), in English and in Serbian, also when the size it
+// remembers from last time is narrower (as after a switch to a language with longer captions).
+TEST(PicProp, OpensWithTheWholeToolbarShown) {
+  const int language = lang::CurrentLanguage();
+  PictureWorld w;
+  w.program.Center().Values().SetValue(QStringLiteral("PicDlgWidth"), 450);
+  w.program.Center().Values().SetValue(QStringLiteral("PicDlgHeight"), 341);
+  for (int l : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(l);
+    TfrmPicProp form(*w.image, w.doc);
+    form.show();
+    QCoreApplication::processEvents();
+    auto* bar = FindByName<QToolBar>(&form, "SpTBXToolbar1");
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator()) continue;
+      QWidget* item = bar->widgetForAction(a);
+      ASSERT_NE(item, nullptr);
+      EXPECT_TRUE(item->isVisible()) << "language " << l << ": " << a->objectName().toStdString()
+                                     << " hidden, dialog " << form.width() << " wide";
+    }
+  }
+  lang::SetCurrentLanguage(language);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -300,3 +302,22 @@ TEST(LargePictureAskTest, OnlyOkClosesTheQuestion) {
 }
 
 }  // namespace
+
+// The "x" between the two size fields sits close between them: the gap between the fields is
+// no wider than the sign with a layout spacing on each side.
+TEST_F(PicResizeFixture, TheSizeFieldsStandCloseAroundTheTimesSign) {
+  auto picture = Picture(1200, 800);
+  auto image = pictest::MakeImage(doc.Label().GetSide(siFront), Picture(1, 1), TRect{0, 0, 300, 200});
+  TfrmPicResize d(*image, *picture);
+  d.show();
+  QCoreApplication::processEvents();
+  auto* width = FindByName<QSpinBox>(&d, "mbTBXSpinEdit1");
+  auto* height = FindByName<QSpinBox>(&d, "mbTBXSpinEdit2");
+  QLabel* times = nullptr;
+  for (QLabel* l : width->parentWidget()->findChildren<QLabel*>())
+    if (l->text() == QLatin1String("x")) times = l;
+  ASSERT_NE(times, nullptr);
+  const int spacing = width->parentWidget()->layout()->spacing();
+  const int gap = height->geometry().left() - width->geometry().right() - 1;
+  EXPECT_LE(gap, times->sizeHint().width() + 2 * std::max(spacing, 6)) << "dialog " << d.width() << " wide";
+}

@@ -316,12 +316,15 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
           [this] { AcceptZoomText(SpTBXComboBoxItem1->currentText()); });
 
   ApplyTexts();
-  resize(450, 341);
+  // Wide enough for the whole toolbar, so that no command hides behind its extension button.
+  const QMargins margins = layout()->contentsMargins();
+  const int toolbarWidth = SpTBXToolbar1->sizeHint().width() + margins.left() + margins.right();
+  resize(std::max(450, toolbarWidth), 341);
   // The place and size it had when it was last closed, else centred on the screen.
   if (TRegistryCenter* rc = GetSettings()) {
     const TKeyValues& v = rc->Values();
     const int w = v.GetInt(QStringLiteral("PicDlgWidth")), h = v.GetInt(QStringLiteral("PicDlgHeight"));
-    if (w != 0 && h != 0) resize(std::max(w, 420), std::max(h, 220));
+    if (w != 0 && h != 0) resize(std::max({w, 420, toolbarWidth}), std::max(h, 220));
     if (v.GetInt(QStringLiteral("PicDlgLeft")) != 0)
       move(v.GetInt(QStringLiteral("PicDlgLeft")), v.GetInt(QStringLiteral("PicDlgTop")));
   }

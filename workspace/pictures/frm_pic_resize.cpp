@@ -217,6 +217,8 @@ TfrmPicResize::TfrmPicResize(TCDImage& image, const imaging::TDibGraphic& pictur
   halfDouble->addStretch(1);
   g2->addLayout(halfDouble, 1, 0, 1, 4);
   g2->addWidget(mbTBXCheckBox1, 2, 0, 1, 4);
+  // Spare width goes to the right of the row, so that the "x" stays close between the sizes.
+  g2->setColumnStretch(4, 1);
   main->addWidget(GroupBox2);
   main->addStretch(1);
 
