@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
       const int h = int(std::lround(source.height() * factor));
       imaging::TRowPictureWriter writer(out, format, w, h, dpi);
       imaging::TResizeTransform(w, h, true, imaging::kFilterLanczos3)
-          .ResizeBands(source, [&](const QImage& band) { writer.Write(band); });
+          .ResizeBands(source, [&](const QImage& band) { writer.Write(band); }, 0,
+                       format == imaging::kFormatJpeg);  // as the export does
       source = QImage();
       writer.Commit();
       return 0;

@@ -220,7 +220,10 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
                 processEvents();
                 if (progress->Cancelled()) throw TCancelled();
               }
-            });
+            },
+            // The JPEG coder works on one core: the next band is made meanwhile. The PNG
+            // coder uses every core itself, and one band less keeps memory down.
+            0, format == imaging::kFormatJpeg);
         rendered = QImage();
         writer.Commit();
       } catch (const TCancelled&) {

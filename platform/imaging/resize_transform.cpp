@@ -286,7 +286,7 @@ QImage TResizeTransform::Resize(const QImage& source) const {
 
 void TResizeTransform::ResizeBands(const QImage& source,
                                    const std::function<void(const QImage&)>& sink,
-                                   int bandRows) const {
+                                   int bandRows, bool overlap) const {
   if (source.isNull() || source.format() != QImage::Format_BGR888)
     throw EImageError("There is no 24-bit picture to resize");
   if (Width <= 0 || Height <= 0 || Width > kMaxSide || Height > kMaxSide)
@@ -309,6 +309,12 @@ void TResizeTransform::ResizeBands(const QImage& source,
                                     : source.copy(0, y0, sw, y1 - y0);
     return sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
   };
+  // The next band is made while the caller's sink takes the current one (the sink stays on
+  // the calling thread: it may write a file, show progress or end the work by throwing).
+  if (!overlap) {
+    for (int y0 = 0; y0 < Height; y0 += bandRows) sink(makeBand(y0));
+    return;
+  }
   // The next band is made while the caller's sink takes the current one (the sink stays on
   // the calling thread: it may write a file, show progress or end the work by throwing).
   std::future<QImage> next = std::async(std::launch::async, makeBand, 0);

@@ -40,9 +40,11 @@ class TResizeTransform {
   QImage Resize(const QImage& source) const;
   // The same result handed to Sink in bands of rows, top to bottom, so that the whole result
   // never sits in memory (the side limit applies, the pixel limit does not). BandRows 0: bands
-  // of about 16 MB. Sink may throw; the resize stops there.
+  // of about 16 MB. Sink may throw; the resize stops there. Overlap: the next band is made
+  // while Sink takes the current one (faster where Sink works on one core, one band more in
+  // memory); Sink always runs on the calling thread.
   void ResizeBands(const QImage& source, const std::function<void(const QImage& band)>& sink,
-                   int bandRows = 0) const;
+                   int bandRows = 0, bool overlap = false) const;
 };
 
 // Turns the picture clockwise by Angle degrees. Right angles (90, 180, 270 and their

@@ -145,9 +145,10 @@ TEST(RowPictureWriter, NothingReplacedBeforeCommit) {
 // exact.
 TEST(ResizeBands, JoinsIntoTheWholeEnlargement) {
   const QImage source = Smooth(97, 61);
+  for (bool overlap : {false, true})
   for (bool interpolate : {true, false}) {
     for (int bandRows : {1, 13, 500}) {
-      SCOPED_TRACE(testing::Message() << interpolate << " " << bandRows);
+      SCOPED_TRACE(testing::Message() << interpolate << " " << bandRows << " " << overlap);
       const TResizeTransform t(388, 244, interpolate, kFilterLanczos3);
       QImage joined(388, 244, QImage::Format_BGR888);
       int y = 0;
@@ -157,10 +158,24 @@ TEST(ResizeBands, JoinsIntoTheWholeEnlargement) {
         for (int r = 0; r < band.height(); ++r)
           std::memcpy(joined.scanLine(y + r), band.constScanLine(r), 388 * 3);
         y += band.height();
-      }, bandRows);
+      }, bandRows, overlap);
       EXPECT_EQ(y, 244);
       EXPECT_LE(MaxDifference(joined, t.Resize(source)), interpolate ? 1 : 0);
     }
+  }
+}
+
+// A sink that ends the work stops it at that band, also while the next band is being made.
+TEST(ResizeBands, ASinkThatThrowsStopsTheWork) {
+  const QImage source = Smooth(97, 61);
+  const TResizeTransform t(388, 244, true, kFilterLanczos3);
+  for (bool overlap : {false, true}) {
+    int bands = 0;
+    struct Stop {};
+    EXPECT_THROW(t.ResizeBands(source, [&](const QImage&) { if (++bands == 2) throw Stop(); }, 13,
+                               overlap),
+                 Stop);
+    EXPECT_EQ(bands, 2) << overlap;
   }
 }
 
