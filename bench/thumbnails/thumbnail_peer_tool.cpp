@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +63,25 @@ int Run(const QString& dir, int edge, int first, const QString& cache) {
       QCoreApplication::quit();
     }
   });
+  // The longest time the program's own thread went without running its event loop while the
+  // thumbnails were made: what a user feels as a frozen window.
+  QElapsedTimer gap;
+  double maxGapMs = 0;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    maxGapMs = std::max(maxGapMs, double(gap.nsecsElapsed()) / 1e6);
+    gap.restart();
+  });
   t.start();
+  gap.start();
+  tick.start(1);
   for (const QString& n : names) loader.Thumbnail(QDir(dir).filePath(n));
   const double askMs = double(t.nsecsElapsed()) / 1e6;
   QCoreApplication::exec();
-  std::printf("files=%lld edge=%d ask_ms=%.1f first%d_ms=%.0f all_ms=%.0f decodes=%d\n",
-              static_cast<long long>(names.size()), edge, askMs, first, firstMs, allMs, loader.DecodeCount());
+  std::printf("files=%lld edge=%d ask_ms=%.1f first%d_ms=%.0f all_ms=%.0f decodes=%d max_gui_gap_ms=%.1f\n",
+              static_cast<long long>(names.size()), edge, askMs, first, firstMs, allMs, loader.DecodeCount(),
+              std::max(maxGapMs, askMs));
   return 0;
 }
 
