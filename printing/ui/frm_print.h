@@ -71,7 +71,7 @@ class TPrintLayoutForm : public QDialog {
   // The copy count chosen.
   int Copies() const;
 
-  // ---- the spec's handlers, also driven by tests ------------------------------------------
+  // ---- the dialog's handlers, also driven by tests ------------------------------------------
   void FormShow();
   void OKBClick();
   void CancelBClick();
