@@ -1,6 +1,7 @@
 #include "services/tip_of_the_day.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,7 +102,10 @@ TTipOfTheDay::TTipOfTheDay(QWidget* parent) : QDialog(parent) {
 }
 
 bool TTipOfTheDay::LoadTips() {
-  QFile file(shell::ProgramFolder() + lang::Text(kForm, IDS_0));
+  // A language file names the tips file: only a plain name of the program folder is taken.
+  const QString name = QFileInfo(lang::Text(kForm, IDS_0)).fileName();
+  if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
+  QFile file(shell::ProgramFolder() + name);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTipsFileBytes) return false;
   QStringList tips;
   for (const QString& line : QString::fromUtf8(file.read(kMaxTipsFileBytes)).split(QLatin1Char('\n'))) {

@@ -135,6 +135,24 @@ TEST(TipOfTheDay, TipsComeFromTheFileOfTheLanguage) {
   shell::SetProgramFolderForTesting(QString());
 }
 
+TEST(TipOfTheDay, ALanguageFileNamesOnlyAFileOfTheProgramFolder) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("program");
+  shell::SetProgramFolderForTesting(dir.path() + "/program/");
+  ASSERT_TRUE(WriteText(dir.filePath("secret.txt"), "Outside the program folder\n"));
+  ASSERT_TRUE(WriteText(dir.filePath("program/secret.txt"), "Inside\n"));
+  const int language = lang::AddLanguage("Tipsy");
+  lang::SetText(QString::fromLatin1(TTipOfTheDay::kForm), TTipOfTheDay::IDS_0, language, "../secret.txt");
+  {
+    Language tipsy(language);
+    TTipOfTheDay dlg;
+    ASSERT_TRUE(dlg.LoadTips());
+    dlg.ShowTip(0);
+    EXPECT_EQ(dlg.findChild<QLabel*>("Label2")->text(), "Inside");
+  }
+  shell::SetProgramFolderForTesting(QString());
+}
+
 TEST(TipOfTheDay, TheShippedFilesHoldTheSameNumberOfTips) {
   TTipOfTheDay english;
   ASSERT_TRUE(english.LoadTips());
