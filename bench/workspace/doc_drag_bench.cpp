@@ -106,6 +106,8 @@ void BM_PartRedrawOnly(benchmark::State& state) {
   for (auto _ : state) doc->FLabel->Redraw();
   core::TObjectPictureCache::SetEnabled(true);
   state.SetLabel(kept ? "pictures kept" : "nothing kept");
+  // The picture the window redraws: the whole canvas, or its window around what is shown.
+  state.counters["picture_Mpx"] = static_cast<double>(doc->Buffer().width()) * doc->Buffer().height() / 1e6;
   doc->close();
 }
 BENCHMARK(BM_PartRedrawOnly)

@@ -94,7 +94,11 @@ TEST(DesignCanvasWindowTest, WholeSmallCanvasesAndAlignedWindowsOfLargeOnes) {
   for (const Case& c : {
            // Small enough: always the whole canvas, wherever the view is.
            Case{{496, 531}, {0, 0, 800, 600}, {0, 0, 496, 531}},
-           Case{{2000, 2000}, {1500, 1500, 400, 300}, {0, 0, 2000, 2000}},
+           Case{{1700, 1700}, {1200, 1300, 400, 300}, {0, 0, 1700, 1700}},
+           // Over the limit though not far: a part at a zoom of 400 in a large view.
+           Case{{2048, 2048}, {0, 0, 1280, 900}, {0, 0, 1280 + m, 900 + m}},
+           Case{{2048, 2048}, {700, 1100, 1280, 900},
+                QRect(QPoint((700 - m) / 32 * 32, (1100 - m) / 32 * 32), QPoint(2047, 2047))},
            // Large: what is shown with the margin, the corner on a multiple of 32.
            Case{{30000, 30000}, {0, 0, 800, 600}, {0, 0, 800 + m, 600 + m}},
            Case{{30000, 30000}, {1000, 2010, 800, 600},
@@ -140,9 +144,10 @@ TEST_F(CanvasWindowFixture, AWindowDrawsWhatTheWholeCanvasDrawsThere) {
     label.GetSide(k.part)->FObjects->GetItem(0)->SetSelected(true);
     doc->ApplyZoom(k.zoom);
     const QSize size = doc->Canvas()->CanvasSize();
-    ASSERT_LE(qint64{size.width()} * size.height(), kMaxWholeCanvasPixels);
     const QImage whole = DrawWindow(label, {}, size);
-    ASSERT_EQ(whole, doc->Buffer());
+    // The view's own picture (the whole canvas or its window) holds the same pixels.
+    ASSERT_EQ(whole.copy(QRect(doc->Canvas()->PictureOrigin(), doc->Buffer().size())),
+              doc->Buffer());
     // Windows over the objects, over the part's edge and over its caption below it.
     const QSize part(320, 288);
     for (const QPointF f : {QPointF(0.05, 0.05), QPointF(0.3, 0.4), QPointF(0.55, 0.2),
@@ -221,6 +226,41 @@ TEST_F(CanvasWindowFixture, TheHighestZoomKeepsThePictureSmall) {
   EXPECT_LE(doc->Buffer().sizeInBytes(), 16 << 20);
   for (int i = 0; i < kSideCount; ++i)
     EXPECT_LE(doc->FLabel->GetSide(i)->FMask.sizeInBytes(), 16 << 20) << i;
+}
+
+// A part at a zoom of 400 in a large view is held as a window of about what is shown, and the
+// window holds what the whole canvas draws there, before and after scrolling to the far corner.
+TEST_F(CanvasWindowFixture, AZoom400ViewIsHeldAsAWindowOfTheWholeCanvas) {
+  settings.bools[QStringLiteral("GridDots")] = true;
+  TfrmDoc* doc = NewDoc();
+  doc->resize(1280, 900);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  FillPart(doc->FLabel->GetSide(siFront))->SetSelected(true);
+  doc->ApplyZoom(400);
+  QApplication::processEvents();
+  TDesignCanvas* canvas = doc->Canvas();
+  const QSize size = canvas->CanvasSize();
+  ASSERT_GT(qint64{size.width()} * size.height(), 4'000'000);
+  const QImage whole = DrawWindow(*doc->FLabel, {}, size);
+  auto* scroll = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+  for (const bool farCorner : {false, true}) {
+    SCOPED_TRACE(farCorner ? "scrolled to the far corner" : "at the start");
+    if (farCorner) {
+      scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      canvas->repaint();
+    }
+    const QRect window(canvas->PictureOrigin(), doc->Buffer().size());
+    const QRect shown(QPoint(scroll->horizontalScrollBar()->value(),
+                             scroll->verticalScrollBar()->value()),
+                      scroll->viewport()->size());
+    EXPECT_LT(qint64{window.width()} * window.height(),
+              qint64{size.width()} * size.height() * 3 / 4);
+    EXPECT_TRUE(window.contains(shown & QRect(QPoint(0, 0), size)));
+    EXPECT_TRUE(whole.copy(window) == doc->Buffer());
+  }
+  EXPECT_NE(canvas->PictureOrigin(), QPoint(0, 0));
 }
 
 // ---- drag steps inside a window ---------------------------------------------------------------------

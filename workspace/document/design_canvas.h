@@ -10,9 +10,12 @@
 #include <functional>
 
 // Largest canvas held whole in one picture (pixels); a larger canvas is held as a window.
-constexpr qint64 kMaxWholeCanvasPixels = 8'000'000;
-// The room a window leaves around what is shown (pixels each way, before alignment).
-constexpr int kCanvasWindowMargin = 256;
+// About what a large view shows with the margin around it: a canvas larger than that (a part
+// zoomed to 400 % is over 4 MP) is drawn only where it is seen, so each redraw stays small.
+constexpr qint64 kMaxWholeCanvasPixels = 3'000'000;
+// The room a window leaves around what is shown (pixels each way, before alignment): a scroll
+// within it only copies; beyond it the window moves and is drawn again (a few ms at 400 %).
+constexpr int kCanvasWindowMargin = 128;
 
 // The part of a canvas of `size` that the picture holds when `shown` (canvas coordinates) is
 // to be seen: the whole canvas while it has at most kMaxWholeCanvasPixels; else `shown` with
