@@ -47,6 +47,10 @@ class TResizeTransform {
                    int bandRows = 0, bool overlap = false) const;
 };
 
+// Tests: false makes the resampling take its plain scalar passes instead of the vectorised
+// ones (both give the same result to the bit).
+void SetResampleVectorPasses(bool on);
+
 // Turns the picture clockwise by Angle degrees. Right angles (90, 180, 270 and their
 // equivalents) are exact pixel moves; other angles sample bilinearly (or the nearest pixel
 // without Smooth) into the bounding box of the turned picture, whose uncovered corners take
