@@ -18,6 +18,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUILLORA_PNG_X86 1
+#endif
+
 namespace imaging::codec {
 
 namespace {
@@ -413,12 +418,34 @@ class BandCoder {
     const uint8_t* s = image_.constScanLine(y);
     const int w = image_.width();
     dst[-3] = dst[-2] = dst[-1] = 0;
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#ifdef QUILLORA_PNG_X86
+    if (HasSsse3()) x = SwapBgrSsse3(s, dst, w);
+#endif
+    for (; x < w; ++x) {
       dst[3 * x] = s[3 * x + 2];
       dst[3 * x + 1] = s[3 * x + 1];
       dst[3 * x + 2] = s[3 * x];
     }
   }
+
+#ifdef QUILLORA_PNG_X86
+  static bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+  }
+  // Five pixels a step through one byte shuffle (16 bytes read and written, the last of them
+  // written again by the next step); returns the pixels done, the rest are left to the caller.
+  __attribute__((target("ssse3"))) static int SwapBgrSsse3(const uint8_t* s, uint8_t* d, int w) {
+    const __m128i mask = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * w; x += 5) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x), _mm_shuffle_epi8(v, mask));
+    }
+    return x;
+  }
+#endif
 
   bool Deflate(Band& band, const uint8_t* data, size_t size, int flush) {
     zs_.next_in = const_cast<Bytef*>(data);
