@@ -297,7 +297,43 @@ class RowFilter {
                       const uint8_t* __restrict curLeft, const uint8_t* __restrict prevLeft,
                       size_t n, uint8_t* __restrict sub, uint8_t* __restrict up,
                       uint8_t* __restrict avg, uint8_t* __restrict paeth) {
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#ifdef QUILLORA_PNG_X86
+    // SSE2, 16 bytes a step in 16-bit lanes (the loop below in 32-bit lanes as compiled).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi16(0xFF);
+    auto half = [&](__m128i x, __m128i a, __m128i b, __m128i c, __m128i out[4]) {
+      out[0] = _mm_sub_epi16(x, a);
+      out[1] = _mm_sub_epi16(x, b);
+      out[2] = _mm_sub_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+      const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+      const __m128i abc = _mm_add_epi16(bc, ac);
+      const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+      const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+      const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+      const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+      const __m128i takeC = _mm_cmpgt_epi16(pb, pc);
+      const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeC, c), _mm_andnot_si128(takeC, b));
+      const __m128i pred = _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
+      out[3] = _mm_sub_epi16(x, pred);
+    };
+    for (; i + 16 <= n; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(curLeft + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prevLeft + i));
+      __m128i lo[4], hi[4];
+      half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+           _mm_unpacklo_epi8(c, zero), lo);
+      half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+           _mm_unpackhi_epi8(c, zero), hi);
+      uint8_t* outs[4] = {sub, up, avg, paeth};
+      for (int f = 0; f < 4; ++f)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(outs[f] + i),
+                         _mm_packus_epi16(_mm_and_si128(lo[f], low), _mm_and_si128(hi[f], low)));
+    }
+#endif
+    for (; i < n; ++i) {
       const int x = cur[i], a = curLeft[i], b = prev[i], c = prevLeft[i];
       sub[i] = uint8_t(x - a);
       up[i] = uint8_t(x - b);
