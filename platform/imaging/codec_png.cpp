@@ -347,7 +347,18 @@ class RowFilter {
   // A byte's distance from zero as a signed byte is the smaller of v and 256 - v.
   static unsigned Sum(const uint8_t* p, size_t n) {
     unsigned s = 0;
-    for (size_t i = 0; i < n; ++i) s += std::min<unsigned>(p[i], uint8_t(-p[i]));
+    size_t i = 0;
+#ifdef QUILLORA_PNG_X86
+    // SSE2: the distances of 16 bytes summed by psadbw into two 64-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+    }
+    s = unsigned(_mm_cvtsi128_si32(acc)) + unsigned(_mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+#endif
+    for (; i < n; ++i) s += std::min<unsigned>(p[i], uint8_t(-p[i]));
     return s;
   }
 
