@@ -21,10 +21,10 @@
 namespace imaging {
 
 namespace {
-std::atomic<bool> gVectorPasses{true};
+std::atomic<int> gVectorLevel{2};
 }  // namespace
 
-void SetResampleVectorPasses(bool on) { gVectorPasses.store(on); }
+void SetResampleVectorLevel(int level) { gVectorLevel.store(level); }
 
 void ParallelRows(int count, int threads, int64_t workPerRow,
                   const std::function<void(int, int)>& body) {
@@ -243,6 +243,79 @@ __attribute__((target("ssse3"))) void ResampleRowSsse3(const uint8_t* in, uint8_
   }
 }
 
+// The same with AVX2: two output pixels at a time, one in each 128-bit half.
+template <int Taps>
+__attribute__((target("avx2"))) void ResampleRowAvx2(const uint8_t* in, uint8_t* out,
+                                                     const Contributions& c, int dstW,
+                                                     int srcBytes) {
+  const int taps = Taps > 0 ? Taps : c.taps;
+  const int16_t* w = c.weight.data();
+  const int* start = c.start.data();
+  const __m256i pairMask =
+      _mm256_setr_epi8(0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, -128, -128, -128,
+                       -128, 0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, -128, -128,
+                       -128, -128);
+  const __m256i oneMask = _mm256_setr_epi8(
+      0, -128, -128, -128, 1, -128, -128, -128, 2, -128, -128, -128, -128, -128, -128, -128, 0,
+      -128, -128, -128, 1, -128, -128, -128, 2, -128, -128, -128, -128, -128, -128, -128);
+  const __m256i round = _mm256_setr_epi32(kOne / 2, kOne / 2, kOne / 2, 0, kOne / 2, kOne / 2,
+                                          kOne / 2, 0);
+  const int span = 3 * ((taps - 1) & ~1) + 16;
+  int x = 0;
+  for (; x + 2 < dstW; x += 2, w += 2 * taps) {
+    const int s0 = 3 * start[x], s1 = 3 * start[x + 1];
+    if (s0 + span > srcBytes || s1 + span > srcBytes) break;
+    const uint8_t* p0 = in + s0;
+    const uint8_t* p1 = in + s1;
+    __m256i acc = round;
+    int k = 0;
+    for (; k + 1 < taps; k += 2) {
+      const __m256i v = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 3 * k))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 3 * k)), 1);
+      int32_t w0, w1;
+      std::memcpy(&w0, w + k, 4);
+      std::memcpy(&w1, w + taps + k, 4);
+      const __m256i wv = _mm256_setr_epi32(w0, w0, w0, w0, w1, w1, w1, w1);
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(v, pairMask), wv));
+    }
+    if (k < taps) {
+      const __m256i v = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 3 * k))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 3 * k)), 1);
+      const int32_t w0 = int32_t(uint16_t(w[k])), w1 = int32_t(uint16_t(w[taps + k]));
+      const __m256i wv = _mm256_setr_epi32(w0, w0, w0, w0, w1, w1, w1, w1);
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(v, oneMask), wv));
+    }
+    acc = _mm256_srai_epi32(acc, kShift);
+    __m256i v = _mm256_packs_epi32(acc, acc);
+    v = _mm256_packus_epi16(v, v);
+    // Four bytes a pixel: the fourth is the next pixel's and is written again there.
+    const uint32_t bgr0 = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(v)));
+    const uint32_t bgr1 = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(v, 1)));
+    std::memcpy(out + 3 * x, &bgr0, 4);
+    std::memcpy(out + 3 * x + 3, &bgr1, 4);
+  }
+  // The rest (near the row's end) one pixel at a time.
+  for (; x < dstW; ++x, w += taps) {
+    const uint8_t* p = in + 3 * start[x];
+    int b = 0, g = 0, r = 0;
+    for (int k = 0; k < taps; ++k) {
+      b += w[k] * p[3 * k];
+      g += w[k] * p[3 * k + 1];
+      r += w[k] * p[3 * k + 2];
+    }
+    out[3 * x] = Clamp8(b);
+    out[3 * x + 1] = Clamp8(g);
+    out[3 * x + 2] = Clamp8(r);
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -262,7 +335,7 @@ QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, i
     default: break;
   }
 #ifdef QUILLORA_RESAMPLE_X86
-  if (gVectorPasses.load() && HasSsse3()) {
+  if (gVectorLevel.load() >= 1 && HasSsse3()) {
     auto vrow = &ResampleRowSsse3<0>;
     switch (taps) {
       case 2: vrow = &ResampleRowSsse3<2>; break;
@@ -271,6 +344,16 @@ QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, i
       case 7: vrow = &ResampleRowSsse3<7>; break;
       case 8: vrow = &ResampleRowSsse3<8>; break;
       default: break;
+    }
+    if (gVectorLevel.load() >= 2 && HasAvx2()) {
+      switch (taps) {
+        case 2: vrow = &ResampleRowAvx2<2>; break;
+        case 4: vrow = &ResampleRowAvx2<4>; break;
+        case 6: vrow = &ResampleRowAvx2<6>; break;
+        case 7: vrow = &ResampleRowAvx2<7>; break;
+        case 8: vrow = &ResampleRowAvx2<8>; break;
+        default: vrow = &ResampleRowAvx2<0>; break;
+      }
     }
     const int srcBytes = src.width() * 3;
     ParallelRows(src.height(), threads, int64_t(dstW) * taps * 3, [&](int y0, int y1) {
@@ -304,7 +387,7 @@ QImage ResampleVerticalRows(const QImage& src, const Contributions& c, int y0, i
 #ifdef QUILLORA_RESAMPLE_X86
       // SSE2: two rows at a time, bytes of the pair interleaved as 16-bit lanes and multiplied
       // by the pair of weights with pmaddwd (the same integer sums as below), 16 bytes a step.
-      if (gVectorPasses.load()) {
+      if (gVectorLevel.load() >= 1) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i round = _mm_set1_epi32(kOne / 2);
         const int vecBytes = rowBytes & ~15;

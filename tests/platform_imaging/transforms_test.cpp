@@ -57,20 +57,22 @@ TEST(ImagingResize, VectorisedPassesMatchTheScalarPassesToTheBit) {
     }
     for (int filter = 0; filter < kFilterCount; ++filter) {
       TResizeTransform t(c.tw, c.th, true, filter);
-      SetResampleVectorPasses(false);
+      SetResampleVectorLevel(0);
       const QImage scalar = t.Resize(src);
-      SetResampleVectorPasses(true);
-      const QImage vector = t.Resize(src);
-      ASSERT_EQ(scalar.size(), vector.size());
-      int firstRow = -1;
-      for (int y = 0; y < scalar.height() && firstRow < 0; ++y)
-        if (std::memcmp(scalar.constScanLine(y), vector.constScanLine(y), size_t(3 * c.tw)) != 0)
-          firstRow = y;
-      EXPECT_EQ(firstRow, -1) << "filter " << filter << ", " << c.w << "x" << c.h << " to "
-                              << c.tw << "x" << c.th;
+      for (int level = 1; level <= 2; ++level) {
+        SetResampleVectorLevel(level);
+        const QImage vector = t.Resize(src);
+        ASSERT_EQ(scalar.size(), vector.size());
+        int firstRow = -1;
+        for (int y = 0; y < scalar.height() && firstRow < 0; ++y)
+          if (std::memcmp(scalar.constScanLine(y), vector.constScanLine(y), size_t(3 * c.tw)))
+            firstRow = y;
+        EXPECT_EQ(firstRow, -1) << "level " << level << ", filter " << filter << ", " << c.w
+                                << "x" << c.h << " to " << c.tw << "x" << c.th;
+      }
     }
   }
-  SetResampleVectorPasses(true);
+  SetResampleVectorLevel(2);
 }
 
 TEST(ImagingResize, FiltersAverageAndKeepSmoothContent) {
