@@ -18,6 +18,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUILLORA_PNG_X86 1
+#endif
+
 namespace imaging::codec {
 
 namespace {
@@ -292,7 +297,43 @@ class RowFilter {
                       const uint8_t* __restrict curLeft, const uint8_t* __restrict prevLeft,
                       size_t n, uint8_t* __restrict sub, uint8_t* __restrict up,
                       uint8_t* __restrict avg, uint8_t* __restrict paeth) {
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#ifdef QUILLORA_PNG_X86
+    // SSE2, 16 bytes a step in 16-bit lanes (the loop below in 32-bit lanes as compiled).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi16(0xFF);
+    auto half = [&](__m128i x, __m128i a, __m128i b, __m128i c, __m128i out[4]) {
+      out[0] = _mm_sub_epi16(x, a);
+      out[1] = _mm_sub_epi16(x, b);
+      out[2] = _mm_sub_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+      const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+      const __m128i abc = _mm_add_epi16(bc, ac);
+      const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+      const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+      const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+      const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+      const __m128i takeC = _mm_cmpgt_epi16(pb, pc);
+      const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeC, c), _mm_andnot_si128(takeC, b));
+      const __m128i pred = _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
+      out[3] = _mm_sub_epi16(x, pred);
+    };
+    for (; i + 16 <= n; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(curLeft + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prevLeft + i));
+      __m128i lo[4], hi[4];
+      half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+           _mm_unpacklo_epi8(c, zero), lo);
+      half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+           _mm_unpackhi_epi8(c, zero), hi);
+      uint8_t* outs[4] = {sub, up, avg, paeth};
+      for (int f = 0; f < 4; ++f)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(outs[f] + i),
+                         _mm_packus_epi16(_mm_and_si128(lo[f], low), _mm_and_si128(hi[f], low)));
+    }
+#endif
+    for (; i < n; ++i) {
       const int x = cur[i], a = curLeft[i], b = prev[i], c = prevLeft[i];
       sub[i] = uint8_t(x - a);
       up[i] = uint8_t(x - b);
@@ -306,7 +347,18 @@ class RowFilter {
   // A byte's distance from zero as a signed byte is the smaller of v and 256 - v.
   static unsigned Sum(const uint8_t* p, size_t n) {
     unsigned s = 0;
-    for (size_t i = 0; i < n; ++i) s += std::min<unsigned>(p[i], uint8_t(-p[i]));
+    size_t i = 0;
+#ifdef QUILLORA_PNG_X86
+    // SSE2: the distances of 16 bytes summed by psadbw into two 64-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+    }
+    s = unsigned(_mm_cvtsi128_si32(acc)) + unsigned(_mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+#endif
+    for (; i < n; ++i) s += std::min<unsigned>(p[i], uint8_t(-p[i]));
     return s;
   }
 
@@ -413,12 +465,34 @@ class BandCoder {
     const uint8_t* s = image_.constScanLine(y);
     const int w = image_.width();
     dst[-3] = dst[-2] = dst[-1] = 0;
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#ifdef QUILLORA_PNG_X86
+    if (HasSsse3()) x = SwapBgrSsse3(s, dst, w);
+#endif
+    for (; x < w; ++x) {
       dst[3 * x] = s[3 * x + 2];
       dst[3 * x + 1] = s[3 * x + 1];
       dst[3 * x + 2] = s[3 * x];
     }
   }
+
+#ifdef QUILLORA_PNG_X86
+  static bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+  }
+  // Five pixels a step through one byte shuffle (16 bytes read and written, the last of them
+  // written again by the next step); returns the pixels done, the rest are left to the caller.
+  __attribute__((target("ssse3"))) static int SwapBgrSsse3(const uint8_t* s, uint8_t* d, int w) {
+    const __m128i mask = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * w; x += 5) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x), _mm_shuffle_epi8(v, mask));
+    }
+    return x;
+  }
+#endif
 
   bool Deflate(Band& band, const uint8_t* data, size_t size, int flush) {
     zs_.next_in = const_cast<Bytef*>(data);

@@ -13,7 +13,18 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUILLORA_RESAMPLE_X86 1
+#endif
+
 namespace imaging {
+
+namespace {
+std::atomic<int> gVectorLevel{2};
+}  // namespace
+
+void SetResampleVectorLevel(int level) { gVectorLevel.store(level); }
 
 void ParallelRows(int count, int threads, int64_t workPerRow,
                   const std::function<void(int, int)>& body) {
@@ -176,6 +187,141 @@ void ResampleRow(const uint8_t* in, uint8_t* out, const Contributions& c, int ds
   }
 }
 
+#ifdef QUILLORA_RESAMPLE_X86
+// The same row with SSSE3: two taps at a time, the pixels' channels spread to 16-bit lanes
+// (b0 b1 g0 g1 r0 r1 0 0) and multiplied by the pair of weights with pmaddwd, so that every
+// sum is the scalar code's exact integer sum. Pixels whose 16-byte loads would pass the end
+// of the source row take the scalar path.
+template <int Taps>
+__attribute__((target("ssse3"))) void ResampleRowSsse3(const uint8_t* in, uint8_t* out,
+                                                       const Contributions& c, int dstW,
+                                                       int srcBytes) {
+  const int taps = Taps > 0 ? Taps : c.taps;
+  const int16_t* w = c.weight.data();
+  const int* start = c.start.data();
+  const __m128i pairMask =
+      _mm_setr_epi8(0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, -128, -128, -128, -128);
+  const __m128i oneMask = _mm_setr_epi8(0, -128, -128, -128, 1, -128, -128, -128, 2, -128, -128,
+                                        -128, -128, -128, -128, -128);
+  const __m128i round = _mm_setr_epi32(kOne / 2, kOne / 2, kOne / 2, 0);
+  const int span = 3 * ((taps - 1) & ~1) + 16;  // bytes read from the first pixel on
+  for (int x = 0; x < dstW; ++x, w += taps) {
+    const int s = 3 * start[x];
+    const uint8_t* p = in + s;
+    if (s + span > srcBytes || x == dstW - 1) {
+      int b = 0, g = 0, r = 0;
+      for (int k = 0; k < taps; ++k) {
+        b += w[k] * p[3 * k];
+        g += w[k] * p[3 * k + 1];
+        r += w[k] * p[3 * k + 2];
+      }
+      out[3 * x] = Clamp8(b);
+      out[3 * x + 1] = Clamp8(g);
+      out[3 * x + 2] = Clamp8(r);
+      continue;
+    }
+    __m128i acc = round;
+    int k = 0;
+    for (; k + 1 < taps; k += 2) {
+      const __m128i px = _mm_shuffle_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * k)), pairMask);
+      int32_t wp;
+      std::memcpy(&wp, w + k, 4);
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(wp)));
+    }
+    if (k < taps) {
+      const __m128i px = _mm_shuffle_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * k)), oneMask);
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(int32_t(uint16_t(w[k])))));
+    }
+    acc = _mm_srai_epi32(acc, kShift);
+    __m128i v = _mm_packs_epi32(acc, acc);
+    v = _mm_packus_epi16(v, v);
+    // Four bytes written: the fourth is the next pixel's and is written again there.
+    const uint32_t bgr = uint32_t(_mm_cvtsi128_si32(v));
+    std::memcpy(out + 3 * x, &bgr, 4);
+  }
+}
+
+// The same with AVX2: two output pixels at a time, one in each 128-bit half.
+template <int Taps>
+__attribute__((target("avx2"))) void ResampleRowAvx2(const uint8_t* in, uint8_t* out,
+                                                     const Contributions& c, int dstW,
+                                                     int srcBytes) {
+  const int taps = Taps > 0 ? Taps : c.taps;
+  const int16_t* w = c.weight.data();
+  const int* start = c.start.data();
+  const __m256i pairMask =
+      _mm256_setr_epi8(0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, -128, -128, -128,
+                       -128, 0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, -128, -128,
+                       -128, -128);
+  const __m256i oneMask = _mm256_setr_epi8(
+      0, -128, -128, -128, 1, -128, -128, -128, 2, -128, -128, -128, -128, -128, -128, -128, 0,
+      -128, -128, -128, 1, -128, -128, -128, 2, -128, -128, -128, -128, -128, -128, -128);
+  const __m256i round = _mm256_setr_epi32(kOne / 2, kOne / 2, kOne / 2, 0, kOne / 2, kOne / 2,
+                                          kOne / 2, 0);
+  const int span = 3 * ((taps - 1) & ~1) + 16;
+  int x = 0;
+  for (; x + 2 < dstW; x += 2, w += 2 * taps) {
+    const int s0 = 3 * start[x], s1 = 3 * start[x + 1];
+    if (s0 + span > srcBytes || s1 + span > srcBytes) break;
+    const uint8_t* p0 = in + s0;
+    const uint8_t* p1 = in + s1;
+    __m256i acc = round;
+    int k = 0;
+    for (; k + 1 < taps; k += 2) {
+      const __m256i v = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 3 * k))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 3 * k)), 1);
+      int32_t w0, w1;
+      std::memcpy(&w0, w + k, 4);
+      std::memcpy(&w1, w + taps + k, 4);
+      const __m256i wv = _mm256_setr_epi32(w0, w0, w0, w0, w1, w1, w1, w1);
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(v, pairMask), wv));
+    }
+    if (k < taps) {
+      const __m256i v = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 3 * k))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 3 * k)), 1);
+      const int32_t w0 = int32_t(uint16_t(w[k])), w1 = int32_t(uint16_t(w[taps + k]));
+      const __m256i wv = _mm256_setr_epi32(w0, w0, w0, w0, w1, w1, w1, w1);
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(v, oneMask), wv));
+    }
+    acc = _mm256_srai_epi32(acc, kShift);
+    __m256i v = _mm256_packs_epi32(acc, acc);
+    v = _mm256_packus_epi16(v, v);
+    // Four bytes a pixel: the fourth is the next pixel's and is written again there.
+    const uint32_t bgr0 = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(v)));
+    const uint32_t bgr1 = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(v, 1)));
+    std::memcpy(out + 3 * x, &bgr0, 4);
+    std::memcpy(out + 3 * x + 3, &bgr1, 4);
+  }
+  // The rest (near the row's end) one pixel at a time.
+  for (; x < dstW; ++x, w += taps) {
+    const uint8_t* p = in + 3 * start[x];
+    int b = 0, g = 0, r = 0;
+    for (int k = 0; k < taps; ++k) {
+      b += w[k] * p[3 * k];
+      g += w[k] * p[3 * k + 1];
+      r += w[k] * p[3 * k + 2];
+    }
+    out[3 * x] = Clamp8(b);
+    out[3 * x + 1] = Clamp8(g);
+    out[3 * x + 2] = Clamp8(r);
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, int threads) {
   QImage dst = codec::NewBgr(dstW, src.height());
   const int taps = c.taps;
@@ -188,6 +334,34 @@ QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, i
     case 8: row = &ResampleRow<8>; break;
     default: break;
   }
+#ifdef QUILLORA_RESAMPLE_X86
+  if (gVectorLevel.load() >= 1 && HasSsse3()) {
+    auto vrow = &ResampleRowSsse3<0>;
+    switch (taps) {
+      case 2: vrow = &ResampleRowSsse3<2>; break;
+      case 4: vrow = &ResampleRowSsse3<4>; break;
+      case 6: vrow = &ResampleRowSsse3<6>; break;
+      case 7: vrow = &ResampleRowSsse3<7>; break;
+      case 8: vrow = &ResampleRowSsse3<8>; break;
+      default: break;
+    }
+    if (gVectorLevel.load() >= 2 && HasAvx2()) {
+      switch (taps) {
+        case 2: vrow = &ResampleRowAvx2<2>; break;
+        case 4: vrow = &ResampleRowAvx2<4>; break;
+        case 6: vrow = &ResampleRowAvx2<6>; break;
+        case 7: vrow = &ResampleRowAvx2<7>; break;
+        case 8: vrow = &ResampleRowAvx2<8>; break;
+        default: vrow = &ResampleRowAvx2<0>; break;
+      }
+    }
+    const int srcBytes = src.width() * 3;
+    ParallelRows(src.height(), threads, int64_t(dstW) * taps * 3, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) vrow(src.constScanLine(y), dst.scanLine(y), c, dstW, srcBytes);
+    });
+    return dst;
+  }
+#endif
   ParallelRows(src.height(), threads, int64_t(dstW) * taps * 3, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) row(src.constScanLine(y), dst.scanLine(y), c, dstW);
   });
@@ -209,7 +383,46 @@ QImage ResampleVerticalRows(const QImage& src, const Contributions& c, int y0, i
       const int16_t* w = &c.weight[size_t(y) * size_t(taps)];
       const int s = c.start[size_t(y)];
       uint8_t* out = dst.scanLine(r);
-      for (int x0 = 0; x0 < rowBytes; x0 += kChunk) {
+      int done = 0;
+#ifdef QUILLORA_RESAMPLE_X86
+      // SSE2: two rows at a time, bytes of the pair interleaved as 16-bit lanes and multiplied
+      // by the pair of weights with pmaddwd (the same integer sums as below), 16 bytes a step.
+      if (gVectorLevel.load() >= 1) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i round = _mm_set1_epi32(kOne / 2);
+        const int vecBytes = rowBytes & ~15;
+        for (int x = 0; x < vecBytes; x += 16) {
+          __m128i a0 = round, a1 = round, a2 = round, a3 = round;
+          for (int k = 0; k < taps; k += 2) {
+            const int32_t w0 = w[k], w1 = k + 1 < taps ? w[k + 1] : 0;
+            if (w0 == 0 && w1 == 0) continue;
+            const __m128i wp = _mm_set1_epi32(int32_t(uint32_t(uint16_t(w0)) |
+                                                      (uint32_t(uint16_t(w1)) << 16)));
+            const __m128i ra = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(src.constScanLine(s + k) + x));
+            const __m128i rb =
+                w1 != 0 ? _mm_loadu_si128(
+                              reinterpret_cast<const __m128i*>(src.constScanLine(s + k + 1) + x))
+                        : zero;
+            const __m128i lo = _mm_unpacklo_epi8(ra, rb);  // a0 b0 a1 b1 ... as bytes
+            const __m128i hi = _mm_unpackhi_epi8(ra, rb);
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wp));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wp));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wp));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wp));
+          }
+          a0 = _mm_srai_epi32(a0, kShift);
+          a1 = _mm_srai_epi32(a1, kShift);
+          a2 = _mm_srai_epi32(a2, kShift);
+          a3 = _mm_srai_epi32(a3, kShift);
+          const __m128i v =
+              _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
+        }
+        done = vecBytes;
+      }
+#endif
+      for (int x0 = done; x0 < rowBytes; x0 += kChunk) {
         const int n = std::min(kChunk, rowBytes - x0);
         int32_t* a = acc.data();
         std::fill(a, a + n, kOne / 2);

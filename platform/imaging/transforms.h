@@ -47,6 +47,11 @@ class TResizeTransform {
                    int bandRows = 0, bool overlap = false) const;
 };
 
+// Tests: the widest vector code the resampling may use where the processor has it (0: the plain
+// scalar passes, 1: SSE2/SSSE3, 2: AVX2 as well, the default); every level gives the same
+// result to the bit.
+void SetResampleVectorLevel(int level);
+
 // Turns the picture clockwise by Angle degrees. Right angles (90, 180, 270 and their
 // equivalents) are exact pixel moves; other angles sample bilinearly (or the nearest pixel
 // without Smooth) into the bounding box of the turned picture, whose uncovered corners take

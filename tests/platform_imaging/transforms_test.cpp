@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace imaging;
 using namespace imgtest;
 
@@ -29,6 +31,48 @@ TEST(ImagingResize, ThreadsDoNotChangeTheResult) {
   TResizeTransform many = one;
   many.Threads = 8;
   EXPECT_EQ(MaxDiff(one.Resize(src), many.Resize(src)), 0);
+}
+
+TEST(ImagingResize, VectorisedPassesMatchTheScalarPassesToTheBit) {
+  // Random noise with many pure black and white pixels drives the filters' overshoot past
+  // both ends, so the clamping is compared as well as the sums; odd widths leave tails of
+  // every length after the 16-byte steps and put the last taps against the row's end.
+  struct Case {
+    int w, h, tw, th;
+  };
+  const Case cases[] = {{37, 29, 148, 116},  {101, 53, 404, 212}, {333, 41, 111, 97},
+                        {999, 17, 251, 35},  {61, 61, 119, 23},   {17, 5, 41, 77},
+                        {255, 31, 255, 93},  {77, 77, 23, 77},    {3, 9, 13, 2},
+                        {513, 11, 1025, 33}};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const Case& c : cases) {
+    QImage src(c.w, c.h, QImage::Format_BGR888);
+    for (int y = 0; y < c.h; ++y) {
+      uchar* line = src.scanLine(y);
+      for (int i = 0; i < 3 * c.w; ++i) {
+        const uint32_t r = next() >> 24;
+        line[i] = uchar(r < 64 ? 0 : r < 128 ? 255 : r);
+      }
+    }
+    for (int filter = 0; filter < kFilterCount; ++filter) {
+      TResizeTransform t(c.tw, c.th, true, filter);
+      SetResampleVectorLevel(0);
+      const QImage scalar = t.Resize(src);
+      for (int level = 1; level <= 2; ++level) {
+        SetResampleVectorLevel(level);
+        const QImage vector = t.Resize(src);
+        ASSERT_EQ(scalar.size(), vector.size());
+        int firstRow = -1;
+        for (int y = 0; y < scalar.height() && firstRow < 0; ++y)
+          if (std::memcmp(scalar.constScanLine(y), vector.constScanLine(y), size_t(3 * c.tw)))
+            firstRow = y;
+        EXPECT_EQ(firstRow, -1) << "level " << level << ", filter " << filter << ", " << c.w
+                                << "x" << c.h << " to " << c.tw << "x" << c.th;
+      }
+    }
+  }
+  SetResampleVectorLevel(2);
 }
 
 TEST(ImagingResize, FiltersAverageAndKeepSmoothContent) {
