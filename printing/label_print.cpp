@@ -6,6 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/document/back_side.h"
 #include "core/document/booklet.h"
 #include "core/document/business.h"
@@ -14,6 +18,7 @@
 #include "core/document/label_host.h"
 #include "core/document/round_side.h"
 #include "core/document/sleeve.h"
+#include "core/objects/cd_image.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
@@ -196,12 +201,29 @@ class TLabelPrintJob {
   std::vector<TTempPrintItem> entries_;
   std::vector<TPlacedRect> placed_;
   bool booklet_ = false;
+  // Pictures keep their output resampling between labels only when the job draws a label
+  // again (several passes, booklet pages); otherwise it is freed once the label is drawn.
+  bool keepOutputPictures_ = false;
   int bookletLeft_ = 0;
   bool cancelled_ = false;
   bool progressShown_ = false;
   std::vector<TCustomRecord*> markedRecords_;
   int markedPasses_ = 0;
 };
+
+// Frees the pictures' output resampling of a side's objects and background once its label is
+// drawn, and gives the freed blocks back to the system where the allocator keeps them, so
+// that the label's later steps (scaling, the spool) do not add to the memory they held.
+void ReleaseOutputPictures(TCDSide& side) {
+  if (side.FBackground) side.FBackground->DropOutputPicture();
+  if (side.FObjects != nullptr)
+    for (int i = 0; i < side.FObjects->GetCount(); ++i)
+      if (auto* picture = dynamic_cast<TCDImage*>(side.FObjects->GetItem(i)))
+        picture->DropOutputPicture();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void TLabelPrintJob::Run() {
   TSavedLabelState saved(label_);
@@ -270,6 +292,7 @@ void TLabelPrintJob::Run() {
       }
       steps = (static_cast<int>(entries_.size()) - 1 + static_cast<int>(order.size())) * passes;
     }
+    keepOutputPictures_ = passes > 1 || booklet_;
     if (context_.Progress) {
       context_.Progress->Show(LabelHost().CommonString(5), steps);
       progressShown = true;
@@ -437,6 +460,7 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
     out.Release();
     label_.FCanvas = nullptr;
   }
+  if (!keepOutputPictures_) ReleaseOutputPictures(side);
   if (entry.Kind == kKindSleeve) label_.FSleeve->MakeSheet(picture);
 
   // The rendering's zoom is a whole percentage (312 at 300 dpi, for 312.5): the picture is

@@ -27,6 +27,8 @@ constexpr int kIdsErrorReadingImage = 13;
 constexpr int64_t kMaxKeptScreenPixels = 16'000'000;
 constexpr int64_t kMaxKeptOutputPixels = 64'000'000;
 constexpr int64_t kMaxKeptTilePixels = 16'000'000;
+// Rows of one band when a picture is resampled for output.
+constexpr int kOutputBandRows = 256;
 
 QString ErrorReadingImageText(const QString& fileName) {
   static const bool registered = [] {
@@ -273,9 +275,23 @@ const QImage& TCDImage::Scaled(TScaled& slot, int w, int h, bool interpolate) {
   } else if (w == source.width() && h == source.height()) {
     scaled = source.convertToFormat(QImage::Format_RGB32);
   } else {
-    scaled = imaging::TResizeTransform(w, h, true, imaging::kFilterLanczos3)
-                 .Resize(source)
-                 .convertToFormat(QImage::Format_RGB32);
+    // Resampled in bands of rows straight into the result, so that no second copy of the whole
+    // picture (the resampler's own format) is held beside it.
+    scaled = QImage(w, h, QImage::Format_RGB32);
+    if (scaled.isNull()) throw std::bad_alloc();
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    int row = 0;
+    imaging::TResizeTransform resize(w, h, true, imaging::kFilterLanczos3);
+    resize.WholeOrder = true;
+    resize.ResizeBands(
+            source,
+            [&](const QImage& band) {
+              const QImage converted = band.convertToFormat(QImage::Format_RGB32);
+              if (converted.isNull()) throw std::bad_alloc();
+              for (int y = 0; y < converted.height() && row < h; ++y, ++row)
+                std::memcpy(scaled.scanLine(row), converted.constScanLine(y), rowBytes);
+            },
+            kOutputBandRows);
   }
   if (scaled.isNull()) throw std::bad_alloc();
   slot.Image = std::move(scaled);

@@ -106,6 +106,9 @@ class TCDImage : public TCDObject {
   QSize TileSize(int zoom) const;
   // Drops the scaled pictures kept for drawing (they are made again when needed).
   void InvalidateScaledCache();
+  // Drops only the picture resampled for output (kept while output lasts, so that later passes
+  // over the same label reuse it); it is made again when needed.
+  void DropOutputPicture() { FOutput = {}; }
 
   std::unique_ptr<imaging::TDibGraphic> FGraphic;  // owned; nullptr: no picture
   TColor FTransparentColor = kNoTransparentColor;

@@ -515,9 +515,29 @@ void TResizeTransform::ResizeBands(const QImage& source,
     if (sw != Width) cx = MakeContributions(sw, Width, filter);
     if (sh != Height) cy = MakeContributions(sh, Height, filter);
   }
+  // Resize's order of the passes where it widens first: each band then widens the source rows
+  // under it and weights those down, so that the bands are Resize's rows to the bit.
+  const bool horizontalFirst =
+      Interpolate && WholeOrder && sw != Width && sh != Height &&
+      double(sh) * Width * cx.taps + double(Height) * Width * cy.taps <=
+          double(Height) * sw * cy.taps + double(Height) * Width * cx.taps;
   const auto makeBand = [&](int y0) {
     const int y1 = std::min(Height, y0 + bandRows);
     if (!Interpolate) return NearestRows(source, Width, Height, y0, y1, Threads);
+    if (horizontalFirst) {
+      int lo = sh, hi = 0;
+      for (int y = y0; y < y1; ++y) {
+        lo = std::min(lo, cy.start[size_t(y)]);
+        hi = std::max(hi, cy.start[size_t(y)] + cy.taps);
+      }
+      hi = std::min(hi, sh);
+      const QImage rows(source.constScanLine(lo), sw, hi - lo, source.bytesPerLine(),
+                        QImage::Format_BGR888);
+      const QImage mid = ResampleHorizontal(rows, cx, Width, Threads);
+      Contributions shifted = cy;
+      for (int y = y0; y < y1; ++y) shifted.start[size_t(y)] -= lo;
+      return ResampleVerticalRows(mid, shifted, y0, y1, Threads);
+    }
     const QImage mid = sh != Height ? ResampleVerticalRows(source, cy, y0, y1, Threads)
                                     : source.copy(0, y0, sw, y1 - y0);
     return sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;

@@ -34,6 +34,9 @@ class TResizeTransform {
   int Filter;
   // Worker threads; 0 means one per core.
   int Threads = 0;
+  // ResizeBands: the passes in the order Resize takes them, so that the bands are the rows of
+  // Resize's result to the bit (false: always the narrowing vertical pass first).
+  bool WholeOrder = false;
 
   void Apply(TDibGraphic& graphic) const;
   // The same on a Format_BGR888 image; the result is a new image.
