@@ -165,6 +165,36 @@ TEST(ResizeBands, JoinsIntoTheWholeEnlargement) {
   }
 }
 
+// With WholeOrder the bands take the passes in Resize's order, so that they join into Resize's
+// picture to the bit: reductions (the widening pass first), enlargements, one side only.
+TEST(ResizeBands, InTheWholeOrderTheBandsAreTheWholeResizeExactly) {
+  struct Case {
+    int sw, sh, w, h;
+  };
+  for (const Case c : {Case{300, 300, 290, 290}, Case{301, 257, 97, 200}, Case{97, 61, 388, 244},
+                       Case{120, 90, 120, 31}, Case{90, 120, 31, 120}}) {
+    const QImage source = Smooth(c.sw, c.sh);
+    for (bool overlap : {false, true})
+      for (int bandRows : {1, 7, 64, 1000}) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h
+                                        << " rows " << bandRows << " overlap " << overlap);
+        TResizeTransform t(c.w, c.h, true, kFilterLanczos3);
+        t.WholeOrder = true;
+        QImage joined(c.w, c.h, QImage::Format_BGR888);
+        int y = 0;
+        t.ResizeBands(source, [&](const QImage& band) {
+          ASSERT_EQ(band.width(), c.w);
+          ASSERT_LE(y + band.height(), c.h);
+          for (int r = 0; r < band.height(); ++r)
+            std::memcpy(joined.scanLine(y + r), band.constScanLine(r), size_t(c.w) * 3);
+          y += band.height();
+        }, bandRows, overlap);
+        EXPECT_EQ(y, c.h);
+        EXPECT_EQ(MaxDifference(joined, t.Resize(source)), 0);
+      }
+  }
+}
+
 // A sink that ends the work stops it at that band, also while the next band is being made.
 TEST(ResizeBands, ASinkThatThrowsStopsTheWork) {
   const QImage source = Smooth(97, 61);

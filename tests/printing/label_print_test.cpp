@@ -12,6 +12,8 @@
 #include "core/document/custom_fields.h"
 #include "core/document/label_host.h"
 #include "core/document/round_side.h"
+#include "core/objects/cd_image.h"
+#include "platform/imaging/dib_graphic.h"
 #include "layout_test_util.h"
 #include "printing/label_print.h"
 #include "recording_device.h"
@@ -690,4 +692,47 @@ TEST(PrintCancel, AFailureDropsTheJobAndPutsEverythingBack) {
   EXPECT_FALSE(label.FPrinting);
   EXPECT_EQ(label.FZoom, 100);
   EXPECT_EQ(label.FCurrentSide, siDisc);
+}
+
+// A picture's output resampling is freed once its label is drawn unless a later pass draws the
+// label again: one copy, the passes of a printer that cannot make copies, and a second job
+// after the first freed it all print the same label to the pixel.
+TEST(PrintPictures, EveryPassAndEveryJobPrintsThePictureTheSame) {
+  QImage image(150, 120, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(x * 255 / 149, y * 255 / 119, (x * y) % 256));
+  TCDLabel label;
+  auto* picture = new TCDImage(label.FDisc);
+  auto graphic = std::make_unique<imaging::TPngGraphic>();
+  graphic->SetImage(image);
+  picture->SetGraphic(std::move(graphic));
+  picture->FBounds = {40, 30, 290, 230};
+  label.FDisc->FObjects->Add(picture);
+  auto layout = NewLayout();
+  Place(*layout, 4, 0.5, 0.5);  // the disc
+
+  const auto print = [&](int copies, bool supportsCopies) {
+    TRecordingDevice dev;
+    dev.supportsCopies = supportsCopies;
+    PrintLabel(label, *layout, copies, 0, dev, Quiet());
+    std::vector<QImage> pages;
+    for (const auto& drawn : dev.pictures) pages.push_back(drawn.Picture.copy());
+    return pages;
+  };
+  const std::vector<QImage> first = print(1, true);
+  ASSERT_EQ(first.size(), 1u);
+  const QImage& page = first[0];
+  const std::vector<QImage> passes = print(2, false);
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_TRUE(passes[0] == page);
+  EXPECT_TRUE(passes[1] == page);
+  const std::vector<QImage> again = print(1, true);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_TRUE(again[0] == page);
+  // Against a label without the picture: the picture is printed.
+  label.FDisc->FObjects->Clear();
+  const std::vector<QImage> blank = print(1, true);
+  ASSERT_EQ(blank.size(), 1u);
+  EXPECT_FALSE(blank[0] == page);
 }
