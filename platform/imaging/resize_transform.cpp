@@ -168,23 +168,26 @@ inline uint8_t Clamp8(int v) {
 // Width: source width -> contributions' output width; same height.
 // One row of the horizontal pass; Taps > 0 fixes the number of taps so that the compiler
 // unrolls the inner loop (the common enlargements and reductions), 0 takes it from c.
+// One output pixel of the horizontal pass from the source pixels at p and their weights: the
+// scalar sum that the vector paths reproduce to the bit.
+inline void ResamplePixel(const uint8_t* p, const int16_t* w, int taps, uint8_t* out) {
+  int b = 0, g = 0, r = 0;
+  for (int k = 0; k < taps; ++k) {
+    b += w[k] * p[3 * k];
+    g += w[k] * p[3 * k + 1];
+    r += w[k] * p[3 * k + 2];
+  }
+  out[0] = Clamp8(b);
+  out[1] = Clamp8(g);
+  out[2] = Clamp8(r);
+}
+
 template <int Taps>
 void ResampleRow(const uint8_t* in, uint8_t* out, const Contributions& c, int dstW) {
   const int taps = Taps > 0 ? Taps : c.taps;
   const int16_t* w = c.weight.data();
   const int* start = c.start.data();
-  for (int x = 0; x < dstW; ++x, w += taps) {
-    const uint8_t* p = in + 3 * start[x];
-    int b = 0, g = 0, r = 0;
-    for (int k = 0; k < taps; ++k) {
-      b += w[k] * p[3 * k];
-      g += w[k] * p[3 * k + 1];
-      r += w[k] * p[3 * k + 2];
-    }
-    out[3 * x] = Clamp8(b);
-    out[3 * x + 1] = Clamp8(g);
-    out[3 * x + 2] = Clamp8(r);
-  }
+  for (int x = 0; x < dstW; ++x, w += taps) ResamplePixel(in + 3 * start[x], w, taps, out + 3 * x);
 }
 
 #ifdef QUILLORA_RESAMPLE_X86
@@ -209,15 +212,7 @@ __attribute__((target("ssse3"))) void ResampleRowSsse3(const uint8_t* in, uint8_
     const int s = 3 * start[x];
     const uint8_t* p = in + s;
     if (s + span > srcBytes || x == dstW - 1) {
-      int b = 0, g = 0, r = 0;
-      for (int k = 0; k < taps; ++k) {
-        b += w[k] * p[3 * k];
-        g += w[k] * p[3 * k + 1];
-        r += w[k] * p[3 * k + 2];
-      }
-      out[3 * x] = Clamp8(b);
-      out[3 * x + 1] = Clamp8(g);
-      out[3 * x + 2] = Clamp8(r);
+      ResamplePixel(p, w, taps, out + 3 * x);
       continue;
     }
     __m128i acc = round;
@@ -297,18 +292,7 @@ __attribute__((target("avx2"))) void ResampleRowAvx2(const uint8_t* in, uint8_t*
     std::memcpy(out + 3 * x + 3, &bgr1, 4);
   }
   // The rest (near the row's end) one pixel at a time.
-  for (; x < dstW; ++x, w += taps) {
-    const uint8_t* p = in + 3 * start[x];
-    int b = 0, g = 0, r = 0;
-    for (int k = 0; k < taps; ++k) {
-      b += w[k] * p[3 * k];
-      g += w[k] * p[3 * k + 1];
-      r += w[k] * p[3 * k + 2];
-    }
-    out[3 * x] = Clamp8(b);
-    out[3 * x + 1] = Clamp8(g);
-    out[3 * x + 2] = Clamp8(r);
-  }
+  for (; x < dstW; ++x, w += taps) ResamplePixel(in + 3 * start[x], w, taps, out + 3 * x);
 }
 
 bool HasAvx2() {
