@@ -17,46 +17,18 @@
 
 #include "bench/support/bench_photo.h"
 #include "platform/imaging/dib_graphic.h"
+#include "bench/support/bench_ppm.h"
 
 namespace {
 
-double Seconds(clockid_t clock) {
-  timespec t;
-  clock_gettime(clock, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-double StatusMiB(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(key);
-  while (std::getline(f, line))
-    if (line.compare(0, n, key) == 0) return std::stod(line.substr(n)) / 1024.0;
-  return 0;
-}
+using benchppm::WritePpm;
+using benchppm::Seconds;
+using benchppm::StatusMiB;
 
 long MinorFaults() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
   return u.ru_minflt;
-}
-
-// RGB rows as djpeg writes them (P6, maxval 255).
-bool WritePpm(const QImage& bgr, const char* path) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", bgr.width(), bgr.height());
-  std::string row(size_t(bgr.width()) * 3, '\0');
-  for (int y = 0; y < bgr.height(); ++y) {
-    const uchar* s = bgr.constScanLine(y);
-    for (int x = 0; x < bgr.width(); ++x) {
-      row[3 * x] = char(s[3 * x + 2]);
-      row[3 * x + 1] = char(s[3 * x + 1]);
-      row[3 * x + 2] = char(s[3 * x]);
-    }
-    std::fwrite(row.data(), 1, row.size(), f);
-  }
-  return std::fclose(f) == 0;
 }
 
 int Usage() {
