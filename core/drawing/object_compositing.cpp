@@ -14,8 +14,16 @@
 #include "core/drawing/parallel_rows.h"
 #include "platform/canvas/mask.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUILLORA_COMPOSE_X86 1
+#endif
+
 namespace core {
 namespace {
+
+// The widest vector code the composition may use (see SetCompositingVectorLevel).
+std::atomic<int> gVectorLevel{2};
 
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -174,6 +182,7 @@ struct ChannelMap {
 // the object's takes a value that depends on the canvas pixel under it alone (channel by
 // channel), so the shadow's blend and the transparency blend that follows it are one table.
 struct Tables {
+  int shadowStrength, objectStrength;  // shadowStrength < 0: no shadow
   // The shadow layer blended onto the union picture: inside the silhouette the black shadow
   // pixel, elsewhere the background itself, each blended onto the background.
   ChannelMap shadowed, unshadowed;
@@ -181,7 +190,8 @@ struct Tables {
   ChannelMap blendShadowed, blendUnshadowed, blendSelf;
   PackedBlend object;  // the object's transparency blend
   // shadowStrength < 0: no shadow.
-  Tables(int shadowStrength, int objectStrength) : object(objectStrength) {
+  Tables(int shadowS, int objectS)
+      : shadowStrength(shadowS), objectStrength(objectS), object(objectS) {
     const BlendTables o(objectStrength);
     const auto blend = [&o](int over, int target) { return Clamp255(o.over[over] + o.target[target]); };
     blendSelf.Fill([&](int v) { return blend(v, v); });
@@ -229,6 +239,106 @@ struct Run {
   const uint32_t* sh;     // picture row casting the shadow here, indexed by column - shX
   int64_t shX;
 };
+
+// The strengths of one composition's blends, for the vector code.
+struct Strengths {
+  int shadow = 0, object = 100;
+};
+
+#ifdef QUILLORA_COMPOSE_X86
+// The vector operations of SSE2 (every x86-64 processor has them): four pixels at a time.
+struct Sse2Ops {
+  using V = __m128i;
+  static constexpr int kPixels = 4;
+  static V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static V Set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+  static V Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+  static V And(V a, V b) { return _mm_and_si128(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
+  static V Or(V a, V b) { return _mm_or_si128(a, b); }
+  static V Select(V m, V a, V b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+  static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+  static V Lo8(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+  static V Hi8(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+  static V Lo8Self(V v) { return _mm_unpacklo_epi8(v, v); }
+  static V Hi8Self(V v) { return _mm_unpackhi_epi8(v, v); }
+  static V Pack16(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+  static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+  static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+  static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+  static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V Srli16_6(V a) { return _mm_srli_epi16(a, 6); }
+  static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+  static bool AllKeep(const uchar* m) {
+    uint32_t w;
+    std::memcpy(&w, m, sizeof w);
+    return (w & 0x80808080u) == 0x80808080u;
+  }
+  // All ones in the pixels whose side mask byte is white (>= 128: the canvas stays).
+  static V Keep(const uchar* m) {
+    uint32_t w;
+    std::memcpy(&w, m, sizeof w);
+    const V z = _mm_setzero_si128();
+    const V b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), z), z);
+    return _mm_cmpgt_epi32(b, _mm_set1_epi32(127));
+  }
+};
+
+namespace sse2 {
+using Ops = Sse2Ops;
+#include "core/drawing/compose_vector.inc"
+}  // namespace sse2
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The same with AVX2: eight pixels at a time (the 16-bit halves are per 128-bit lane, and the
+// pack puts them back in the same places).
+struct Avx2Ops {
+  using V = __m256i;
+  static constexpr int kPixels = 8;
+  static V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static V Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+  static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+  static V And(V a, V b) { return _mm256_and_si256(a, b); }
+  static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+  static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+  static V Select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+  static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+  static V Lo8(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+  static V Hi8(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+  static V Lo8Self(V v) { return _mm256_unpacklo_epi8(v, v); }
+  static V Hi8Self(V v) { return _mm256_unpackhi_epi8(v, v); }
+  static V Pack16(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+  static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+  static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  static V Srli16_6(V a) { return _mm256_srli_epi16(a, 6); }
+  static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+  static bool AllKeep(const uchar* m) {
+    uint64_t w;
+    std::memcpy(&w, m, sizeof w);
+    return (w & 0x8080808080808080u) == 0x8080808080808080u;
+  }
+  static V Keep(const uchar* m) {
+    const V b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
+    return _mm256_cmpgt_epi32(b, _mm256_set1_epi32(127));
+  }
+};
+
+namespace avx2 {
+using Ops = Avx2Ops;
+#include "core/drawing/compose_vector.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 // Shadow: the composition uses the union picture; InObject / InShadow: the run lies under the
 // object / the shadow layer; BlendOn: the object transparency blend; ShowBg: key pixels are put
@@ -283,12 +393,28 @@ void ComposeRun(const Run& run, const Tables& t, uint32_t keyRgb) {
   }
 }
 
+// The run with the widest vector code allowed and present, the pixels it leaves by the scalar
+// code.
+template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg, bool KeyNone>
+void ComposeRunFast(const Run& run, const Tables& t, uint32_t keyRgb) {
+  Run rest = run;
+#ifdef QUILLORA_COMPOSE_X86
+  const int level = gVectorLevel.load(std::memory_order_relaxed);
+  const Strengths st{std::max(t.shadowStrength, 0), t.objectStrength};
+  if (level >= 2 && HasAvx2())
+    rest.a = avx2::ComposeRunVector<Shadow, InObject, InShadow, BlendOn, ShowBg, KeyNone>(run, st, keyRgb);
+  else if (level >= 1)
+    rest.a = sse2::ComposeRunVector<Shadow, InObject, InShadow, BlendOn, ShowBg, KeyNone>(run, st, keyRgb);
+#endif
+  if (rest.a < rest.b) ComposeRun<Shadow, InObject, InShadow, BlendOn, ShowBg, KeyNone>(rest, t, keyRgb);
+}
+
 template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg>
 void ComposeRunKey(const Run& run, const Tables& t, const Key& key) {
   if (key.none)
-    ComposeRun<Shadow, InObject, InShadow, BlendOn, ShowBg, true>(run, t, key.rgb);
+    ComposeRunFast<Shadow, InObject, InShadow, BlendOn, ShowBg, true>(run, t, key.rgb);
   else
-    ComposeRun<Shadow, InObject, InShadow, BlendOn, ShowBg, false>(run, t, key.rgb);
+    ComposeRunFast<Shadow, InObject, InShadow, BlendOn, ShowBg, false>(run, t, key.rgb);
 }
 
 template <bool Shadow, bool InObject, bool InShadow>
@@ -419,6 +545,8 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
 }
 
 }  // namespace
+
+void SetCompositingVectorLevel(int level) { gVectorLevel.store(level); }
 
 int ZoomedShadowOffset(int offset, int zoom) {
   return SaturateInt(int64_t(offset) * zoom / 100);

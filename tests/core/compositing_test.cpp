@@ -5,6 +5,8 @@
 #include <QImage>
 #include <algorithm>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/mask.h"
@@ -300,6 +302,152 @@ TEST(ObjectCompositing, LargeCompositionsMatchTheStepByStepComposition) {
           ADD_FAILURE() << "at (" << x << ", " << y << "): " << std::hex << Rgb(got, x, y)
                         << " expected " << Rgb(expected, x, y);
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// ---- the vector code against the scalar code ------------------------------------------------
+
+// Restores the widest vector code when a test is done with a level of its own.
+struct VectorLevel {
+  explicit VectorLevel(int level) { core::SetCompositingVectorLevel(level); }
+  ~VectorLevel() { core::SetCompositingVectorLevel(2); }
+};
+
+// The composition at vector level `level`, on a copy of `cv`.
+QImage ComposedAt(int level, const QImage& cv, const QImage& mask, const QImage& p,
+                  const ref::Input& in) {
+  VectorLevel vl(level);
+  QImage got = cv.copy();
+  ComposeObject(got, mask, p, in.r, in.zoom, in.key, in.shadow, in.transparency, in.keyPixels);
+  return got;
+}
+
+// The first pixel (all 32 bits) where two pictures differ, or "" when they are alike.
+std::string FirstDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format()) return "size or format differ";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        std::ostringstream out;
+        out << "at (" << x << ", " << y << "): " << std::hex << a.pixel(x, y) << " vs "
+            << b.pixel(x, y);
+        return out.str();
+      }
+  return {};
+}
+
+// Every vector level gives the scalar code's pixels to the bit (whatever the processor lacks
+// falls back to a narrower level, which is then compared again): rows of odd widths that leave
+// a few pixels for the scalar code, rectangles clipped on every side, masks open, noisy, white
+// in runs wider than a vector, every key, shadows on either side, strengths at the edges.
+TEST(ObjectCompositing, VectorCodeGivesTheScalarPixels) {
+  struct Case {
+    int cw, ch;
+    TRect r;
+    TColor key;
+    bool shadow;
+    int sx, sy, shadowTransparency, transparency;
+    KeyPixels keyPixels;
+    int maskKind;  // 0 open, 1 noisy, 2 white runs of 11, 3 ghost checker
+    QImage::Format format;
+  };
+  const Case cases[] = {
+      {67, 41, {3, 2, 60, 37}, kObjectKeyColor, true, 5, 4, 50, 30, KeyPixels::Blended, 0,
+       QImage::Format_RGB32},
+      {67, 41, {-9, -5, 50, 30}, kObjectKeyColor, true, -7, 3, 0, 0, KeyPixels::Blended, 1,
+       QImage::Format_RGB32},
+      {53, 39, {20, 10, 75, 50}, kObjectKeyColor, true, 4, -6, 100, 100, KeyPixels::ShowBackground,
+       2, QImage::Format_RGB32},
+      {61, 33, {1, 1, 58, 30}, kObjectKeyColor, false, 0, 0, 0, 45, KeyPixels::ShowBackground, 0,
+       QImage::Format_RGB32},
+      {61, 33, {1, 1, 58, 30}, kObjectKeyColor, false, 0, 0, 0, 0, KeyPixels::Blended, 3,
+       QImage::Format_RGB32},
+      {45, 45, {-3, 7, 44, 52}, kNoKeyColor, true, 3, 3, 1, 99, KeyPixels::Blended, 1,
+       QImage::Format_RGB32},
+      {45, 45, {0, 0, 45, 45}, kNoKeyColor, false, 0, 0, 0, 1, KeyPixels::ShowBackground, 0,
+       QImage::Format_RGB32},
+      {71, 29, {5, -4, 66, 25}, 0x00336699, true, -2, -9, 70, 50, KeyPixels::ShowBackground, 2,
+       QImage::Format_ARGB32},
+      {71, 29, {5, 4, 66, 25}, 0x00FFFFFF, true, 9, 1, 30, 0, KeyPixels::ShowBackground, 1,
+       QImage::Format_RGB888},
+      {33, 17, {2, 2, 31, 15}, 0x00FFFFFF, false, 0, 0, 0, 50, KeyPixels::Blended, 3,
+       QImage::Format_RGB888},
+      {130, 9, {-1, 0, 131, 9}, kObjectKeyColor, true, 1, 0, 50, 30, KeyPixels::Blended, 0,
+       QImage::Format_ARGB32},
+  };
+  std::mt19937 rng(99);
+  auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    ref::Input in;
+    in.r = c.r;
+    in.zoom = 100;
+    in.key = c.key;
+    in.shadow = Shadow(c.sx, c.sy, c.shadowTransparency);
+    in.shadow.Active = c.shadow;
+    in.transparency = c.transparency;
+    in.keyPixels = c.keyPixels;
+    const uint32_t keyRgb = c.key == kNoKeyColor ? 0x00FEFEFE : ColorToRGBValue(c.key);
+    const std::vector<QRgb> specials = {0xFF000000u | keyRgb, kWhite};
+    QImage cv(c.cw, c.ch, QImage::Format_ARGB32);
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x) cv.setPixel(x, y, RandomColor(rng, specials) & 0x7FFFFFFFu);
+    cv = cv.convertToFormat(c.format);
+    // The picture: runs of one colour (letters) and of the key, with single pixels between.
+    QImage p(c.r.Width(), c.r.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < p.height(); ++y) {
+      QRgb run = kWhite;
+      for (int x = 0; x < p.width(); ++x) {
+        if (x % 5 == 0 || uni(0, 6) == 0) run = RandomColor(rng, specials);
+        p.setPixel(x, y, run);
+      }
+    }
+    QImage mask = canvas::NewMask(c.cw, c.ch);
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x) {
+        const bool black = c.maskKind == 0   ? true
+                           : c.maskKind == 1 ? uni(0, 2) != 0
+                           : c.maskKind == 2 ? (x / 11 + y) % 3 != 0
+                                             : ((x + y) & 1) != 0;
+        mask.scanLine(y)[x] = black ? canvas::kMaskCopy : canvas::kMaskKeep;
+      }
+    const QImage scalar = ComposedAt(0, cv, mask, p, in);
+    for (int level : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      EXPECT_EQ(FirstDifference(ComposedAt(level, cv, mask, p, in), scalar), "");
+    }
+  }
+}
+
+// The blends' rounding at every strength: canvas and picture hold every channel value, the
+// shadow and the object transparency go through 0..100.
+TEST(ObjectCompositing, VectorBlendsRoundLikeTheScalarCodeAtEveryStrength) {
+  QImage cv(256, 6, QImage::Format_RGB32), p(256, 6, QImage::Format_RGB32);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 256; ++x) {
+      cv.setPixel(x, y, qRgb(x, 255 - x, (x * 7 + y) & 255));
+      // Object pixels, key pixels (no object: the shadow's and the background's blends) and
+      // pixels casting a shadow, in runs.
+      p.setPixel(x, y, (x / 3 + y) % 3 == 0 ? 0xFFFEFEFEu : qRgb((x * 13) & 255, x, 255 - x));
+    }
+  const QImage mask = OpenMask(256, 6);
+  for (int s = 0; s <= 100; ++s) {
+    SCOPED_TRACE(testing::Message() << "strength " << s);
+    ref::Input in;
+    in.r = {0, 0, 256, 6};
+    in.key = kObjectKeyColor;
+    in.shadow = Shadow(2, 1, s);
+    in.transparency = (s * 37) % 101;
+    in.keyPixels = s % 2 ? KeyPixels::Blended : KeyPixels::ShowBackground;
+    const QImage scalar = ComposedAt(0, cv, mask, p, in);
+    ASSERT_EQ(FirstDifference(ComposedAt(2, cv, mask, p, in), scalar), "");
+    ASSERT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), scalar), "");
+    in.shadow.Active = false;
+    in.transparency = s;
+    const QImage plain = ComposedAt(0, cv, mask, p, in);
+    ASSERT_EQ(FirstDifference(ComposedAt(2, cv, mask, p, in), plain), "");
+    ASSERT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), plain), "");
   }
 }
 
