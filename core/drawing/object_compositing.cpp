@@ -152,6 +152,77 @@ class RowReader {
   std::vector<uint32_t> buffer_;
 };
 
+// A picture that covers only a part of the object's rectangle R (TPlacedPicture): the rows of
+// the whole picture are put together one at a time.
+struct Placement {
+  const QImage* part = nullptr;  // 32-bit or RGB888
+  int64_t x = 0, y = 0;          // the part's top-left corner, relative to R
+  int width = 0, height = 0;     // R's size
+  uint32_t skip = 0;             // 0x00RRGGBB: the part's pixels of this colour show the rest
+  bool fillCanvas = false;       // the rest shows the canvas under it (no shadow)...
+  uint32_t fill = 0;             // ...or has this colour
+  const QImage* canvas = nullptr;
+  int64_t left = 0, top = 0;     // R's top-left corner on the canvas
+};
+
+// The rows of the object's picture: the picture's own, or those a placement puts together
+// (only the columns [lo, hi) of them, those that can land).
+class ObjectRows {
+ public:
+  ObjectRows(const QImage& picture, const Placement* placed, int64_t lo, int64_t hi)
+      : placed_(placed), reader_(placed ? *placed->part : picture) {
+    if (!placed_) return;
+    lo_ = std::clamp<int64_t>(lo, 0, placed_->width);
+    hi_ = std::clamp<int64_t>(hi, lo_, placed_->width);
+    row_.resize(static_cast<size_t>(hi_ - lo_) + 1);
+  }
+  // Row y of the object's rectangle, indexed by column within it.
+  const uint32_t* Row(int y) {
+    if (!placed_) return reader_.Row(y);
+    const Placement& p = *placed_;
+    uint32_t* const row = row_.data() - lo_;  // indexed by column within R
+    if (p.fillCanvas) {
+      // The canvas under the row; what lies outside it never lands.
+      std::fill(row + lo_, row + hi_, 0u);
+      const QImage& cv = *p.canvas;
+      const int64_t cy = p.top + y;
+      const int64_t a = std::max<int64_t>(p.left + lo_, 0);
+      const int64_t b = std::min<int64_t>(p.left + hi_, cv.width());
+      if (cy >= 0 && cy < cv.height() && a < b) {
+        const uchar* line = cv.constScanLine(static_cast<int>(cy));
+        uint32_t* d = row + (a - p.left);
+        if (Is32Bit(cv.format())) {
+          std::memcpy(d, line + a * 4, static_cast<size_t>(b - a) * 4);
+        } else {
+          const uchar* s = line + a * 3;
+          for (int64_t x = a; x < b; ++x, s += 3)
+            *d++ = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+        }
+      }
+    } else {
+      std::fill(row + lo_, row + hi_, p.fill);
+    }
+    const int64_t py = y - p.y;
+    if (py >= 0 && py < p.part->height()) {
+      const uint32_t* s = reader_.Row(static_cast<int>(py));
+      // Part columns whose place in R is within [lo, hi).
+      const int64_t a = std::max<int64_t>(0, lo_ - p.x);
+      const int64_t b = std::min<int64_t>(p.part->width(), hi_ - p.x);
+      uint32_t* d = row + p.x;
+      const uint32_t skip = p.skip;
+      // Without a branch, so that the compiler works several pixels at a time.
+      for (int64_t x = a; x < b; ++x) d[x] = (s[x] & kRgbMask) != skip ? s[x] : d[x];
+    }
+    return row;
+  }
+
+ private:
+  const Placement* placed_;
+  RowReader reader_;
+  int64_t lo_ = 0, hi_ = 0;
+  std::vector<uint32_t> row_;
+};
+
 // The resolved key: its 0x00RRGGBB value, or none.
 struct Key {
   bool none = true;
@@ -448,6 +519,7 @@ struct Composition {
   const Key& key;
   const Tables& tables;
   bool shadowOn, blendOn, showBackground;
+  const Placement* placed;  // the picture covers a part of R, or nullptr
 };
 
 // Composes the rows [y0, y1) of the landing rectangle. Rows are independent of each other: a
@@ -463,7 +535,8 @@ void ComposeRows(const Composition& c, int y0, int y1) {
   const int sx0 = static_cast<int>(std::clamp(sh.left, land.left, land.right));
   const int sx1 = static_cast<int>(std::clamp(sh.right, land.left, land.right));
 
-  RowReader objReader(c.picture), shadowReader(c.picture);
+  ObjectRows objReader(c.picture, c.placed, ox0 - r.left, ox1 - r.left);
+  ObjectRows shadowReader(c.picture, c.placed, sx0 - sh.left, sx1 - sh.left);
   const bool canvas32 = Is32Bit(c.canvas.format());
   // A 24-bit canvas row is worked on as 32-bit words, indexed by canvas column.
   std::vector<uint32_t> rowBuffer(canvas32 ? 0 : static_cast<size_t>(x1));
@@ -531,13 +604,14 @@ constexpr int64_t kPixelsPerBand = 96 * 1024;
 
 void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
                       int64_t dx, int64_t dy, const Rect64& land, const Key& key,
-                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels) {
+                      const TObjectShadow& shadow, int transparency, KeyPixels keyPixels,
+                      const Placement* placed = nullptr) {
   const bool blendOn = transparency > 0;
   const Tables& tables = TablesFor(shadow, blendOn ? std::clamp(100 - transparency, 0, 100) : 100);
   canvas.bits();  // detach once, before any band writes
   const Composition c{canvas, mask, picture, r, r.Moved(dx, dy), land, key, tables,
                       shadow.Active, blendOn,
-                      blendOn && keyPixels == KeyPixels::ShowBackground && !key.none};
+                      blendOn && keyPixels == KeyPixels::ShowBackground && !key.none, placed};
   const int top = static_cast<int>(land.top), bottom = static_cast<int>(land.bottom);
   const int64_t pixels = (land.right - land.left) * (land.bottom - land.top);
   ParallelRows(top, bottom, pixels / kPixelsPerBand,
@@ -560,12 +634,14 @@ TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow) 
       .ToTRect();
 }
 
-TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& picture,
-                    const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
-                    int transparency, KeyPixels keyPixels) {
-  // The object takes the picture's size at R's top-left corner.
-  const Rect64 r{rect.Left, rect.Top, int64_t(rect.Left) + picture.width(),
-                 int64_t(rect.Top) + picture.height()};
+namespace {
+
+// The composition of an object of size w x h at rect's top-left corner whose picture is
+// `picture`, or with a placement the part it puts together with the rest.
+TRect Compose(QImage& canvas, const QImage& sideMask, const QImage& picture, int64_t w, int64_t h,
+              const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+              int transparency, KeyPixels keyPixels, Placement* placed) {
+  const Rect64 r{rect.Left, rect.Top, int64_t(rect.Left) + w, int64_t(rect.Top) + h};
   const int64_t dx = shadow.Active ? ZoomedShadowOffset(shadow.OffsetX, zoom) : 0;
   const int64_t dy = shadow.Active ? ZoomedShadowOffset(shadow.OffsetY, zoom) : 0;
   const Rect64 c = shadow.Active ? UnionWithShadow(r, dx, dy) : r;
@@ -588,16 +664,85 @@ TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& pictur
     convertedPicture = picture.convertToFormat(QImage::Format_RGB32);
     pic = &convertedPicture;
   }
+  if (placed) placed->part = pic;
   const Key k(key);
   if (Is32Bit(canvas.format()) || canvas.format() == QImage::Format_RGB888) {
-    ComposeSupported(canvas, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels);
+    if (placed) placed->canvas = &canvas;
+    ComposeSupported(canvas, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels,
+                     placed);
   } else {
     const QImage::Format original = canvas.format();
     QImage work = canvas.convertToFormat(QImage::Format_RGB32);
-    ComposeSupported(work, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels);
+    if (placed) placed->canvas = &work;
+    ComposeSupported(work, *mask, *pic, r, dx, dy, land, k, shadow, transparency, keyPixels,
+                     placed);
     canvas = work.convertToFormat(original);
   }
   return c.ToTRect();
+}
+
+// The part of a placed picture as a 32-bit picture, as drawing it into a whole picture reads it.
+QImage Part32(const QImage& part) {
+  return part.format() == QImage::Format_RGB32 || part.format() == QImage::Format_ARGB32
+             ? part
+             : part.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& picture,
+                    const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+                    int transparency, KeyPixels keyPixels) {
+  // The object takes the picture's size at R's top-left corner.
+  return Compose(canvas, sideMask, picture, picture.width(), picture.height(), rect, zoom, key,
+                 shadow, transparency, keyPixels, nullptr);
+}
+
+TRect ComposePlacedObject(QImage& canvas, const QImage& sideMask, const TPlacedPicture& placed,
+                          const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+                          int transparency, KeyPixels keyPixels) {
+  constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
+  const int64_t w = int64_t{rect.Right} - rect.Left, h = int64_t{rect.Bottom} - rect.Top;
+  const bool sane = w > 0 && h > 0 && w <= kMaxInt && h <= kMaxInt;
+  const int64_t ox = int64_t{placed.at.X} - rect.Left, oy = int64_t{placed.at.Y} - rect.Top;
+  const uint32_t skip = placed.skip & kRgbMask;
+  const QImage part = Part32(placed.picture);
+  if (!sane || part.isNull() || (!placed.fill && shadow.Active)) {
+    // Put together as a whole picture: an empty or absurd rectangle, a part without pixels,
+    // or a shadow that would read the canvas where another row is being composed.
+    QImage whole;
+    if (sane) {
+      if (placed.fill) {
+        whole = QImage(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
+        if (!whole.isNull()) whole.fill(*placed.fill | 0xFF000000u);
+      } else {
+        whole = canvas.copy(rect.ToQRect()).convertToFormat(QImage::Format_RGB32);
+      }
+    }
+    if (!whole.isNull() && !part.isNull()) {
+      const int64_t y0 = std::max<int64_t>(0, oy), y1 = std::min<int64_t>(h, oy + part.height());
+      const int64_t x0 = std::max<int64_t>(0, ox), x1 = std::min<int64_t>(w, ox + part.width());
+      for (int64_t y = y0; y < y1; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(part.constScanLine(static_cast<int>(y - oy)));
+        QRgb* d = reinterpret_cast<QRgb*>(whole.scanLine(static_cast<int>(y)));
+        for (int64_t x = x0; x < x1; ++x)
+          if ((src[x - ox] & kRgbMask) != skip) d[x] = src[x - ox] | 0xFF000000u;
+      }
+    }
+    return ComposeObject(canvas, sideMask, whole, rect, zoom, key, shadow, transparency, keyPixels);
+  }
+  Placement p;
+  p.x = ox;
+  p.y = oy;
+  p.width = static_cast<int>(w);
+  p.height = static_cast<int>(h);
+  p.skip = skip;
+  p.fillCanvas = !placed.fill;
+  p.fill = placed.fill ? (*placed.fill & kRgbMask) : 0;
+  p.left = rect.Left;
+  p.top = rect.Top;
+  return Compose(canvas, sideMask, part, w, h, rect, zoom, key, shadow, transparency, keyPixels,
+                 &p);
 }
 
 void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key) {

@@ -79,6 +79,25 @@ TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& pictur
                     const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
                     int transparency, KeyPixels keyPixels = KeyPixels::Blended);
 
+// An object's picture that covers only a part of the object's rectangle (a text's lines in its
+// box): `picture` lies with its top-left corner at `at` (canvas coordinates), its pixels of the
+// colour `skip` (0x??RRGGBB) show what is under them; the rest of the rectangle has the colour
+// `fill` (0x??RRGGBB), or without it shows the canvas under it.
+struct TPlacedPicture {
+  QImage picture;
+  TPoint at;
+  QRgb skip = 0;
+  std::optional<QRgb> fill;
+};
+
+// ComposeObject of the picture of rect's size that `placed` describes: the same pixels as
+// filling such a picture (or copying the canvas under rect into it), drawing the part into it
+// without its `skip` pixels and composing that, without building the picture (only with a
+// shadow over the canvas is it built).
+TRect ComposePlacedObject(QImage& canvas, const QImage& sideMask, const TPlacedPicture& placed,
+                          const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+                          int transparency, KeyPixels keyPixels = KeyPixels::Blended);
+
 // The rectangle the composition covers: `rect` itself, or with an active shadow the union of
 // `rect` and `rect` moved by the zoomed offsets (saturated to the int range).
 TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow);

@@ -4,11 +4,13 @@
 
 #include <QImage>
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "platform/base/delphi_math.h"
+#include "core/objects/rich_text_helpers.h"
 #include "platform/canvas/mask.h"
 
 namespace {
@@ -448,6 +450,81 @@ TEST(ObjectCompositing, VectorBlendsRoundLikeTheScalarCodeAtEveryStrength) {
     const QImage plain = ComposedAt(0, cv, mask, p, in);
     ASSERT_EQ(FirstDifference(ComposedAt(2, cv, mask, p, in), plain), "");
     ASSERT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), plain), "");
+  }
+}
+
+// ---- a picture placed in a part of its rectangle -------------------------------------------
+
+// A part placed in a rectangle composes as the whole picture a text box builds: filled (or a
+// copy of the canvas under it), the part drawn into it without its key pixels, that composed.
+// Parts sticking out on every side, rectangles off the canvas, with and without a shadow and
+// transparency, on both canvas formats, at every vector level.
+TEST(ObjectCompositing, PlacedPictureComposesAsTheWholePicture) {
+  constexpr QRgb kKey = 0xFEFEFE;
+  struct Case {
+    TRect r;
+    QPoint at;  // the part's corner, relative to r
+    int pw, ph;
+    std::optional<QRgb> fill;
+    TColor key;
+    bool shadow;
+    int transparency;
+    QImage::Format format;
+  };
+  const Case cases[] = {
+      {{4, 3, 44, 30}, {5, 4}, 30, 18, kKey, kObjectKeyColor, true, 30, QImage::Format_RGB32},
+      {{4, 3, 44, 30}, {-6, -2}, 50, 40, kKey, kObjectKeyColor, true, 0, QImage::Format_RGB32},
+      {{-9, 20, 31, 47}, {3, 1}, 37, 33, kKey, kObjectKeyColor, true, 50, QImage::Format_RGB888},
+      {{10, 5, 53, 37}, {2, 2}, 39, 25, 0x204080, kNoKeyColor, true, 30, QImage::Format_RGB32},
+      {{10, 5, 53, 37}, {0, 0}, 43, 32, 0x204080, kNoKeyColor, false, 0, QImage::Format_RGB32},
+      {{1, 1, 50, 40}, {7, 5}, 21, 11, std::nullopt, kObjectKeyColor, false, 30,
+       QImage::Format_RGB32},
+      {{-5, -5, 45, 38}, {-3, 9}, 60, 12, std::nullopt, kObjectKeyColor, false, 0,
+       QImage::Format_RGB888},
+      {{3, 2, 40, 30}, {4, 4}, 20, 15, std::nullopt, kObjectKeyColor, true, 40,
+       QImage::Format_RGB32},
+      {{30, 30, 70, 70}, {1, 1}, 30, 30, kKey, kObjectKeyColor, true, 10, QImage::Format_RGB32},
+  };
+  std::mt19937 rng(5);
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    QImage cv(48, 44, QImage::Format_RGB32);
+    for (int y = 0; y < cv.height(); ++y)
+      for (int x = 0; x < cv.width(); ++x) cv.setPixel(x, y, RandomColor(rng, {0xFF000000u | kKey}));
+    cv = cv.convertToFormat(c.format);
+    QImage part(c.pw, c.ph, QImage::Format_RGB32);
+    for (int y = 0; y < c.ph; ++y)
+      for (int x = 0; x < c.pw; ++x)
+        part.setPixel(x, y, (x + 2 * y) % 5 < 2 ? 0xFF000000u | kKey : RandomColor(rng, {}));
+    QImage mask = canvas::NewMask(cv.width(), cv.height());
+    for (int y = 0; y < mask.height(); ++y)
+      for (int x = 0; x < mask.width(); ++x)
+        mask.scanLine(y)[x] = (x * 3 + y) % 7 ? canvas::kMaskCopy : canvas::kMaskKeep;
+    const TObjectShadow shadow = [&] {
+      TObjectShadow s = Shadow(3, -2, 40);
+      s.Active = c.shadow;
+      return s;
+    }();
+    const QPoint at(c.r.Left + c.at.x(), c.r.Top + c.at.y());
+
+    QImage expected = cv.copy();
+    QImage whole = c.fill ? Filled(c.r.Width(), c.r.Height(), *c.fill | 0xFF000000u)
+                          : cv.copy(c.r.ToQRect()).convertToFormat(QImage::Format_RGB32);
+    core::DrawWithoutKey(whole, c.at.x(), c.at.y(), part, kKey);
+    const TRect expectedRect =
+        ComposeObject(expected, mask, whole, c.r, 100, c.key, shadow, c.transparency);
+
+    for (int level : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      VectorLevel vl(level);
+      QImage got = cv.copy();
+      const core::TPlacedPicture placed{part, {at.x(), at.y()}, kKey, c.fill};
+      EXPECT_EQ(core::ComposePlacedObject(got, mask, placed, c.r, 100, c.key, shadow,
+                                          c.transparency),
+                expectedRect);
+      EXPECT_EQ(FirstDifference(got, expected), "");
+    }
   }
 }
 
