@@ -745,6 +745,42 @@ TRect ComposePlacedObject(QImage& canvas, const QImage& sideMask, const TPlacedP
                  &p);
 }
 
+bool OverlayOwnPixels(QImage& canvas, const QImage& sideMask, const QImage& figure, int x, int y) {
+  const QImage::Format f = canvas.format();
+  if (canvas.isNull() || sideMask.isNull() || figure.isNull()) return true;
+  if ((f != QImage::Format_RGB32 && f != QImage::Format_RGB888) ||
+      sideMask.format() != QImage::Format_Grayscale8 || figure.format() != QImage::Format_ARGB32)
+    return false;
+  const Rect64 place{x, y, int64_t(x) + figure.width(), int64_t(y) + figure.height()};
+  const Rect64 land = place.Intersected({0, 0, std::min(canvas.width(), sideMask.width()),
+                                         std::min(canvas.height(), sideMask.height())});
+  if (land.Empty()) return true;
+  const bool canvas32 = f != QImage::Format_RGB888;
+  const int a = static_cast<int>(land.left), b = static_cast<int>(land.right);
+  for (int64_t cy = land.top; cy < land.bottom; ++cy) {
+    const uchar* m = sideMask.constScanLine(static_cast<int>(cy));
+    const uint32_t* src =
+        reinterpret_cast<const uint32_t*>(figure.constScanLine(static_cast<int>(cy - place.top))) -
+        place.left;  // indexed by canvas column
+    uchar* line = canvas.scanLine(static_cast<int>(cy));
+    if (canvas32) {
+      uint32_t* d = reinterpret_cast<uint32_t*>(line);
+      // Where the pixel lands: the figure's own pixel, or the canvas's made opaque.
+      for (int cx = a; cx < b; ++cx)
+        if (m[cx] < 128) d[cx] = kOpaque | ((src[cx] >> 24) ? src[cx] : d[cx]);
+    } else {
+      for (int cx = a; cx < b; ++cx)
+        if (m[cx] < 128 && (src[cx] >> 24)) {
+          uchar* d = line + cx * 3;
+          d[0] = uchar(src[cx] >> 16);
+          d[1] = uchar(src[cx] >> 8);
+          d[2] = uchar(src[cx]);
+        }
+    }
+  }
+  return true;
+}
+
 void OrKeyMaskIntoSideMask(QImage& sideMask, int x, int y, const QImage& picture, TColor key) {
   const Key k(key);
   if (k.none || sideMask.isNull() || picture.isNull()) return;

@@ -98,6 +98,14 @@ TRect ComposePlacedObject(QImage& canvas, const QImage& sideMask, const TPlacedP
                           const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
                           int transparency, KeyPixels keyPixels = KeyPixels::Blended);
 
+// Puts the pixels of `figure` (ARGB32) that are its own (alpha not 0) onto the canvas with the
+// figure's top-left corner at (x, y), where the side mask lets them land: the pixels
+// ComposeObject gives for a copy of the canvas under the figure with those pixels laid over
+// it, without shadow or transparency. Pixels that land are written opaque. Returns false, and
+// changes nothing, for a canvas other than RGB32 or RGB888, a side mask other than
+// canvas::NewMask's or a figure other than ARGB32 (the caller composes the usual way).
+bool OverlayOwnPixels(QImage& canvas, const QImage& sideMask, const QImage& figure, int x, int y);
+
 // The rectangle the composition covers: `rect` itself, or with an active shadow the union of
 // `rect` and `rect` moved by the zoomed offsets (saturated to the int range).
 TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow);

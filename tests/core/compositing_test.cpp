@@ -528,6 +528,61 @@ TEST(ObjectCompositing, PlacedPictureComposesAsTheWholePicture) {
   }
 }
 
+// A figure's own pixels put straight onto the canvas are what composing a copy of the canvas
+// with the figure laid over it gives: figures off every edge, opaque black pixels (whose colour
+// is that of the empty ones), masks with holes, both canvas formats that take this way.
+TEST(ObjectCompositing, OverlayOwnPixelsIsTheCompositionOfTheCanvasCopy) {
+  struct Case {
+    QPoint at;
+    int fw, fh;
+    QImage::Format format;
+  };
+  const Case cases[] = {{{5, 4}, 21, 13, QImage::Format_RGB32},
+                        {{-6, -3}, 19, 17, QImage::Format_RGB32},
+                        {{30, 25}, 20, 20, QImage::Format_RGB888},
+                        {{-8, 20}, 45, 9, QImage::Format_RGB888}};
+  std::mt19937 rng(11);
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    QImage cv(40, 33, QImage::Format_RGB32);
+    for (int y = 0; y < cv.height(); ++y)
+      for (int x = 0; x < cv.width(); ++x) cv.setPixel(x, y, RandomColor(rng, {}));
+    cv = cv.convertToFormat(c.format);
+    QImage figure(c.fw, c.fh, QImage::Format_ARGB32);
+    for (int y = 0; y < c.fh; ++y)
+      for (int x = 0; x < c.fw; ++x)
+        figure.setPixel(x, y, (x + y) % 3 == 0 ? 0u : (x % 4 == 0 ? 0xFF000000u : RandomColor(rng, {})));
+    QImage mask = canvas::NewMask(cv.width(), cv.height());
+    for (int y = 0; y < mask.height(); ++y)
+      for (int x = 0; x < mask.width(); ++x)
+        mask.scanLine(y)[x] = (x / 3 + y / 2) % 4 ? canvas::kMaskCopy : canvas::kMaskKeep;
+
+    const TRect part{c.at.x(), c.at.y(), c.at.x() + c.fw, c.at.y() + c.fh};
+    QImage expected = cv.copy();
+    QImage picture = expected.copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < c.fh; ++y)
+      for (int x = 0; x < c.fw; ++x)
+        if (qAlpha(figure.pixel(x, y))) picture.setPixel(x, y, figure.pixel(x, y));
+    ComposeObject(expected, mask, picture, part, 100, kObjectKeyColor, TObjectShadow{}, 0,
+                  KeyPixels::ShowBackground);
+
+    QImage got = cv.copy();
+    ASSERT_TRUE(core::OverlayOwnPixels(got, mask, figure, c.at.x(), c.at.y()));
+    EXPECT_EQ(FirstDifference(got, expected), "");
+  }
+  // Other formats are left to the usual composition, untouched.
+  QImage argb(8, 8, QImage::Format_ARGB32);
+  argb.fill(0x80112233u);
+  const QImage before = argb.copy();
+  QImage figure(4, 4, QImage::Format_ARGB32);
+  figure.fill(0xFF445566u);
+  EXPECT_FALSE(core::OverlayOwnPixels(argb, OpenMask(8, 8), figure, 2, 2));
+  EXPECT_EQ(argb, before);
+  QImage rgb = Filled(8, 8, kWhite);
+  EXPECT_FALSE(core::OverlayOwnPixels(rgb, OpenMask(8, 8), figure.convertToFormat(QImage::Format_RGB32), 2, 2));
+}
+
 // ---- behaviours, each against values derived by hand ---------------------------------------
 
 TEST(ObjectCompositing, ShadowOffsetsAtTheZoom) {
