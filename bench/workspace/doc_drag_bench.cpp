@@ -171,8 +171,7 @@ BENCHMARK(BM_CanvasRepaintOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  // QUILLORA_COMPOSE_LEVEL=0|1|2: the widest vector code the object composition may use, to
-  // compare the drawing with the scalar code alone.
+  // QUILLORA_COMPOSE_LEVEL=0: the object composition without its vector code, to compare.
   if (!qEnvironmentVariableIsEmpty("QUILLORA_COMPOSE_LEVEL"))
     core::SetCompositingVectorLevel(qEnvironmentVariableIntValue("QUILLORA_COMPOSE_LEVEL"));
   benchmark::Initialize(&argc, argv);

@@ -22,8 +22,8 @@
 namespace core {
 namespace {
 
-// The widest vector code the composition may use (see SetCompositingVectorLevel).
-std::atomic<int> gVectorLevel{2};
+// Whether the composition may use its vector code (see SetCompositingVectorLevel).
+std::atomic<int> gVectorLevel{1};
 
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -252,6 +252,13 @@ struct ChannelMap {
 // The lookup tables of one composition (the strengths are fixed per call). A pixel that is not
 // the object's takes a value that depends on the canvas pixel under it alone (channel by
 // channel), so the shadow's blend and the transparency blend that follows it are one table.
+// The per-channel functions of one composition as byte tables, for the vector code: the
+// object blend's overlay and target parts, and the union picture's value of a background
+// pixel under and beside the shadow.
+struct ByteTables {
+  alignas(64) uint8_t over[256], target[256], shadowed[256], unshadowed[256];
+};
+
 struct Tables {
   int shadowStrength, objectStrength;  // shadowStrength < 0: no shadow
   // The shadow layer blended onto the union picture: inside the silhouette the black shadow
@@ -260,12 +267,17 @@ struct Tables {
   // The transparency blend of those values (and of the background itself) onto the background.
   ChannelMap blendShadowed, blendUnshadowed, blendSelf;
   PackedBlend object;  // the object's transparency blend
+  ByteTables bytes{};
   // shadowStrength < 0: no shadow.
   Tables(int shadowS, int objectS)
       : shadowStrength(shadowS), objectStrength(objectS), object(objectS) {
     const BlendTables o(objectStrength);
     const auto blend = [&o](int over, int target) { return Clamp255(o.over[over] + o.target[target]); };
     blendSelf.Fill([&](int v) { return blend(v, v); });
+    for (int v = 0; v < 256; ++v) {
+      bytes.over[v] = static_cast<uint8_t>(o.over[v]);  // at most 255 each
+      bytes.target[v] = static_cast<uint8_t>(o.target[v]);
+    }
     if (shadowStrength < 0) return;
     const BlendTables t(shadowStrength);
     const auto dark = [&t](int v) { return Clamp255(t.over[0] + t.target[v]); };
@@ -274,6 +286,10 @@ struct Tables {
     unshadowed.Fill(light);
     blendShadowed.Fill([&](int v) { return blend(dark(v), v); });
     blendUnshadowed.Fill([&](int v) { return blend(light(v), v); });
+    for (int v = 0; v < 256; ++v) {
+      bytes.shadowed[v] = dark(v);
+      bytes.unshadowed[v] = light(v);
+    }
   }
 };
 
@@ -311,102 +327,80 @@ struct Run {
   int64_t shX;
 };
 
-// The strengths of one composition's blends, for the vector code.
-struct Strengths {
-  int shadow = 0, object = 100;
-};
-
 #ifdef QUILLORA_COMPOSE_X86
-// The vector operations of SSE2 (every x86-64 processor has them): four pixels at a time.
-struct Sse2Ops {
-  using V = __m128i;
-  static constexpr int kPixels = 4;
-  static V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-  static V Set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
-  static V Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
-  static V And(V a, V b) { return _mm_and_si128(a, b); }
-  static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
-  static V Or(V a, V b) { return _mm_or_si128(a, b); }
-  static V Select(V m, V a, V b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
-  static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-  static V Lo8(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-  static V Hi8(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-  static V Lo8Self(V v) { return _mm_unpacklo_epi8(v, v); }
-  static V Hi8Self(V v) { return _mm_unpackhi_epi8(v, v); }
-  static V Pack16(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
-  static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
-  static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
-  static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
-  static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
-  static V Srli16_6(V a) { return _mm_srli_epi16(a, 6); }
-  static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
-  static bool AllKeep(const uchar* m) {
-    uint32_t w;
-    std::memcpy(&w, m, sizeof w);
-    return (w & 0x80808080u) == 0x80808080u;
-  }
-  // All ones in the pixels whose side mask byte is white (>= 128: the canvas stays).
-  static V Keep(const uchar* m) {
-    uint32_t w;
-    std::memcpy(&w, m, sizeof w);
-    const V z = _mm_setzero_si128();
-    const V b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), z), z);
-    return _mm_cmpgt_epi32(b, _mm_set1_epi32(127));
-  }
-};
-
-namespace sse2 {
-using Ops = Sse2Ops;
-#include "core/drawing/compose_vector.inc"
-}  // namespace sse2
-
 #pragma GCC push_options
-#pragma GCC target("avx2")
-// The same with AVX2: eight pixels at a time (the 16-bit halves are per 128-bit lane, and the
-// pack puts them back in the same places).
-struct Avx2Ops {
-  using V = __m256i;
-  static constexpr int kPixels = 8;
-  static V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-  static void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-  static V Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
-  static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-  static V And(V a, V b) { return _mm256_and_si256(a, b); }
-  static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
-  static V Or(V a, V b) { return _mm256_or_si256(a, b); }
-  static V Select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
-  static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-  static V Lo8(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-  static V Hi8(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
-  static V Lo8Self(V v) { return _mm256_unpacklo_epi8(v, v); }
-  static V Hi8Self(V v) { return _mm256_unpackhi_epi8(v, v); }
-  static V Pack16(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
-  static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
-  static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-  static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-  static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-  static V Srli16_6(V a) { return _mm256_srli_epi16(a, 6); }
-  static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
-  static bool AllKeep(const uchar* m) {
-    uint64_t w;
-    std::memcpy(&w, m, sizeof w);
-    return (w & 0x8080808080808080u) == 0x8080808080808080u;
-  }
-  static V Keep(const uchar* m) {
-    const V b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
-    return _mm256_cmpgt_epi32(b, _mm256_set1_epi32(127));
+#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+// The composition with AVX-512 byte permutes, sixteen pixels at a time: every per-channel
+// function of the composition is one of its 256-entry byte tables, and a table of 256 bytes is
+// looked up for 64 channels by two permutes of two registers each and a choice by the index's
+// top bit. The same tables as the scalar code, so the same pixels to the bit.
+namespace vbmi {
+
+using V = __m512i;
+
+struct Lut {
+  V q0, q1, q2, q3;
+  explicit Lut(const uint8_t* t)
+      : q0(_mm512_loadu_si512(t)), q1(_mm512_loadu_si512(t + 64)),
+        q2(_mm512_loadu_si512(t + 128)), q3(_mm512_loadu_si512(t + 192)) {}
+  V operator()(V idx) const {
+    const V low = _mm512_permutex2var_epi8(q0, idx, q1);
+    const V high = _mm512_permutex2var_epi8(q2, idx, q3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(idx), low, high);
   }
 };
 
-namespace avx2 {
-using Ops = Avx2Ops;
-#include "core/drawing/compose_vector.inc"
-}  // namespace avx2
+template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg, bool KeyNone>
+int ComposeRunVector(const Run& run, const ByteTables& bt, uint32_t keyRgb) {
+  constexpr int N = 16;
+  uint32_t* const px = run.px;
+  const uchar* const mask = run.mask;
+  const uint32_t* const obj = (!Shadow || InObject) ? run.obj - run.objX : nullptr;
+  const uint32_t* const sh = InShadow ? run.sh - run.shX : nullptr;
+  const V rgb = _mm512_set1_epi32(static_cast<int>(kRgbMask));
+  const V key = _mm512_set1_epi32(static_cast<int>(keyRgb));
+  const V opaque = _mm512_set1_epi32(static_cast<int>(kOpaque));
+  const Lut over(bt.over), target(bt.target), shadowed(bt.shadowed), unshadowed(bt.unshadowed);
+  const auto isKey = [&](V p) { return _mm512_cmpeq_epi32_mask(_mm512_and_si512(p, rgb), key); };
+  // The blend of v onto b: the overlay's and the target's parts, the sum clamped to 255.
+  const auto blend = [&](V v, V b) { return _mm512_adds_epu8(over(v), target(b)); };
+  int x = run.a;
+  for (; x + N <= run.b; x += N) {
+    // The pixels that land: the side mask's bytes below 128.
+    const __mmask16 land = static_cast<__mmask16>(
+        ~_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + x))));
+    if (land == 0) continue;
+    const V base = _mm512_loadu_si512(px + x);
+    V v;
+    if constexpr (!Shadow) {
+      const V o = _mm512_loadu_si512(obj + x);
+      v = ShowBg ? _mm512_mask_blend_epi32(isKey(o), o, base) : o;
+    } else {
+      V g = base;  // what the union picture holds where the object is not
+      if constexpr (InShadow) {
+        const __mmask16 lit = KeyNone ? 0 : isKey(_mm512_loadu_si512(sh + x));
+        g = _mm512_mask_blend_epi32(lit, shadowed(base), unshadowed(base));
+        if constexpr (ShowBg) g = _mm512_mask_blend_epi32(isKey(g), g, base);
+      }
+      v = g;
+      if constexpr (InObject) {
+        const V o = _mm512_loadu_si512(obj + x);
+        v = KeyNone ? o : _mm512_mask_blend_epi32(isKey(o), o, g);
+      }
+    }
+    const V out = _mm512_or_si512(BlendOn ? blend(v, base) : v, opaque);
+    _mm512_mask_storeu_epi32(px + x, land, out);
+  }
+  return x;
+}
+
+}  // namespace vbmi
 #pragma GCC pop_options
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+bool HasVbmi() {
+  static const bool has = __builtin_cpu_supports("avx512f") &&
+                          __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
   return has;
 }
 #endif
@@ -470,12 +464,8 @@ template <bool Shadow, bool InObject, bool InShadow, bool BlendOn, bool ShowBg, 
 void ComposeRunFast(const Run& run, const Tables& t, uint32_t keyRgb) {
   Run rest = run;
 #ifdef QUILLORA_COMPOSE_X86
-  const int level = gVectorLevel.load(std::memory_order_relaxed);
-  const Strengths st{std::max(t.shadowStrength, 0), t.objectStrength};
-  if (level >= 2 && HasAvx2())
-    rest.a = avx2::ComposeRunVector<Shadow, InObject, InShadow, BlendOn, ShowBg, KeyNone>(run, st, keyRgb);
-  else if (level >= 1)
-    rest.a = sse2::ComposeRunVector<Shadow, InObject, InShadow, BlendOn, ShowBg, KeyNone>(run, st, keyRgb);
+  if (gVectorLevel.load(std::memory_order_relaxed) >= 1 && HasVbmi())
+    rest.a = vbmi::ComposeRunVector<Shadow, InObject, InShadow, BlendOn, ShowBg, KeyNone>(run, t.bytes, keyRgb);
 #endif
   if (rest.a < rest.b) ComposeRun<Shadow, InObject, InShadow, BlendOn, ShowBg, KeyNone>(rest, t, keyRgb);
 }

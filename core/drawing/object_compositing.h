@@ -114,9 +114,9 @@ TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow);
 // towards zero, so that -5 at 150 % gives -7 as 5 gives 7.
 int ZoomedShadowOffset(int offset, int zoom);
 
-// Tests and benchmarks: the widest vector code the composition may use where the processor has
-// it (0: the scalar code alone, 1: SSE2, 2: AVX2 as well, the default). Every level gives the
-// same pixels to the bit.
+// Tests and benchmarks: whether the composition may use its vector code where the processor has
+// it (0: the scalar code alone, 1 and above: AVX-512 with byte permutes as well, the default).
+// Every level gives the same pixels to the bit.
 void SetCompositingVectorLevel(int level);
 
 // Makes the side mask white (the canvas stays) wherever `picture`, placed with its top-left

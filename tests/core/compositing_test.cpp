@@ -309,10 +309,10 @@ TEST(ObjectCompositing, LargeCompositionsMatchTheStepByStepComposition) {
 
 // ---- the vector code against the scalar code ------------------------------------------------
 
-// Restores the widest vector code when a test is done with a level of its own.
+// Restores the vector code when a test is done with a level of its own.
 struct VectorLevel {
   explicit VectorLevel(int level) { core::SetCompositingVectorLevel(level); }
-  ~VectorLevel() { core::SetCompositingVectorLevel(2); }
+  ~VectorLevel() { core::SetCompositingVectorLevel(1); }
 };
 
 // The composition at vector level `level`, on a copy of `cv`.
@@ -338,8 +338,8 @@ std::string FirstDifference(const QImage& a, const QImage& b) {
   return {};
 }
 
-// Every vector level gives the scalar code's pixels to the bit (whatever the processor lacks
-// falls back to a narrower level, which is then compared again): rows of odd widths that leave
+// The vector code gives the scalar code's pixels to the bit (on a processor without it both
+// are the scalar code): rows of odd widths that leave
 // a few pixels for the scalar code, rectangles clipped on every side, masks open, noisy, white
 // in runs wider than a vector, every key, shadows on either side, strengths at the edges.
 TEST(ObjectCompositing, VectorCodeGivesTheScalarPixels) {
@@ -415,10 +415,7 @@ TEST(ObjectCompositing, VectorCodeGivesTheScalarPixels) {
         mask.scanLine(y)[x] = black ? canvas::kMaskCopy : canvas::kMaskKeep;
       }
     const QImage scalar = ComposedAt(0, cv, mask, p, in);
-    for (int level : {1, 2}) {
-      SCOPED_TRACE(testing::Message() << "level " << level);
-      EXPECT_EQ(FirstDifference(ComposedAt(level, cv, mask, p, in), scalar), "");
-    }
+    EXPECT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), scalar), "");
   }
 }
 
@@ -443,12 +440,10 @@ TEST(ObjectCompositing, VectorBlendsRoundLikeTheScalarCodeAtEveryStrength) {
     in.transparency = (s * 37) % 101;
     in.keyPixels = s % 2 ? KeyPixels::Blended : KeyPixels::ShowBackground;
     const QImage scalar = ComposedAt(0, cv, mask, p, in);
-    ASSERT_EQ(FirstDifference(ComposedAt(2, cv, mask, p, in), scalar), "");
     ASSERT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), scalar), "");
     in.shadow.Active = false;
     in.transparency = s;
     const QImage plain = ComposedAt(0, cv, mask, p, in);
-    ASSERT_EQ(FirstDifference(ComposedAt(2, cv, mask, p, in), plain), "");
     ASSERT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), plain), "");
   }
 }
@@ -515,7 +510,7 @@ TEST(ObjectCompositing, PlacedPictureComposesAsTheWholePicture) {
     const TRect expectedRect =
         ComposeObject(expected, mask, whole, c.r, 100, c.key, shadow, c.transparency);
 
-    for (int level : {0, 1, 2}) {
+    for (int level : {0, 1}) {
       SCOPED_TRACE(testing::Message() << "level " << level);
       VectorLevel vl(level);
       QImage got = cv.copy();
