@@ -394,6 +394,24 @@ int ComposeRunVector(const Run& run, const ByteTables& bt, uint32_t keyRgb) {
   return x;
 }
 
+// OverlayOwnPixels along a row from column a on, sixteen pixels at a time: the figure's pixels
+// with alpha, else the canvas's, made opaque where the side mask lets them land. Returns the
+// first column left for the scalar code.
+int OverlayRow(uint32_t* d, const uint32_t* src, const uchar* m, int a, int b) {
+  const V opaque = _mm512_set1_epi32(static_cast<int>(kOpaque));
+  int x = a;
+  for (; x + 16 <= b; x += 16) {
+    const __mmask16 land = static_cast<__mmask16>(
+        ~_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x))));
+    if (land == 0) continue;
+    const V f = _mm512_loadu_si512(src + x);
+    const __mmask16 own = _mm512_test_epi32_mask(f, opaque);  // alpha not 0
+    const V out = _mm512_or_si512(_mm512_mask_blend_epi32(own, _mm512_loadu_si512(d + x), f), opaque);
+    _mm512_mask_storeu_epi32(d + x, land, out);
+  }
+  return x;
+}
+
 }  // namespace vbmi
 #pragma GCC pop_options
 
@@ -755,8 +773,13 @@ bool OverlayOwnPixels(QImage& canvas, const QImage& sideMask, const QImage& figu
     uchar* line = canvas.scanLine(static_cast<int>(cy));
     if (canvas32) {
       uint32_t* d = reinterpret_cast<uint32_t*>(line);
+      int cx = a;
+#ifdef QUILLORA_COMPOSE_X86
+      if (gVectorLevel.load(std::memory_order_relaxed) >= 1 && HasVbmi())
+        cx = vbmi::OverlayRow(d, src, m, a, b);
+#endif
       // Where the pixel lands: the figure's own pixel, or the canvas's made opaque.
-      for (int cx = a; cx < b; ++cx)
+      for (; cx < b; ++cx)
         if (m[cx] < 128) d[cx] = kOpaque | ((src[cx] >> 24) ? src[cx] : d[cx]);
     } else {
       for (int cx = a; cx < b; ++cx)

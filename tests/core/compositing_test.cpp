@@ -525,7 +525,8 @@ TEST(ObjectCompositing, PlacedPictureComposesAsTheWholePicture) {
 
 // A figure's own pixels put straight onto the canvas are what composing a copy of the canvas
 // with the figure laid over it gives: figures off every edge, opaque black pixels (whose colour
-// is that of the empty ones), masks with holes, both canvas formats that take this way.
+// is that of the empty ones), masks with holes, both canvas formats that take this way, with
+// and without the vector code.
 TEST(ObjectCompositing, OverlayOwnPixelsIsTheCompositionOfTheCanvasCopy) {
   struct Case {
     QPoint at;
@@ -562,9 +563,13 @@ TEST(ObjectCompositing, OverlayOwnPixelsIsTheCompositionOfTheCanvasCopy) {
     ComposeObject(expected, mask, picture, part, 100, kObjectKeyColor, TObjectShadow{}, 0,
                   KeyPixels::ShowBackground);
 
-    QImage got = cv.copy();
-    ASSERT_TRUE(core::OverlayOwnPixels(got, mask, figure, c.at.x(), c.at.y()));
-    EXPECT_EQ(FirstDifference(got, expected), "");
+    for (int level : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      VectorLevel vl(level);
+      QImage got = cv.copy();
+      ASSERT_TRUE(core::OverlayOwnPixels(got, mask, figure, c.at.x(), c.at.y()));
+      EXPECT_EQ(FirstDifference(got, expected), "");
+    }
   }
   // Other formats are left to the usual composition, untouched.
   QImage argb(8, 8, QImage::Format_ARGB32);
