@@ -608,7 +608,7 @@ void ComposeRows(const Composition& c, int y0, int y1) {
 }
 
 // Pixels below which a composition runs on the calling thread alone.
-constexpr int64_t kPixelsPerBand = 96 * 1024;
+constexpr int64_t kPixelsPerBand = 256 * 1024;
 
 void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture, const Rect64& r,
                       int64_t dx, int64_t dy, const Rect64& land, const Key& key,
