@@ -26,7 +26,8 @@
 // pixel under it, on the picture's pixels at that place and at that place less (dx, dy), and
 // on the side mask there, so one pass over the canvas rows that can change computes it, with
 // the blends as lookup tables. Only pixels that land (inside the canvas and the side mask, and
-// black in the side mask) are computed at all.
+// black in the side mask) are computed at all. Where the processor has AVX-512 with byte
+// permutes, sixteen pixels at a time are looked up in byte tables of the same blends.
 #include <QByteArray>
 #include <QImage>
 #include <array>
