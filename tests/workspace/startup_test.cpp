@@ -261,6 +261,30 @@ TEST(StartupSettings, FirstStartAsksAboutUpdateChecksOnce) {
   w->Timer1Timer();
 }
 
+// The start-up questions wait for the designs named at start, however late the window's first
+// showing lets the timer run: they come over the opened design.
+TEST(StartupSettings, TheFirstStartQuestionWaitsForTheDesignsNamedAtStart) {
+  Corner c;
+  auto w = c.Window();
+  const QString design = c.WriteDesign(QStringLiteral("named.vrx"));
+  w->FStartupFiles << design;
+  {
+    ScopedMessageAnswers none({});
+    w->Timer1Timer();
+  }
+  EXPECT_TRUE(w->RC().Values().GetFlag(QStringLiteral("FirstStart")));
+  w->OpenStartupFiles();
+  QString openWhenAsked;
+  {
+    ScopedMessageAnswers answers({dialogs::mrNo});
+    openWhenAsked = w->GetActiveDocument()->FileName();
+    w->Timer1Timer();
+    EXPECT_EQ(answers.texts.size(), 1u);
+  }
+  EXPECT_EQ(openWhenAsked, design);
+  EXPECT_FALSE(w->RC().Values().GetFlag(QStringLiteral("FirstStart")));
+}
+
 // ---- splash -----------------------------------------------------------------------------------
 
 TEST(StartupSplash, ClosesByItselfOrOnAClick) {

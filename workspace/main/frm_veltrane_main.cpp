@@ -659,6 +659,12 @@ void TfrmVeltraneMain::UpdateSizeIncrements() {
 
 void TfrmVeltraneMain::Timer1Timer() {
   Timer1->stop();
+  // The designs named at start open first: the start-up questions come over them, whatever
+  // kept the window's first showing busy.
+  if (!FStartupFiles.isEmpty()) {
+    Timer1->start();
+    return;
+  }
   TKeyValues& v = FRC->Values();
   if (v.GetFlag(QStringLiteral("FirstStart"))) {
     v.SetValue(QStringLiteral("FirstStart"), false);
@@ -876,7 +882,8 @@ void TfrmVeltraneMain::ShowFirstUsedPart(TfrmDoc* doc) {
 }
 
 void TfrmVeltraneMain::OpenStartupFiles() {
-  for (const QString& entry : FStartupFiles)
+  const QStringList files = std::exchange(FStartupFiles, {});
+  for (const QString& entry : files)
     if (startup::IsStartupPath(entry)) OpenDocument(entry, false);
 }
 

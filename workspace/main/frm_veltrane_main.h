@@ -55,6 +55,8 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   // missing design or a file that does not read (the user was told; open designs unchanged).
   bool OpenDocument(const QString& path, bool asTemplate);
   void OpenStartupFiles();
+  // The designs named at start, until OpenStartupFiles opens them: the start-up questions wait
+  // for them.
   QStringList FStartupFiles;
 
   // ---- commands: the handlers the command table names (Sender: the action, may be null) ----

@@ -60,10 +60,11 @@ int RunQuillora(int argc, char** argv) {
   arguments.removeFirst();
   auto* window = new TfrmVeltraneMain();
   window->setAttribute(Qt::WA_DeleteOnClose);
-  QApplication::processEvents();
-  ReportTiming("window-shown");
+  // Named before the window first shows, so that the start-up questions wait for them.
   const QString joined = startup::JoinCommandLine(arguments);
   if (!joined.isEmpty()) window->FStartupFiles << joined;
+  QApplication::processEvents();
+  ReportTiming("window-shown");
   window->OpenStartupFiles();
   QApplication::processEvents();
   ReportTiming("design-shown");
