@@ -548,6 +548,10 @@ void TRichText::ChangeSelSizeEach(int deltaPoints) {
   Changed();
 }
 
+ParaAlignment TRichText::FirstAlignment() const {
+  return FromQtAlignment(doc_->begin().blockFormat().alignment());
+}
+
 ParaAlignment TRichText::Alignment() const {
   return FromQtAlignment(doc_->findBlock(Cursor().selectionStart()).blockFormat().alignment());
 }

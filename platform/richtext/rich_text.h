@@ -114,10 +114,16 @@ class TRichText {
   // Draws the whole text into rect of target at the design resolution (96 pixels per inch),
   // every font size scaled by percent: lines wrapped to the rectangle's width with each
   // paragraph's alignment, only the lines that fit wholly in the rectangle, no antialiasing.
-  // A background colour attribute is painted unless it is white. Nothing outside rect changes.
-  void Render(QImage& target, const QRect& rect, int percent) const;
+  // A background colour attribute is painted unless it is white, or unless backgrounds is
+  // Backgrounds::Leave (a text object paints its box's background itself): then the text draws
+  // as if every background colour attribute were white. Nothing outside rect changes.
+  enum class Backgrounds { Paint, Leave };
+  void Render(QImage& target, const QRect& rect, int percent,
+              Backgrounds backgrounds = Backgrounds::Paint) const;
   // Height in pixels of the whole text laid out at width and percent.
   int LayoutHeight(int width, int percent) const;
+  // The alignment of the first paragraph (wherever the selection is).
+  ParaAlignment FirstAlignment() const;
 
   // The underlying document (an editor may work on it; changes are noticed).
   QTextDocument* Document();
@@ -148,7 +154,7 @@ class TRichText {
   void Fill(const RtfContent& content);
   RunFormat FormatAt(int position) const;
   RunFormat FormatAtUncached(int position) const;
-  const RenderCache& Layout(int width, int percent, int neededHeight) const;
+  const RenderCache& Layout(int width, int percent, int neededHeight, Backgrounds backgrounds) const;
   void ExtendLayout(RenderCache& c, int neededHeight) const;
   void BuildFlat() const;
 

@@ -55,12 +55,13 @@ bool IsWhite(QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; }
 }  // namespace
 
 
-const TRichText::RenderCache& TRichText::Layout(int width, int percent, int neededHeight) const {
+const TRichText::RenderCache& TRichText::Layout(int width, int percent, int neededHeight,
+                                                Backgrounds backgrounds) const {
   constexpr size_t kKeep = 4;
   const QByteArray key = SaveRtf();
   RenderCache* hit = nullptr;
   for (const auto& e : caches_) {
-    if (e->width == width && e->percent == percent && e->key == key) {
+    if (e->width == width && e->percent == percent && e->backgrounds == backgrounds && e->key == key) {
       hit = e.get();
       break;
     }
@@ -87,6 +88,7 @@ const TRichText::RenderCache& TRichText::Layout(int width, int percent, int need
   c.pictures.clear();
   c.width = width;
   c.percent = percent;
+  c.backgrounds = backgrounds;
   c.height = 0;
   c.nextBlock = 0;
   c.complete = false;
@@ -129,17 +131,37 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
       }
       opt.setTabs(tabs);
     }
-    QList<QTextLayout::FormatRange> ranges;
+    // The runs of the paragraph. With backgrounds left unpainted, runs that differ in nothing
+    // else are one run, as they are in a text whose background attributes were all made white.
+    struct Run { int start, length; RunFormat format; RtfPicturePtr picture; };
+    std::vector<Run> runs;
+    const bool leave = c.backgrounds == Backgrounds::Leave;
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       if (!f.isValid()) continue;
-      const RunFormat rf = FromCharFormat(f.charFormat(), default_);
-      const RtfPicturePtr picture = f.charFormat().property(kPictureProperty).value<RtfPicturePtr>();
+      RunFormat rf = FromCharFormat(f.charFormat(), default_);
+      RtfPicturePtr picture = f.charFormat().property(kPictureProperty).value<RtfPicturePtr>();
       const int start = f.position() - b.position();
+      if (leave) {
+        rf.hasBack = false;
+        rf.back = RunFormat().back;
+        if (!picture && !runs.empty() && !runs.back().picture && runs.back().format == rf &&
+            runs.back().start + runs.back().length == start) {
+          runs.back().length += f.length();
+          continue;
+        }
+      }
+      runs.push_back({start, f.length(), std::move(rf), std::move(picture)});
+    }
+    QList<QTextLayout::FormatRange> ranges;
+    for (const Run& run : runs) {
+      const RunFormat& rf = run.format;
+      const RtfPicturePtr& picture = run.picture;
+      const int start = run.start;
       if (picture) {
         const QFont font = RenderFont(rf, percent);
         const double spaceWidth = QFontMetricsF(font, DesignDevice()).horizontalAdvance(QChar(0x00A0));
-        for (int i = 0; i < f.length(); ++i) {
+        for (int i = 0; i < run.length; ++i) {
           if (text[start + i] != QChar(0xFFFC)) continue;
           text[start + i] = QChar(0x00A0);
           pictures.emplace_back(start + i, picture);
@@ -155,7 +177,7 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
       }
       QTextLayout::FormatRange r;
       r.start = start;
-      r.length = f.length();
+      r.length = run.length;
       r.format.setFont(RenderFont(rf, percent));
       r.format.setForeground(QColor::fromRgb(rf.hasColor ? rf.color : qRgb(0, 0, 0)));
       if (rf.hasBack && !IsWhite(rf.back)) r.format.setBackground(QColor::fromRgb(rf.back));
@@ -222,12 +244,12 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
 }
 
 int TRichText::LayoutHeight(int width, int percent) const {
-  return Layout(std::max(1, width), std::max(1, percent), INT_MAX).height;
+  return Layout(std::max(1, width), std::max(1, percent), INT_MAX, Backgrounds::Paint).height;
 }
 
-void TRichText::Render(QImage& target, const QRect& rect, int percent) const {
+void TRichText::Render(QImage& target, const QRect& rect, int percent, Backgrounds backgrounds) const {
   if (target.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
-  const RenderCache& c = Layout(rect.width(), std::max(1, percent), rect.height());
+  const RenderCache& c = Layout(rect.width(), std::max(1, percent), rect.height(), backgrounds);
   QPainter p(&target);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing, false);
