@@ -20,11 +20,13 @@
 
 #include "platform/richtext/rich_format.h"
 
+class QTextBlock;
 class QTextDocument;
 
 namespace richtext {
 
 struct RtfContent;
+struct RtfParagraph;
 
 // What a selection reports and takes: the attributes of one character.
 struct TextAttributes {
@@ -127,7 +129,7 @@ class TRichText {
 
   // The underlying document (an editor may work on it; changes are noticed).
   QTextDocument* Document();
-  const QTextDocument* Document() const { return doc_; }
+  const QTextDocument* Document() const { return Doc(); }
   // Grows with every change of the text or its formats.
   uint64_t Generation() const { return generation_; }
   // Replaces the whole text by plain text in the format of the first character, every
@@ -135,6 +137,8 @@ class TRichText {
   void SetPlainText(const QString& text, ParaAlignment a);
   // Whether the document is shared with other texts loaded from the same bytes (tests).
   bool SharesDocument() const { return shared_ != nullptr; }
+  // Whether the text is read from the shared parsed content, without a document (tests).
+  bool ReadsSharedContent() const { return Direct(); }
   // Drops the kept parsed texts of this thread (tests, and callers that want memory back).
   static void ClearParsedCache();
   // A kept parsed text (defined with the cache).
@@ -156,11 +160,29 @@ class TRichText {
   RunFormat FormatAtUncached(int position) const;
   const RenderCache& Layout(int width, int percent, int neededHeight, Backgrounds backgrounds) const;
   void ExtendLayout(RenderCache& c, int neededHeight) const;
+  // One paragraph as layout reads it, from a document's block or from shared content.
+  struct ParaRun { int start, length; RunFormat format; RtfPicturePtr picture; };
+  struct ParaView {
+    QString text;
+    ParaAlignment alignment = ParaAlignment::Left;
+    ParaFormat para;
+    RunFormat mark;   // the first run's format, or the paragraph mark's when it has none
+    std::vector<ParaRun> runs;
+  };
+  void ViewOf(const QTextBlock& block, ParaView& view) const;
+  void ViewOf(const RtfParagraph& paragraph, ParaView& view) const;
   void BuildFlat() const;
 
   std::unique_ptr<QTextDocument> own_;       // the text's own document, or null while shared
   std::shared_ptr<const SharedDoc> shared_;  // a kept parsed document, read-only
-  QTextDocument* doc_ = nullptr;             // the one in use: own_ or the shared one
+  // The one in use: own_ or the shared one (null while the shared text has made none yet).
+  mutable QTextDocument* doc_ = nullptr;
+  // The document in use, made from the shared content when there is none yet.
+  QTextDocument* Doc() const;
+  // Whether the text is read from the shared content (no document needed).
+  bool Direct() const;
+  // The shared content while Direct(), else null.
+  const RtfContent* DirectContent() const;
   bool pinned_ = false;                      // own_ was handed out: it stays the one in use
   // The cursor on doc_, made when first asked for (Cursor()).
   QTextCursor& Cursor() const;

@@ -141,3 +141,115 @@ TEST(RichTextRenderPaths, EditedTextLeavesBackgroundsLikeAWhitenedCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shared text is read from its parsed content, without a document; a text with a document of
+// its own (as an editor makes it) is read from the document. Both read alike: the same bytes
+// saved, the same text, formats and alignment, the same pixels in both kinds of rendering.
+// Returns whether the text was read from its content (else a document reads it otherwise).
+bool ExpectContentReadsAsDocument(const QString& name, const QByteArray& rtf) {
+  bool direct = true;
+  for (const bool coloured : {false, true}) {
+    SCOPED_TRACE(name.toStdString() + (coloured ? " coloured default" : " plain default"));
+    TRichText::ClearParsedCache();
+    TRichText fromContent, fromDocument;
+    for (TRichText* t : {&fromContent, &fromDocument}) {
+      if (coloured) {
+        richtext::TextAttributes a;
+        a.name = QStringLiteral("Courier New");
+        a.size = 9.5;
+        a.color = 0x008000;
+        a.style = richtext::kBold | richtext::kUnderline;
+        t->SetDefaultAttributes(a);
+      }
+      t->LoadRtf(rtf);
+    }
+    fromDocument.Document();  // its own document from now on
+    EXPECT_FALSE(fromDocument.ReadsSharedContent());
+    if (!fromContent.ReadsSharedContent()) {  // content a document reads otherwise
+      direct = false;
+      continue;
+    }
+    EXPECT_EQ(fromContent.Length(), fromDocument.Length());
+    EXPECT_EQ(fromContent.Text(), fromDocument.Text());
+    EXPECT_EQ(fromContent.TextWithoutBreaks(), fromDocument.TextWithoutBreaks());
+    EXPECT_EQ(fromContent.FirstAlignment(), fromDocument.FirstAlignment());
+    EXPECT_EQ(fromContent.Alignment(), fromDocument.Alignment());
+    const int flat = static_cast<int>(fromDocument.TextWithoutBreaks().size());
+    for (int i = 0; i <= std::min(flat, 400); ++i) {
+      const bool same = fromContent.CharAttributes(i) == fromDocument.CharAttributes(i);
+      EXPECT_TRUE(same) << "character " << i;
+      if (!same) break;
+    }
+    for (const QSize size : {QSize(420, 300), QSize(130, 500)}) {
+      for (const int percent : {100, 43, 180}) {
+        for (const auto backgrounds : {TRichText::Backgrounds::Paint, TRichText::Backgrounds::Leave}) {
+          QImage a = Blank(size.width(), size.height()), b = a;
+          fromContent.Render(a, a.rect(), percent, backgrounds);
+          fromDocument.Render(b, b.rect(), percent, backgrounds);
+          EXPECT_TRUE(a == b) << size.width() << "x" << size.height() << " " << percent << "% "
+                              << (backgrounds == TRichText::Backgrounds::Paint ? "painted" : "left");
+        }
+      }
+    }
+    EXPECT_EQ(fromContent.LayoutHeight(200, 100), fromDocument.LayoutHeight(200, 100));
+    EXPECT_EQ(fromContent.SaveRtf(), fromDocument.SaveRtf());
+    // Reading never gave the shared text a document of its own.
+    EXPECT_TRUE(fromContent.ReadsSharedContent());
+    // A copy of each is the same text.
+    TRichText copyOfContent, copyOfDocument;
+    copyOfContent.Assign(fromContent);
+    copyOfDocument.Assign(fromDocument);
+    EXPECT_EQ(copyOfContent.SaveRtf(), copyOfDocument.SaveRtf());
+  }
+  return direct;
+}
+
+const Case kContentCases[] = {
+    {"runs of one format split in the source",
+     R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red10\green20\blue30;}\pard\f0\fs28 {A}{V}{\b A}{\b W}{\cf0 x}{y}{\cf1 z}{\cf1 q}\par})"},
+    {"empty runs and groups", R"({\rtf1{\fonttbl{\f0 Arial;}}\pard\f0\fs24 {}a{\b}{\i }b{\fs40}\par{\fs60}\par})"},
+    {"unicode and surrogates",
+     R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset204 Arial;}}\uc1\pard\f0\fs24 \u1058?\u1077?\u1082?\u1089?\u1090? \u-10179?\u-8704? \'e0\'e1\par})"},
+    {"page break and paragraph separator characters",
+     R"({\rtf1{\fonttbl{\f0 Arial;}}\pard\f0\fs24 a\u8233?b\page c\par})"},
+};
+
+TEST(RichTextRenderPaths, SharedContentReadsAsItsDocument) {
+  int direct = 0;
+  for (const Case& c : kCases) direct += ExpectContentReadsAsDocument(QString::fromUtf8(c.name), QByteArray(c.rtf));
+  for (const Case& c : kContentCases)
+    direct += ExpectContentReadsAsDocument(QString::fromUtf8(c.name), QByteArray(c.rtf));
+  // Only the text with a page break and a paragraph separator in a paragraph needs a document.
+  EXPECT_EQ(direct, std::size(kCases) + std::size(kContentCases) - 1);
+  // Plain texts as new text objects start with them.
+  for (const char* plain : {"Text...", "", "two\r\nlines", "tab\there"}) {
+    TRichText a, b;
+    a.SetPlainText(QString::fromUtf8(plain), richtext::ParaAlignment::Center);
+    b.SetPlainText(QString::fromUtf8(plain), richtext::ParaAlignment::Center);
+    b.Document();
+    EXPECT_TRUE(a.ReadsSharedContent());
+    EXPECT_EQ(a.SaveRtf(), b.SaveRtf());
+    EXPECT_EQ(a.Text(), b.Text());
+    EXPECT_EQ(a.Length(), b.Length());
+  }
+}
+
+TEST(RichTextRenderPaths, SharedContentOfRealRtfReadsAsItsDocument) {
+  QStringList dirs{QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/rtf-corpus")};
+  if (!testsupport::SharedFixturesDir().isEmpty())
+    dirs << QDir(testsupport::SharedFixturesDir()).filePath(QStringLiteral("rtf-samples"));
+  int files = 0, direct = 0;
+  for (const QString& d : dirs) {
+    for (const QFileInfo& f : QDir(d).entryInfoList(QDir::Files, QDir::Name)) {
+      if (f.suffix() == QStringLiteral("md")) continue;
+      direct += ExpectContentReadsAsDocument(f.fileName(), testsupport::ReadFileBytes(f.filePath()));
+      ++files;
+    }
+  }
+  EXPECT_GE(files, 40);
+  EXPECT_GE(direct, files * 3 / 4) << "of " << files;
+}
+
+}  // namespace
