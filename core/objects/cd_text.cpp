@@ -14,6 +14,7 @@
 #include "core/settings/registry_center.h"
 #include "core/objects/rich_text_helpers.h"
 #include "platform/base/delphi_math.h"
+#include "platform/lang/lang.h"
 #include "platform/richtext/rtf_strings.h"
 
 namespace {
@@ -58,8 +59,19 @@ namespace {
 constexpr int kIdsNewText = 0;
 
 QString NewTextText() {
-  const QString text = LabelHost().CommonString(kIdsNewText);
-  return text.isEmpty() ? QStringLiteral("Text...") : text;
+  // Every text read from a design is made as a new text first: the text is looked up again
+  // only when the language or its texts changed.
+  thread_local uint64_t keptGeneration = 0;
+  thread_local const TLabelHost* keptHost = nullptr;
+  thread_local QString kept;
+  const uint64_t generation = lang::TextsGeneration();
+  const TLabelHost* host = &LabelHost();
+  if (generation == keptGeneration && host == keptHost) return kept;
+  const QString text = host->CommonString(kIdsNewText);
+  kept = text.isEmpty() ? QStringLiteral("Text...") : text;
+  keptGeneration = generation;
+  keptHost = host;
+  return kept;
 }
 
 }  // namespace
