@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <list>
 #include <unordered_map>
 
 #include "platform/base/delphi_math.h"
@@ -62,11 +61,12 @@ int ScaleHalfPoints(int halfPoints, int percent) {
 // their text, formats and layout from the content alone: the content then holds no character
 // that a document would take as a paragraph break, so it reads exactly as the document would.
 struct TRichText::SharedDoc {
-  RtfContent content;
+  // (What every text that takes it reads first, together.)
+  mutable std::unique_ptr<QTextDocument> doc;
   bool direct = false;
   int length = 0;          // character positions, paragraph breaks included
+  RtfContent content;
   QByteArray source;       // the RTF it was read from, until saving it is known
-  mutable std::unique_ptr<QTextDocument> doc;
   // What saving it gives for the default format `savedDefault`: valid while hasSaved.
   mutable bool hasSaved = false;
   mutable RunFormat savedDefault;
@@ -102,7 +102,7 @@ class ParsedCache {
   std::shared_ptr<const TRichText::SharedDoc>* Find(const QByteArray& key) {
     auto it = map_.find(Key{key, qHash(key)});
     if (it == map_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second.pos);
+    it->second.lastUse = ++clock_;
     return &it->second.value;
   }
   void Insert(const QByteArray& key, std::shared_ptr<const TRichText::SharedDoc> value) {
@@ -112,22 +112,14 @@ class ParsedCache {
     auto it = map_.find(k);
     if (it != map_.end()) {
       bytes_ -= it->second.cost;
-      lru_.erase(it->second.pos);
       map_.erase(it);
     }
-    lru_.push_front(k);
-    map_[k] = Entry{std::move(value), lru_.begin(), cost};
+    map_[k] = Entry{std::move(value), ++clock_, cost};
     bytes_ += cost;
-    while (!lru_.empty() && bytes_ > kMaxBytes) {
-      auto last = map_.find(lru_.back());
-      bytes_ -= last->second.cost;
-      map_.erase(last);
-      lru_.pop_back();
-    }
+    if (bytes_ > kMaxBytes) Trim();
   }
   void Clear() {
     map_.clear();
-    lru_.clear();
     bytes_ = 0;
   }
 
@@ -142,13 +134,29 @@ class ParsedCache {
   struct Hash {
     size_t operator()(const Key& k) const noexcept { return k.hash; }
   };
+  // When it was last found or kept (a count of uses, not a list: finding an entry touches
+  // nothing but the entry).
   struct Entry {
     std::shared_ptr<const TRichText::SharedDoc> value;
-    std::list<Key>::iterator pos;
+    uint64_t lastUse = 0;
     qsizetype cost = 0;
   };
-  std::unordered_map<Key, Entry, Hash> map_;
-  std::list<Key> lru_;
+  using Map = std::unordered_map<Key, Entry, Hash>;
+  // Drops the least recently used entries until an eighth of the store is free again, so that
+  // a long run of new texts trims now and then, not at every text.
+  void Trim() {
+    std::vector<std::pair<uint64_t, Map::iterator>> byUse;
+    byUse.reserve(map_.size());
+    for (auto it = map_.begin(); it != map_.end(); ++it) byUse.emplace_back(it->second.lastUse, it);
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [use, it] : byUse) {
+      if (bytes_ <= kMaxBytes - kMaxBytes / 8) break;
+      bytes_ -= it->second.cost;
+      map_.erase(it);
+    }
+  }
+  Map map_;
+  uint64_t clock_ = 0;
   qsizetype bytes_ = 0;
 };
 
