@@ -66,7 +66,7 @@ struct TRichText::SharedDoc {
   bool direct = false;
   int length = 0;          // character positions, paragraph breaks included
   RtfContent content;
-  QByteArray source;       // the RTF it was read from, until saving it is known
+  mutable QByteArray source;  // the RTF it was read from, until saving it is known
   // What saving it gives for the default format `savedDefault`: valid while hasSaved.
   mutable bool hasSaved = false;
   mutable RunFormat savedDefault;
@@ -89,14 +89,16 @@ namespace {
 class ParsedCache {
  public:
   static constexpr qsizetype kMaxBytes = qsizetype{192} << 20;
-  // What one kept text holds besides its bytes: the document, its blocks and layout (measured
-  // about 12 KB for a short text of two lines), and per byte of the key (the text and its
-  // formats) the document's own copy and formats.
-  static constexpr qsizetype kEntryBytes = 12 << 10;
+  // What one kept text holds besides its bytes: its parsed paragraphs and runs (about 2 KB
+  // for a short text of two lines), a document when it has one (about 12 KB more), and per byte
+  // of the key (the text and its formats) the parsed copy and formats.
+  static constexpr qsizetype kEntryBytes = 2 << 10;
+  static constexpr qsizetype kDocumentBytes = 12 << 10;
   static constexpr qsizetype kBytesPerKeyByte = 4;
 
   static qsizetype Cost(const QByteArray& key, const TRichText::SharedDoc& value) {
-    return kEntryBytes + key.size() * (1 + kBytesPerKeyByte) + value.source.size();
+    return kEntryBytes + (value.doc ? kDocumentBytes : 0) + key.size() * (1 + kBytesPerKeyByte) +
+           value.source.size();
   }
 
   std::shared_ptr<const TRichText::SharedDoc>* Find(const QByteArray& key) {
@@ -227,6 +229,7 @@ const QByteArray& TRichText::SharedDoc::Saved(const RunFormat& defaultFormat) co
     saved = direct ? WriteRtf(DocumentContent(content, defaultFormat)) : WriteRtf(*Doc(), defaultFormat);
     // Our own output reads back to a text that saves as the same bytes: one copy of them.
     if (!source.isEmpty() && saved == source) saved = source;
+    else source = QByteArray();
     savedDefault = defaultFormat;
     hasSaved = true;
   }

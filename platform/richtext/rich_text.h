@@ -7,8 +7,10 @@
 //
 // Parsed texts are kept, keyed by what they were made from (the RTF bytes, or the plain text
 // and its format, with the default format): a text loaded again from the same bytes, as every
-// undo step loads every text of the design, shares the parsed document read-only and takes a
-// document of its own (made again from the parsed content) only when it is changed.
+// undo step loads every text of the design, shares the parsed text read-only and takes a
+// document of its own (made again from the parsed content) only when it is changed. A shared
+// text is read, laid out, drawn and saved from the parsed content itself; its document is made
+// only when something asks for one (a selection, an editor).
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
