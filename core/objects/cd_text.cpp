@@ -227,22 +227,7 @@ TCDText::TLayout TCDText::PlanLayout(int zoom, const TRect& bounds, int angle) c
 
 QImage TCDText::RenderCropped(const TLayout& layout) const {
   if (layout.width * layout.height > kMaxTextPixels) return NewFilled(1, 1, kKeyRgb);
-  const int w = static_cast<int>(layout.width), h = static_cast<int>(layout.height);
-  // Texts of one size render into the same picture again (with the paint engine it keeps),
-  // one of a few hundred thousand pixels at most; what is kept is copied out of it.
-  constexpr int64_t kMaxScratchPixels = 1 << 20;
-  thread_local QImage scratch;
-  QImage local;
-  QImage* picture = &local;
-  if (int64_t{w} * h <= kMaxScratchPixels) {
-    if (scratch.width() == w && scratch.height() == h && !scratch.isDetached()) scratch = QImage();
-    if (scratch.width() == w && scratch.height() == h) scratch.fill(kKeyRgb | 0xFF000000);
-    else scratch = NewFilled(w, h, kKeyRgb);
-    picture = &scratch;
-  } else {
-    local = NewFilled(w, h, kKeyRgb);
-  }
-  QImage& P = *picture;
+  QImage P = NewFilled(static_cast<int>(layout.width), static_cast<int>(layout.height), kKeyRgb);
   const richtext::TRichText& text = RenderText();
   // Background colour attributes are not painted behind the text: the box's background is.
   text.Render(P, P.rect(), layout.layoutZoom, richtext::TRichText::Backgrounds::Leave);
