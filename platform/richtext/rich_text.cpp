@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/base/delphi_math.h"
@@ -162,9 +163,32 @@ class ParsedCache {
   qsizetype bytes_ = 0;
 };
 
+// The thread the program started on: its store lives until the process ends (dropping
+// thousands of kept texts one by one at exit costs time and gives nothing back); the store of
+// any other thread goes with the thread.
+const std::thread::id kFirstThread = std::this_thread::get_id();
+ParsedCache* firstThreadCache = nullptr;  // reachable to the end
+
+class CacheHolder {
+ public:
+  ~CacheHolder() {
+    if (cache_ != firstThreadCache) delete cache_;
+  }
+  ParsedCache& Get() {
+    if (cache_ == nullptr) {
+      cache_ = new ParsedCache;
+      if (std::this_thread::get_id() == kFirstThread) firstThreadCache = cache_;
+    }
+    return *cache_;
+  }
+
+ private:
+  ParsedCache* cache_ = nullptr;
+};
+
 ParsedCache& Cache() {
-  thread_local ParsedCache cache;
-  return cache;
+  thread_local CacheHolder holder;
+  return holder.Get();
 }
 
 // Everything of a format that parsing or filling depends on, as bytes (the face name counted,
