@@ -3,11 +3,15 @@
 // process only grows:
 //   open_memory FILE               a design file
 //   open_memory --far X Y [ZOOM]   a design of one small text at (X, Y) on the front part
-// Prints the resident peak before and after the open, and the time the open took.
+// Prints the resident peak before and after the open, the time the open took, and the longest
+// page scroll down a long part (its windows drawn the first time) and back up.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -84,9 +88,31 @@ int main(int argc, char** argv) {
   doc->PaintBox1Paint();
   QApplication::processEvents();
   const qint64 ms = timer.elapsed();
-  std::printf("peak_before_MB %.0f peak_after_MB %.0f open_ms %lld picture %dx%d canvas %dx%d\n",
-              before, PeakMegabytes(), static_cast<long long>(ms), doc->Buffer().width(),
-              doc->Buffer().height(), doc->Canvas()->width(), doc->Canvas()->height());
+  const double after = PeakMegabytes();
+  const QSize picture = doc->Buffer().size();
+  // Scrolling a page down, where a window of a long part is drawn for the first time, and
+  // back, where it is drawn again from kept pictures: the longest of each.
+  qint64 firstScroll = 0, backScroll = 0;
+  if (auto* box = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"))) {
+    QScrollBar* bar = box->verticalScrollBar();
+    for (int page = 1; page <= 3 && bar->value() < bar->maximum(); ++page) {
+      timer.restart();
+      bar->setValue(bar->value() + bar->pageStep());
+      doc->Canvas()->repaint();
+      firstScroll = std::max(firstScroll, timer.elapsed());
+    }
+    while (bar->value() > 0) {
+      timer.restart();
+      bar->setValue(bar->value() - bar->pageStep());
+      doc->Canvas()->repaint();
+      backScroll = std::max(backScroll, timer.elapsed());
+    }
+  }
+  std::printf("peak_before_MB %.0f peak_after_MB %.0f open_ms %lld picture %dx%d canvas %dx%d "
+              "page_scroll_ms %lld back_ms %lld\n",
+              before, after, static_cast<long long>(ms), picture.width(), picture.height(),
+              doc->Canvas()->width(), doc->Canvas()->height(),
+              static_cast<long long>(firstScroll), static_cast<long long>(backScroll));
   delete doc;
   return 0;
 }

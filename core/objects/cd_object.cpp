@@ -386,5 +386,22 @@ void TCDObjectList::SetSide(TCDSide* side) const {
 }
 
 void TCDObjectList::DrawAll(canvas::Canvas& canvas, int zoom) const {
-  for (TCDObject* obj : FList) obj->Draw(canvas, zoom);
+  // Objects that cannot touch the picture are not drawn (a window of a long part holds a few
+  // of its many objects).
+  const QImage* target = canvas.Target();
+  const bool cull = target != nullptr && !target->isNull();
+  for (TCDObject* obj : FList) {
+    TRect extent;
+    if (cull && obj->DrawnExtent(zoom, extent) &&
+        (extent.Right <= 0 || extent.Bottom <= 0 || extent.Left >= target->width() ||
+         extent.Top >= target->height()))
+      continue;
+    obj->Draw(canvas, zoom);
+  }
+}
+
+bool TCDObject::DrawnExtent(int zoom, TRect& extent) const {
+  (void)zoom;
+  (void)extent;
+  return false;
 }

@@ -86,6 +86,11 @@ class TCDObject {
   virtual void SetSide(TCDSide* side) { FSide = side; }
   // Draws the object on the canvas at the zoom; the base object draws nothing.
   virtual void Draw(canvas::Canvas& canvas, int zoom);
+  // The canvas rectangle (as the canvas's picture is addressed: the side's origin and the
+  // view's shift included) that drawing at the zoom stays within, when the kind knows it
+  // beforehand; false when it does not (the object is then always drawn). A list skips the
+  // objects whose rectangle misses the picture.
+  virtual bool DrawnExtent(int zoom, TRect& extent) const;
   // Whether the canvas point p hits the object, and which grab handle it hits. A selected
   // object's rectangle grows by (handle size div 2) - 1 on every side and the strips of its
   // top and bottom edges between the handles miss; an unselected object reports handles only

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -409,4 +410,13 @@ void TCDText::Draw(canvas::Canvas& canvas, int zoom) {
   // (print, export) never changes the design.
   const bool output = FSide != nullptr && FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
   if (!output && drawn != FBounds) FBounds = drawn;
+}
+
+bool TCDText::DrawnExtent(int zoom, TRect& extent) const {
+  // An automatically sized text fits its box to its text as it draws, and the kinds built on
+  // a text (circled text, spines) draw elsewhere than the box: they are always drawn.
+  if (typeid(*this) != typeid(TCDText) || FAutoSize || FSide == nullptr) return false;
+  zoom = std::max(1, zoom);
+  extent = core::CompositionRect(CanvasRectOf(FBounds, zoom), zoom, FShadow);
+  return true;
 }

@@ -38,6 +38,7 @@ class TCDText : public TCDObject {
   // Draws the text (DrawInBox); in the design view an automatically sized text then keeps the
   // box fitted to its text. Output (the label's FPrinting) changes nothing of the object.
   void Draw(canvas::Canvas& canvas, int zoom) override;
+  bool DrawnExtent(int zoom, TRect& extent) const override;
   // The base hit test; an automatically sized text at a right angle reports no resize handle.
   bool HitTest(TPoint p, TGrabHandle& handle) const override;
   TObjectTypeTag TypeTag() const override { return otText; }

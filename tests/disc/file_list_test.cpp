@@ -10,7 +10,8 @@
 #include "core/objects/cd_text.h"
 #include "platform/lang/lang.h"
 #include "tests/disc/disc_test_support.h"
-#include "tests/disc/file_list_support.h"
+#include "tests/support/fake_doc_context.h"
+#include "tests/support/scoped_program_settings.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 
@@ -54,9 +55,9 @@ QString Shape(const core::TFileList& list) {
 }
 
 struct EditorTest : ::testing::Test {
-  disctest::ScopedProgramSettings program;
-  TCDLabel label;
-  disctest::FakeDocContext doc{label};
+  testsupport::ScopedProgramSettings program;
+  testsupport::FakeDocContext doc;
+  TCDLabel& label = doc.Label();
   TFileListHooks hooks;
   std::unique_ptr<TfrmFileList> form;
 
@@ -106,8 +107,8 @@ TEST_F(EditorTest, AThreeLevelListAppliedUnchangedComesBackTheSame) {
 
   EXPECT_TRUE(label.FFileList.Equals(before)) << Shape(label.FFileList).toStdString();
   EXPECT_TRUE(label.FFileList.Objects(0)->IsFolder(2));  // a folder without children stays one
-  EXPECT_EQ(doc.modified, 1);
-  EXPECT_GE(doc.redrawn, 1);
+  EXPECT_EQ(doc.modifiedCalls, 1);
+  EXPECT_GE(doc.redrawCalls, 1);
 }
 
 TEST_F(EditorTest, NewRenameAndTheCommandStates) {
@@ -139,7 +140,7 @@ TEST_F(EditorTest, NewRenameAndTheCommandStates) {
   editor->setText(QStringLiteral("typed"));
   f.Button2Click();  // Apply while editing only accepts the edit
   EXPECT_FALSE(f.Editing());
-  EXPECT_EQ(doc.modified, 0);
+  EXPECT_EQ(doc.modifiedCalls, 0);
   EXPECT_EQ(TreeShape(), QStringLiteral("A{A1{f},typed,a2,New Item},b,New Item"));
 
   // Rename keeps only the primary selection.
@@ -156,7 +157,7 @@ TEST_F(EditorTest, NewRenameAndTheCommandStates) {
   f.Button2Click();
   f.Button2Click();  // now Apply
   EXPECT_EQ(Shape(label.FFileList), QStringLiteral("A{A1{f},typed,a2,New Item},B,New Item"));
-  EXPECT_EQ(doc.modified, 1);
+  EXPECT_EQ(doc.modifiedCalls, 1);
 
   // Escape while editing ends the edit, not the window.
   f.ARenameExecute();
@@ -187,11 +188,11 @@ TEST_F(EditorTest, ClickingApplyOrCancelWhileEditingOnlyEndsTheEdit) {
     QTest::mouseClick(FindByName<QPushButton>(form.get(), button), Qt::LeftButton);
     EXPECT_FALSE(f.Editing());
     EXPECT_TRUE(f.isVisible()) << button;
-    EXPECT_EQ(doc.modified, 0) << button;
+    EXPECT_EQ(doc.modifiedCalls, 0) << button;
   }
   EXPECT_EQ(TreeShape(), QStringLiteral("typed Button2"));
   QTest::mouseClick(FindByName<QPushButton>(form.get(), "Button2"), Qt::LeftButton);
-  EXPECT_EQ(doc.modified, 1);  // now it applies
+  EXPECT_EQ(doc.modifiedCalls, 1);  // now it applies
   QTest::mouseClick(FindByName<QPushButton>(form.get(), "Button3"), Qt::LeftButton);
   EXPECT_FALSE(f.isVisible());
 }
@@ -364,7 +365,7 @@ TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   EXPECT_TRUE(label.GetSide(siFront)->FDrawList);
   EXPECT_EQ(label.FGroupFont, chosen);
   EXPECT_EQ(label.FItemFont, itemFont);
-  EXPECT_EQ(doc.modified, 1);
+  EXPECT_EQ(doc.modifiedCalls, 1);
   EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
@@ -377,7 +378,7 @@ TEST_F(EditorTest, CancelLeavesTheDesignAlone) {
   f.Button3Click();
   EXPECT_EQ(Shape(label.FFileList), QStringLiteral("A{A1{f},a2},b"));
   EXPECT_FALSE(label.FColumnSeparators);
-  EXPECT_EQ(doc.modified, 0);
+  EXPECT_EQ(doc.modifiedCalls, 0);
   EXPECT_EQ(f.result(), QDialog::Rejected);
 }
 
@@ -419,7 +420,7 @@ TEST_F(EditorTest, ReadDriveReadsAFolderTreeIntoTheTreeAndTheDesignTakesItOnAppl
   EXPECT_EQ(Shape(label.FFileList), QStringLiteral("A{B{},x.txt},top.txt"));
   EXPECT_EQ(label.FDrive, drive);
   EXPECT_EQ(label.FMaxLevels, 1);
-  EXPECT_EQ(doc.modified, 1);
+  EXPECT_EQ(doc.modifiedCalls, 1);
 }
 
 TEST_F(EditorTest, ChangedReadOptionsAskToReadAgainBeforeApplying) {
@@ -566,8 +567,8 @@ TEST_F(EditorTest, CreateTextMakesATextOfTheListInThePartsCorner) {
   EXPECT_EQ(side->FObjects->GetItem(before), edited);
   EXPECT_EQ(edited->FBounds, (TRect{0, 0, 100, 50}));
   EXPECT_EQ(side->SelectedCount(), 1);
-  EXPECT_EQ(doc.modified, 2);  // the Apply, then the move into the corner
-  EXPECT_GE(doc.toolboxRefreshed, 1);
+  EXPECT_EQ(doc.modifiedCalls, 2);  // the Apply, then the move into the corner
+  EXPECT_GE(doc.refreshToolboxCalls, 1);
 }
 
 TEST_F(EditorTest, CreateTextCancelledInTheEditorRemovesTheObject) {
@@ -575,11 +576,11 @@ TEST_F(EditorTest, CreateTextCancelledInTheEditorRemovesTheObject) {
   TCDSide* side = label.CurrentSide();
   const int before = side->FObjects->GetCount();
   for (bool applied : {false, true}) {
-    doc.modified = 0;
+    doc.modifiedCalls = 0;
     hooks.EditText = [&](TCDText&) { return TListTextEdit{false, applied}; };
     Open().mbTBXButton1Click();
     EXPECT_EQ(side->FObjects->GetCount(), before);
-    EXPECT_EQ(doc.modified, applied ? 2 : 1);
+    EXPECT_EQ(doc.modifiedCalls, applied ? 2 : 1);
   }
 }
 

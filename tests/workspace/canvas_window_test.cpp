@@ -12,6 +12,7 @@
 
 #include "core/document/back_side.h"
 #include "core/document/cd_side.h"
+#include "core/objects/circled_text.h"
 #include "platform/canvas/canvas.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
@@ -94,7 +95,14 @@ TEST(DesignCanvasWindowTest, WholeSmallCanvasesAndAlignedWindowsOfLargeOnes) {
   for (const Case& c : {
            // Small enough: always the whole canvas, wherever the view is.
            Case{{496, 531}, {0, 0, 800, 600}, {0, 0, 496, 531}},
-           Case{{1700, 1700}, {1200, 1300, 400, 300}, {0, 0, 1700, 1700}},
+           Case{{1000, 1000}, {600, 700, 100, 80}, {0, 0, 1000, 1000}},
+           // Within the limit, and the view shows half of it or more, or nothing yet: whole.
+           Case{{1700, 1700}, {0, 0, 1280, 900}, {0, 0, 1700, 1700}},
+           Case{{1700, 1700}, {}, {0, 0, 1700, 1700}},
+           // Within the limit but the view shows little of it: a long part in a short view.
+           Case{{1700, 1700}, {1200, 1300, 400, 300},
+                QRect(QPoint((1200 - m) / 32 * 32, (1300 - m) / 32 * 32), QPoint(1699, 1699))},
+           Case{{496, 4835}, {0, 0, 1243, 850}, {0, 0, 496, 850 + m}},
            // Over the limit though not far: a part at a zoom of 400 in a large view.
            Case{{2048, 2048}, {0, 0, 1280, 900}, {0, 0, 1280 + m, 900 + m}},
            Case{{2048, 2048}, {700, 1100, 1280, 900},
@@ -159,6 +167,47 @@ TEST_F(CanvasWindowFixture, AWindowDrawsWhatTheWholeCanvasDrawsThere) {
       EXPECT_TRUE(DrawWindow(label, corner, r.size()) == whole.copy(r));
     }
   }
+}
+
+// A window leaves out only the texts that cannot reach it: texts just beyond each of its edges
+// whose shadows fall into it, an automatically sized text whose stored box lies beyond the
+// window but whose text reaches into it, and a circled text, all draw there as on the whole
+// canvas.
+TEST_F(CanvasWindowFixture, TextsBeyondAWindowThatReachIntoItAreDrawn) {
+  TfrmDoc* doc = NewDoc();
+  TCDLabel& label = *doc->FLabel;
+  TCDSide* side = label.GetSide(siFront);
+  // The window covers design pixels 100..260 across and 100..260 down at zoom 100.
+  const auto shadowed = [side](const TRect& r, int dx, int dy) {
+    TObjectShadow shadow;
+    shadow.Active = true;
+    shadow.OffsetX = dx;
+    shadow.OffsetY = dy;
+    TCDText* t = AddText(side, r, QStringLiteral("Shadow"));
+    t->FTransparent = false;
+    t->FBackColor = 0x00C0FF;
+    t->SetShadow(shadow);
+    return t;
+  };
+  shadowed({40, 150, 98, 170}, 12, 0);     // left of the window, shadow to the right
+  shadowed({262, 150, 320, 170}, -12, 0);  // right, shadow to the left
+  shadowed({150, 60, 210, 97}, 0, 14);     // above, shadow down
+  shadowed({150, 263, 210, 290}, 0, -14);  // below, shadow up
+  TCDText* fitted = AddText(side, {60, 200, 62, 202}, QStringLiteral("Fitted to a long text"));
+  fitted->SetAutoSize(true);
+  auto* circled = new TCDCircledText(side);
+  circled->SetText(QStringLiteral("Around the circle"));
+  circled->SetBounds({20, 20, 140, 140});
+  side->FObjects->Add(circled);
+  label.FZoom = 100;
+  const TPoint o = side->GetZoomedOrigin();
+  const QRect r(o.X + 100, o.Y + 100, 160, 160);
+  // The corner on a multiple of 32, as windows are placed.
+  const QRect w(QPoint(r.left() / 32 * 32, r.top() / 32 * 32), r.bottomRight());
+  // The window first: the fitted text's box is still the stored one.
+  const QImage window = DrawWindow(label, w.topLeft(), w.size());
+  const QImage whole = DrawWindow(label, {}, QSize(o.X + 400, o.Y + 400));
+  EXPECT_TRUE(window == whole.copy(w));
 }
 
 // ---- far objects and high zooms --------------------------------------------------------------------

@@ -50,8 +50,8 @@ TEST_F(DocFixture, CanvasFollowsZoomAndObjectsBeyondThePart) {
   for (int zoom : {100, 200}) {
     doc->ApplyZoom(zoom);
     const TRect r = front->GetZoomedRect();
-    EXPECT_GE(doc->Buffer().width(), r.Right + zoom * 40 / 100) << zoom;
-    EXPECT_GE(doc->Buffer().height(), r.Bottom + zoom * 80 / 100) << zoom;
+    EXPECT_GE(doc->Canvas()->CanvasSize().width(), r.Right + zoom * 40 / 100) << zoom;
+    EXPECT_GE(doc->Canvas()->CanvasSize().height(), r.Bottom + zoom * 80 / 100) << zoom;
   }
   doc->ApplyZoom(100);
   TCDShape* wide = AddShape(front, {400, 10, 700, 40});

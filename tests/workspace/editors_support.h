@@ -10,6 +10,7 @@
 #include "core/document/cd_side.h"
 #include "core/objects/cd_group.h"
 #include "core/settings/registry_center.h"
+#include "tests/support/scoped_program_settings.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/editors/editor_widgets.h"
 #include "workspace/editors/frm_toolbox.h"
@@ -21,21 +22,7 @@ namespace edtest {
 // LoadToolboxFrom and CheckToolboxLabelItem go to the toolbox.
 using ToolboxDocHost = TToolboxHost<doctest::FakeDocHost>;
 
-// The program's settings in a store of its own for the test's lifetime.
-class ScopedProgramSettings {
- public:
-  ScopedProgramSettings() : center_(dir_.filePath(QStringLiteral("settings.dat"))) {
-    settings::SetupProgramSettings(center_);
-    previous_ = SetSettings(&center_);
-  }
-  ~ScopedProgramSettings() { SetSettings(previous_); }
-  TRegistryCenter& Center() { return center_; }
-
- private:
-  QTemporaryDir dir_;
-  TRegistryCenter center_;
-  TRegistryCenter* previous_ = nullptr;
-};
+using testsupport::ScopedProgramSettings;
 
 struct EditorFixture : ::testing::Test {
   ScopedProgramSettings program;

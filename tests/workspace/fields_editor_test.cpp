@@ -414,3 +414,25 @@ TEST_F(FieldsEditorTest, OkOnAnUntouchedTableLeavesADesignWithoutFieldsAndTakesN
 }
 
 }  // namespace
+
+// Short fields open side by side in the dialog as it first shows; a long value widens its
+// column only up to a bound.
+TEST_F(FieldsEditorTest, LoadedColumnsFitTheirContentWithinBounds) {
+  Fill({"ARTIST", "ALBUM", "YEAR", "NOTES"},
+       {{"Ana Lind", "Northern Lights", "2019", QString(300, QLatin1Char('x'))},
+        {"The Quiet Hours", "Harbour", "2021", ""}});
+  TfrmFieldsEditor form;
+  form.LoadFields(Fields());
+  form.show();
+  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  int shownRight = 0;
+  for (int c = 2; c < 5; ++c) {
+    const int longest = std::max(grid->fontMetrics().horizontalAdvance(form.Value(0, c - 2)),
+                                 grid->fontMetrics().horizontalAdvance(form.Value(1, c - 2)));
+    EXPECT_GE(grid->columnWidth(c), longest) << c;
+    EXPECT_LT(grid->columnWidth(c), 200) << c;
+    shownRight = grid->columnViewportPosition(c) + grid->columnWidth(c);
+  }
+  EXPECT_LE(shownRight, grid->viewport()->width()) << "the first three fields show whole";
+  EXPECT_EQ(grid->columnWidth(5), 200);
+}

@@ -38,7 +38,6 @@
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_printer_setup.h"
 #include "printing/ui/frm_progress.h"
-#include "tests/disc/file_list_support.h"
 #include "services/frm_about.h"
 #include "services/frm_check_updates.h"
 #include "services/frm_config_wizard.h"
@@ -75,11 +74,11 @@ struct FormWorld {
   edtest::ScopedProgramSettings program;
   edtest::ToolboxDocHost host;
   maintest::Corner corner;
-  TCDLabel label;
+  testsupport::FakeDocContext doc;
+  TCDLabel& label = doc.Label();
   TCDShape* shape = nullptr;
   TCDText* text = nullptr;
   TCDImage* image = nullptr;
-  disctest::FakeDocContext doc{label};
   FormWorld() {
     image = new TCDImage(label.GetSide(siFront));
     auto picture = std::make_unique<imaging::TBitmapGraphic>();
@@ -94,8 +93,6 @@ struct FormWorld {
     label.GetSide(siFront)->FObjects->Add(text);
   }
 };
-
-// A document context for forms that need one (nothing to redraw or record).
 
 struct FormRow {
   const char* Form;    // the form's object name

@@ -37,6 +37,7 @@ enum : int {
 // Pasted text beyond this many characters is refused before it is split.
 constexpr qsizetype kMaxPasteChars = 64 * 1024 * 1024;
 constexpr int kFieldColumnWidth = 200;
+constexpr int kMinFieldColumnWidth = 100;
 constexpr int kFirstField = 2;  // columns 0 and 1: row number and "Used"
 
 struct TActionRow {
@@ -385,6 +386,13 @@ void TfrmFieldsEditor::LoadFields(const TCustomFields& fields) {
   }
   AdvStringGrid1->setUpdatesEnabled(true);
   SizeNumberColumn();
+  // Loaded columns are as wide as their names and values need, within bounds, so that a few
+  // short fields show side by side.
+  for (int c = kFirstField; c < AdvStringGrid1->columnCount(); ++c) {
+    AdvStringGrid1->resizeColumnToContents(c);
+    AdvStringGrid1->setColumnWidth(
+        c, std::clamp(AdvStringGrid1->columnWidth(c) + 16, kMinFieldColumnWidth, kFieldColumnWidth));
+  }
   SetSpin(n);
   AdvStringGrid1->setCurrentCell(0, kFirstField);
   FLoading = false;

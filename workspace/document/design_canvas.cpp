@@ -6,7 +6,9 @@
 
 QRect DesignCanvasWindow(const QSize& size, const QRect& shown) {
   const QRect canvas(QPoint(0, 0), size.expandedTo(QSize(1, 1)));
-  if (qint64{canvas.width()} * canvas.height() <= kMaxWholeCanvasPixels) return canvas;
+  const qint64 pixels = qint64{canvas.width()} * canvas.height();
+  if (pixels <= kMinWindowedCanvasPixels) return canvas;
+  if (pixels <= kMaxWholeCanvasPixels && shown.normalized().isEmpty()) return canvas;
   constexpr int kAlign = 32;
   QRect want = shown.normalized() & canvas;
   if (want.isEmpty()) want = QRect(QPoint(0, 0), QSize(1, 1));
@@ -18,6 +20,9 @@ QRect DesignCanvasWindow(const QSize& size, const QRect& shown) {
   want &= canvas;
   want.setLeft(want.left() / kAlign * kAlign);
   want.setTop(want.top() / kAlign * kAlign);
+  if (pixels <= kMaxWholeCanvasPixels &&
+      pixels <= qint64{kWholeCanvasWindowFactor} * want.width() * want.height())
+    return canvas;
   return want;
 }
 

@@ -13,14 +13,22 @@
 // About what a large view shows with the margin around it: a canvas larger than that (a part
 // zoomed to 400 % is over 4 MP) is drawn only where it is seen, so each redraw stays small.
 constexpr qint64 kMaxWholeCanvasPixels = 3'000'000;
+// A canvas up to this size is always held whole, however little of it is shown: drawing it
+// whole costs little, and scrolling it never draws again.
+constexpr qint64 kMinWindowedCanvasPixels = 1'000'000;
+// Between the two sizes a canvas is held whole unless the view shows so little of it that the
+// whole would be more than this many times the window (a long part in a short view: its
+// objects below the view are drawn when it scrolls there, not at every change).
+constexpr int kWholeCanvasWindowFactor = 2;
 // The room a window leaves around what is shown (pixels each way, before alignment): a scroll
 // within it only copies; beyond it the window moves and is drawn again (a few ms at 400 %).
 constexpr int kCanvasWindowMargin = 128;
 
 // The part of a canvas of `size` that the picture holds when `shown` (canvas coordinates) is
-// to be seen: the whole canvas while it has at most kMaxWholeCanvasPixels; else `shown` with
-// kCanvasWindowMargin around it, its corner on a multiple of 32 pixels, within the canvas.
-// Never empty (at least 1 x 1).
+// to be seen: the whole canvas while it has at most kMinWindowedCanvasPixels, or at most
+// kMaxWholeCanvasPixels and no more than kWholeCanvasWindowFactor times the window (or nothing
+// is shown yet); else the window: `shown` with kCanvasWindowMargin around it, its corner on a
+// multiple of 32 pixels, within the canvas. Never empty (at least 1 x 1).
 QRect DesignCanvasWindow(const QSize& size, const QRect& shown);
 
 class TDesignCanvas : public QWidget {
