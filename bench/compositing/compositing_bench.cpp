@@ -84,6 +84,22 @@ BENCHMARK(BM_Compose)
     ->Args({1, 1, 30, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The design view's composition with shadow and transparency by the scalar code alone (level 0)
+// and with the vector code (level 1).
+void BM_ComposeAtVectorLevel(benchmark::State& state) {
+  core::SetCompositingVectorLevel(static_cast<int>(state.range(0)));
+  Scene s = MakeScene(1000, 600, 400, QImage::Format_RGB32);
+  for (auto _ : state) {
+    const TRect c = core::ComposeObject(s.canvas, s.mask, s.picture, s.rect, 100,
+                                        core::kObjectKeyColor, Shadow(true), 30);
+    benchmark::DoNotOptimize(c);
+    benchmark::ClobberMemory();
+  }
+  core::SetCompositingVectorLevel(1);
+  state.SetItemsProcessed(state.iterations() * int64_t(s.picture.width()) * s.picture.height());
+}
+BENCHMARK(BM_ComposeAtVectorLevel)->ArgName("level")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // For scale: one plain copy of the object's rectangle of the canvas (the literal sequence of
 // steps makes two to four such copies plus the blends and masked copies).
 void BM_OneCanvasCopy(benchmark::State& state) {

@@ -171,6 +171,9 @@ BENCHMARK(BM_CanvasRepaintOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // QUILLORA_COMPOSE_LEVEL=0: the object composition without its vector code, to compare.
+  if (!qEnvironmentVariableIsEmpty("QUILLORA_COMPOSE_LEVEL"))
+    core::SetCompositingVectorLevel(qEnvironmentVariableIntValue("QUILLORA_COMPOSE_LEVEL"));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -26,7 +26,8 @@
 // pixel under it, on the picture's pixels at that place and at that place less (dx, dy), and
 // on the side mask there, so one pass over the canvas rows that can change computes it, with
 // the blends as lookup tables. Only pixels that land (inside the canvas and the side mask, and
-// black in the side mask) are computed at all.
+// black in the side mask) are computed at all. Where the processor has AVX-512 with byte
+// permutes, sixteen pixels at a time are looked up in byte tables of the same blends.
 #include <QByteArray>
 #include <QImage>
 #include <array>
@@ -79,6 +80,33 @@ TRect ComposeObject(QImage& canvas, const QImage& sideMask, const QImage& pictur
                     const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
                     int transparency, KeyPixels keyPixels = KeyPixels::Blended);
 
+// An object's picture that covers only a part of the object's rectangle (a text's lines in its
+// box): `picture` lies with its top-left corner at `at` (canvas coordinates), its pixels of the
+// colour `skip` (0x??RRGGBB) show what is under them; the rest of the rectangle has the colour
+// `fill` (0x??RRGGBB), or without it shows the canvas under it.
+struct TPlacedPicture {
+  QImage picture;
+  TPoint at;
+  QRgb skip = 0;
+  std::optional<QRgb> fill;
+};
+
+// ComposeObject of the picture of rect's size that `placed` describes: the same pixels as
+// filling such a picture (or copying the canvas under rect into it), drawing the part into it
+// without its `skip` pixels and composing that, without building the picture (only with a
+// shadow over the canvas is it built).
+TRect ComposePlacedObject(QImage& canvas, const QImage& sideMask, const TPlacedPicture& placed,
+                          const TRect& rect, int zoom, TColor key, const TObjectShadow& shadow,
+                          int transparency, KeyPixels keyPixels = KeyPixels::Blended);
+
+// Puts the pixels of `figure` (ARGB32) that are its own (alpha not 0) onto the canvas with the
+// figure's top-left corner at (x, y), where the side mask lets them land: the pixels
+// ComposeObject gives for a copy of the canvas under the figure with those pixels laid over
+// it, without shadow or transparency. Pixels that land are written opaque. Returns false, and
+// changes nothing, for a canvas other than RGB32 or RGB888, a side mask other than
+// canvas::NewMask's or a figure other than ARGB32 (the caller composes the usual way).
+bool OverlayOwnPixels(QImage& canvas, const QImage& sideMask, const QImage& figure, int x, int y);
+
 // The rectangle the composition covers: `rect` itself, or with an active shadow the union of
 // `rect` and `rect` moved by the zoomed offsets (saturated to the int range).
 TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow);
@@ -86,6 +114,11 @@ TRect CompositionRect(const TRect& rect, int zoom, const TObjectShadow& shadow);
 // The shadow offset `offset` (design pixels) at `zoom` percent: offset x zoom / 100, truncated
 // towards zero, so that -5 at 150 % gives -7 as 5 gives 7.
 int ZoomedShadowOffset(int offset, int zoom);
+
+// Tests and benchmarks: whether the composition may use its vector code where the processor has
+// it (0: the scalar code alone, 1 and above: AVX-512 with byte permutes as well, the default).
+// Every level gives the same pixels to the bit.
+void SetCompositingVectorLevel(int level);
 
 // Makes the side mask white (the canvas stays) wherever `picture`, placed with its top-left
 // corner at (x, y) in canvas coordinates, has the colour `key`: a picture with a transparent

@@ -351,7 +351,16 @@ QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, boo
   const QImage& scaled =
       Scaled(slot, static_cast<int>(fullW), static_cast<int>(fullH), printing && interpolate);
   if (ox == 0 && oy == 0 && w == fullW && h == fullH) return scaled;
-  return scaled.copy(static_cast<int>(ox), static_cast<int>(oy), w, h);
+  const QImage::Format f = scaled.format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_RGB888)
+    return scaled.copy(static_cast<int>(ox), static_cast<int>(oy), w, h);
+  // A window onto the kept picture rather than a copy of its pixels (the view is read-only:
+  // writing to it would detach it). The window holds a share of the kept picture, so its
+  // pixels stay whatever becomes of the slot.
+  auto* share = new QImage(scaled);
+  const uchar* first = share->constBits() + oy * share->bytesPerLine() + ox * (share->depth() / 8);
+  return QImage(first, w, h, share->bytesPerLine(), share->format(),
+                [](void* kept) { delete static_cast<QImage*>(kept); }, share);
 }
 
 void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {

@@ -401,6 +401,10 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
       if (!key.isEmpty()) core::TObjectPictureCache::Store(key, picture);
     }
   } else {
+    // A kept figure goes straight onto the canvas, its own pixels where the side mask lets them.
+    if (kept && kept->width() == part.Width() && kept->height() == part.Height() &&
+        core::OverlayOwnPixels(*target, FSide->FMask, *kept, part.Left, part.Top))
+      return;
     picture = target->copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
     if (kept) {
       OverlayFigure(picture, *kept);

@@ -4,9 +4,13 @@
 
 #include <QImage>
 #include <algorithm>
+#include <optional>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "platform/base/delphi_math.h"
+#include "core/objects/rich_text_helpers.h"
 #include "platform/canvas/mask.h"
 
 namespace {
@@ -301,6 +305,282 @@ TEST(ObjectCompositing, LargeCompositionsMatchTheStepByStepComposition) {
                         << " expected " << Rgb(expected, x, y);
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// ---- the vector code against the scalar code ------------------------------------------------
+
+// Restores the vector code when a test is done with a level of its own.
+struct VectorLevel {
+  explicit VectorLevel(int level) { core::SetCompositingVectorLevel(level); }
+  ~VectorLevel() { core::SetCompositingVectorLevel(1); }
+};
+
+// The composition at vector level `level`, on a copy of `cv`.
+QImage ComposedAt(int level, const QImage& cv, const QImage& mask, const QImage& p,
+                  const ref::Input& in) {
+  VectorLevel vl(level);
+  QImage got = cv.copy();
+  ComposeObject(got, mask, p, in.r, in.zoom, in.key, in.shadow, in.transparency, in.keyPixels);
+  return got;
+}
+
+// The first pixel (all 32 bits) where two pictures differ, or "" when they are alike.
+std::string FirstDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format()) return "size or format differ";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        std::ostringstream out;
+        out << "at (" << x << ", " << y << "): " << std::hex << a.pixel(x, y) << " vs "
+            << b.pixel(x, y);
+        return out.str();
+      }
+  return {};
+}
+
+// The vector code gives the scalar code's pixels to the bit (on a processor without it both
+// are the scalar code): rows of odd widths that leave
+// a few pixels for the scalar code, rectangles clipped on every side, masks open, noisy, white
+// in runs wider than a vector, every key, shadows on either side, strengths at the edges.
+TEST(ObjectCompositing, VectorCodeGivesTheScalarPixels) {
+  struct Case {
+    int cw, ch;
+    TRect r;
+    TColor key;
+    bool shadow;
+    int sx, sy, shadowTransparency, transparency;
+    KeyPixels keyPixels;
+    int maskKind;  // 0 open, 1 noisy, 2 white runs of 11, 3 ghost checker
+    QImage::Format format;
+  };
+  const Case cases[] = {
+      {67, 41, {3, 2, 60, 37}, kObjectKeyColor, true, 5, 4, 50, 30, KeyPixels::Blended, 0,
+       QImage::Format_RGB32},
+      {67, 41, {-9, -5, 50, 30}, kObjectKeyColor, true, -7, 3, 0, 0, KeyPixels::Blended, 1,
+       QImage::Format_RGB32},
+      {53, 39, {20, 10, 75, 50}, kObjectKeyColor, true, 4, -6, 100, 100, KeyPixels::ShowBackground,
+       2, QImage::Format_RGB32},
+      {61, 33, {1, 1, 58, 30}, kObjectKeyColor, false, 0, 0, 0, 45, KeyPixels::ShowBackground, 0,
+       QImage::Format_RGB32},
+      {61, 33, {1, 1, 58, 30}, kObjectKeyColor, false, 0, 0, 0, 0, KeyPixels::Blended, 3,
+       QImage::Format_RGB32},
+      {45, 45, {-3, 7, 44, 52}, kNoKeyColor, true, 3, 3, 1, 99, KeyPixels::Blended, 1,
+       QImage::Format_RGB32},
+      {45, 45, {0, 0, 45, 45}, kNoKeyColor, false, 0, 0, 0, 1, KeyPixels::ShowBackground, 0,
+       QImage::Format_RGB32},
+      {71, 29, {5, -4, 66, 25}, 0x00336699, true, -2, -9, 70, 50, KeyPixels::ShowBackground, 2,
+       QImage::Format_ARGB32},
+      {71, 29, {5, 4, 66, 25}, 0x00FFFFFF, true, 9, 1, 30, 0, KeyPixels::ShowBackground, 1,
+       QImage::Format_RGB888},
+      {33, 17, {2, 2, 31, 15}, 0x00FFFFFF, false, 0, 0, 0, 50, KeyPixels::Blended, 3,
+       QImage::Format_RGB888},
+      {130, 9, {-1, 0, 131, 9}, kObjectKeyColor, true, 1, 0, 50, 30, KeyPixels::Blended, 0,
+       QImage::Format_ARGB32},
+  };
+  std::mt19937 rng(99);
+  auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    ref::Input in;
+    in.r = c.r;
+    in.zoom = 100;
+    in.key = c.key;
+    in.shadow = Shadow(c.sx, c.sy, c.shadowTransparency);
+    in.shadow.Active = c.shadow;
+    in.transparency = c.transparency;
+    in.keyPixels = c.keyPixels;
+    const uint32_t keyRgb = c.key == kNoKeyColor ? 0x00FEFEFE : ColorToRGBValue(c.key);
+    const std::vector<QRgb> specials = {0xFF000000u | keyRgb, kWhite};
+    QImage cv(c.cw, c.ch, QImage::Format_ARGB32);
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x) cv.setPixel(x, y, RandomColor(rng, specials) & 0x7FFFFFFFu);
+    cv = cv.convertToFormat(c.format);
+    // The picture: runs of one colour (letters) and of the key, with single pixels between.
+    QImage p(c.r.Width(), c.r.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < p.height(); ++y) {
+      QRgb run = kWhite;
+      for (int x = 0; x < p.width(); ++x) {
+        if (x % 5 == 0 || uni(0, 6) == 0) run = RandomColor(rng, specials);
+        p.setPixel(x, y, run);
+      }
+    }
+    QImage mask = canvas::NewMask(c.cw, c.ch);
+    for (int y = 0; y < c.ch; ++y)
+      for (int x = 0; x < c.cw; ++x) {
+        const bool black = c.maskKind == 0   ? true
+                           : c.maskKind == 1 ? uni(0, 2) != 0
+                           : c.maskKind == 2 ? (x / 11 + y) % 3 != 0
+                                             : ((x + y) & 1) != 0;
+        mask.scanLine(y)[x] = black ? canvas::kMaskCopy : canvas::kMaskKeep;
+      }
+    const QImage scalar = ComposedAt(0, cv, mask, p, in);
+    EXPECT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), scalar), "");
+  }
+}
+
+// The blends' rounding at every strength: canvas and picture hold every channel value, the
+// shadow and the object transparency go through 0..100.
+TEST(ObjectCompositing, VectorBlendsRoundLikeTheScalarCodeAtEveryStrength) {
+  QImage cv(256, 6, QImage::Format_RGB32), p(256, 6, QImage::Format_RGB32);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 256; ++x) {
+      cv.setPixel(x, y, qRgb(x, 255 - x, (x * 7 + y) & 255));
+      // Object pixels, key pixels (no object: the shadow's and the background's blends) and
+      // pixels casting a shadow, in runs.
+      p.setPixel(x, y, (x / 3 + y) % 3 == 0 ? 0xFFFEFEFEu : qRgb((x * 13) & 255, x, 255 - x));
+    }
+  const QImage mask = OpenMask(256, 6);
+  for (int s = 0; s <= 100; ++s) {
+    SCOPED_TRACE(testing::Message() << "strength " << s);
+    ref::Input in;
+    in.r = {0, 0, 256, 6};
+    in.key = kObjectKeyColor;
+    in.shadow = Shadow(2, 1, s);
+    in.transparency = (s * 37) % 101;
+    in.keyPixels = s % 2 ? KeyPixels::Blended : KeyPixels::ShowBackground;
+    const QImage scalar = ComposedAt(0, cv, mask, p, in);
+    ASSERT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), scalar), "");
+    in.shadow.Active = false;
+    in.transparency = s;
+    const QImage plain = ComposedAt(0, cv, mask, p, in);
+    ASSERT_EQ(FirstDifference(ComposedAt(1, cv, mask, p, in), plain), "");
+  }
+}
+
+// ---- a picture placed in a part of its rectangle -------------------------------------------
+
+// A part placed in a rectangle composes as the whole picture a text box builds: filled (or a
+// copy of the canvas under it), the part drawn into it without its key pixels, that composed.
+// Parts sticking out on every side, rectangles off the canvas, with and without a shadow and
+// transparency, on both canvas formats, at every vector level.
+TEST(ObjectCompositing, PlacedPictureComposesAsTheWholePicture) {
+  constexpr QRgb kKey = 0xFEFEFE;
+  struct Case {
+    TRect r;
+    QPoint at;  // the part's corner, relative to r
+    int pw, ph;
+    std::optional<QRgb> fill;
+    TColor key;
+    bool shadow;
+    int transparency;
+    QImage::Format format;
+  };
+  const Case cases[] = {
+      {{4, 3, 44, 30}, {5, 4}, 30, 18, kKey, kObjectKeyColor, true, 30, QImage::Format_RGB32},
+      {{4, 3, 44, 30}, {-6, -2}, 50, 40, kKey, kObjectKeyColor, true, 0, QImage::Format_RGB32},
+      {{-9, 20, 31, 47}, {3, 1}, 37, 33, kKey, kObjectKeyColor, true, 50, QImage::Format_RGB888},
+      {{10, 5, 53, 37}, {2, 2}, 39, 25, 0x204080, kNoKeyColor, true, 30, QImage::Format_RGB32},
+      {{10, 5, 53, 37}, {0, 0}, 43, 32, 0x204080, kNoKeyColor, false, 0, QImage::Format_RGB32},
+      {{1, 1, 50, 40}, {7, 5}, 21, 11, std::nullopt, kObjectKeyColor, false, 30,
+       QImage::Format_RGB32},
+      {{-5, -5, 45, 38}, {-3, 9}, 60, 12, std::nullopt, kObjectKeyColor, false, 0,
+       QImage::Format_RGB888},
+      {{3, 2, 40, 30}, {4, 4}, 20, 15, std::nullopt, kObjectKeyColor, true, 40,
+       QImage::Format_RGB32},
+      {{30, 30, 70, 70}, {1, 1}, 30, 30, kKey, kObjectKeyColor, true, 10, QImage::Format_RGB32},
+  };
+  std::mt19937 rng(5);
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    QImage cv(48, 44, QImage::Format_RGB32);
+    for (int y = 0; y < cv.height(); ++y)
+      for (int x = 0; x < cv.width(); ++x) cv.setPixel(x, y, RandomColor(rng, {0xFF000000u | kKey}));
+    cv = cv.convertToFormat(c.format);
+    QImage part(c.pw, c.ph, QImage::Format_RGB32);
+    for (int y = 0; y < c.ph; ++y)
+      for (int x = 0; x < c.pw; ++x)
+        part.setPixel(x, y, (x + 2 * y) % 5 < 2 ? 0xFF000000u | kKey : RandomColor(rng, {}));
+    QImage mask = canvas::NewMask(cv.width(), cv.height());
+    for (int y = 0; y < mask.height(); ++y)
+      for (int x = 0; x < mask.width(); ++x)
+        mask.scanLine(y)[x] = (x * 3 + y) % 7 ? canvas::kMaskCopy : canvas::kMaskKeep;
+    const TObjectShadow shadow = [&] {
+      TObjectShadow s = Shadow(3, -2, 40);
+      s.Active = c.shadow;
+      return s;
+    }();
+    const QPoint at(c.r.Left + c.at.x(), c.r.Top + c.at.y());
+
+    QImage expected = cv.copy();
+    QImage whole = c.fill ? Filled(c.r.Width(), c.r.Height(), *c.fill | 0xFF000000u)
+                          : cv.copy(c.r.ToQRect()).convertToFormat(QImage::Format_RGB32);
+    core::DrawWithoutKey(whole, c.at.x(), c.at.y(), part, kKey);
+    const TRect expectedRect =
+        ComposeObject(expected, mask, whole, c.r, 100, c.key, shadow, c.transparency);
+
+    for (int level : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      VectorLevel vl(level);
+      QImage got = cv.copy();
+      const core::TPlacedPicture placed{part, {at.x(), at.y()}, kKey, c.fill};
+      EXPECT_EQ(core::ComposePlacedObject(got, mask, placed, c.r, 100, c.key, shadow,
+                                          c.transparency),
+                expectedRect);
+      EXPECT_EQ(FirstDifference(got, expected), "");
+    }
+  }
+}
+
+// A figure's own pixels put straight onto the canvas are what composing a copy of the canvas
+// with the figure laid over it gives: figures off every edge, opaque black pixels (whose colour
+// is that of the empty ones), masks with holes, both canvas formats that take this way, with
+// and without the vector code.
+TEST(ObjectCompositing, OverlayOwnPixelsIsTheCompositionOfTheCanvasCopy) {
+  struct Case {
+    QPoint at;
+    int fw, fh;
+    QImage::Format format;
+  };
+  const Case cases[] = {{{5, 4}, 21, 13, QImage::Format_RGB32},
+                        {{-6, -3}, 19, 17, QImage::Format_RGB32},
+                        {{30, 25}, 20, 20, QImage::Format_RGB888},
+                        {{-8, 20}, 45, 9, QImage::Format_RGB888}};
+  std::mt19937 rng(11);
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    QImage cv(40, 33, QImage::Format_RGB32);
+    for (int y = 0; y < cv.height(); ++y)
+      for (int x = 0; x < cv.width(); ++x) cv.setPixel(x, y, RandomColor(rng, {}));
+    cv = cv.convertToFormat(c.format);
+    QImage figure(c.fw, c.fh, QImage::Format_ARGB32);
+    for (int y = 0; y < c.fh; ++y)
+      for (int x = 0; x < c.fw; ++x)
+        figure.setPixel(x, y, (x + y) % 3 == 0 ? 0u : (x % 4 == 0 ? 0xFF000000u : RandomColor(rng, {})));
+    QImage mask = canvas::NewMask(cv.width(), cv.height());
+    for (int y = 0; y < mask.height(); ++y)
+      for (int x = 0; x < mask.width(); ++x)
+        mask.scanLine(y)[x] = (x / 3 + y / 2) % 4 ? canvas::kMaskCopy : canvas::kMaskKeep;
+
+    const TRect part{c.at.x(), c.at.y(), c.at.x() + c.fw, c.at.y() + c.fh};
+    QImage expected = cv.copy();
+    QImage picture = expected.copy(part.ToQRect()).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < c.fh; ++y)
+      for (int x = 0; x < c.fw; ++x)
+        if (qAlpha(figure.pixel(x, y))) picture.setPixel(x, y, figure.pixel(x, y));
+    ComposeObject(expected, mask, picture, part, 100, kObjectKeyColor, TObjectShadow{}, 0,
+                  KeyPixels::ShowBackground);
+
+    for (int level : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "level " << level);
+      VectorLevel vl(level);
+      QImage got = cv.copy();
+      ASSERT_TRUE(core::OverlayOwnPixels(got, mask, figure, c.at.x(), c.at.y()));
+      EXPECT_EQ(FirstDifference(got, expected), "");
+    }
+  }
+  // Other formats are left to the usual composition, untouched.
+  QImage argb(8, 8, QImage::Format_ARGB32);
+  argb.fill(0x80112233u);
+  const QImage before = argb.copy();
+  QImage figure(4, 4, QImage::Format_ARGB32);
+  figure.fill(0xFF445566u);
+  EXPECT_FALSE(core::OverlayOwnPixels(argb, OpenMask(8, 8), figure, 2, 2));
+  EXPECT_EQ(argb, before);
+  QImage rgb = Filled(8, 8, kWhite);
+  EXPECT_FALSE(core::OverlayOwnPixels(rgb, OpenMask(8, 8), figure.convertToFormat(QImage::Format_RGB32), 2, 2));
 }
 
 // ---- behaviours, each against values derived by hand ---------------------------------------
