@@ -15,6 +15,7 @@
 #include "core/settings/registry_center.h"
 #include "core/objects/rich_text_helpers.h"
 #include "platform/base/delphi_math.h"
+#include "platform/lang/lang.h"
 #include "platform/richtext/rtf_strings.h"
 
 namespace {
@@ -59,18 +60,29 @@ namespace {
 constexpr int kIdsNewText = 0;
 
 QString NewTextText() {
-  const QString text = LabelHost().CommonString(kIdsNewText);
-  return text.isEmpty() ? QStringLiteral("Text...") : text;
+  // Every text read from a design is made as a new text first: the text is looked up again
+  // only when the language or its texts changed.
+  thread_local uint64_t keptGeneration = 0;
+  thread_local const TLabelHost* keptHost = nullptr;
+  thread_local QString kept;
+  const uint64_t generation = lang::TextsGeneration();
+  const TLabelHost* host = &LabelHost();
+  if (generation == keptGeneration && host == keptHost) return kept;
+  const QString text = host->CommonString(kIdsNewText);
+  kept = text.isEmpty() ? QStringLiteral("Text...") : text;
+  keptGeneration = generation;
+  keptHost = host;
+  return kept;
 }
 
 }  // namespace
 
-// What the last drawing rendered from: the rich text's generation and the merged source, and
-// the rich text prepared for rendering.
+// The rich text of the last drawing that merged values: the rich text's generation and the
+// merged source it was loaded from.
 struct TCDText::RenderState {
   bool valid = false;
   uint64_t generation = 0;
-  QString merged;  // empty when nothing was merged
+  QString merged;
   richtext::TRichText doc;
 };
 
@@ -152,20 +164,15 @@ QString TCDText::MergedText() const {
 }
 
 const richtext::TRichText& TCDText::RenderText() const {
-  // Made at the first drawing: a design's texts read back by an undo are not all drawn.
+  const QString merged = MergedText();
+  // Nothing merged: the text renders as it is (its background attributes are left unpainted
+  // by the rendering, not changed).
+  if (merged.isEmpty()) return *FRichEdit;
+  // Made at the first drawing that merges: a design's texts read back by an undo are not all drawn.
   if (!render_) render_ = std::make_unique<RenderState>();
   RenderState& s = *render_;
-  const QString merged = MergedText();
   if (s.valid && s.generation == FRichEdit->Generation() && s.merged == merged) return s.doc;
-
-  if (merged.isEmpty())
-    richtext::CopyStrings(*FRichEdit, s.doc);
-  else
-    richtext::LoadStringsFromText(merged, s.doc);
-  // Background colour attributes are not painted behind the text: the box's background is.
-  s.doc.SelectAll();
-  s.doc.SetSelBackColor(0xFFFFFF);
-  s.doc.SetSelection(0, 0);
+  richtext::LoadStringsFromText(merged, s.doc);
   s.generation = FRichEdit->Generation();
   s.merged = merged;
   s.valid = true;
@@ -223,11 +230,12 @@ QImage TCDText::RenderCropped(const TLayout& layout) const {
   if (layout.width * layout.height > kMaxTextPixels) return NewFilled(1, 1, kKeyRgb);
   QImage P = NewFilled(static_cast<int>(layout.width), static_cast<int>(layout.height), kKeyRgb);
   const richtext::TRichText& text = RenderText();
-  richtext::DrawRichText(text, P, P.rect(), layout.layoutZoom);
+  // Background colour attributes are not painted behind the text: the box's background is.
+  text.Render(P, P.rect(), layout.layoutZoom, richtext::TRichText::Backgrounds::Leave);
   QRect keep;
   if (layout.fitBounds) {
     // The side the paragraphs lean on keeps its space.
-    const richtext::ParaAlignment align = text.Alignment();
+    const richtext::ParaAlignment align = text.FirstAlignment();
     keep = core::AutoCropRect(P, kKeyRgb, align != richtext::ParaAlignment::Left,
                               align != richtext::ParaAlignment::Right, true, true);
   } else {

@@ -91,9 +91,9 @@ class TCDText : public TCDObject {
   TRect DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, int angle) const;
   // The canvas rectangle of bounds at any zoom (the side's origin zoomed likewise).
   TRect CanvasRectOf(const TRect& bounds, int zoom) const;
-  // The rich text as it renders now: the merge values of the next unprinted record in place of
-  // their placeholders, no background colour attribute. Rebuilt only when the text or the
-  // merged values changed.
+  // The rich text as it renders now (with Backgrounds::Leave): the text itself, or, when merge
+  // values of the next unprinted record replace placeholders, a text loaded from the merged
+  // source (made again only when the text or the merged values changed).
   const richtext::TRichText& RenderText() const;
   // The text with the merge values of the next unprinted record in place of their
   // placeholders, or empty when nothing is merged.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace codepage {
@@ -122,7 +123,17 @@ int AnsiCodePage() {
   if (const int page = ansiOverride.load(); page != 0) return page;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value && *value) return AnsiCodePageOfLocale(QByteArray(value));
+    if (value && *value) {
+      // Every text saved asks: the page of the last locale seen is kept (per thread, so that
+      // no lock is needed), and worked out again only when the variable's value changes.
+      thread_local std::string lastLocale;
+      thread_local int lastPage = 0;
+      if (lastPage == 0 || lastLocale != value) {
+        lastPage = AnsiCodePageOfLocale(QByteArray(value));
+        lastLocale = value;
+      }
+      return lastPage;
+    }
   }
   return kDefaultCodePage;
 }

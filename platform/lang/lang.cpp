@@ -3,9 +3,13 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 
 namespace lang {
 namespace {
+
+// Grows with every change of a text or of the current language.
+std::atomic<uint64_t> textsGeneration{1};
 
 struct Store {
   QMutex mutex;
@@ -34,6 +38,7 @@ void PutIn(QStringList& per, int language, const QString& text) {
 }
 
 void Put(Store& s, const QString& form, int id, int language, const QString& text) {
+  textsGeneration.fetch_add(1, std::memory_order_relaxed);
   PutIn(s.texts[form][id], language, text);
 }
 
@@ -147,8 +152,11 @@ bool SetCurrentLanguage(int language) {
   QMutexLocker lock(&s.mutex);
   if (language < 0 || language >= s.languages.size()) return false;
   s.current = language;
+  textsGeneration.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
+
+uint64_t TextsGeneration() { return textsGeneration.load(std::memory_order_relaxed); }
 
 QString Text(const QString& form, int id) {
   Store& s = TheStore();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Per-form texts in several languages. Every form names its numbered texts (IDS_0, IDS_1, ...)
 // by number; the two built-in languages are English (index 0, active at start) and Serbian
 // (index 1). Further languages can be added and filled (for instance from a language file).
@@ -59,6 +60,10 @@ bool SetCurrentLanguage(int language);
 // A form's numbered text in the current language; the English text when the current language
 // has none; empty when the form has no such text.
 QString Text(const QString& form, int id);
+
+// Grows with every change of a numbered text and of the current language: a text looked up
+// again and again may be kept while it stays the same.
+uint64_t TextsGeneration();
 
 // A numbered text of the main window's shared container.
 inline QString CommonText(int id) { return Text(kCommonForm, id); }

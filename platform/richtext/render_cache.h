@@ -11,10 +11,12 @@
 namespace richtext {
 
 struct TRichText::RenderCache {
+  using Backgrounds = TRichText::Backgrounds;
   QByteArray key;   // the RTF of the text laid out
   uint64_t lastUse = 0;
   int width = -1;
   int percent = -1;
+  Backgrounds backgrounds = Backgrounds::Paint;
   // shift: how far the line's text sits below its top (room for a tall picture, or exact
   // line spacing); pictures: the range of `pictures` drawn on the line.
   struct Line { int layout; int index; int top; int height; int shift; int firstPicture; int pictureCount; };

@@ -1,5 +1,7 @@
 #include "platform/richtext/rich_format.h"
 
+#include <array>
+
 #include <QBrush>
 #include <algorithm>
 
@@ -134,6 +136,24 @@ ParaAlignment FromQtAlignment(Qt::Alignment a) {
   if (a & Qt::AlignHCenter) return ParaAlignment::Center;
   if (a & Qt::AlignRight) return ParaAlignment::Right;
   return ParaAlignment::Left;
+}
+
+}  // namespace richtext
+
+namespace richtext {
+
+RunFormat ResolveFormat(const RunFormat& f, const RunFormat& fallback) {
+  // The last few pairs of this thread: a design's texts use a handful of formats.
+  struct Entry { RunFormat format, fallback, resolved; };
+  thread_local std::array<Entry, 8> recent;
+  thread_local size_t used = 0, next = 0;
+  for (size_t i = 0; i < used; ++i)
+    if (recent[i].format == f && recent[i].fallback == fallback) return recent[i].resolved;
+  RunFormat resolved = FromCharFormat(ToCharFormat(f), fallback);
+  recent[next] = Entry{f, fallback, resolved};
+  next = (next + 1) % recent.size();
+  used = std::max(used, next == 0 ? recent.size() : next);
+  return resolved;
 }
 
 }  // namespace richtext

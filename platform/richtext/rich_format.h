@@ -104,6 +104,9 @@ void DecodePicture(RtfPicture& picture);
 
 QTextCharFormat ToCharFormat(const RunFormat& f);
 RunFormat FromCharFormat(const QTextCharFormat& f, const RunFormat& fallback = RunFormat());
+// The format a run of format f reads back with from a document (FromCharFormat(ToCharFormat(f),
+// fallback)), without making a character format each time the same pair is asked for.
+RunFormat ResolveFormat(const RunFormat& f, const RunFormat& fallback);
 
 Qt::Alignment ToQtAlignment(ParaAlignment a);
 ParaAlignment FromQtAlignment(Qt::Alignment a);

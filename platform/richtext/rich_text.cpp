@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <list>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/base/delphi_math.h"
@@ -57,16 +57,28 @@ int ScaleHalfPoints(int halfPoints, int percent) {
   return static_cast<int>(std::clamp<long long>(q, 0, 1 << 24));
 }
 
-// A parsed text kept for reuse: its content, the document made from it (never changed while
-// kept), and what saving it gives (empty when not known yet).
+// A parsed text kept for reuse: its content, and the document made from it when something
+// first needs one (never changed while kept). While `direct`, the texts that share it read
+// their text, formats and layout from the content alone: the content then holds no character
+// that a document would take as a paragraph break, so it reads exactly as the document would.
 struct TRichText::SharedDoc {
+  // (What every text that takes it reads first, together.)
+  mutable std::unique_ptr<QTextDocument> doc;
+  bool direct = false;
+  int length = 0;          // character positions, paragraph breaks included
   RtfContent content;
-  std::unique_ptr<QTextDocument> doc;
-  QByteArray saved;
+  mutable QByteArray source;  // the RTF it was read from, until saving it is known
+  // What saving it gives for the default format `savedDefault`: valid while hasSaved.
+  mutable bool hasSaved = false;
+  mutable RunFormat savedDefault;
+  mutable QByteArray saved;
   // The format at the start for the default format `startDefault` (every new text asks it of
   // the same kept document): valid while hasStart.
   mutable bool hasStart = false;
   mutable RunFormat startDefault, start;
+
+  QTextDocument* Doc() const;
+  const QByteArray& Saved(const RunFormat& defaultFormat) const;
 };
 
 namespace {
@@ -78,20 +90,22 @@ namespace {
 class ParsedCache {
  public:
   static constexpr qsizetype kMaxBytes = qsizetype{192} << 20;
-  // What one kept text holds besides its bytes: the document, its blocks and layout (measured
-  // about 12 KB for a short text of two lines), and per byte of the key (the text and its
-  // formats) the document's own copy and formats.
-  static constexpr qsizetype kEntryBytes = 12 << 10;
+  // What one kept text holds besides its bytes: its parsed paragraphs and runs (about 2 KB
+  // for a short text of two lines), a document when it has one (about 12 KB more), and per byte
+  // of the key (the text and its formats) the parsed copy and formats.
+  static constexpr qsizetype kEntryBytes = 2 << 10;
+  static constexpr qsizetype kDocumentBytes = 12 << 10;
   static constexpr qsizetype kBytesPerKeyByte = 4;
 
   static qsizetype Cost(const QByteArray& key, const TRichText::SharedDoc& value) {
-    return kEntryBytes + key.size() * (1 + kBytesPerKeyByte) + value.saved.size();
+    return kEntryBytes + (value.doc ? kDocumentBytes : 0) + key.size() * (1 + kBytesPerKeyByte) +
+           value.source.size();
   }
 
   std::shared_ptr<const TRichText::SharedDoc>* Find(const QByteArray& key) {
     auto it = map_.find(Key{key, qHash(key)});
     if (it == map_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second.pos);
+    it->second.lastUse = ++clock_;
     return &it->second.value;
   }
   void Insert(const QByteArray& key, std::shared_ptr<const TRichText::SharedDoc> value) {
@@ -101,22 +115,14 @@ class ParsedCache {
     auto it = map_.find(k);
     if (it != map_.end()) {
       bytes_ -= it->second.cost;
-      lru_.erase(it->second.pos);
       map_.erase(it);
     }
-    lru_.push_front(k);
-    map_[k] = Entry{std::move(value), lru_.begin(), cost};
+    map_[k] = Entry{std::move(value), ++clock_, cost};
     bytes_ += cost;
-    while (!lru_.empty() && bytes_ > kMaxBytes) {
-      auto last = map_.find(lru_.back());
-      bytes_ -= last->second.cost;
-      map_.erase(last);
-      lru_.pop_back();
-    }
+    if (bytes_ > kMaxBytes) Trim();
   }
   void Clear() {
     map_.clear();
-    lru_.clear();
     bytes_ = 0;
   }
 
@@ -131,19 +137,58 @@ class ParsedCache {
   struct Hash {
     size_t operator()(const Key& k) const noexcept { return k.hash; }
   };
+  // When it was last found or kept (a count of uses, not a list: finding an entry touches
+  // nothing but the entry).
   struct Entry {
     std::shared_ptr<const TRichText::SharedDoc> value;
-    std::list<Key>::iterator pos;
+    uint64_t lastUse = 0;
     qsizetype cost = 0;
   };
-  std::unordered_map<Key, Entry, Hash> map_;
-  std::list<Key> lru_;
+  using Map = std::unordered_map<Key, Entry, Hash>;
+  // Drops the least recently used entries until an eighth of the store is free again, so that
+  // a long run of new texts trims now and then, not at every text.
+  void Trim() {
+    std::vector<std::pair<uint64_t, Map::iterator>> byUse;
+    byUse.reserve(map_.size());
+    for (auto it = map_.begin(); it != map_.end(); ++it) byUse.emplace_back(it->second.lastUse, it);
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [use, it] : byUse) {
+      if (bytes_ <= kMaxBytes - kMaxBytes / 8) break;
+      bytes_ -= it->second.cost;
+      map_.erase(it);
+    }
+  }
+  Map map_;
+  uint64_t clock_ = 0;
   qsizetype bytes_ = 0;
 };
 
+// The thread the program started on: its store lives until the process ends (dropping
+// thousands of kept texts one by one at exit costs time and gives nothing back); the store of
+// any other thread goes with the thread.
+const std::thread::id kFirstThread = std::this_thread::get_id();
+ParsedCache* firstThreadCache = nullptr;  // reachable to the end
+
+class CacheHolder {
+ public:
+  ~CacheHolder() {
+    if (cache_ != firstThreadCache) delete cache_;
+  }
+  ParsedCache& Get() {
+    if (cache_ == nullptr) {
+      cache_ = new ParsedCache;
+      if (std::this_thread::get_id() == kFirstThread) firstThreadCache = cache_;
+    }
+    return *cache_;
+  }
+
+ private:
+  ParsedCache* cache_ = nullptr;
+};
+
 ParsedCache& Cache() {
-  thread_local ParsedCache cache;
-  return cache;
+  thread_local CacheHolder holder;
+  return holder.Get();
 }
 
 // Everything of a format that parsing or filling depends on, as bytes (the face name counted,
@@ -163,15 +208,57 @@ std::unique_ptr<QTextDocument> NewDocument() {
   return doc;
 }
 
+// Whether a document holds the content's characters as they are: the characters a document
+// takes as the end of a paragraph (or of a frame) are not.
+bool ReadsAsDocument(const RtfContent& content) {
+  for (const RtfParagraph& p : content.paragraphs)
+    for (const RtfRun& r : p.runs) {
+      if (r.picture && r.text != QString(QChar(0xFFFC))) return false;
+      for (const QChar c : r.text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) return false;
+      }
+    }
+  return !content.paragraphs.empty();
+}
+
 std::shared_ptr<TRichText::SharedDoc> MakeShared(RtfContent content) {
   auto shared = std::make_shared<TRichText::SharedDoc>();
   shared->content = std::move(content);
-  shared->doc = NewDocument();
-  FillDocument(*shared->doc, shared->content);
+  shared->direct = ReadsAsDocument(shared->content);
+  int length = -1;
+  for (const RtfParagraph& p : shared->content.paragraphs) {
+    length += 1;
+    for (const RtfRun& r : p.runs) length += static_cast<int>(r.text.size());
+  }
+  shared->length = std::max(0, length);
+  // Content that a document would read otherwise gets its document at once.
+  if (!shared->direct) shared->Doc();
   return shared;
 }
 
 }  // namespace
+
+QTextDocument* TRichText::SharedDoc::Doc() const {
+  if (!doc) {
+    doc = NewDocument();
+    FillDocument(*doc, content);
+  }
+  return doc.get();
+}
+
+const QByteArray& TRichText::SharedDoc::Saved(const RunFormat& defaultFormat) const {
+  if (!hasSaved || !(savedDefault == defaultFormat)) {
+    hasSaved = false;
+    saved = direct ? WriteRtf(DocumentContent(content, defaultFormat)) : WriteRtf(*Doc(), defaultFormat);
+    // Our own output reads back to a text that saves as the same bytes: one copy of them.
+    if (!source.isEmpty() && saved == source) saved = source;
+    else source = QByteArray();
+    savedDefault = defaultFormat;
+    hasSaved = true;
+  }
+  return saved;
+}
 
 namespace {
 
@@ -195,8 +282,17 @@ void TRichText::ClearParsedCache() {
   RecentPlainTexts() = {};
 }
 
+QTextDocument* TRichText::Doc() const {
+  if (doc_ == nullptr && shared_) doc_ = shared_->Doc();
+  return doc_;
+}
+
+bool TRichText::Direct() const { return shared_ && !own_ && shared_->direct; }
+
+const RtfContent* TRichText::DirectContent() const { return Direct() ? &shared_->content : nullptr; }
+
 QTextCursor& TRichText::Cursor() const {
-  if (cursor_.isNull() || cursor_.document() != doc_) cursor_ = QTextCursor(doc_);
+  if (cursor_.isNull() || cursor_.document() != Doc()) cursor_ = QTextCursor(Doc());
   return cursor_;
 }
 
@@ -210,7 +306,7 @@ void TRichText::Adopt(std::shared_ptr<const SharedDoc> shared) {
   }
   own_.reset();
   shared_ = std::move(shared);
-  doc_ = shared_->doc.get();
+  doc_ = shared_->doc.get();  // null until a document is needed
   // No cursor on the kept document until one is asked for: a design's texts loaded back by an
   // undo never touch the documents they share.
   cursor_ = QTextCursor();
@@ -219,7 +315,9 @@ void TRichText::Adopt(std::shared_ptr<const SharedDoc> shared) {
 
 void TRichText::Own(bool fresh) {
   if (own_ && !fresh) return;
-  const int anchor = Cursor().anchor(), position = Cursor().position();
+  // A text whose selection was never asked for has it at the start.
+  const bool hasCursor = !cursor_.isNull() && cursor_.document() == doc_;
+  const int anchor = hasCursor ? cursor_.anchor() : 0, position = hasCursor ? cursor_.position() : 0;
   std::unique_ptr<QTextDocument> doc = NewDocument();
   if (!fresh && shared_) FillDocument(*doc, shared_->content);
   // Changes made through the document itself (an editor working on it) are noticed.
@@ -305,28 +403,26 @@ bool TRichText::LoadRtf(const QByteArray& rtf) {
   if (auto* found = cache.Find(key)) {
     shared = *found;
   } else {
+    // Saved when first asked for, once for every text loaded from these bytes.
     auto made = MakeShared(ReadRtf(rtf, default_));
-    // Saved once now, so that no text loaded from these bytes writes it again; our own output
-    // reads back to a text that saves as the same bytes.
-    made->saved = WriteRtf(*made->doc, default_);
-    if (made->saved == rtf) made->saved = rtf;  // one copy of the bytes
+    made->source = rtf;
     shared = made;
     cache.Insert(key, shared);
   }
   loadedCodePage_ = shared->content.codePage;
   const bool isRtf = shared->content.isRtf;
-  const QByteArray saved = shared->saved;
-  Adopt(std::move(shared));
-  if (!saved.isEmpty()) {
-    savedRtf_ = saved;
-    savedGeneration_ = generation_;
+  // The same kept text again: nothing changes.
+  if (shared == shared_ && !own_) {
+    cursor_ = QTextCursor();
+    return isRtf;
   }
+  Adopt(std::move(shared));
   return isRtf;
 }
 
 QByteArray TRichText::SaveRtf() const {
   if (savedGeneration_ != generation_) {
-    savedRtf_ = WriteRtf(*doc_, default_);
+    savedRtf_ = shared_ && !own_ ? shared_->Saved(default_) : WriteRtf(*Doc(), default_);
     savedGeneration_ = generation_;
   }
   return savedRtf_;
@@ -334,7 +430,8 @@ QByteArray TRichText::SaveRtf() const {
 
 void TRichText::Assign(const TRichText& source) {
   if (&source == this) return;
-  Fill(ContentOfDocument(*source.doc_, source.default_));
+  Fill(source.Direct() ? DocumentContent(source.shared_->content, source.default_)
+                       : ContentOfDocument(*source.Doc(), source.default_));
 }
 
 void TRichText::AssignDocument(const QTextDocument& source) {
@@ -344,16 +441,29 @@ void TRichText::AssignDocument(const QTextDocument& source) {
 
 void TRichText::SetText(const QString& text) {
   const RunFormat f = FormatAt(0);
-  const ParaAlignment a = FromQtAlignment(doc_->begin().blockFormat().alignment());
-  FillPlain(text, f, a);
+  FillPlain(text, f, FirstAlignment());
 }
 
 void TRichText::SetPlainText(const QString& text, ParaAlignment a) { FillPlain(text, FormatAt(0), a); }
 
 QString TRichText::Text() const {
   QString out;
-  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
-    if (b != doc_->begin()) out += QStringLiteral("\r\n");
+  if (Direct()) {
+    bool first = true;
+    for (const RtfParagraph& p : shared_->content.paragraphs) {
+      if (!first) out += QStringLiteral("\r\n");
+      first = false;
+      for (const RtfRun& r : p.runs) {
+        QString t = r.text;
+        t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        out += t;
+      }
+    }
+    return out;
+  }
+  const QTextDocument* doc = Doc();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (b != doc->begin()) out += QStringLiteral("\r\n");
     QString t = b.text();
     t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     out += t;
@@ -365,7 +475,26 @@ void TRichText::BuildFlat() const {
   if (flatGeneration_ == generation_) return;
   flatText_.clear();
   flatPositions_.clear();
-  for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+  const auto skipped = [](QChar c) {
+    return c == QChar::LineSeparator || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
+  };
+  if (Direct()) {
+    int position = 0;
+    for (const RtfParagraph& p : shared_->content.paragraphs) {
+      for (const RtfRun& r : p.runs)
+        for (const QChar c : r.text) {
+          if (!skipped(c)) {
+            flatText_.append(c);
+            flatPositions_.push_back(position);
+          }
+          ++position;
+        }
+      ++position;  // the paragraph break
+    }
+    flatGeneration_ = generation_;
+    return;
+  }
+  for (QTextBlock b = Doc()->begin(); b.isValid(); b = b.next()) {
     const QString t = b.text();
     for (qsizetype i = 0; i < t.size(); ++i) {
       const QChar c = t[i];
@@ -389,7 +518,10 @@ TextAttributes TRichText::CharAttributes(int index) const {
   return AttributesOf(FormatAt(flatPositions_[static_cast<size_t>(index)]));
 }
 
-int TRichText::Length() const { return std::max(0, doc_->characterCount() - 1); }
+int TRichText::Length() const {
+  if (Direct()) return shared_->length;
+  return std::max(0, Doc()->characterCount() - 1);
+}
 
 RunFormat TRichText::FormatAt(int position) const {
   if (position == 0 && shared_ && !own_) {
@@ -406,8 +538,26 @@ RunFormat TRichText::FormatAt(int position) const {
 }
 
 RunFormat TRichText::FormatAtUncached(int position) const {
-  const QTextBlock b = doc_->findBlock(position);
-  if (!b.isValid()) return FromCharFormat(doc_->lastBlock().charFormat(), default_);
+  if (Direct()) {
+    // The run that holds the position; a paragraph's break (or an empty paragraph) has the
+    // format of its mark, as has any position beyond the text.
+    const std::vector<RtfParagraph>& paragraphs = shared_->content.paragraphs;
+    int start = 0;
+    for (const RtfParagraph& p : paragraphs) {
+      int at = start;
+      for (const RtfRun& r : p.runs) {
+        const int n = static_cast<int>(r.text.size());
+        if (position >= at && position < at + n) return ResolveFormat(r.format, default_);
+        at += n;
+      }
+      if (position >= start && position <= at) return ResolveFormat(p.markFormat, default_);
+      start = at + 1;
+    }
+    return ResolveFormat(paragraphs.back().markFormat, default_);
+  }
+  const QTextDocument* doc = Doc();
+  const QTextBlock b = doc->findBlock(position);
+  if (!b.isValid()) return FromCharFormat(doc->lastBlock().charFormat(), default_);
   for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
     const QTextFragment f = it.fragment();
     if (position >= f.position() && position < f.position() + f.length())
@@ -548,8 +698,15 @@ void TRichText::ChangeSelSizeEach(int deltaPoints) {
   Changed();
 }
 
+ParaAlignment TRichText::FirstAlignment() const {
+  if (Direct()) return FromQtAlignment(ToQtAlignment(shared_->content.paragraphs.front().alignment));
+  return FromQtAlignment(Doc()->begin().blockFormat().alignment());
+}
+
 ParaAlignment TRichText::Alignment() const {
-  return FromQtAlignment(doc_->findBlock(Cursor().selectionStart()).blockFormat().alignment());
+  // A selection never asked for is at the start.
+  if (Direct() && (cursor_.isNull() || cursor_.document() != doc_)) return FirstAlignment();
+  return FromQtAlignment(Doc()->findBlock(Cursor().selectionStart()).blockFormat().alignment());
 }
 
 void TRichText::SetAlignment(ParaAlignment a) {

@@ -7,8 +7,10 @@
 //
 // Parsed texts are kept, keyed by what they were made from (the RTF bytes, or the plain text
 // and its format, with the default format): a text loaded again from the same bytes, as every
-// undo step loads every text of the design, shares the parsed document read-only and takes a
-// document of its own (made again from the parsed content) only when it is changed.
+// undo step loads every text of the design, shares the parsed text read-only and takes a
+// document of its own (made again from the parsed content) only when it is changed. A shared
+// text is read, laid out, drawn and saved from the parsed content itself; its document is made
+// only when something asks for one (a selection, an editor).
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -20,11 +22,13 @@
 
 #include "platform/richtext/rich_format.h"
 
+class QTextBlock;
 class QTextDocument;
 
 namespace richtext {
 
 struct RtfContent;
+struct RtfParagraph;
 
 // What a selection reports and takes: the attributes of one character.
 struct TextAttributes {
@@ -114,14 +118,20 @@ class TRichText {
   // Draws the whole text into rect of target at the design resolution (96 pixels per inch),
   // every font size scaled by percent: lines wrapped to the rectangle's width with each
   // paragraph's alignment, only the lines that fit wholly in the rectangle, no antialiasing.
-  // A background colour attribute is painted unless it is white. Nothing outside rect changes.
-  void Render(QImage& target, const QRect& rect, int percent) const;
+  // A background colour attribute is painted unless it is white, or unless backgrounds is
+  // Backgrounds::Leave (a text object paints its box's background itself): then the text draws
+  // as if every background colour attribute were white. Nothing outside rect changes.
+  enum class Backgrounds { Paint, Leave };
+  void Render(QImage& target, const QRect& rect, int percent,
+              Backgrounds backgrounds = Backgrounds::Paint) const;
   // Height in pixels of the whole text laid out at width and percent.
   int LayoutHeight(int width, int percent) const;
+  // The alignment of the first paragraph (wherever the selection is).
+  ParaAlignment FirstAlignment() const;
 
   // The underlying document (an editor may work on it; changes are noticed).
   QTextDocument* Document();
-  const QTextDocument* Document() const { return doc_; }
+  const QTextDocument* Document() const { return Doc(); }
   // Grows with every change of the text or its formats.
   uint64_t Generation() const { return generation_; }
   // Replaces the whole text by plain text in the format of the first character, every
@@ -129,6 +139,8 @@ class TRichText {
   void SetPlainText(const QString& text, ParaAlignment a);
   // Whether the document is shared with other texts loaded from the same bytes (tests).
   bool SharesDocument() const { return shared_ != nullptr; }
+  // Whether the text is read from the shared parsed content, without a document (tests).
+  bool ReadsSharedContent() const { return Direct(); }
   // Drops the kept parsed texts of this thread (tests, and callers that want memory back).
   static void ClearParsedCache();
   // A kept parsed text (defined with the cache).
@@ -148,13 +160,31 @@ class TRichText {
   void Fill(const RtfContent& content);
   RunFormat FormatAt(int position) const;
   RunFormat FormatAtUncached(int position) const;
-  const RenderCache& Layout(int width, int percent, int neededHeight) const;
+  const RenderCache& Layout(int width, int percent, int neededHeight, Backgrounds backgrounds) const;
   void ExtendLayout(RenderCache& c, int neededHeight) const;
+  // One paragraph as layout reads it, from a document's block or from shared content.
+  struct ParaRun { int start, length; RunFormat format; RtfPicturePtr picture; };
+  struct ParaView {
+    QString text;
+    ParaAlignment alignment = ParaAlignment::Left;
+    ParaFormat para;
+    RunFormat mark;   // the first run's format, or the paragraph mark's when it has none
+    std::vector<ParaRun> runs;
+  };
+  void ViewOf(const QTextBlock& block, ParaView& view) const;
+  void ViewOf(const RtfParagraph& paragraph, ParaView& view) const;
   void BuildFlat() const;
 
   std::unique_ptr<QTextDocument> own_;       // the text's own document, or null while shared
   std::shared_ptr<const SharedDoc> shared_;  // a kept parsed document, read-only
-  QTextDocument* doc_ = nullptr;             // the one in use: own_ or the shared one
+  // The one in use: own_ or the shared one (null while the shared text has made none yet).
+  mutable QTextDocument* doc_ = nullptr;
+  // The document in use, made from the shared content when there is none yet.
+  QTextDocument* Doc() const;
+  // Whether the text is read from the shared content (no document needed).
+  bool Direct() const;
+  // The shared content while Direct(), else null.
+  const RtfContent* DirectContent() const;
   bool pinned_ = false;                      // own_ was handed out: it stays the one in use
   // The cursor on doc_, made when first asked for (Cursor()).
   QTextCursor& Cursor() const;

@@ -55,12 +55,63 @@ bool IsWhite(QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; }
 }  // namespace
 
 
-const TRichText::RenderCache& TRichText::Layout(int width, int percent, int neededHeight) const {
+void TRichText::ViewOf(const QTextBlock& b, ParaView& view) const {
+  view.text = b.text();
+  view.alignment = FromQtAlignment(b.blockFormat().alignment());
+  view.para = ParaFormatOf(b.blockFormat());
+  view.runs.clear();
+  const QTextBlock::iterator first = b.begin();
+  view.mark = FromCharFormat(first.atEnd() ? b.charFormat() : first.fragment().charFormat(), default_);
+  for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (!f.isValid()) continue;
+    view.runs.push_back({f.position() - b.position(), f.length(), FromCharFormat(f.charFormat(), default_),
+                         f.charFormat().property(kPictureProperty).value<RtfPicturePtr>()});
+  }
+}
+
+void TRichText::ViewOf(const RtfParagraph& p, ParaView& view) const {
+  // As a document filled with the paragraph holds it: empty runs left out, each picture a
+  // fragment of its own, and text runs of equal character formats one fragment.
+  view.text.clear();
+  view.alignment = FromQtAlignment(ToQtAlignment(p.alignment));
+  view.para = ParaFormat();
+  if (!p.format.IsDefault()) {
+    QTextBlockFormat bf;
+    ApplyParaFormat(bf, p.format);
+    view.para = ParaFormatOf(bf);
+  }
+  view.runs.clear();
+  const RtfRun* previous = nullptr;  // the text run the last fragment was made of
+  for (const RtfRun& r : p.runs) {
+    const int start = static_cast<int>(view.text.size());
+    if (r.picture) {
+      view.text += QChar(0xFFFC);
+      view.runs.push_back({start, 1, ResolveFormat(r.format, default_), r.picture});
+      previous = nullptr;
+      continue;
+    }
+    if (r.text.isEmpty()) continue;
+    view.text += r.text;
+    const int n = static_cast<int>(r.text.size());
+    if (previous != nullptr &&
+        (previous->format == r.format || ToCharFormat(previous->format) == ToCharFormat(r.format))) {
+      view.runs.back().length += n;
+    } else {
+      view.runs.push_back({start, n, ResolveFormat(r.format, default_), nullptr});
+      previous = &r;
+    }
+  }
+  view.mark = view.runs.empty() ? ResolveFormat(p.markFormat, default_) : view.runs.front().format;
+}
+
+const TRichText::RenderCache& TRichText::Layout(int width, int percent, int neededHeight,
+                                                Backgrounds backgrounds) const {
   constexpr size_t kKeep = 4;
   const QByteArray key = SaveRtf();
   RenderCache* hit = nullptr;
   for (const auto& e : caches_) {
-    if (e->width == width && e->percent == percent && e->key == key) {
+    if (e->width == width && e->percent == percent && e->backgrounds == backgrounds && e->key == key) {
       hit = e.get();
       break;
     }
@@ -87,6 +138,7 @@ const TRichText::RenderCache& TRichText::Layout(int width, int percent, int need
   c.pictures.clear();
   c.width = width;
   c.percent = percent;
+  c.backgrounds = backgrounds;
   c.height = 0;
   c.nextBlock = 0;
   c.complete = false;
@@ -100,21 +152,33 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
   if (c.complete || c.height >= neededHeight) return;
   const int width = c.width, percent = c.percent;
   int y = c.height;
-  QTextBlock b = doc_->findBlockByNumber(c.nextBlock);
-  for (; b.isValid() && y < neededHeight; b = b.next()) {
-    const ParaFormat para = ParaFormatOf(b.blockFormat());
+  // A shared text is laid out from its content, any other from its document's blocks: the
+  // two give the same paragraphs and the same runs (a document's fragments).
+  const RtfContent* content = DirectContent();
+  const bool direct = content != nullptr;
+  const std::vector<RtfParagraph>* paragraphs = direct ? &content->paragraphs : nullptr;
+  const int count = direct ? static_cast<int>(paragraphs->size()) : Doc()->blockCount();
+  QTextBlock b = direct ? QTextBlock() : Doc()->findBlockByNumber(c.nextBlock);
+  const bool leave = c.backgrounds == Backgrounds::Leave;
+  ParaView view;
+  for (; c.nextBlock < count && y < neededHeight; ++c.nextBlock) {
+    if (direct) {
+      ViewOf((*paragraphs)[static_cast<size_t>(c.nextBlock)], view);
+    } else {
+      ViewOf(b, view);
+      b = b.next();
+    }
+    const ParaFormat& para = view.para;
     auto px = [percent](int twips) { return TwipsToPixels(twips, percent); };
     // An empty paragraph is as high as its mark's font; a line of text as its own fonts.
-    const QTextBlock::iterator first = b.begin();
-    const RunFormat mark = FromCharFormat(
-        first.atEnd() ? b.charFormat() : first.fragment().charFormat(), default_);
+    const RunFormat& mark = view.mark;
     // A picture stands in the line as a no-break space as wide as the picture.
-    QString text = b.text();
+    QString& text = view.text;
     std::vector<std::pair<int, RtfPicturePtr>> pictures;   // position in the paragraph, picture
     struct Raised { int start, end; double top; };          // a raised run: how far above the baseline it reaches
     std::vector<Raised> raised;
     QTextOption opt;
-    opt.setAlignment(ToQtAlignment(FromQtAlignment(b.blockFormat().alignment())));
+    opt.setAlignment(ToQtAlignment(view.alignment));
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setUseDesignMetrics(true);
     opt.setTabStopDistance(std::max(1.0, kTabInches * kDesignDpi * percent / 100.0));
@@ -129,17 +193,36 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
       }
       opt.setTabs(tabs);
     }
+    // With backgrounds left unpainted, runs that differ in nothing else are one run, as they
+    // are in a text whose background attributes were all made white.
+    std::vector<ParaRun>& runs = view.runs;
+    if (leave) {
+      size_t kept = 0;
+      for (size_t i = 0; i < runs.size(); ++i) {
+        ParaRun& r = runs[i];
+        r.format.hasBack = false;
+        r.format.back = RunFormat().back;
+        if (kept > 0) {
+          ParaRun& last = runs[kept - 1];
+          if (!r.picture && !last.picture && last.format == r.format && last.start + last.length == r.start) {
+            last.length += r.length;
+            continue;
+          }
+        }
+        if (kept != i) runs[kept] = std::move(r);
+        ++kept;
+      }
+      runs.resize(kept);
+    }
     QList<QTextLayout::FormatRange> ranges;
-    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      if (!f.isValid()) continue;
-      const RunFormat rf = FromCharFormat(f.charFormat(), default_);
-      const RtfPicturePtr picture = f.charFormat().property(kPictureProperty).value<RtfPicturePtr>();
-      const int start = f.position() - b.position();
+    for (const ParaRun& run : runs) {
+      const RunFormat& rf = run.format;
+      const RtfPicturePtr& picture = run.picture;
+      const int start = run.start;
       if (picture) {
         const QFont font = RenderFont(rf, percent);
         const double spaceWidth = QFontMetricsF(font, DesignDevice()).horizontalAdvance(QChar(0x00A0));
-        for (int i = 0; i < f.length(); ++i) {
+        for (int i = 0; i < run.length; ++i) {
           if (text[start + i] != QChar(0xFFFC)) continue;
           text[start + i] = QChar(0x00A0);
           pictures.emplace_back(start + i, picture);
@@ -155,7 +238,7 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
       }
       QTextLayout::FormatRange r;
       r.start = start;
-      r.length = f.length();
+      r.length = run.length;
       r.format.setFont(RenderFont(rf, percent));
       r.format.setForeground(QColor::fromRgb(rf.hasColor ? rf.color : qRgb(0, 0, 0)));
       if (rf.hasBack && !IsWhite(rf.back)) r.format.setBackground(QColor::fromRgb(rf.back));
@@ -215,19 +298,18 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
     layout->endLayout();
     y += static_cast<int>(std::lround(px(para.spaceAfter)));
     c.layouts.push_back(std::move(layout));
-    ++c.nextBlock;
   }
   c.height = y;
-  c.complete = !b.isValid();
+  c.complete = c.nextBlock >= count;
 }
 
 int TRichText::LayoutHeight(int width, int percent) const {
-  return Layout(std::max(1, width), std::max(1, percent), INT_MAX).height;
+  return Layout(std::max(1, width), std::max(1, percent), INT_MAX, Backgrounds::Paint).height;
 }
 
-void TRichText::Render(QImage& target, const QRect& rect, int percent) const {
+void TRichText::Render(QImage& target, const QRect& rect, int percent, Backgrounds backgrounds) const {
   if (target.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
-  const RenderCache& c = Layout(rect.width(), std::max(1, percent), rect.height());
+  const RenderCache& c = Layout(rect.width(), std::max(1, percent), rect.height(), backgrounds);
   QPainter p(&target);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::TextAntialiasing, false);

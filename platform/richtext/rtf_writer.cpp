@@ -349,6 +349,38 @@ RtfContent ContentOfDocument(const QTextDocument& doc, const RunFormat& defaultF
   return c;
 }
 
+RtfContent DocumentContent(const RtfContent& content, const RunFormat& defaultFormat) {
+  RtfContent c;
+  c.isRtf = true;
+  for (const RtfParagraph& source : content.paragraphs) {
+    RtfParagraph p;
+    p.alignment = FromQtAlignment(ToQtAlignment(source.alignment));
+    if (!source.format.IsDefault()) {
+      QTextBlockFormat bf;
+      ApplyParaFormat(bf, source.format);
+      p.format = ParaFormatOf(bf);
+    }
+    p.markFormat = ResolveFormat(source.markFormat, defaultFormat);
+    for (const RtfRun& run : source.runs) {
+      if (run.picture) {
+        p.runs.push_back(RtfRun{QString(QChar(0xFFFC)), ResolveFormat(run.format, defaultFormat), run.picture});
+        continue;
+      }
+      if (run.text.isEmpty()) continue;
+      RunFormat rf = ResolveFormat(run.format, defaultFormat);
+      if (!p.runs.empty() && !p.runs.back().picture && p.runs.back().format == rf) p.runs.back().text += run.text;
+      else p.runs.push_back(RtfRun{run.text, std::move(rf), nullptr});
+    }
+    c.paragraphs.push_back(std::move(p));
+  }
+  if (c.paragraphs.empty()) {
+    RtfParagraph p;
+    p.markFormat = defaultFormat;
+    c.paragraphs.push_back(p);
+  }
+  return c;
+}
+
 QByteArray WriteRtf(const QTextDocument& doc, const RunFormat& defaultFormat) {
   return WriteRtf(ContentOfDocument(doc, defaultFormat));
 }

@@ -17,5 +17,9 @@ QByteArray WriteRtf(const RtfContent& content);
 // from defaultFormat).
 RtfContent ContentOfDocument(const QTextDocument& doc, const RunFormat& defaultFormat = RunFormat());
 QByteArray WriteRtf(const QTextDocument& doc, const RunFormat& defaultFormat = RunFormat());
+// What ContentOfDocument gives for a document filled with content (FillDocument), made without
+// a document: formats resolved against defaultFormat, empty runs left out, runs of one format
+// joined. The content must hold no character that a document takes as a paragraph break.
+RtfContent DocumentContent(const RtfContent& content, const RunFormat& defaultFormat = RunFormat());
 
 }  // namespace richtext

@@ -15,3 +15,17 @@ TEST(TextObjectLanguage, NewTextSaysTextInTheCurrentLanguage) {
   EXPECT_EQ(serbian.GetText(), QStringLiteral("Tekst..."));
   EXPECT_EQ(english.GetText(), QStringLiteral("Text..."));
 }
+
+TEST(TextObjectLanguage, NewTextSaysTheTextAsALanguageFileChangedIt) {
+  TCDLabel label;
+  lang::SetCurrentLanguage(lang::kEnglish);
+  TCDText before(label.FFront);
+  EXPECT_EQ(before.GetText(), QStringLiteral("Text..."));
+  const QString form = lang::kCommonForm;
+  lang::SetText(form, 0, lang::kEnglish, QStringLiteral("Words..."));
+  TCDText changed(label.FFront);
+  lang::SetText(form, 0, lang::kEnglish, QStringLiteral("Text..."));
+  TCDText after(label.FFront);
+  EXPECT_EQ(changed.GetText(), QStringLiteral("Words..."));
+  EXPECT_EQ(after.GetText(), QStringLiteral("Text..."));
+}

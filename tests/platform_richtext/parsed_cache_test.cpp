@@ -163,3 +163,36 @@ TEST(ParsedTexts, ADocumentHandedOutStaysTheOneInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loading a text again from the bytes it holds (an undo step that did not touch it) changes
+// nothing: its generation, and so its kept layouts, stay.
+TEST(ParsedTexts, LoadingTheSameTextAgainChangesNothing) {
+  TRichText::ClearParsedCache();
+  TRichText t;
+  t.LoadRtf(kTwoParagraphs);
+  const uint64_t loaded = t.Generation();
+  t.LoadRtf(kTwoParagraphs);
+  EXPECT_EQ(t.Generation(), loaded);
+  const QByteArray saved = t.SaveRtf();
+  t.LoadRtf(saved);
+  const uint64_t ours = t.Generation();
+  t.LoadRtf(saved);
+  EXPECT_EQ(t.Generation(), ours);
+  EXPECT_EQ(t.SaveRtf(), saved);
+  // An edited text loaded from what it saves stays as it is too.
+  t.SetSelection(0, 3);
+  t.SetSelColor(0x0000FF);
+  const QByteArray edited = t.SaveRtf();
+  const uint64_t afterEdit = t.Generation();
+  t.LoadRtf(edited);
+  EXPECT_EQ(t.Generation(), afterEdit);
+  EXPECT_EQ(t.SaveRtf(), edited);
+  // Other bytes are a change.
+  t.LoadRtf(kTwoParagraphs);
+  EXPECT_GT(t.Generation(), afterEdit);
+  EXPECT_TRUE(t.ReadsSharedContent());
+}
+
+}  // namespace
