@@ -301,25 +301,23 @@ TRect TCDText::ComposeBox(QImage& target, const TLayout& layout, const TRect& R,
                           TPoint at) const {
   const int z = layout.zoom;
   const int64_t fw = layout.frame;
-  QImage Q;
-  if (FTransparent && FShadow.Active) {
-    Q = NewFilled(R.Width(), R.Height(), kKeyRgb);
-  } else if (FTransparent) {
-    Q = target.copy(R.Left, R.Top, R.Width(), R.Height()).convertToFormat(QImage::Format_RGB32);
-  } else {
-    Q = NewFilled(R.Width(), R.Height(), canvas::ToQRgb(FBackColor) & 0xFFFFFF);
-  }
   if (FStretch) {
     const int inset = static_cast<int>((2 * fw + 2) * z / 100);
-    const int sw = std::max(1, Q.width() - inset), sh = std::max(1, Q.height() - inset);
+    const int sw = std::max(1, R.Width() - inset), sh = std::max(1, R.Height() - inset);
     P = P.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     at.X = R.Left + static_cast<int>((fw + 1) * z / 100);
     at.Y = R.Top + static_cast<int>((fw + 1) * z / 100);
   }
-  core::DrawWithoutKey(Q, at.X - R.Left, at.Y - R.Top, P, kKeyRgb);
-  return core::ComposeObject(target, FSide->FMask, Q, R, z,
-                             FTransparent ? core::kObjectKeyColor : core::kNoKeyColor, FShadow,
-                             FTransparency);
+  // The box is the text's picture over its background (the key colour under a shadow, the
+  // canvas, or the back colour), composed without being built.
+  core::TPlacedPicture placed{P, at, kKeyRgb, std::nullopt};
+  if (FTransparent && FShadow.Active)
+    placed.fill = kKeyRgb;
+  else if (!FTransparent)
+    placed.fill = canvas::ToQRgb(FBackColor) & 0xFFFFFF;
+  return core::ComposePlacedObject(target, FSide->FMask, placed, R, z,
+                                   FTransparent ? core::kObjectKeyColor : core::kNoKeyColor,
+                                   FShadow, FTransparency);
 }
 
 void TCDText::DrawFrame(canvas::Canvas& canvas, const TLayout& layout, const TRect& F) const {
