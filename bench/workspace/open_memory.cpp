@@ -1,10 +1,10 @@
 // Peak memory and time of opening one design in a shown document window (1280 x 900), as the
 // program does: read, size the canvas, draw, paint. One design per run, since the peak of a
 // process only grows:
-//   open_memory FILE               a design file
+//   open_memory FILE [--scroll]    a design file; with --scroll, then page scrolls (below)
 //   open_memory --far X Y [ZOOM]   a design of one small text at (X, Y) on the front part
-// Prints the resident peak before and after the open, the time the open took, and the longest
-// page scroll down a long part (its windows drawn the first time) and back up.
+// Prints the resident peak before and after the open and the time the open took; with --scroll
+// also the longest page scroll down a long part (its windows drawn the first time) and back up.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: open_memory FILE | --far X Y [ZOOM]\n");
+    std::fprintf(stderr, "usage: open_memory FILE [--scroll] | --far X Y [ZOOM]\n");
     return 2;
   }
   Host host;
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
   // Scrolling a page down, where a window of a long part is drawn for the first time, and
   // back, where it is drawn again from kept pictures: the longest of each.
   qint64 firstScroll = 0, backScroll = 0;
-  if (auto* box = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"))) {
+  const bool scroll = argc >= 3 && std::strcmp(argv[2], "--scroll") == 0;
+  if (auto* box = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1")); box && scroll) {
     QScrollBar* bar = box->verticalScrollBar();
     for (int page = 1; page <= 3 && bar->value() < bar->maximum(); ++page) {
       timer.restart();
