@@ -314,6 +314,26 @@ class Writer {
 
 QByteArray WriteRtf(const RtfContent& content) { return Writer(content).Run(); }
 
+namespace {
+
+// Text in a format at the end of a paragraph: joined to the last run when it has the format.
+void AppendText(RtfParagraph& p, const QString& text, RunFormat format) {
+  if (!p.runs.empty() && !p.runs.back().picture && p.runs.back().format == format)
+    p.runs.back().text += text;
+  else
+    p.runs.push_back(RtfRun{text, std::move(format), nullptr});
+}
+
+// A content always has a paragraph: an empty one in the default format when none was read.
+void EndContent(RtfContent& c, const RunFormat& defaultFormat) {
+  if (!c.paragraphs.empty()) return;
+  RtfParagraph p;
+  p.markFormat = defaultFormat;
+  c.paragraphs.push_back(std::move(p));
+}
+
+}  // namespace
+
 RtfContent ContentOfDocument(const QTextDocument& doc, const RunFormat& defaultFormat) {
   RtfContent c;
   c.isRtf = true;
@@ -336,16 +356,11 @@ RtfContent ContentOfDocument(const QTextDocument& doc, const RunFormat& defaultF
           if (c.unicode() == 0xFFFC) p.runs.push_back(RtfRun{QString(c), rf, picture});
         continue;
       }
-      if (!p.runs.empty() && !p.runs.back().picture && p.runs.back().format == rf) p.runs.back().text += text;
-      else p.runs.push_back(RtfRun{text, rf, nullptr});
+      AppendText(p, text, std::move(rf));
     }
     c.paragraphs.push_back(std::move(p));
   }
-  if (c.paragraphs.empty()) {
-    RtfParagraph p;
-    p.markFormat = defaultFormat;
-    c.paragraphs.push_back(p);
-  }
+  EndContent(c, defaultFormat);
   return c;
 }
 
@@ -367,17 +382,11 @@ RtfContent DocumentContent(const RtfContent& content, const RunFormat& defaultFo
         continue;
       }
       if (run.text.isEmpty()) continue;
-      RunFormat rf = ResolveFormat(run.format, defaultFormat);
-      if (!p.runs.empty() && !p.runs.back().picture && p.runs.back().format == rf) p.runs.back().text += run.text;
-      else p.runs.push_back(RtfRun{run.text, std::move(rf), nullptr});
+      AppendText(p, run.text, ResolveFormat(run.format, defaultFormat));
     }
     c.paragraphs.push_back(std::move(p));
   }
-  if (c.paragraphs.empty()) {
-    RtfParagraph p;
-    p.markFormat = defaultFormat;
-    c.paragraphs.push_back(p);
-  }
+  EndContent(c, defaultFormat);
   return c;
 }
 
