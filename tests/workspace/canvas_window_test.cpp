@@ -332,26 +332,7 @@ TEST_F(CanvasWindowFixture, DragStepsInAWindowDrawWhatAWholeRedrawDraws) {
     ASSERT_NE(doc->Canvas()->PictureOrigin(), QPoint(0, 0));
     ASSERT_LT(doc->Buffer().width(), doc->Canvas()->CanvasSize().width());
     const TPoint p{r.Left + 15, r.Top + 10};
-    TCanvasController& c = doc->Controller();
-    TCanvasEvent e;
-    e.Kind = TCanvasEvent::Press;
-    e.Pos = p;
-    e.Button = Qt::LeftButton;
-    e.Buttons = Qt::LeftButton;
-    c.Handle(e);
-    e.Kind = TCanvasEvent::Move;
-    e.Button = Qt::NoButton;
-    for (int i = 1; i <= 12; ++i) {
-      e.Pos = TPoint{p.X + 23 * i - 120, p.Y + 9 * i * (i % 2 ? 1 : -1)};
-      c.Handle(e);
-    }
-    ASSERT_NE(s->FBounds, (TRect{150, 150, 260, 230}));
-    const QImage stepped = doc->Buffer().copy();
-    doc->FLabel->Redraw();
-    EXPECT_TRUE(stepped == doc->Buffer());
-    e.Kind = TCanvasEvent::Release;
-    e.Button = Qt::LeftButton;
-    c.Handle(e);
+    ExpectZigzagDragDrawsAsARedraw(doc, s, TRect{150, 150, 260, 230}, p, 23, 120, 9);
   }
 }
 

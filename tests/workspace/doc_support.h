@@ -1,6 +1,8 @@
 #pragma once
 // Fakes for the document window's tests: a main window that records what the window asks of
 // it, and a label host with settable settings that reaches the fake's active document.
+#include <gtest/gtest.h>
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -14,6 +16,7 @@
 #include "core/objects/cd_shape.h"
 #include "core/objects/cd_text.h"
 #include "platform/imaging/dib_graphic.h"
+#include "workspace/document/canvas_controller.h"
 #include "workspace/document/doc_host.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
@@ -131,6 +134,33 @@ inline TCDImage* AddPicture(TCDSide* side, const TRect& bounds, int w = 64, int 
   p->SetBounds(bounds);
   side->FObjects->Add(p);
   return p;
+}
+
+// Presses at p and drags in twelve zigzag steps (step i at x + across * i - back, y moved by
+// down * i, up and down in turn); after the steps the window's picture must be what a whole
+// redraw draws. The drag must have moved `moved` from `start`; the button is let go at the end.
+inline void ExpectZigzagDragDrawsAsARedraw(TfrmDoc* doc, const TCDObject* moved, const TRect& start,
+                                           TPoint p, int across, int back, int down) {
+  TCanvasController& c = doc->Controller();
+  TCanvasEvent e;
+  e.Kind = TCanvasEvent::Press;
+  e.Pos = p;
+  e.Button = Qt::LeftButton;
+  e.Buttons = Qt::LeftButton;
+  c.Handle(e);
+  e.Kind = TCanvasEvent::Move;
+  e.Button = Qt::NoButton;
+  for (int i = 1; i <= 12; ++i) {
+    e.Pos = TPoint{p.X + across * i - back, p.Y + down * i * (i % 2 ? 1 : -1)};
+    c.Handle(e);
+  }
+  ASSERT_NE(moved->FBounds, start);
+  const QImage stepped = doc->Buffer().copy();
+  doc->FLabel->Redraw();
+  EXPECT_TRUE(stepped == doc->Buffer());
+  e.Kind = TCanvasEvent::Release;
+  e.Button = Qt::LeftButton;
+  c.Handle(e);
 }
 
 }  // namespace doctest

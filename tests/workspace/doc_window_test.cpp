@@ -363,26 +363,7 @@ TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
     doc->RedrawCurrentPart();
     const TRect r = s->GetCanvasRect();
     const TPoint p{r.Left + 15, r.Top + 10};  // clear of the shape in front
-    TCanvasController& c = doc->Controller();
-    TCanvasEvent e;
-    e.Kind = TCanvasEvent::Press;
-    e.Pos = p;
-    e.Button = Qt::LeftButton;
-    e.Buttons = Qt::LeftButton;
-    c.Handle(e);
-    e.Kind = TCanvasEvent::Move;
-    e.Button = Qt::NoButton;
-    for (int i = 1; i <= 12; ++i) {
-      e.Pos = TPoint{p.X + 7 * i - 40, p.Y + 3 * i * (i % 2 ? 1 : -1)};
-      c.Handle(e);
-    }
-    ASSERT_NE(s->FBounds, (TRect{150, 150, 260, 230}));
-    const QImage stepped = doc->Buffer().copy();
-    doc->FLabel->Redraw();
-    EXPECT_TRUE(stepped == doc->Buffer());
-    e.Kind = TCanvasEvent::Release;
-    e.Button = Qt::LeftButton;
-    c.Handle(e);
+    ExpectZigzagDragDrawsAsARedraw(doc, s, TRect{150, 150, 260, 230}, p, 7, 40, 3);
   }
 }
 
