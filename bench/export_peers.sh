@@ -16,6 +16,8 @@
 # The peers are installed with apt-get when missing; they are needed for this measurement only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/support/peers.sh
+. bench/support/peers.sh
 TOP=$(pwd)
 BUILD_DIR="${BUILD_DIR:-build}"
 RUNS="${RUNS:-1}"
@@ -29,12 +31,7 @@ need=()
 [ -x /usr/bin/convert ] || need+=(imagemagick)
 command -v vips >/dev/null || need+=(libvips-tools)
 [ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]} for the measurement" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get install -y --no-install-recommends "${need[@]}" >&2
-fi
+install_missing "${need[@]}"
 CONVERT=/usr/bin/convert
 IDENTIFY=/usr/bin/identify
 
@@ -56,25 +53,6 @@ cat > policy/policy.xml <<POLICY
   <policy domain="resource" name="temporary-path" value="$WORK/cache"/>
 </policymap>
 POLICY
-
-# Runs a command RUNS times under /usr/bin/time -v; prints "wall_s cpu_s maxrss_MiB status"
-# (best wall, best processor time, largest peak, last exit status).
-measure() {
-  local best_wall="" best_cpu="" peak=0 status=0
-  for _ in $(seq "$RUNS"); do
-    status=0
-    /usr/bin/time -v -o time.txt "$@" >/dev/null 2>run.err || status=$?
-    local wall cpu rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
-                         for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.txt)
-    cpu=$(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' time.txt)
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' time.txt)
-    if [ -z "$best_wall" ] || awk "BEGIN {exit !($wall < $best_wall)}"; then best_wall=$wall; fi
-    if [ -z "$best_cpu" ] || awk "BEGIN {exit !($cpu < $best_cpu)}"; then best_cpu=$cpu; fi
-    [ "$rss" -gt "$peak" ] && peak=$rss
-  done
-  echo "$best_wall $best_cpu $peak $status"
-}
 
 read -r W H < <(head -c 64 dvd600.ppm | awk 'NR == 2 {print $1, $2}')
 OW=$(awk "BEGIN {printf \"%d\", $W * $FACTOR + 0.5}")

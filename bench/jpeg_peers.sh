@@ -16,6 +16,8 @@
 # The peers are installed with apt-get when missing; they are needed for this measurement only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/support/peers.sh
+. bench/support/peers.sh
 TOP=$(pwd)
 BUILD_DIR="${BUILD_DIR:-build}"
 RUNS="${RUNS:-5}"
@@ -25,12 +27,7 @@ mkdir -p "$WORK"
 need=()
 command -v djpeg >/dev/null || need+=(libjpeg-turbo-progs)
 [ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]} for the measurement" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get install -y --no-install-recommends "${need[@]}" >&2
-fi
+install_missing "${need[@]}"
 
 if [ -z "${TOOL:-}" ]; then
   QUILLORA_JOBS="${QUILLORA_JOBS:-3}" ./scripts/build.sh --target jpeg_peer_tool >&2
@@ -42,7 +39,7 @@ cd "$WORK"
 
 # Runs a command RUNS times under /usr/bin/time -v; prints "wall_s user_s sys_s faults maxrss_MiB"
 # (best wall, best user and system time, fewest faults, largest peak).
-measure() {
+measure_decode() {
   local best_wall="" best_user="" best_sys="" best_faults="" peak=0
   for _ in $(seq "$RUNS"); do
     local start end wall user sys faults rss
@@ -71,8 +68,8 @@ echo
 printf '| %-8s | %7s | %7s | %7s | %8s | %8s | %-9s |\n' decoder "wall s" "user s" "sys s" faults \
   "peak MiB" "wall/djpeg"
 printf '|%s|\n' "----------|---------|---------|---------|----------|----------|-----------"
-read -r dwall duser dsys dfaults drss < <(measure djpeg -dct int -ppm -outfile /dev/null photo.jpg)
-read -r qwall quser qsys qfaults qrss < <(measure "$TOOL" decode photo.jpg)
+read -r dwall duser dsys dfaults drss < <(measure_decode djpeg -dct int -ppm -outfile /dev/null photo.jpg)
+read -r qwall quser qsys qfaults qrss < <(measure_decode "$TOOL" decode photo.jpg)
 own=$(cat run.err)
 printf '| %-8s | %7.3f | %7.3f | %7.3f | %8d | %8d | %-10s |\n' djpeg "$dwall" "$duser" "$dsys" \
   "$dfaults" "$drss" "1.00"

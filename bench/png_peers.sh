@@ -13,6 +13,8 @@
 # The peers are installed with apt-get when missing; they are needed for this measurement only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/support/peers.sh
+. bench/support/peers.sh
 TOP=$(pwd)
 BUILD_DIR="${BUILD_DIR:-build}"
 RUNS="${RUNS:-3}"
@@ -23,12 +25,7 @@ need=()
 [ -x /usr/bin/convert ] || need+=(imagemagick)
 command -v vips >/dev/null || need+=(libvips-tools)
 [ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]} for the measurement" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get install -y --no-install-recommends "${need[@]}" >&2
-fi
+install_missing "${need[@]}"
 CONVERT=/usr/bin/convert
 
 if [ -z "${TOOL:-}" ]; then
@@ -78,24 +75,6 @@ print('same' if got == pixels else 'DIFFERENT')
 EOF
 }
 
-# Runs a command RUNS times under /usr/bin/time -v; prints "wall_s cpu_s maxrss_MiB" (best wall,
-# best processor time, largest peak).
-measure() {
-  local best_wall="" best_cpu="" peak=0
-  for _ in $(seq "$RUNS"); do
-    /usr/bin/time -v -o time.txt "$@" >/dev/null 2>run.err
-    local wall cpu rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
-                         for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.txt)
-    cpu=$(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' time.txt)
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' time.txt)
-    if [ -z "$best_wall" ] || awk "BEGIN {exit !($wall < $best_wall)}"; then best_wall=$wall; fi
-    if [ -z "$best_cpu" ] || awk "BEGIN {exit !($cpu < $best_cpu)}"; then best_cpu=$cpu; fi
-    [ "$rss" -gt "$peak" ] && peak=$rss
-  done
-  echo "$best_wall $best_cpu $peak"
-}
-
 echo
 echo "PNG writing on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), best of $RUNS runs"
 echo "peers: $($CONVERT -version | head -1 | cut -d' ' -f2-3), libpng $(dpkg-query -W -f='${Version}' libpng16-16 2>/dev/null), $(vips --version)"
@@ -116,7 +95,7 @@ for pic in photo label; do
       cmd=${cmds[$writer]}
       out=$(echo "$cmd" | awk '{for (i = 1; i <= NF; i++) if ($i ~ /\.png$/) print $i}')
       # shellcheck disable=SC2086
-      read -r wall cpu rss < <(measure $cmd)
+      read -r wall cpu rss _ < <(measure $cmd)
       [ "$writer" = quillora ] && notes+=("$pic level $level: $(cat run.err)")
       printf '| %-6s | %-5s | %-30s | %12d | %12d | %7.2f | %7.2f | %8d | %-6s |\n' \
         "$pic" "$level" "$writer" "$(stat -c %s "$out")" "$(idat_bytes "$out")" "$wall" "$cpu" \

@@ -16,6 +16,8 @@
 # glabels is installed with apt-get when missing; it is needed for this measurement only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/support/peers.sh
+. bench/support/peers.sh
 TOP=$(pwd)
 BUILD_DIR="${BUILD_DIR:-build}"
 RUNS="${RUNS:-3}"
@@ -26,12 +28,7 @@ mkdir -p "$WORK"
 need=()
 command -v glabels-3-batch >/dev/null || need+=(glabels)
 [ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]} for the measurement" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get install -y --no-install-recommends "${need[@]}" >&2
-fi
+install_missing "${need[@]}"
 
 if [ -z "${TOOL_DIR:-}" ]; then
   cmake --build "$BUILD_DIR" --parallel 3 --target print_peer_tool open_memory >&2
@@ -99,24 +96,6 @@ for n in sys.argv[1].split():
 PY
 for n in $TEXTS; do [ -s "texts$n.qdl" ] || "$TOOL" texts "$n" "texts$n.qdl"; done
 
-# Runs a command RUNS times under /usr/bin/time -v; prints "wall_s cpu_s maxrss_MiB" (best wall,
-# best processor time, largest peak).
-measure() {
-  local best_wall="" best_cpu="" peak=0
-  for _ in $(seq "$RUNS"); do
-    /usr/bin/time -v -o time.txt "$@" >run.out 2>run.err || { cat run.err >&2; return 1; }
-    local wall cpu rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
-                         for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.txt)
-    cpu=$(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' time.txt)
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' time.txt)
-    if [ -z "$best_wall" ] || awk "BEGIN {exit !($wall < $best_wall)}"; then best_wall=$wall; fi
-    if [ -z "$best_cpu" ] || awk "BEGIN {exit !($cpu < $best_cpu)}"; then best_cpu=$cpu; fi
-    [ "$rss" -gt "$peak" ] && peak=$rss
-  done
-  echo "$best_wall $best_cpu $peak"
-}
-
 export QT_QPA_PLATFORM=offscreen
 echo
 echo "Printing and opening on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), best of $RUNS runs"
@@ -124,20 +103,26 @@ echo "peer: glabels $(dpkg-query -W -f='${Version}' glabels 2>/dev/null)"
 echo
 printf '| %-14s | %-8s | %7s | %7s | %8s | %10s |\n' input program "wall s" "cpu s" "peak MiB" "PDF bytes"
 printf '|%s|\n' "----------------|----------|---------|---------|----------|------------"
+# Measures a command into wall, cpu and rss; a command that fails ends the comparison.
+measured() {
+  local status
+  read -r wall cpu rss status < <(measure "$@")
+  [ "$status" -eq 0 ] || { cat run.err >&2; exit 1; }
+}
 row() {
   printf '| %-14s | %-8s | %7.2f | %7.2f | %8d | %10s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
 }
-read -r wall cpu rss < <(measure "$TOOL" sheet cover.png ours.pdf)
+measured "$TOOL" sheet cover.png ours.pdf
 row "sheet" quillora "$wall" "$cpu" "$rss" "$(stat -c %s ours.pdf)"
 ours_note=$(cat run.err | grep print_s || true)
-read -r wall cpu rss < <(measure glabels-3-batch -o peer.pdf sheet.glabels)
+measured glabels-3-batch -o peer.pdf sheet.glabels
 row "sheet" glabels "$wall" "$cpu" "$rss" "$(stat -c %s peer.pdf)"
 notes=()
 for n in $TEXTS; do
-  read -r wall cpu rss < <(measure "$OPEN" "texts$n.qdl")
+  measured "$OPEN" "texts$n.qdl"
   row "open $n texts" quillora "$wall" "$cpu" "$rss" "-"
   notes+=("open $n texts: $(cat run.out)")
-  read -r wall cpu rss < <(measure glabels-3-batch -o "texts$n.pdf" "texts$n.glabels")
+  measured glabels-3-batch -o "texts$n.pdf" "texts$n.glabels"
   row "open $n texts" glabels "$wall" "$cpu" "$rss" "$(stat -c %s "texts$n.pdf")"
 done
 echo

@@ -14,6 +14,8 @@
 # The peers are installed with apt-get when missing; they are needed for this measurement only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/support/peers.sh
+. bench/support/peers.sh
 TOP=$(pwd)
 BUILD_DIR="${BUILD_DIR:-build}"
 RUNS="${RUNS:-3}"
@@ -25,12 +27,7 @@ mkdir -p "$WORK"
 need=()
 command -v vipsthumbnail >/dev/null || need+=(libvips-tools)
 command -v mogrify >/dev/null || need+=(imagemagick)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]} for the measurement" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get install -y --no-install-recommends "${need[@]}" >&2
-fi
+install_missing "${need[@]}"
 
 if [ -z "${TOOL:-}" ]; then
   QUILLORA_JOBS="${QUILLORA_JOBS:-3}" ./scripts/build.sh --target thumbnail_peer_tool >&2
