@@ -1,3 +1,4 @@
+#include "app/screenshots/shot_support.h"
 #include "app/screenshots/dialog_screenshots.h"
 
 #include <QApplication>
@@ -19,16 +20,8 @@
 
 namespace {
 
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool Shot(QWidget& w, const QString& folder, const QString& name) {
-  w.show();
-  Settle(150);
-  return w.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+int Shot(QWidget& w, const QString& folder, const QString& name) {
+  return shots::SaveWidget(w, folder, name);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "app/screenshots/shot_support.h"
 #include "app/screenshots/editor_screenshots.h"
 
 #include <QDir>
@@ -32,17 +33,10 @@ class TShotHost : public TToolboxHost<> {
   TfrmDoc* doc = nullptr;
 };
 
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using shots::Settle;
 
 bool Save(QWidget* w, const QString& folder, const QString& name) {
-  const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-  const bool ok = w->grab().save(path);
-  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-  return ok;
+  return shots::SavePixmap(w->grab(), folder, name) != 0;
 }
 
 // "Summer Mix 2026" over a smaller second line, in two fonts and colours.

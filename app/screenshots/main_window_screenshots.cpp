@@ -1,3 +1,4 @@
+#include "app/screenshots/shot_support.h"
 #include "app/screenshots/main_window_screenshots.h"
 
 #include <QAbstractButton>
@@ -26,18 +27,8 @@
 
 namespace {
 
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-int SavePixmap(const QPixmap& pixmap, const QString& folder, const QString& name) {
-  const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-  const bool ok = pixmap.save(path);
-  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-  return ok ? 1 : 0;
-}
+using shots::SavePixmap;
+using shots::Settle;
 
 QString FileSuffix(const QString& theme) { return QString(theme).replace(u' ', u'_'); }
 

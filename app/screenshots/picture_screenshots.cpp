@@ -1,3 +1,4 @@
+#include "app/screenshots/shot_support.h"
 #include "app/screenshots/picture_screenshots.h"
 
 #include <QComboBox>
@@ -19,20 +20,11 @@
 
 namespace {
 
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
+// Each picture window is hidden again once its picture is written.
 int Save(QWidget& w, const QString& folder, const QString& name) {
-  w.show();
-  Settle(150);
-  const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-  const bool ok = w.grab().save(path);
-  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+  const int written = shots::SaveWidget(w, folder, name);
   w.hide();
-  return ok ? 1 : 0;
+  return written;
 }
 
 // A sunset of bands and circles, 1200 x 800.

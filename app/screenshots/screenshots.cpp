@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include "app/screenshots/shot_support.h"
 #include "core/document/cd_label.h"
 #include "controls/theme.h"
 #include "controls/themed_controls.h"
@@ -56,11 +57,7 @@ void ShotOfModal(const QString& name, const std::function<void()>& action) {
   action();
 }
 
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using shots::Settle;
 
 }  // namespace
 

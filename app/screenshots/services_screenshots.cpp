@@ -1,3 +1,4 @@
+#include "app/screenshots/shot_support.h"
 #include "app/screenshots/services_screenshots.h"
 
 #include <QDir>
@@ -19,19 +20,8 @@
 
 namespace {
 
-void Settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 int Save(QWidget& w, const QString& folder, const QString& name) {
-  if (!w.isVisible()) w.show();
-  Settle(150);
-  const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-  const bool ok = w.grab().save(path);
-  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-  return ok ? 1 : 0;
+  return shots::SaveWidget(w, folder, name);
 }
 
 TExceptionRecord SampleReport() {
