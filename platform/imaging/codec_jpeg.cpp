@@ -252,12 +252,10 @@ class PageTaker {
   std::thread thread_;
 };
 
-int WriteJpeg(jpeg_compress_struct* co, JpegError* err, const uint8_t* bits, size_t stride,
-              int width, int height, int quality, int xdpi, int ydpi, unsigned char** out,
-              unsigned long* outSize) {
-  if (setjmp(err->jump)) return 1;
-  jpeg_create_compress(co);
-  jpeg_mem_dest(co, out, outSize);
+// Sets a compressor up for BGR rows of width x height at the quality and resolution (dots per
+// inch, in the JFIF header) and starts it. Its errors jump to the caller's setjmp.
+void StartCompress(jpeg_compress_struct* co, int width, int height, int quality, int xdpi,
+                   int ydpi) {
   co->image_width = JDIMENSION(width);
   co->image_height = JDIMENSION(height);
   co->input_components = 3;
@@ -270,6 +268,15 @@ int WriteJpeg(jpeg_compress_struct* co, JpegError* err, const uint8_t* bits, siz
   co->X_density = UINT16(xdpi);
   co->Y_density = UINT16(ydpi);
   jpeg_start_compress(co, TRUE);
+}
+
+int WriteJpeg(jpeg_compress_struct* co, JpegError* err, const uint8_t* bits, size_t stride,
+              int width, int height, int quality, int xdpi, int ydpi, unsigned char** out,
+              unsigned long* outSize) {
+  if (setjmp(err->jump)) return 1;
+  jpeg_create_compress(co);
+  jpeg_mem_dest(co, out, outSize);
+  StartCompress(co, width, height, quality, xdpi, ydpi);
   while (co->next_scanline < co->image_height) {
     JSAMPROW row = const_cast<uint8_t*>(bits + size_t(co->next_scanline) * stride);
     jpeg_write_scanlines(co, &row, 1);
@@ -412,18 +419,7 @@ int StartJpeg(jpeg_compress_struct* co, JpegError* err, StreamDest* dest, int wi
   if (setjmp(err->jump)) return 1;
   jpeg_create_compress(co);
   co->dest = &dest->pub;
-  co->image_width = JDIMENSION(width);
-  co->image_height = JDIMENSION(height);
-  co->input_components = 3;
-  co->in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(co);
-  jpeg_set_quality(co, quality, TRUE);
-  co->dct_method = JDCT_ISLOW;
-  co->write_JFIF_header = TRUE;
-  co->density_unit = 1;
-  co->X_density = UINT16(xdpi);
-  co->Y_density = UINT16(ydpi);
-  jpeg_start_compress(co, TRUE);
+  StartCompress(co, width, height, quality, xdpi, ydpi);
   return 0;
 }
 
