@@ -9,26 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/process_figures.h"
 #include "bench/support/bench_scenes.h"
 #include "core/document/cd_label.h"
 #include "core/document/dvd_box.h"
 #include "core/document/side_export.h"
 
 namespace {
-
-// Resets the peak resident size (Linux), so that the next reading is this run's.
-void ResetPeak() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-}
-
-double PeakMegabytes() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
 
 void ExportDvdBox(benchmark::State& state, int dpi, const char* ext) {
   TCDLabel label;
@@ -39,9 +26,9 @@ void ExportDvdBox(benchmark::State& state, int dpi, const char* ext) {
   const QString file = dir.filePath(QStringLiteral("dvd.") + QLatin1String(ext));
   TExportOptions options;
   options.ProcessEvents = [] {};
-  ResetPeak();
+  benchproc::ResetPeak();
   for (auto _ : state) label.FDVDBox->ExportToFile(file, dpi, true, false, options);
-  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["peak_MB"] = benchproc::PeakMiB();
   state.counters["file_MB"] = QFile(file).size() / 1048576.0;
   // The picture's size from the PNG file's header.
   QFile f(file);

@@ -18,12 +18,13 @@
 #include "bench/support/bench_photo.h"
 #include "platform/imaging/dib_graphic.h"
 #include "bench/support/bench_ppm.h"
+#include "bench/support/process_figures.h"
 
 namespace {
 
 using benchppm::WritePpm;
-using benchppm::Seconds;
-using benchppm::StatusMiB;
+using benchproc::Seconds;
+using benchproc::StatusMiB;
 
 long MinorFaults() {
   rusage u;

@@ -25,18 +25,15 @@
 #include "core/objects/cd_text.h"
 #include "platform/imaging/dib_graphic.h"
 #include "bench/support/bench_ppm.h"
+#include "bench/support/process_figures.h"
 
 namespace {
 
 using benchppm::WritePpm;
 using benchppm::ReadPpm;
-using benchppm::Seconds;
-using benchppm::StatusMiB;
-
-void ResetPeak() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-}
+using benchproc::Seconds;
+using benchproc::StatusMiB;
+using benchproc::ResetPeak;
 
 // The jewel-case front of a busy design: a photo across the top, ten gradient shapes with
 // shadows and transparency, and titles and track lines, rendered at 600 dpi.

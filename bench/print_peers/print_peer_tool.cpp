@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/process_figures.h"
 #include "bench/support/bench_photo.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -25,20 +26,6 @@
 #include "printing/label_print.h"
 
 namespace {
-
-double Seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-double PeakMiB() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
 
 // Two discs on an A4 sheet, at the places the peer's two-up disc sheet has them.
 std::unique_ptr<TPrintLayout> TwoDiscSheet() {
@@ -64,13 +51,13 @@ int Sheet(const char* cover, const char* out) {
   printer->OutputFileName = QString::fromLocal8Bit(out);
   TPrintContext ctx;
   ctx.ProcessEvents = [] {};
-  const double before = PeakMiB();
-  const double start = Seconds();
+  const double before = benchproc::PeakMiB();
+  const double start = benchproc::Seconds();
   auto job = printer->NewJob();
   PrintLabel(label, *layout, 1, 0, *job, ctx);
   job.reset();
-  std::fprintf(stderr, "print_s %.3f peak_before_MiB %.0f peak_MiB %.0f\n", Seconds() - start,
-               before, PeakMiB());
+  std::fprintf(stderr, "print_s %.3f peak_before_MiB %.0f peak_MiB %.0f\n",
+               benchproc::Seconds() - start, before, benchproc::PeakMiB());
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/process_figures.h"
 #include "bench/support/bench_scenes.h"
 #include "core/document/cd_label.h"
 #include "core/document/custom_fields.h"
@@ -17,20 +18,6 @@
 #include "printing/label_print.h"
 
 namespace {
-
-// Resets the peak resident size (Linux), so that the next reading is this run's.
-void ResetPeak() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-}
-
-double PeakMegabytes() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
 
 std::unique_ptr<TPrintLayout> SheetLayout() {
   TPrintItemArray kinds;
@@ -58,7 +45,7 @@ void PrintSheet(benchmark::State& state, int records) {
   printer->OutputFileName = dir.filePath("sheet.pdf");
   TPrintContext ctx;
   ctx.ProcessEvents = [] {};
-  ResetPeak();
+  benchproc::ResetPeak();
   qint64 bytes = 0;
   for (auto _ : state) {
     for (int i = 0; i < label.FCustomFields->RecordCount(); ++i)
@@ -67,7 +54,7 @@ void PrintSheet(benchmark::State& state, int records) {
     PrintLabel(label, *layout, records > 0 ? records : 1, 0, *job, ctx);
     bytes = QFile(printer->OutputFileName).size();
   }
-  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["peak_MB"] = benchproc::PeakMiB();
   state.counters["pdf_MB"] = bytes / 1048576.0;
 }
 

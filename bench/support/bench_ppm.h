@@ -1,9 +1,7 @@
 #pragma once
-// What the peer tools of bench/*_peers.sh share: binary PPM files (the common ground with the
-// peers' command-line tools) and the process's clocks and memory figures.
+// Binary PPM files, the common ground of the peer tools of bench/*_peers.sh with the peers'
+// command-line tools.
 #include <QImage>
-
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -52,23 +50,6 @@ inline QImage ReadPpm(const char* path) {
   }
   std::fclose(f);
   return img;
-}
-
-// Seconds on a clock (CLOCK_MONOTONIC, CLOCK_PROCESS_CPUTIME_ID).
-inline double Seconds(clockid_t clock) {
-  timespec t;
-  clock_gettime(clock, &t);
-  return double(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-// A figure of /proc/self/status in MiB ("VmHWM:", "VmRSS:").
-inline double StatusMiB(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(key);
-  while (std::getline(f, line))
-    if (line.compare(0, n, key) == 0) return std::stod(line.substr(n)) / 1024.0;
-  return 0;
 }
 
 }  // namespace benchppm

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/process_figures.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/objects/cd_text.h"
@@ -32,15 +33,6 @@ struct Host : TDocHost {
   TfrmDoc* ActiveDocument() const override { return doc; }
   QList<TfrmDoc*> Documents() const override { return {doc}; }
 };
-
-// VmHWM of this process in MB.
-double PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return -1;
-}
 
 }  // namespace
 
@@ -76,7 +68,7 @@ int main(int argc, char** argv) {
   doc->resize(1280, 900);
   doc->show();
   QApplication::processEvents();
-  const double before = PeakMegabytes();
+  const double before = benchproc::PeakMiB();
   QElapsedTimer timer;
   timer.start();
   try {
@@ -88,7 +80,7 @@ int main(int argc, char** argv) {
   doc->PaintBox1Paint();
   QApplication::processEvents();
   const qint64 ms = timer.elapsed();
-  const double after = PeakMegabytes();
+  const double after = benchproc::PeakMiB();
   const QSize picture = doc->Buffer().size();
   // Scrolling a page down, where a window of a long part is drawn for the first time, and
   // back, where it is drawn again from kept pictures: the longest of each.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/process_figures.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/objects/cd_text.h"
@@ -27,15 +28,6 @@ void FillTexts(TCDLabel& label, int count) {
 
 void FillThousandTexts(TCDLabel& label) { FillTexts(label, 1000); }
 
-// Resident memory of the process in MB.
-double ResidentMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return -1;
-}
-
 // One undo or one redo, alternately, between two states that differ in one text, in a design
 // of that many texts.
 void BM_UndoRedoTexts(benchmark::State& state) {
@@ -52,7 +44,7 @@ void BM_UndoRedoTexts(benchmark::State& state) {
     benchmark::DoNotOptimize(undo ? history.Undo() : history.Redo());
     undo = !undo;
   }
-  state.counters["rss_MB"] = ResidentMegabytes();
+  state.counters["rss_MB"] = benchproc::StatusMiB("VmRSS:");
 }
 BENCHMARK(BM_UndoRedoTexts)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
