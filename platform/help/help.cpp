@@ -2,16 +2,22 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 
 namespace help {
@@ -19,7 +25,41 @@ namespace {
 
 void (*gHook)(int) = nullptr;
 
-// A browser confined to the help folder: links outside it open with the desktop's handler.
+const QString kForm = QStringLiteral("HelpWindow");
+enum { IDS_Back = 0, IDS_Forward = 1, IDS_Contents = 2, IDS_Refused = 3, IDS_Title = 4 };
+
+void RegisterHelpTexts() {
+  static const bool registered = [] {
+    lang::RegisterTexts(kForm, {
+        {IDS_Back, "Back", "Nazad"},
+        {IDS_Forward, "Forward", "Napred"},
+        {IDS_Contents, "Contents", "Sadr\u017eaj"},
+        {IDS_Refused, "This help page cannot be shown.", "Ova stranica pomo\u0107i ne mo\u017ee da se prika\u017ee."},
+        {IDS_Title, "Help", "Pomo\u0107"},
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+QString HelpText(int id) {
+  RegisterHelpTexts();
+  return lang::Text(kForm, id);
+}
+
+// A file of the help folder, by its canonical path; empty for anything else (a file outside
+// the folder, a missing file, a device, a FIFO or a folder).
+QString HelpFolderFile(const QUrl& url) {
+  if (!url.isLocalFile()) return {};
+  const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+  const QString folder = QFileInfo(HelpFolder()).canonicalFilePath();
+  if (file.isEmpty() || folder.isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) return {};
+  if (!QFileInfo(file).isFile()) return {};  // a FIFO or a device is no regular file
+  return file;
+}
+
+// A browser confined to the help folder: links outside it open with the desktop's handler;
+// pages and pictures are read only from regular files of the folder, within the limits.
 class THelpBrowser : public QTextBrowser {
  public:
   explicit THelpBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -33,75 +73,164 @@ class THelpBrowser : public QTextBrowser {
       return;
     }
     const QUrl resolved = source().resolved(url);
-    const QString file = QFileInfo(resolved.toLocalFile()).canonicalFilePath();
-    const QString folder = QFileInfo(HelpFolder()).canonicalFilePath();
-    if (file.isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) return;
+    if (HelpFolderFile(resolved).isEmpty()) return;
     setSource(resolved);
   }
   QVariant loadResource(int type, const QUrl& name) override {
-    // Only files of the help folder are read.
-    const QString file = QFileInfo(name.toLocalFile()).canonicalFilePath();
-    const QString folder = QFileInfo(HelpFolder()).canonicalFilePath();
-    if (file.isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) return {};
-    return QTextBrowser::loadResource(type, name);
+    // Never null: a null answer would let the document read the name by itself.
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    const QString file = HelpFolderFile(url.scheme().isEmpty() ? QUrl::fromLocalFile(url.path()) : url);
+    const qint64 limit = type == QTextDocument::HtmlResource ? kMaxHelpPageBytes : kMaxHelpResourceBytes;
+    QFile f(file);
+    QByteArray bytes;
+    if (!file.isEmpty() && f.size() <= limit && f.open(QIODevice::ReadOnly)) bytes = f.read(limit + 1);
+    const bool ok = !bytes.isEmpty() && bytes.size() <= limit;
+    switch (type) {
+      case QTextDocument::HtmlResource:
+        if (ok && HelpPageWithinLimits(bytes)) return QString::fromUtf8(bytes);
+        return QStringLiteral("<html><body><p>%1</p></body></html>").arg(HelpText(IDS_Refused).toHtmlEscaped());
+      case QTextDocument::ImageResource:
+        if (ok) return bytes;
+        {
+          QImage none(1, 1, QImage::Format_ARGB32);
+          none.fill(Qt::transparent);
+          return none;
+        }
+      default:
+        return ok ? QString::fromUtf8(bytes) : QStringLiteral(" ");
+    }
   }
 };
 
 class THelpWindow : public QWidget {
  public:
   THelpWindow() : QWidget(nullptr, Qt::Window) {
-    setObjectName(QStringLiteral("HelpWindow"));
+    setObjectName(kForm);
     setAttribute(Qt::WA_DeleteOnClose);
+    // An open help window never keeps the program running once its windows are closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     Browser = new THelpBrowser(this);
     Browser->setObjectName(QStringLiteral("Browser"));
-    const auto button = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
+    const auto button = [this](const char* name, QStyle::StandardPixmap icon) {
       auto* b = new QToolButton(this);
       b->setObjectName(QString::fromLatin1(name));
-      b->setText(text);
-      b->setToolTip(text);
       b->setIcon(style()->standardIcon(icon));
       return b;
     };
-    QToolButton* back = button("btnBack", tr("Back"), QStyle::SP_ArrowBack);
-    QToolButton* forward = button("btnForward", tr("Forward"), QStyle::SP_ArrowForward);
-    QToolButton* home = button("btnContents", tr("Contents"), QStyle::SP_DirHomeIcon);
-    connect(back, &QToolButton::clicked, Browser, &QTextBrowser::backward);
-    connect(forward, &QToolButton::clicked, Browser, &QTextBrowser::forward);
-    connect(home, &QToolButton::clicked, this, [this] { Open(0); });
-    connect(Browser, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
-    connect(Browser, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
-    connect(Browser, &QTextBrowser::sourceChanged, this,
-            [this] { setWindowTitle(Browser->documentTitle()); });
-    back->setEnabled(false);
-    forward->setEnabled(false);
+    Back = button("btnBack", QStyle::SP_ArrowBack);
+    Forward = button("btnForward", QStyle::SP_ArrowForward);
+    Home = button("btnContents", QStyle::SP_DirHomeIcon);
+    connect(Back, &QToolButton::clicked, Browser, &QTextBrowser::backward);
+    connect(Forward, &QToolButton::clicked, Browser, &QTextBrowser::forward);
+    connect(Home, &QToolButton::clicked, this, [this] { Open(0); });
+    connect(Browser, &QTextBrowser::backwardAvailable, Back, &QToolButton::setEnabled);
+    connect(Browser, &QTextBrowser::forwardAvailable, Forward, &QToolButton::setEnabled);
+    connect(Browser, &QTextBrowser::sourceChanged, this, [this] { ApplyTitle(); });
+    Back->setEnabled(false);
+    Forward->setEnabled(false);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(back);
-    bar->addWidget(forward);
-    bar->addWidget(home);
+    bar->addWidget(Back);
+    bar->addWidget(Forward);
+    bar->addWidget(Home);
     bar->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(Browser, 1);
+    ApplyTexts();
     resize(720, 560);
   }
   void Open(int context) {
-    Browser->setSource(QUrl::fromLocalFile(PageForContext(context)));
+    const QString page = PageForContext(context);
+    QUrl url = QUrl::fromLocalFile(page.section(QLatin1Char('#'), 0, 0));
+    if (page.contains(QLatin1Char('#'))) url.setFragment(page.section(QLatin1Char('#'), 1));
+    Browser->setSource(url);
   }
+
+  // The help window belongs to the modal window it was asked from, so that it takes input while
+  // that window is open; when that window goes, the help window stays open on its own.
+  void AttachTo(QWidget* owner) {
+    if (owner == this || owner == parentWidget()) return;
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    const bool shown = isVisible();
+    const QRect frame = geometry();
+    setParent(owner, Qt::Window);
+    if (owner) owner->installEventFilter(this);
+    if (shown) {
+      setGeometry(frame);
+      show();
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Hide) AttachTo(OpenModalAbove(parentWidget()));
+    return QWidget::eventFilter(watched, event);
+  }
+
   THelpBrowser* Browser;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::LanguageChange) ApplyTexts();
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  // The nearest modal window still shown among the windows that own w; nullptr when none.
+  static QWidget* OpenModalAbove(QWidget* w) {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+      if (p->isWindow() && p->isVisible() && p->windowModality() != Qt::NonModal) return p;
+    return nullptr;
+  }
+  void ApplyTexts() {
+    const std::pair<QToolButton*, int> buttons[] = {{Back, IDS_Back}, {Forward, IDS_Forward}, {Home, IDS_Contents}};
+    for (const auto& [b, id] : buttons) {
+      b->setText(HelpText(id));
+      b->setToolTip(HelpText(id));
+    }
+    ApplyTitle();
+  }
+  void ApplyTitle() {
+    const QString title = Browser->documentTitle();
+    setWindowTitle(title.isEmpty() ? HelpText(IDS_Title) : title);
+  }
+  QToolButton* Back;
+  QToolButton* Forward;
+  QToolButton* Home;
 };
 
 QPointer<THelpWindow> gWindow;
 
 }  // namespace
 
-QString HelpFolder() { return shell::ProgramFolder() + QStringLiteral("help/"); }
+bool HelpPageWithinLimits(const QByteArray& html) {
+  if (html.size() > kMaxHelpPageBytes) return false;
+  // Frames and lists nest in the layout's recursion: their depth is what the stack pays for.
+  static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*(table|ul|ol|dl|div|blockquote|center)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  int depth = 0;
+  for (auto m = tag.globalMatch(QString::fromLatin1(html)); m.hasNext();) {
+    const auto match = m.next();
+    if (match.capturedView(1).isEmpty()) {
+      if (++depth > kMaxHelpNesting) return false;
+    } else if (depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
 
+QString HelpFolder() { return shell::ProgramFolder() + QStringLiteral("help/"); }
 QMap<int, QString> ContextPages(const QString& folder) {
   QMap<int, QString> pages;
   QFile file(folder + QStringLiteral("contexts.txt"));
   if (!file.open(QIODevice::ReadOnly) || file.size() > 256 * 1024) return pages;
   for (const QByteArray& raw : file.readAll().split('\n')) {
-    const QString line = QString::fromUtf8(raw).section(QLatin1Char('#'), 0, 0).trimmed();
+    // A comment starts with '#' at the line's start or after a blank; "page#name" names a
+    // section of a page.
+    QString line = QString::fromUtf8(raw);
+    static const QRegularExpression comment(QStringLiteral("(^|\\s)#.*$"));
+    line.remove(comment);
+    line = line.trimmed();
     const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     bool ok = false;
     const int context = parts.value(0).toInt(&ok);
@@ -119,7 +248,8 @@ QString PageForContext(int context, const QString& folder) {
   static QMap<QString, QMap<int, QString>> kept;
   if (!kept.contains(folder)) kept.insert(folder, ContextPages(folder));
   const QString page = kept.value(folder).value(context);
-  if (context != 0 && !page.isEmpty() && QFileInfo::exists(folder + page)) return folder + page;
+  if (context != 0 && !page.isEmpty() && QFileInfo::exists(folder + page.section(QLatin1Char('#'), 0, 0)))
+    return folder + page;
   return folder + QStringLiteral("index.html");
 }
 
@@ -129,6 +259,7 @@ void ShowHelp(int context) {
     return;
   }
   if (!gWindow) gWindow = new THelpWindow;
+  gWindow->AttachTo(QApplication::activeModalWidget());
   gWindow->Open(context);
   gWindow->show();
   gWindow->raise();
@@ -137,8 +268,15 @@ void ShowHelp(int context) {
 
 QWidget* HelpWindow() { return gWindow; }
 
+void CloseHelp() {
+  if (gWindow) gWindow->close();
+}
+
 QString ShownPage() {
-  return gWindow ? QFileInfo(gWindow->Browser->source().toLocalFile()).fileName() : QString();
+  if (!gWindow) return {};
+  const QUrl source = gWindow->Browser->source();
+  const QString file = QFileInfo(source.toLocalFile()).fileName();
+  return source.hasFragment() ? file + QLatin1Char('#') + source.fragment() : file;
 }
 
 void SetHelpHook(void (*hook)(int)) { gHook = hook; }

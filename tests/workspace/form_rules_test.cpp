@@ -25,15 +25,19 @@
 #include <map>
 #include <memory>
 
+#include "core/common/globals.h"
 #include "core/document/cd_label.h"
 #include "core/objects/cd_image.h"
 #include "core/objects/cd_shape.h"
 #include "platform/imaging/dib_graphic.h"
 #include "core/objects/cd_text.h"
+#include "core/objects/circled_text.h"
+#include "core/document/back_side.h"
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/choose_album.h"
 #include "disc/ui/frm_file_list.h"
 #include "disc/ui/frm_select_drive.h"
+#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_printer_setup.h"
@@ -78,6 +82,7 @@ struct FormWorld {
   TCDLabel& label = doc.Label();
   TCDShape* shape = nullptr;
   TCDText* text = nullptr;
+  TCDCircledText* circled = nullptr;
   TCDImage* image = nullptr;
   FormWorld() {
     image = new TCDImage(label.GetSide(siFront));
@@ -91,6 +96,8 @@ struct FormWorld {
     text = new TCDText(label.GetSide(siFront));
     text->SetText(QStringLiteral("Text"));
     label.GetSide(siFront)->FObjects->Add(text);
+    circled = new TCDCircledText(label.GetSide(siDisc));
+    label.GetSide(siDisc)->FObjects->Add(circled);
   }
 };
 
@@ -123,6 +130,14 @@ const std::vector<FormRow>& Forms() {
        {QStringLiteral("tboxLabelsDisk")}},
       {"frmTextEdit", "workspace/editors/frm_text_edit.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmTextEdit>(*w.text, nullptr); }},
+      {"frmTextEdit", "workspace/editors/frm_text_edit.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmTextEdit>(*w.circled, nullptr); },
+       {}, "Circled"},
+      {"frmTextEdit", "workspace/editors/frm_text_edit.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         return std::make_unique<TfrmTextEdit>(*w.label.FBack->FSpine, nullptr);
+       },
+       {}, "Spine"},
       {"frmEditShape", "workspace/editors/frm_edit_shape.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmEditShape>(*w.shape, nullptr); }},
       {"frmImgTransform", "workspace/pictures/frm_img_transform.h",
@@ -541,6 +556,23 @@ TEST_P(FormRules, NoCaptionIsClippedAtTheDefaultSize) {
     const QStringList clipped = ClippedCaptions(form.get(), Row());
     EXPECT_TRUE(clipped.isEmpty()) << Row().Form << " in " << lang::Languages().value(language).toStdString()
                                    << ":\n  " << clipped.join(QStringLiteral("\n  ")).toStdString();
+  }
+}
+
+// Every help context a form or one of its controls carries opens a page of its own, not the
+// contents.
+TEST_P(FormRules, EveryHelpContextOpensItsPage) {
+  FormWorld world;
+  std::unique_ptr<QWidget> form = Row().Create(world);
+  const QMap<int, QString> pages = help::ContextPages(help::HelpFolder());
+  QList<QObject*> carriers = form->findChildren<QObject*>();
+  carriers << form.get();
+  for (const QObject* o : carriers) {
+    const int context = o->property(kHelpContextProperty).toInt();
+    if (context == 0) continue;
+    EXPECT_TRUE(pages.contains(context)) << Row().Form << "." << o->objectName().toStdString() << ": " << context;
+    EXPECT_NE(help::PageForContext(context), help::HelpFolder() + QStringLiteral("index.html"))
+        << Row().Form << "." << o->objectName().toStdString() << ": " << context;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "core/document/back_side.h"
+#include "platform/help/help.h"
 #include "core/document/cd_label.h"
 #include "core/document/dvd_box.h"
 #include "core/objects/cd_image.h"
@@ -434,17 +435,13 @@ TEST(NewWizardForm, FinishAndCancelHandBackTheAnswers) {
 }
 
 TEST(NewWizardForm, F1OpensTheWizardsHelp) {
-  std::vector<int> contexts;
-  editors::THelpHook previous = editors::SetHelpHook([&](int context, QWidget* focused) {
-    contexts.push_back(context < 0 ? HelpContextOf(focused) : context);
-  });
   {
     TfrmNewWizard form(Answers());
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&form, &f1);
   }
-  editors::SetHelpHook(previous);
-  EXPECT_EQ(contexts, std::vector<int>{1540});
+  EXPECT_EQ(help::ShownPage(), QLatin1String("new-label-wizard.html"));
+  help::CloseHelp();
 }
 
 // ---- the command -------------------------------------------------------------------------------

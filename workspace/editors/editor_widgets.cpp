@@ -11,11 +11,13 @@
 #include <QWidgetAction>
 #include <cmath>
 
+#include "core/common/globals.h"
 #include "core/drawing/gradient.h"
 #include "core/objects/cd_shape.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/color.h"
+#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 
 namespace editors {
@@ -62,19 +64,8 @@ std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent)
   return TFontChoice{f, start.Color};
 }
 
-THelpHook& HelpSlot() {
-  static THelpHook hook;
-  return hook;
-}
-
-THelpHook SetHelpHook(THelpHook hook) {
-  THelpHook previous = std::move(HelpSlot());
-  HelpSlot() = std::move(hook);
-  return previous;
-}
-
 void ShowHelp(int context, QWidget* focused) {
-  if (HelpSlot()) HelpSlot()(context, focused);
+  help::ShowHelp(context < 0 ? HelpContextOf(focused) : context);
 }
 
 void TFontNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -30,10 +30,8 @@ using TFontChooser = std::function<std::optional<TFontChoice>(const TFontChoice&
 TColorChooser SetColorChooser(TColorChooser chooser);
 TFontChooser SetFontChooser(TFontChooser chooser);
 std::optional<TColor> ChooseColor(TColor start, QWidget* parent);
-// The help for a context number (-1: the focused control's own, as the main window's ShowHelp
-// finds it); installed by the main window, nothing without one.
-using THelpHook = std::function<void(int context, QWidget* focused)>;
-THelpHook SetHelpHook(THelpHook hook);
+// Opens the help at a context number (-1: the help context of the focused control, else of its
+// nearest parent that has one; the contents when none has).
 void ShowHelp(int context, QWidget* focused);
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent);
 

@@ -21,6 +21,7 @@
 
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
+#include "core/common/globals.h"
 #include "core/contents/contents_list.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -180,6 +181,8 @@ TfrmTextEdit::TfrmTextEdit(TCDText& text, TDocContext* doc, QWidget* parent)
     FKind = tkSpine;
   else if (dynamic_cast<TCDCircledText*>(&text))
     FKind = tkCircled;
+  // Each kind of text has its own help page.
+  setProperty(kHelpContextProperty, HelpContextOfKind());
 
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(6, 6, 6, 6);
@@ -798,9 +801,11 @@ void TfrmTextEdit::ACustomFieldsExecute() {
 
 // ---- keys ----------------------------------------------------------------------------------------------
 
+int TfrmTextEdit::HelpContextOfKind() const { return FKind == tkCircled ? 1610 : FKind == tkSpine ? 1600 : 1590; }
+
 void TfrmTextEdit::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(FKind == tkCircled ? 1610 : FKind == tkSpine ? 1600 : 1590, focusWidget());
+    editors::ShowHelp(HelpContextOfKind(), focusWidget());
     return;
   }
   QDialog::keyPressEvent(event);

@@ -96,6 +96,7 @@ class TfrmTextEdit : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  int HelpContextOfKind() const;
   void BuildActions();
   void BuildToolbars();
   void FormCreate();
