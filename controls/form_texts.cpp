@@ -29,6 +29,8 @@ void ApplyFormTexts(QWidget* form) {
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QTranslator>
 
 namespace {
 
@@ -46,10 +48,29 @@ class TLanguageFollower : public QObject {
 
 }  // namespace
 
+void FollowQtTexts(int language) {
+  static QPointer<QTranslator> serbian;
+  const bool wanted = language == lang::kSerbian;
+  if (wanted == !serbian.isNull()) return;
+  if (!wanted) {
+    QCoreApplication::removeTranslator(serbian);
+    delete serbian;
+    return;
+  }
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!QCoreApplication::instance() || !translator->load(QStringLiteral(":/translations/qt_sr.qm"))) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  serbian = translator;
+}
+
 bool SwitchLanguage(int language) {
   if (!lang::SetCurrentLanguage(language)) return false;
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app) return true;
+  FollowQtTexts(language);
   static TLanguageFollower* follower = [app] {
     auto* f = new TLanguageFollower;
     f->setParent(app);

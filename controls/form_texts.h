@@ -9,5 +9,12 @@ class QWidget;
 void ApplyFormTexts(QWidget* form);
 
 // Switches the program to a language: every window is told (a language-change event), and every
-// window whose captions the language layer holds takes them at once. False for an unknown index.
+// window whose captions the language layer holds takes them at once; Qt's own dialogs and menus
+// follow (Serbian through the program's translation of them). False for an unknown index.
 bool SwitchLanguage(int language);
+
+// Qt's own dialogs and menus (the file, folder, colour and font choosers, the standard buttons,
+// the edit and scroll bar menus) in a language: Serbian through the program's translation of
+// them, English otherwise. SwitchLanguage calls it; a language applied before any window exists
+// calls it directly.
+void FollowQtTexts(int language);

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   # Qt
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svgwidgets6 libgl-dev
+  # lrelease: compiles the program's own translation of the Qt dialogs it shows
+  qt6-l10n-tools
   # imaging
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libgif-dev
   libpoppler-qt6-dev libwmf-dev libemf2svg-dev

@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
 
   ShotOfModal(QStringLiteral("dialog_first_start_question"), [&] {
     window.RC().Values().SetValue(QStringLiteral("FirstStart"), true);
+    window.RC().Values().SetValue(QStringLiteral("Language"), QStringLiteral("English"));  // chosen already
     window.Timer1Timer();
   });
   ShotOfModal(QStringLiteral("dialog_missing_file"), [&] {

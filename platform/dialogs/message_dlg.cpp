@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/lang/lang.h"
+
 namespace dialogs {
 namespace {
 
@@ -18,26 +20,61 @@ TChooser*& InstalledChooser() {
   return chooser;
 }
 
+// The message dialog's own texts: its titles and buttons in the current language.
+const QString kForm = QStringLiteral("MessageDlg");
+enum : int {
+  IDS_Warning = 0, IDS_Error, IDS_Information, IDS_Confirm,
+  IDS_Yes = 10, IDS_No, IDS_OK, IDS_Cancel, IDS_Abort, IDS_Retry, IDS_Ignore, IDS_YesToAll, IDS_NoToAll,
+};
+
+QString DialogText(int id) {
+  static const bool registered = [] {
+    lang::RegisterTexts(kForm, {
+        {IDS_Warning, "Warning", "Upozorenje"},
+        {IDS_Error, "Error", "Gre\u0161ka"},
+        {IDS_Information, "Information", "Obave\u0161tenje"},
+        {IDS_Confirm, "Confirm", "Potvrda"},
+        {IDS_Yes, "&Yes", "&Da"},
+        {IDS_No, "&No", "&Ne"},
+        {IDS_OK, "OK", "U redu"},
+        {IDS_Cancel, "Cancel", "Otka\u017ei"},
+        {IDS_Abort, "&Abort", "&Prekini"},
+        {IDS_Retry, "&Retry", "&Poku\u0161aj ponovo"},
+        {IDS_Ignore, "&Ignore", "&Zanemari"},
+        {IDS_YesToAll, "Yes to &All", "D&a za sve"},
+        {IDS_NoToAll, "N&o to All", "N&e za sve"},
+    });
+    return true;
+  }();
+  (void)registered;
+  return lang::Text(kForm, id);
+}
+
 struct ButtonInfo {
   int flag;
   QMessageBox::StandardButton button;
   int result;
+  int text;
 };
 
 constexpr ButtonInfo kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+    {mbYes, QMessageBox::Yes, mrYes, IDS_Yes},
+    {mbNo, QMessageBox::No, mrNo, IDS_No},
+    {mbOK, QMessageBox::Ok, mrOk, IDS_OK},
+    {mbCancel, QMessageBox::Cancel, mrCancel, IDS_Cancel},
+    {mbAbort, QMessageBox::Abort, mrAbort, IDS_Abort},
+    {mbRetry, QMessageBox::Retry, mrRetry, IDS_Retry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore, IDS_Ignore},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll, IDS_YesToAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll, IDS_NoToAll},
 };
 
 QString Title(TMsgDlgType type) {
   switch (type) {
-    case mtWarning: return QApplication::translate("MessageDlg", "Warning");
-    case mtError: return QApplication::translate("MessageDlg", "Error");
-    case mtInformation: return QApplication::translate("MessageDlg", "Information");
-    case mtConfirmation: return QApplication::translate("MessageDlg", "Confirm");
+    case mtWarning: return DialogText(IDS_Warning);
+    case mtError: return DialogText(IDS_Error);
+    case mtInformation: return DialogText(IDS_Information);
+    case mtConfirmation: return DialogText(IDS_Confirm);
     case mtCustom: break;
   }
   return QApplication::applicationName();
@@ -63,6 +100,8 @@ int MessageDlg(const QString& text, TMsgDlgType type, int buttons, QWidget* pare
   for (const auto& b : kButtons)
     if (buttons & b.flag) standard |= b.button;
   box.setStandardButtons(standard);
+  for (const auto& b : kButtons)
+    if (QAbstractButton* button = box.button(b.button)) button->setText(DialogText(b.text));
   const int clicked = box.exec();
   for (const auto& b : kButtons)
     if (clicked == b.button) return b.result;

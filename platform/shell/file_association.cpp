@@ -94,8 +94,7 @@ QString DesktopEntryText(const QString& executable) {
   s += QStringLiteral("Icon=") + QLatin1String(kIconName) + u'\n';
   s += QStringLiteral("Terminal=false\n");
   s += QStringLiteral("Categories=Graphics;Publishing;\n");
-  s += QStringLiteral("MimeType=") + QLatin1String(kDesignMimeType) + u';' + QLatin1String(kTemplateMimeType) +
-       QStringLiteral(";\n");
+  s += QStringLiteral("MimeType=") + QLatin1String(kDesignMimeType) + QStringLiteral(";\n");
   return s;
 }
 
@@ -107,12 +106,6 @@ QByteArray MimePackageText() {
       "    <comment>Quillora design</comment>\n"
       "    <comment xml:lang=\"sr\">Quillora dizajn</comment>\n"
       "    <glob pattern=\"*.qmx\"/>\n"
-      "    <glob pattern=\"*.vrx\"/>\n"
-      "  </mime-type>\n"
-      "  <mime-type type=\"application/x-quillora-template\">\n"
-      "    <comment>Quillora template</comment>\n"
-      "    <comment xml:lang=\"sr\">Quillora \xc5\xa1" "ablon</comment>\n"
-      "    <glob pattern=\"*.vpz\"/>\n"
       "  </mime-type>\n"
       "</mime-info>\n");
 }
@@ -134,11 +127,9 @@ TAssociationResult RegisterFileType(const TFileAssociation& a) {
     const QString size = QStringLiteral("%1x%1").arg(icon.width());
     const QString base = home + QStringLiteral("/icons/hicolor/") + size;
     WriteIfChanged(base + QStringLiteral("/apps/") + QLatin1String(kIconName) + QStringLiteral(".png"), png, result);
-    for (const char* type : {kDesignMimeType, kTemplateMimeType}) {
-      QString name = QLatin1String(type);
-      name.replace(u'/', u'-');
-      WriteIfChanged(base + QStringLiteral("/mimetypes/") + name + QStringLiteral(".png"), png, result);
-    }
+    QString name = QLatin1String(kDesignMimeType);
+    name.replace(u'/', u'-');
+    WriteIfChanged(base + QStringLiteral("/mimetypes/") + name + QStringLiteral(".png"), png, result);
   }
   const bool mimeChanged =
       WriteIfChanged(mime + QStringLiteral("/packages/quillora.xml"), MimePackageText(), result);

@@ -14,8 +14,9 @@ namespace shell {
 
 // The desktop id of the program's entry, and the types of its files.
 inline constexpr const char* kDesktopId = "quillora.desktop";
-inline constexpr const char* kDesignMimeType = "application/x-quillora-document";   // .qmx, .vrx
-inline constexpr const char* kTemplateMimeType = "application/x-quillora-template";  // .vpz
+// The one type the program is associated with: designs named ".qmx" (".vrx" designs and ".vpz"
+// templates are opened by the program and dropped on it, but the desktop does not hand them to it).
+inline constexpr const char* kDesignMimeType = "application/x-quillora-document";  // .qmx
 inline constexpr const char* kIconName = "quillora";
 
 struct TFileAssociation {

@@ -86,12 +86,13 @@ TEST(FileAssociation, FilesAreWrittenOnceAndAgainOnlyWhenTheyChange) {
     EXPECT_TRUE(first.Written.contains(f)) << f.toStdString();
   const QString text = QString::fromUtf8(Read(entry));
   EXPECT_TRUE(text.contains("Exec=\"/opt/Quillora/quillora\" %f\n"));
-  EXPECT_TRUE(text.contains("MimeType=application/x-quillora-document;application/x-quillora-template;\n"));
+  EXPECT_TRUE(text.contains("MimeType=application/x-quillora-document;\n"));
   EXPECT_TRUE(text.contains("Icon=quillora\n"));
   const QByteArray xml = Read(package);
+  // The design type is ".qmx" alone.
   EXPECT_TRUE(xml.contains("<glob pattern=\"*.qmx\"/>"));
-  EXPECT_TRUE(xml.contains("<glob pattern=\"*.vrx\"/>"));
-  EXPECT_TRUE(xml.contains("<glob pattern=\"*.vpz\"/>"));
+  EXPECT_FALSE(xml.contains("*.vrx"));
+  EXPECT_FALSE(xml.contains("*.vpz"));
   EXPECT_EQ(QImage(icon).size(), QSize(48, 48));
 
   // The same association again writes nothing and runs nothing.
@@ -151,7 +152,9 @@ TEST(FileAssociation, TheDesktopNamesQuilloraForADesignFile) {
   EXPECT_EQ(type, QLatin1String(shell::kDesignMimeType));
   // ...and the desktop names our entry as the program that opens that type.
   EXPECT_EQ(RunTool(xdgMime, {"query", "default", type}, dir), QLatin1String(shell::kDesktopId));
-  EXPECT_EQ(RunTool(xdgMime, {"query", "default", shell::kTemplateMimeType}, dir), QLatin1String(shell::kDesktopId));
+  // A ".vrx" design or a ".vpz" template is no type of ours: the desktop does not hand it to us.
+  for (const QString& line : globs.split('\n'))
+    for (const char* other : {"*.vrx", "*.vpz"}) EXPECT_FALSE(line.endsWith(QLatin1String(other))) << line.toStdString();
 }
 
 }  // namespace

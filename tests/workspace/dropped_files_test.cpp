@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -86,6 +87,42 @@ void DropOn(QWidget* target, const QPoint& pos, const QStringList& files) {
   QDropEvent dropped(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &dropped);
   EXPECT_TRUE(dropped.isAccepted());
+}
+
+// A file manager that offers Move (Shift held) gets Copy back at every step, so it never deletes
+// the files it dropped; a source that can only move is refused.
+TEST(DroppedFiles, ADropIsAlwaysAnsweredWithCopy) {
+  maintest::Corner c;
+  auto w = c.Window(true);
+  QApplication::processEvents();
+  const QString picture = c.Path(QStringLiteral("dot.png"));
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(picture, "PNG"));
+  QWidget* canvas = w->GetActiveDocument()->Canvas();
+  const QPoint at(60, 60);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(picture)});
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+  ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+  QApplication::sendEvent(canvas, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+  QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(canvas, &move);
+  EXPECT_TRUE(move.isAccepted());
+  EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+  QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(canvas, &dropped);
+  EXPECT_TRUE(dropped.isAccepted());
+  EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+  QApplication::processEvents();
+  EXPECT_TRUE(QFileInfo::exists(picture));
+
+  QDragEnterEvent moveOnly(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &moveOnly);
+  EXPECT_FALSE(moveOnly.isAccepted());
 }
 
 TEST(DroppedFiles, AMixedDropOnTheMainWindowOpensInsertsAndRefuses) {

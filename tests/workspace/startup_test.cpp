@@ -250,6 +250,7 @@ TEST(StartupSettings, DefaultTextFontOfTheWrongSizeOrEmptyIsRepaired) {
 TEST(StartupSettings, FirstStartAsksAboutUpdateChecksOnce) {
   Corner c;
   auto w = c.Window();
+  w->RC().Values().SetValue(QStringLiteral("Language"), QStringLiteral("English"));  // chosen before
   {
     ScopedMessageAnswers answers({dialogs::mrNo});
     w->Timer1Timer();
@@ -266,6 +267,7 @@ TEST(StartupSettings, FirstStartAsksAboutUpdateChecksOnce) {
 TEST(StartupSettings, TheFirstStartQuestionWaitsForTheDesignsNamedAtStart) {
   Corner c;
   auto w = c.Window();
+  w->RC().Values().SetValue(QStringLiteral("Language"), QStringLiteral("English"));  // chosen before
   const QString design = c.WriteDesign(QStringLiteral("named.vrx"));
   w->FStartupFiles << design;
   {

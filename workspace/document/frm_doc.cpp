@@ -391,6 +391,14 @@ QString TfrmDoc::FormText(int id) {
 
 void TfrmDoc::siLangLinked1ChangeLanguage() {
   actions::TranslateActions(FActions);
+  // An untitled design keeps its number under the new language's word ("Untitled2" becomes
+  // "Bez naslova2").
+  if (const QString name = FDocument->Caption(); FDocument->Untitled() && !name.isEmpty()) {
+    qsizetype digits = name.size();
+    while (digits > 0 && name[digits - 1].isDigit()) --digits;
+    FDocument->SetUntitledName(lang::Text(kForm, IDS_2) + name.mid(digits));
+    UpdateCaption();
+  }
   if (FLabel) {
     FLabel->UpdateSideCaptions();
     RedrawCurrentPart();

@@ -501,6 +501,11 @@ void TfrmToolbox::FitWidth() {
 
 void TfrmToolbox::ScrollToTop() { FScroll->verticalScrollBar()->setValue(0); }
 
+void TfrmToolbox::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) siLangLinked1ChangeLanguage();
+  QWidget::changeEvent(event);
+}
+
 void TfrmToolbox::siLangLinked1ChangeLanguage() {
   ApplyTexts();
   // The two command items follow the main window's commands when it names them.

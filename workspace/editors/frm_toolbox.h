@@ -112,6 +112,8 @@ class TfrmToolbox : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A language switch puts the panels' texts in the new language, docked or floating.
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildLabelsPanel();

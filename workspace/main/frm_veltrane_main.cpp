@@ -181,6 +181,7 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   if (const QString language = FRC->Values().GetString(QStringLiteral("Language")); !language.isEmpty())
     FRC->Values().SetValue(QStringLiteral("Language"),
                            lang::ApplyLanguage(language, GetExeFolder(), QLocale::system().name()));
+  FollowQtTexts(lang::CurrentLanguage());
 
   BuildActions();
   BuildCentre();
@@ -635,14 +636,25 @@ bool TfrmVeltraneMain::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
-void TfrmVeltraneMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (drop::OffersFiles(event->mimeData())) event->acceptProposedAction();
+// Dropped files are only read: the answer is always Copy, so that a source offering Move never
+// deletes its files; a source that cannot copy is refused.
+static bool AcceptAsCopy(QDropEvent* event) {
+  if (!(event->possibleActions() & Qt::CopyAction) || !drop::OffersFiles(event->mimeData())) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
 }
+
+void TfrmVeltraneMain::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
+
+void TfrmVeltraneMain::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
 
 void TfrmVeltraneMain::dropEvent(QDropEvent* event) {
   const QStringList files = drop::DroppedFileNames(event->mimeData());
-  if (files.isEmpty()) return;
-  event->acceptProposedAction();
+  if (files.isEmpty() || !AcceptAsCopy(event)) return;
   drop::DropFilesOnMainWindow(*this, files, event->position().toPoint());
 }
 
@@ -666,6 +678,9 @@ void TfrmVeltraneMain::Timer1Timer() {
     return;
   }
   TKeyValues& v = FRC->Values();
+  // The language comes first (at the first start the locale's, which the user then confirms or
+  // changes), so that every question after it speaks that language.
+  if (v.GetString(QStringLiteral("Language")).isEmpty()) SetLanguage(QString());
   if (v.GetFlag(QStringLiteral("FirstStart"))) {
     v.SetValue(QStringLiteral("FirstStart"), false);
     const QString text = MainText(maintext::kAutoCheckQuestion) + QStringLiteral("\n\n") +
@@ -674,7 +689,6 @@ void TfrmVeltraneMain::Timer1Timer() {
                      dialogs::mrYes;
     v.SetValue(QStringLiteral("AutoCheck"), yes);
   }
-  if (v.GetString(QStringLiteral("Language")).isEmpty()) SetLanguage(QString());
   // A report a crash left behind is offered first.
   OfferPendingReports(CrashReportFolder());
   if (AutoCheckDue(v.GetFlag(QStringLiteral("AutoCheck")), v.GetDouble(QStringLiteral("LastAutoCheck")),
@@ -711,6 +725,7 @@ void TfrmVeltraneMain::closeEvent(QCloseEvent* event) {
 void TfrmVeltraneMain::FormClose() {
   if (FClosed) return;
   FClosed = true;
+  help::CloseHelp();  // the help goes with the program
   SaveLayout();
   TKeyValues& v = FRC->Values();
   v.SetValue(QStringLiteral("Style"), FTheme);
@@ -1005,6 +1020,7 @@ void TfrmVeltraneMain::RetranslateUi() {
   RefreshDocActionCaptions();
   for (TfrmDoc* doc : FDocuments) UpdateTabText(doc);
   UpdateTitle();
+  if (FStatusPanel1) FStatusPanel1->setText(MainText(maintext::kReady));
 }
 
 void TfrmVeltraneMain::RefreshDocActionCaptions() {
@@ -1139,9 +1155,13 @@ void TfrmVeltraneMain::AConfigExecute(QAction*) {
 }
 
 void TfrmVeltraneMain::SetLanguage(const QString& name) {
-  const QString applied = lang::ApplyLanguage(name, GetExeFolder(), QLocale::system().name());
+  bool derived = false;
+  const QString applied = lang::ApplyLanguage(name, GetExeFolder(), QLocale::system().name(), &derived);
   FRC->Values().SetValue(QStringLiteral("Language"), applied);
   SwitchLanguage(lang::CurrentLanguage());
+  // A language taken from the locale is offered to the user, already applied: the Language
+  // command comes back here with the choice.
+  if (derived) ALanguageExecute(nullptr);
   RefreshDocActionCaptions();
 }
 

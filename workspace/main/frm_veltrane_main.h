@@ -180,6 +180,7 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   bool event(QEvent* event) override;
   // Files dropped on the window (drop::DropFilesOnMainWindow).
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   // Arrow keys on a design move (or, with Shift, size) the selection through the size boxes.
   bool eventFilter(QObject* watched, QEvent* event) override;
