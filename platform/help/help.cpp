@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -167,8 +168,13 @@ class THelpWindow : public QWidget {
   }
 
   THelpBrowser* Browser;
+  bool Closed = false;  // closed: deleted once the event loop runs again
 
  protected:
+  void closeEvent(QCloseEvent* event) override {
+    Closed = true;
+    QWidget::closeEvent(event);
+  }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::LanguageChange) ApplyTexts();
     QWidget::changeEvent(event);
@@ -258,7 +264,7 @@ void ShowHelp(int context) {
     gHook(context);
     return;
   }
-  if (!gWindow) gWindow = new THelpWindow;
+  if (!gWindow || gWindow->Closed) gWindow = new THelpWindow;
   gWindow->AttachTo(QApplication::activeModalWidget());
   gWindow->Open(context);
   gWindow->show();
@@ -266,14 +272,14 @@ void ShowHelp(int context) {
   gWindow->activateWindow();
 }
 
-QWidget* HelpWindow() { return gWindow; }
+QWidget* HelpWindow() { return gWindow && !gWindow->Closed ? gWindow : nullptr; }
 
 void CloseHelp() {
   if (gWindow) gWindow->close();
 }
 
 QString ShownPage() {
-  if (!gWindow) return {};
+  if (!HelpWindow()) return {};
   const QUrl source = gWindow->Browser->source();
   const QString file = QFileInfo(source.toLocalFile()).fileName();
   return source.hasFragment() ? file + QLatin1Char('#') + source.fragment() : file;

@@ -151,6 +151,7 @@ bool TDesktopRun::WriteSettings(const std::vector<std::pair<QString, QVariant>>&
   settings::SetupProgramSettings(center);
   TKeyValues& v = center.Values();
   v.SetValue(QStringLiteral("FirstStart"), false);
+  v.SetValue(QStringLiteral("Language"), QStringLiteral("English"));  // chosen at the first start
   v.SetValue(QStringLiteral("TutStart"), false);
   v.SetValue(QStringLiteral("TutPrint"), false);
   v.SetValue(QStringLiteral("ShowTipOfTheDay"), false);

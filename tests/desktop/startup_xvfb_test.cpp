@@ -1,5 +1,6 @@
 // The built program started as a user starts it, on a virtual X server: a design named on the
-// command line, the first-start question answered, File > Exit through the keyboard.
+// command line, the language offered and the first-start question answered, File > Exit through
+// the keyboard.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -24,18 +25,24 @@ wait_window() {
   done
   return 1
 }
-q=$(wait_window "^Confirm" 150)
-echo "question=$q"
-# The question is answered with Escape; a busy machine may map the window late or drop the
-# key, so it is tried until the question is gone.
-for attempt in 1 2 3 4 5; do
-  [ -n "$(xdotool search --onlyvisible --name "^Confirm" 2>/dev/null)" ] || break
-  xdotool windowfocus --sync "$q" key Escape 2>/dev/null
-  i=0
-  while [ -n "$(xdotool search --onlyvisible --name "^Confirm" 2>/dev/null)" ] && [ $i -lt 30 ]; do
-    sleep 0.1; i=$((i+1))
+# answer REGEX KEY: waits for the window and answers it with the key; a busy machine may map the
+# window late or drop the key, so it is tried until the window is gone. Prints the window.
+answer() {
+  a=$(wait_window "$1" 150)
+  echo "$a"
+  for attempt in 1 2 3 4 5; do
+    [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] || break
+    xdotool windowfocus --sync "$a" key "$2" 2>/dev/null
+    i=0
+    while [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && [ $i -lt 30 ]; do
+      sleep 0.1; i=$((i+1))
+    done
   done
-done
+}
+# The first start offers the language taken from the locale (Return keeps it), then asks its
+# question in that language (Escape answers No).
+echo "language=$(answer "^Choose language" Return)"
+echo "question=$(answer "^Confirm" Escape)"
 w=$(wait_window " - Quillora$" 100)
 echo "title=$(xdotool getwindowname "$w")"
 # File > Exit from the keyboard: the menu's popup is one more visible window of the program (it
@@ -91,6 +98,7 @@ TEST(StartupUnderX, OpensTheNamedDesignAndExitsFromTheFileMenu) {
   ASSERT_TRUE(p.waitForFinished(90000));
   const QString out = QString::fromLocal8Bit(p.readAll());
   EXPECT_TRUE(out.contains(QLatin1String("title=Jewel Case.vpz - Quillora"))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QLatin1String("language=\n"))) << "no language offered: " << out.toStdString();
   EXPECT_FALSE(out.contains(QLatin1String("question=\n"))) << "no first-start question: " << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String("exit=0"))) << out.toStdString();
   EXPECT_FALSE(out.contains(QLatin1String("still running"))) << out.toStdString();

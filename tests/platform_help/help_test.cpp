@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <sys/stat.h>
@@ -88,6 +89,19 @@ TEST(HelpWindow, APageSectionOpensAtItsSection) {
   help::CloseHelp();
 }
 
+// Help asked for again right after its window was closed (before the closed window is deleted)
+// comes up and stays.
+TEST(HelpWindow, OpensAgainRightAfterItWasClosed) {
+  help::ShowHelp(0);
+  help::CloseHelp();
+  help::ShowHelp(1550);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(help::HelpWindow(), nullptr);
+  EXPECT_TRUE(help::HelpWindow()->isVisible());
+  EXPECT_EQ(help::ShownPage(), "printing.html");
+  help::CloseHelp();
+}
+
 // A copy of the hostile help folder (tests/fixtures/hostile-help) as the program folder, with a
 // FIFO inside the help folder and a page over the size limit.
 class HostileHelp : public ::testing::Test {
@@ -131,10 +145,12 @@ TEST_F(HostileHelp, PicturesComeOnlyFromRegularFilesOfTheHelpFolder) {
   ASSERT_EQ(help::ShownPage(), "pictures.html");
   QTextDocument* document = Browser()->document();
   // What the layout asks for, name by name, as the page names them.
-  // The layout keeps a picture as it was read or, once drawn, as an image.
+  // The layout keeps a picture as it was read or, once drawn, as an image or a pixmap.
   const auto picture = [document](const char* name) {
     const QVariant r = document->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
-    return r.typeId() == QMetaType::QImage ? qvariant_cast<QImage>(r) : QImage::fromData(r.toByteArray());
+    if (r.typeId() == QMetaType::QImage) return qvariant_cast<QImage>(r);
+    if (r.typeId() == QMetaType::QPixmap) return qvariant_cast<QPixmap>(r).toImage();
+    return QImage::fromData(r.toByteArray());
   };
   EXPECT_EQ(picture("inside.png").size(), QSize(7, 5));
   for (const char* name : {"../outside.png", "/dev/zero", "fifo.png", "file:///dev/urandom"})
