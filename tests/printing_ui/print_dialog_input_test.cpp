@@ -301,22 +301,21 @@ TEST(PrintCommandPrinters, ASchedulerThatNeverAnswersKeepsTheWindowsPaintingAndC
   qint64 dialogAfterMs = -1;
   QString printerShown;
   TPoll user([&] {
-    if (!cancelled) {
-      mainWindow.update();  // something to paint while the scheduler is waited for
-      TfrmProgress* progress = ProgressWindow();
-      if (!progress || !progress->isVisible()) return false;
-      message = Child<QLabel>(*progress, "Label1")->text();
-      paintsWhileWaiting = counter.paints;
-      QTest::mouseClick(Child<QPushButton>(*progress, "Button1"), Qt::LeftButton);
-      cancelled = true;
-      return false;
+    if (auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget())) {
+      dialogAfterMs = clock.elapsed();
+      printerShown = Child<QLineEdit>(*form, "Edit1")->text();
+      QTest::mouseClick(Child<QPushButton>(*form, "CancelB"), Qt::LeftButton);
+      return true;
     }
-    auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget());
-    if (!form) return false;
-    dialogAfterMs = clock.elapsed();
-    printerShown = Child<QLineEdit>(*form, "Edit1")->text();
-    QTest::mouseClick(Child<QPushButton>(*form, "CancelB"), Qt::LeftButton);
-    return true;
+    if (cancelled) return false;
+    mainWindow.update();  // something to paint while the scheduler is waited for
+    TfrmProgress* progress = ProgressWindow();
+    if (!progress || !progress->isVisible()) return false;
+    message = Child<QLabel>(*progress, "Label1")->text();
+    paintsWhileWaiting = counter.paints;
+    QTest::mouseClick(Child<QPushButton>(*progress, "Button1"), Qt::LeftButton);
+    cancelled = true;
+    return false;
   });
   clock.start();
   EXPECT_FALSE(ExecutePrintDialog(doc, false, {}, &mainWindow));
