@@ -94,6 +94,8 @@ void TfrmProgress::Start(const QString& message, int max) {
   Label1->setText(message);
   ProgressBar1->setRange(0, std::max(0, max));
   ProgressBar1->setValue(0);
+  // A wait of unknown length shows no percentage.
+  ProgressBar1->setTextVisible(max > 0);
 }
 
 void TfrmProgress::Step() {
