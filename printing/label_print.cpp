@@ -136,8 +136,27 @@ class TLabelPrintJob {
         context_(context), preview_(device.IsPreview()) {}
 
   void Run();
+  // Marks the document modified once per pass the printer took; called after Run, also when
+  // it failed after a first job of a both-sided booklet was printed.
+  void TellModified() {
+    const int passes = committedPasses_;
+    committedPasses_ = 0;
+    if (context_.MarkModified)
+      for (int i = 0; i < passes; ++i) context_.MarkModified();
+  }
 
  private:
+  // Passes of a job that prints copies by repeating the sheet: one per copy, but with merge
+  // records no more than there are unprinted records (at least one): once none is left, a
+  // further sheet would print the texts' field codes.
+  int PassesOf(int copies) const {
+    const TCustomFields& fields = *label_.FCustomFields;
+    if (fields.RecordCount() == 0) return copies;
+    int unprinted = 0;
+    for (int i = 0; i < fields.RecordCount(); ++i)
+      if (!fields.GetRecord(i)->FPrinted) ++unprinted;
+    return std::clamp(unprinted, 1, copies);
+  }
   // A length in inches as output pixels.
   int O(double inches) const { return Round(inches * dpi_); }
   void BuildEntries();
@@ -162,12 +181,12 @@ class TLabelPrintJob {
     }
     ++markedPasses_;
   }
+  // The document hears of the kept passes only once the design's state is put back (see
+  // TellModified), so that its window refreshes with the part it shows, not the one printed.
   void CommitMarks() {
-    const int passes = markedPasses_;
+    committedPasses_ += markedPasses_;
     markedRecords_.clear();
     markedPasses_ = 0;
-    if (context_.MarkModified)
-      for (int i = 0; i < passes; ++i) context_.MarkModified();
   }
   void RevertMarks() {
     for (TCustomRecord* record : markedRecords_) record->FPrinted = false;
@@ -209,6 +228,7 @@ class TLabelPrintJob {
   bool progressShown_ = false;
   std::vector<TCustomRecord*> markedRecords_;
   int markedPasses_ = 0;
+  int committedPasses_ = 0;
 };
 
 // Frees the pictures' output resampling of a side's objects and background once its label is
@@ -260,7 +280,7 @@ void TLabelPrintJob::Run() {
         device_.SetCopies(copies_);
       } else {
         device_.SetCopies(1);
-        passes = copies_;
+        passes = PassesOf(copies_);
       }
     }
     device_.BeginDoc();
@@ -833,5 +853,11 @@ void PrintLabel(TCDLabel& label, const TPrintLayout& layout, int copies, int /*p
   static const bool registered = (RegisterPrintTexts(), true);
   (void)registered;
   TLabelPrintJob job(label, layout, copies, device, context);
-  job.Run();
+  try {
+    job.Run();
+  } catch (...) {
+    job.TellModified();
+    throw;
+  }
+  job.TellModified();
 }

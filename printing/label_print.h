@@ -48,9 +48,11 @@ struct TPrintContext {
 // Prints the design with the layout's enabled labels on the device (a printer job or the
 // preview). Copies >= 1. Handing the job to the printer's scheduler runs off this thread with
 // a time limit; while it is waited for, pending events are processed and the progress
-// window's Cancel gives the job up (nothing is printed). Merge records count as printed, and
-// MarkModified is called once per pass, only once the printer accepted the job. PaperBin is the source the caller selected; the job uses the device
-// mode's. Returns when the job completed or was cancelled from the progress window (then
+// window's Cancel gives the job up (nothing is printed). Copies by passes end when no unprinted
+// merge record is left. Merge records count as printed, and MarkModified is called once per
+// pass, only once the printer accepted the job and the design's state (its current part,
+// zoom, canvas) is put back. PaperBin is the source the caller selected; the job uses the
+// device mode's. Returns when the job completed or was cancelled from the progress window (then
 // nothing reaches the printer, or the preview's pages are cleared); throws EPrintAborted (see
 // there) and passes on any other error after dropping the job. Every state of the design it
 // changes is restored, and the printer's device mode when it applied the layout's paper.

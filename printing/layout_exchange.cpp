@@ -49,11 +49,8 @@ QString LayoutDownloadAddress(const QString& typed) {
   return QStringLiteral("http://") + address;
 }
 
-std::unique_ptr<TPrintLayout> DownloadLayout(const QString& typed,
-                                             const TLayoutDownloadOptions& options,
-                                             const QString& newName, int units,
-                                             TPrintItemArray items,
-                                             const http::CancelToken& cancel) {
+QByteArray DownloadLayoutBytes(const QString& typed, const TLayoutDownloadOptions& options,
+                               const http::CancelToken& cancel) {
   const QString address = LayoutDownloadAddress(typed);
   http::Request request;
   request.url = address;
@@ -89,5 +86,14 @@ std::unique_ptr<TPrintLayout> DownloadLayout(const QString& typed,
     }
     throw LayoutFileError(address, why);
   }
-  return ImportLayoutBytes(result.body, address, newName, units, std::move(items));
+  return result.body;
+}
+
+std::unique_ptr<TPrintLayout> DownloadLayout(const QString& typed,
+                                             const TLayoutDownloadOptions& options,
+                                             const QString& newName, int units,
+                                             TPrintItemArray items,
+                                             const http::CancelToken& cancel) {
+  const QByteArray bytes = DownloadLayoutBytes(typed, options, cancel);
+  return ImportLayoutBytes(bytes, LayoutDownloadAddress(typed), newName, units, std::move(items));
 }

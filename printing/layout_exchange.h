@@ -41,10 +41,15 @@ struct TLayoutDownloadOptions {
   int readTimeoutMs = 30000;
 };
 
-// Downloads a layout file (at most kMaxLayoutFileBytes) from typed and imports it as
-// ImportLayoutBytes does; the window keeps painting while it waits and cancel ends the
-// transfer. Throws LayoutFileError naming the address and what went wrong (the server's status,
-// a time-out, a reply too large, not a layout file); then nothing was written.
+// Downloads a layout file's bytes (at most kMaxLayoutFileBytes) from typed; the window keeps
+// painting while it waits and cancel ends the transfer. Throws LayoutFileError naming the
+// address and what went wrong (the server's status, a time-out, a reply too large).
+QByteArray DownloadLayoutBytes(const QString& typed, const TLayoutDownloadOptions& options,
+                               const http::CancelToken& cancel = http::CancelToken());
+
+// Downloads a layout file as DownloadLayoutBytes does and imports it as ImportLayoutBytes
+// does. Throws LayoutFileError naming the address and what went wrong (also: not a layout
+// file); then nothing was written.
 std::unique_ptr<TPrintLayout> DownloadLayout(const QString& typed,
                                              const TLayoutDownloadOptions& options,
                                              const QString& newName, int units,

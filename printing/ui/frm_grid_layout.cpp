@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QList>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -56,7 +58,8 @@ void RegisterGridTexts() {
                          {110, "Distance from left edge", "Udaljenost od leve ivice"},
                          {111, "Distance from top edge", "Udaljenost od gornje ivice"},
                          {112, "Horizontal distance", "Vodoravni razmak"},
-                         {113, "Vertical distance", "Uspravni razmak"}});
+                         {113, "Vertical distance", "Uspravni razmak"},
+                         {120, "\"%1\" is not a valid number.", "\"%1\" nije ispravan broj."}});
     lang::RegisterCaptions(
         kSizeForm,
         {{"frmCorrectSize", "Label sizes", "Veličine nalepnica"},
@@ -140,9 +143,38 @@ class TNumberFieldFilter : public QObject {
         edit->setText(printdlg::FormatNumber(0));
       } else if (printdlg::ParseNumber(t, &v)) {
         edit->setText(printdlg::FormatNumber(v));
-      }  // a text that is no number stays for the user to mend
+      } else if (ReportsLeaving(static_cast<QFocusEvent*>(event)->reason())) {
+        // A text that is no number stays for the user to mend, and is told once the focus
+        // has moved on (not while the focus changes). A window that closed meanwhile
+        // tells nothing.
+        QTimer::singleShot(0, edit, [edit] { ReportNoNumber(edit); });
+      }
     }
     return false;
+  }
+
+ private:
+  // The user left the field (a window that loses the activation or a menu that opens is no
+  // leaving).
+  static bool ReportsLeaving(Qt::FocusReason reason) {
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+           reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
+           reason == Qt::OtherFocusReason;
+  }
+  static void ReportNoNumber(QLineEdit* edit) {
+    static bool reporting = false;
+    double v = 0;
+    const QString t = edit->text().trimmed();
+    if (reporting || t.isEmpty() || printdlg::ParseNumber(t, &v) || !edit->isVisible() ||
+        !edit->isEnabled())
+      return;
+    reporting = true;
+    RegisterGridTexts();  // the print dialog's fields report with the grid tool's text
+    QString shown = t.size() > 40 ? t.left(40) + QStringLiteral("...") : t;
+    // The field's text is shown as it stands, never as markup.
+    if (Qt::mightBeRichText(shown)) shown = shown.toHtmlEscaped();
+    dialogs::ShowError(GridText(120).arg(shown), edit->window());
+    reporting = false;
   }
 };
 

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -105,6 +106,9 @@ enum : int {
   kChoosePrinter, kSetupOk, kSetupCancel, kActExchange, kActImportFile, kActExport,
   kHintImportFile, kHintExport, kSaveTitle, kOpenTitle, kFilterXml, kActImportUrl, kHintImportUrl,
 };
+
+// Texts of the waits for the network and the printers.
+enum : int { kDownloading = 200, kPreparingPrinters };
 
 void RegisterTexts() {
   static const bool registered = [] {
@@ -233,6 +237,8 @@ void RegisterTexts() {
          {kFilterXml, "XML file (*.xml)", "XML datoteka (*.xml)"},
          {kActImportUrl, "Import from &URL", "Uvezi sa &adrese"},
          {kHintImportUrl, "Import layout from URL", "Uvezi raspored sa veb adrese"},
+         {kDownloading, "Downloading the print layout...", "Preuzimanje rasporeda štampe..."},
+         {kPreparingPrinters, "Preparing the printers...", "Priprema štampača..."},
          {TPrintLayoutForm::IDS_74, "Enter URL", "Unesite adresu"},
          {TPrintLayoutForm::IDS_75, "Enter URL of Print Layout XML file",
           "Unesite adresu XML datoteke rasporeda štampe"},
@@ -848,6 +854,8 @@ void TPrintLayoutForm::StartPrintTutorial() {
 
 void TPrintLayoutForm::done(int result) {
   CloseTutorial();
+  // A download under way ends with the dialog; its result is not written.
+  if (FCancelTransfer) FCancelTransfer();
   QDialog::done(result);
 }
 
@@ -1164,12 +1172,36 @@ void TPrintLayoutForm::ImportURLAExecute() {
     options.proxyServer = store->Values().GetString(QStringLiteral("ProxyServer"));
     options.proxyPort = store->Values().GetInt(QStringLiteral("ProxyPort"));
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The windows keep painting during the transfer; the progress window offers Cancel and the
+  // dialog's commands wait meanwhile. Closing the dialog ends the transfer too.
+  http::CancelToken cancel;
+  FCancelTransfer = [cancel] { cancel.Cancel(); };
+  setEnabled(false);
+  ShowProgress(Tr(kDownloading), 0);
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, this, [cancel] {
+    if (ProgressCancelled()) cancel.Cancel();
+  });
+  poll.start(50);
+  QByteArray bytes;
+  QString failure;
+  try {
+    bytes = DownloadLayoutBytes(url, options, cancel);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  poll.stop();
+  HideProgress();
+  FCancelTransfer = nullptr;
+  setEnabled(true);
+  // Given up by the user, or the dialog is gone: nothing is told and nothing is written.
+  if (cancel.IsCancelled() || !isVisible()) return;
+  if (!failure.isEmpty()) {
+    dialogs::ShowError(failure, this);
+    return;
+  }
   AddImportedLayout([&](const QString& newName, int units) {
-    struct Restore {
-      ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    return DownloadLayout(url, options, newName, units, FItems);
+    return ImportLayoutBytes(bytes, LayoutDownloadAddress(url), newName, units, FItems);
   });
 }
 
@@ -1896,6 +1928,13 @@ bool PrintFromForm(TPrintLayoutForm& form, TDocContext& doc) {
 bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintCommandTexts& texts,
                    QWidget* parent, QVector<TPlacedSize>* sizes) {
   bool done = false;
+  {
+    // The printers come from the print scheduler, which may be slow or gone: the windows keep
+    // painting while it is asked, and Cancel goes on without it.
+    RegisterTexts();
+    TPrinterWait wait(Tr(kPreparingPrinters));
+    printer::CurrentPrinter()->Capabilities();
+  }
   {
     TPrintLayoutForm form(doc, parent);
     form.SetCompact(Flag("ShowSimplePrint", false));

@@ -181,6 +181,8 @@ class TPrintLayoutForm : public QDialog {
   TPrintLayout* FModifiedLayout = nullptr;
   bool FCompact = false;
   bool FDimensionsOnly = false;
+  // Ends the layout download under way; empty when there is none.
+  std::function<void()> FCancelTransfer;
 
   // ---- controls ----
   QToolBar* SpTBXToolbar1 = nullptr;

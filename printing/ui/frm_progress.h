@@ -4,8 +4,14 @@
 // exists at a time. While it is open the other windows take no input, so that the design being
 // worked on cannot be closed or changed under the work.
 #include <QDialog>
+#include <QElapsedTimer>
+#include <memory>
 
 #include "printing/label_print.h"
+
+namespace printer {
+class TSchedulerWait;
+}
 
 class QLabel;
 class TmbTBXButton;
@@ -45,6 +51,28 @@ bool ProgressCancelled();
 void HideProgress();
 // The open window, or nullptr.
 TfrmProgress* ProgressWindow();
+
+// While it lives, calls to the print scheduler on this thread wait as a window should: the
+// windows keep painting, and once the wait has lasted a moment the progress window shows the
+// message with Cancel. Cancel gives the call up, and every further call of this wait; the
+// printers then answer what they know without the scheduler (no queues: the PDF file printer).
+class TPrinterWait {
+ public:
+  explicit TPrinterWait(const QString& message);
+  ~TPrinterWait();
+  TPrinterWait(const TPrinterWait&) = delete;
+  TPrinterWait& operator=(const TPrinterWait&) = delete;
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  bool KeepWaiting();
+
+  QString message_;
+  QElapsedTimer clock_;
+  bool shown_ = false;
+  bool cancelled_ = false;
+  std::unique_ptr<printer::TSchedulerWait> wait_;
+};
 
 // The routines above as the print routine's progress.
 class TWindowProgress : public TPrintProgress {

@@ -291,7 +291,10 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
   } cases[] = {
       {true, 0, false, 3, 1, 0, 1},
       {false, 0, false, 1, 3, 0, 3},
-      {true, 2, false, 1, 3, 2, 3},
+      // Passes end when no unprinted record is left: a further sheet would show field codes.
+      {true, 2, false, 1, 2, 2, 2},
+      {true, 1, false, 1, 1, 1, 1},
+      {false, 1, false, 1, 1, 1, 1},
       {true, 4, false, 1, 3, 3, 3},
       {true, 2, true, 0, 1, 0, 0},
   };
@@ -321,6 +324,30 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
       marked += label.FCustomFields->GetRecord(i)->FPrinted ? 1 : 0;
     EXPECT_EQ(marked, c.marked);
     EXPECT_EQ(modified, c.modified);
+  }
+}
+
+TEST(PrintCopies, TheDocumentHearsOfThePassesOnlyOnceItsCurrentPartIsBack) {
+  // The design shows its front; the layout prints only its disc and its booklet.
+  TCDLabel label;
+  label.FCurrentSide = 0;
+  const int zoom = label.FZoom;
+  for (const bool booklet : {false, true}) {
+    SCOPED_TRACE(booklet ? "disc and booklet" : "disc");
+    auto layout = NewLayout();
+    Place(*layout, 4, 0.5, 0.5);
+    if (booklet) Place(*layout, 6, 0.5, 5.5);
+    TRecordingDevice dev;
+    dev.supportsCopies = false;
+    std::vector<int> sides;
+    TPrintContext ctx = Quiet();
+    ctx.MarkModified = [&] {
+      sides.push_back(label.FCurrentSide);
+      EXPECT_FALSE(label.FPrinting);
+      EXPECT_EQ(label.FZoom, zoom);
+    };
+    PrintLabel(label, *layout, 2, 0, dev, ctx);
+    EXPECT_EQ(sides, std::vector<int>({0, 0}));
   }
 }
 

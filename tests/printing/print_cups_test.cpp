@@ -16,6 +16,7 @@
 #include "printing/label_print.h"
 #include "printing/preview.h"
 #include "recording_device.h"
+#include "tests/core/text_support.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
 
 namespace {
@@ -224,6 +225,38 @@ int PrintedRecords(const TCDLabel& label) {
 }
 
 }  // namespace
+
+TEST_F(PrintThroughScheduler, CopiesByRecordsEndWhenNoUnprintedRecordIsLeft) {
+  // "Copy n of m" on the front; each record prints one sheet, and a sheet more would read
+  // "Copy %%FIELD_1%% of %%FIELD_2%%".
+  struct Case {
+    int records;
+    int copies;
+    int pages;
+  } cases[] = {{1, 2, 1}, {2, 3, 2}, {3, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.records << " records, " << c.copies << " copies");
+    TCDLabel label;
+    label.FCustomFields->SetFieldCount(2);
+    for (int i = 0; i < c.records; ++i) {
+      TCustomRecord* record = label.FCustomFields->AddRecord();
+      record->SetValue(0, QString::number(i + 1));
+      record->SetValue(1, QString::number(c.records));
+    }
+    texttest::AddText(label.FFront, {10, 10, 400, 80}, QStringLiteral("Copy %%FIELD_1%% of %%FIELD_2%%"));
+    auto layout = TPrintLayout::CreateNew(QStringLiteral("Front"), 1, 0, layouttest::DefaultKinds());
+    layout->AddItem(1, 0, 0.5, 0.5, 0, 0, 0, 0);
+    const int jobsBefore = static_cast<int>(sched_.Jobs().size());
+    auto job = printer::CurrentPrinter()->NewJob();
+    PrintLabel(label, *layout, c.copies, 0, *job, Quiet());
+    ASSERT_TRUE(sched_.WaitForJobs());
+    ASSERT_EQ(static_cast<int>(sched_.Jobs().size()), jobsBefore + 1);
+    EXPECT_EQ(PrintedRecords(label), std::min(c.records, c.copies));
+    const cupstest::TPdfInfo pdf = cupstest::ReadPdfInfo(sched_.OutputFile());
+    if (pdf.Pages == 0) GTEST_SKIP() << "poppler's pdfinfo is missing";
+    EXPECT_EQ(pdf.Pages, c.pages);
+  }
+}
 
 TEST_F(PrintThroughScheduler, MergeRecordsStayUnprintedWhenTheSchedulerIsGone) {
   auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),

@@ -14,9 +14,11 @@
 #include "tests/support/find_by_name.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
+#include "core/document/label_host.h"
 #include "printing/label_print.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_progress.h"
+#include "tests/printing/recording_device.h"
 
 using testsupport::FindByName;
 
@@ -130,4 +132,44 @@ TEST(WindowPrintContext, TheFlipQuestionIsAnOkCancelMessage) {
   ctx.MarkModified();
   EXPECT_EQ(modified, 1);
   EXPECT_EQ(ctx.Progress, &progress);
+}
+
+TEST(WindowPrintContext, TheFlipQuestionOfATwoSidedBookletIsNotCoveredByTheProgressWindow) {
+  struct TBothSides : TLabelHost {
+    bool BoolSetting(const QString& name, bool fallback) const override {
+      return name == QLatin1String("PrintBothSides") ? true : fallback;
+    }
+  } host;
+  TScopedLabelHost scoped(&host);
+  TCDLabel label;
+  for (int i = 1; i < 4; ++i) label.FBooklet->AddPage();
+  auto layout = TPrintLayout::CreateNew(QStringLiteral("t"), 1, 0, {});
+  for (int k = 1; k <= 8; ++k)
+    layout->FItems.push_back(std::make_shared<TPrintItem>(k, 1, 1, 0, QString::number(k)));
+  layout->AddItem(6, 0, 0.5, 0.5, 0, 0, 0, 0);
+  printtest::TRecordingDevice printer;
+  TWindowProgress progress;
+  TPrintContext ctx = WindowPrintContext(progress, [] {});
+  bool progressOpen = false;
+  bool progressShown = true;
+  bool shownAgain = false;
+  testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+  answers.whenAsked = [&](const QString&) {
+    progressOpen = ProgressWindow() != nullptr;
+    progressShown = progressOpen && ProgressWindow()->isVisible();
+  };
+  ctx.ProcessEvents = [&] {
+    // After the answer the work goes on with its progress window in sight.
+    if (!answers.texts.empty() && ProgressWindow() != nullptr)
+      shownAgain = ProgressWindow()->isVisible();
+    QCoreApplication::processEvents();
+  };
+  PrintLabel(label, *layout, 1, 0, printer, ctx);
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Flip printed pages")));
+  EXPECT_TRUE(progressOpen);
+  EXPECT_FALSE(progressShown) << "the progress window stayed over the question";
+  EXPECT_TRUE(shownAgain);
+  EXPECT_EQ(printer.jobs, 2);
+  EXPECT_EQ(ProgressWindow(), nullptr);
 }

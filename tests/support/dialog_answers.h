@@ -23,6 +23,7 @@ class ScopedMessageAnswers {
     previous_ = dialogs::SetMessageHook([this](const QString& text, dialogs::TMsgDlgType type, int) {
       texts.push_back(text);
       types.push_back(type);
+      if (whenAsked) whenAsked(text);
       if (answers_.empty()) {
         if (!allowMore_) ADD_FAILURE() << "unexpected message: " << text.toStdString();
         return int(dialogs::mrCancel);
@@ -41,6 +42,9 @@ class ScopedMessageAnswers {
 
   std::vector<QString> texts;
   std::vector<dialogs::TMsgDlgType> types;
+  // Runs as each message is shown, before it is answered: what the test checks of the
+  // windows around the message.
+  std::function<void(const QString& text)> whenAsked;
 
  private:
   std::deque<int> answers_;
