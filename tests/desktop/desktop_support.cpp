@@ -198,16 +198,20 @@ QString TDesktopRun::CopyTemplate(const QString& templateName, const QString& fi
   return target;
 }
 
-void TDesktopRun::AnswerClicks(const TClickFinder& where) const {
-  const QDir run(dir_.path());
-  for (const QString& file : run.entryList({QStringLiteral("*.png")}, QDir::Files)) {
-    const QString name = file.chopped(4);
-    if (run.exists(name + QStringLiteral(".point"))) continue;
+void TDesktopRun::AnswerClicks(const QStringList& names, const TClickFinder& where) const {
+  QDir run(dir_.path());
+  for (const QString& name : names) {
+    const QString file = name + QStringLiteral(".png");
+    if (!run.exists(file) || run.exists(name + QStringLiteral(".point"))) continue;
     const QImage picture(run.filePath(file));
     if (picture.isNull()) continue;
     const std::optional<QPoint> point = where(name, picture);
-    // The picture is gone before the answer is there: the script takes a new one only after it.
-    QFile::remove(run.filePath(file));
+    // The picture is out of the way before the answer is there (the script takes a new one only
+    // after it); it is kept in seen/ to be looked at.
+    run.mkpath(QStringLiteral("seen"));
+    int n = 1;
+    while (run.exists(QStringLiteral("seen/%1-%2.png").arg(name).arg(n))) ++n;
+    run.rename(file, QStringLiteral("seen/%1-%2.png").arg(name).arg(n));
     QFile answer(run.filePath(name + QStringLiteral(".part")));
     if (!answer.open(QIODevice::WriteOnly)) continue;
     answer.write(point ? QStringLiteral("%1 %2\n").arg(point->x()).arg(point->y()).toLatin1() : QByteArray("again\n"));

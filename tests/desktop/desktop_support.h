@@ -61,11 +61,11 @@ class TDesktopRun {
   QString RunScript(const QString& body, const QStringList& args = {}, int timeoutMs = 60000,
                     const std::function<void()>& whileRunning = {});
 
-  // The test's side of click_where: for every picture NAME.png the script left unanswered,
-  // where(NAME, picture) gives the point to click in the window (nullopt: not there yet; the
-  // script then takes a new picture, for ten seconds at most).
+  // The test's side of click_where: for every picture NAME.png of the names that the script
+  // left unanswered, where(NAME, picture) gives the point to click in the window (nullopt: not
+  // there yet; the script then takes a new picture, for ten seconds at most).
   using TClickFinder = std::function<std::optional<QPoint>(const QString& name, const QImage& window)>;
-  void AnswerClicks(const TClickFinder& where) const;
+  void AnswerClicks(const QStringList& names, const TClickFinder& where) const;
 
  private:
   QTemporaryDir dir_;

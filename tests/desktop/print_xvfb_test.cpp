@@ -134,15 +134,24 @@ std::vector<QRect> SelectedRows(const QImage& window) {
     if (!bands.empty() && bands.back().bottom() == y - 1) bands.back().setBottom(y);
     else bands.push_back(QRect(left, y, right - left + 1, 1));
   }
+  // A focused list's frame is a line or two of the same colour, not a row.
+  bands.erase(std::remove_if(bands.begin(), bands.end(), [](const QRect& b) { return b.height() < 8; }), bands.end());
   return bands;
 }
 
-// The centre of the dark drawing in the upper half of the sheet's white page (the first label).
+// The centre of the dark drawing in the upper half of the sheet's white page (the first label):
+// the page lies on the sheet's grey ($808080) in the right half of the dialog.
 std::optional<QPoint> FirstLabelOnTheSheet(const QImage& window) {
   const QImage img = window.convertToFormat(QImage::Format_RGB32);
+  const QRgb grey = qRgb(0x80, 0x80, 0x80);
+  QRect sheet;
+  for (int y = 0; y + 10 < img.height(); ++y)
+    for (int x = img.width() / 2; x + 10 < img.width(); ++x)
+      if (img.pixel(x, y) == grey && img.pixel(x + 10, y) == grey && img.pixel(x, y + 10) == grey)
+        sheet |= QRect(x, y, 11, 11);
   QRect page;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = img.width() / 2; x < img.width(); ++x)
+  for (int y = sheet.top(); y <= sheet.bottom(); ++y)
+    for (int x = sheet.left(); x <= sheet.right(); ++x)
       if (img.pixel(x, y) == qRgb(255, 255, 255)) page |= QRect(x, y, 1, 1);
   if (page.width() < 100 || page.height() < 100) return std::nullopt;
   QRect dark;
@@ -187,6 +196,8 @@ TEST(PrintUnderX, ALayoutAndALabelChosenWithTheMouseAndANewLeftPrintTheLabelMove
 
   int layoutRow = -1;  // where the layout was clicked
   const auto where = [&layoutRow](const QString& name, const QImage& window) -> std::optional<QPoint> {
+    // A window just shown may not be drawn yet: the dialog is there when its sheet is.
+    if (!FirstLabelOnTheSheet(window)) return std::nullopt;
     const std::vector<QRect> rows = SelectedRows(window);
     if (name == QLatin1String("layouts")) {
       // The first layout is selected: the row below it.
@@ -202,7 +213,7 @@ TEST(PrintUnderX, ALayoutAndALabelChosenWithTheMouseAndANewLeftPrintTheLabelMove
   };
   const QString out = run.RunScript(QString::fromLatin1(kChooseScript),
                                     {design, QString::number(newLeft), scheduler.OutputFile()}, 90000,
-                                    [&] { run.AnswerClicks(where); });
+                                    [&] { run.AnswerClicks({QStringLiteral("layouts"), QStringLiteral("sheet"), QStringLiteral("labels")}, where); });
   EXPECT_TRUE(desktoptest::Field(out, QStringLiteral("fail")).isEmpty()) << out.toStdString();
   EXPECT_EQ(desktoptest::Field(out, QStringLiteral("exit")), QStringLiteral("0")) << out.toStdString();
   ASSERT_TRUE(scheduler.WaitForJobs(30000)) << scheduler.ErrorLogTail().toStdString();
@@ -212,18 +223,18 @@ TEST(PrintUnderX, ALayoutAndALabelChosenWithTheMouseAndANewLeftPrintTheLabelMove
   constexpr int dpi = 254;  // 10 pixels a millimetre
   const QImage page = cupstest::RasterisePdfPage(scheduler.OutputFile(), 1, dpi).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(page.isNull());
-  const double disc = 117;
+  // Centres, which the bleed around each disc leaves where they are.
   const struct {
     const char* what;
     QPointF centreMm;
   } labels[] = {{"the moved label", QPointF(105 + movedBy, 80)}, {"the other label", QPointF(105, 217)}};
   for (const auto& l : labels) {
     SCOPED_TRACE(l.what);
-    const QRectF px((l.centreMm - QPointF(disc / 2, disc / 2)) * 10, QSizeF(disc, disc) * 10);
-    const QRect bounds = DarkBounds(page, px.toRect().adjusted(-60, -60, 60, 60));
+    const QPointF centre = l.centreMm * 10;
+    const QRect bounds = DarkBounds(page, QRect((centre - QPointF(650, 650)).toPoint(), QSize(1300, 1300)));
     ASSERT_FALSE(bounds.isNull());
-    EXPECT_NEAR(bounds.left(), px.left(), 5);
-    EXPECT_NEAR(bounds.top(), px.top(), 5);
-    EXPECT_NEAR(bounds.right() + 1, px.right(), 5);
+    EXPECT_NEAR((bounds.left() + bounds.right() + 1) / 2.0, centre.x(), 5);
+    EXPECT_NEAR((bounds.top() + bounds.bottom() + 1) / 2.0, centre.y(), 5);
+    EXPECT_GE(bounds.width(), 1170 - 5) << "the disc at the layout's size";
   }
 }
