@@ -1,15 +1,11 @@
 // The main program of every benchmark: an offscreen Qt application (fonts and painting work as
 // in the program), then Google Benchmark.
-#include <benchmark/benchmark.h>
-
 #include <QGuiApplication>
 
+#include "bench/support/bench_run.h"
+
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchrun::OffscreenUnlessTold();
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchrun::RunBenchmarks(argc, argv);
 }

@@ -653,7 +653,11 @@ QWidget* TPrintLayoutForm::BuildLabelsGroup() {
   tools->addWidget(SpeedButton2);
   tools->addWidget(mbTBXButton2);
   tools->addStretch();
-  g3->addLayout(tools, 0, 1);
+  // The hint's arrow points at the label list to its left.
+  auto* head = new QVBoxLayout();
+  head->addWidget(Label4);
+  head->addLayout(tools);
+  g3->addLayout(head, 0, 1);
 
   GroupBox4 = new TmbTBXGroupBox(GroupBox3);
   GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
@@ -711,13 +715,13 @@ QWidget* TPrintLayoutForm::BuildLabelsGroup() {
   gs->addWidget(Label7, 1, 2);
   gs->addWidget(mbTBXEdit2, 1, 3);
   g3->addWidget(mbTBXGroupBox1, 2, 1);
-  g3->addWidget(Label4, 3, 0, 1, 2);
   return GroupBox3;
 }
 
 void TPrintLayoutForm::ConnectHandlers() {
   connect(SpTBXComboBoxItem1, &QComboBox::activated, this, [this] { TrayChange(); });
-  connect(LayoutsLB, &QTreeWidget::currentItemChanged, this, [this] { LayoutsLBSelectItem(); });
+  // The handlers follow the selection (a click makes a row current before it selects it).
+  connect(LayoutsLB, &QTreeWidget::itemSelectionChanged, this, [this] { LayoutsLBSelectItem(); });
   connect(LayoutsLB, &QTreeWidget::itemDoubleClicked, this, [this] {
     if (SelectedLayout()) OKBClick();
   });
@@ -733,7 +737,7 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
   connect(MediaTypeCB, &QComboBox::activated, this, [this] { MediaTypeCBChange(); });
 
-  connect(ListView1, &QTreeWidget::currentItemChanged, this, [this] { ListView1SelectItem(); });
+  connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { ListView1SelectItem(); });
   connect(ListView1, &QTreeWidget::itemChanged, this, [this] { ListView1Click(); });
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     if (!FCompact) ShowLabelMenu(ListView1->viewport()->mapToGlobal(p));
@@ -770,9 +774,10 @@ void TPrintLayoutForm::SetKindPicture(int kind, const QImage& picture) {
     item->FUnits = 0;
     item->FWidth = static_cast<double>(picture.width()) / ScreenPPI;
     item->FHeight = static_cast<double>(picture.height()) / ScreenPPI;
+    FKindIcons[kind] = KindIcon(item.get());
     for (QMenu* menu : {AddLabelMenu, LabelMenuAdd})
       for (QAction* a : menu->actions())
-        if (a->data().toInt() == kind) a->setIcon(KindIcon(item.get()));
+        if (a->data().toInt() == kind) a->setIcon(FKindIcons[kind]);
   }
 }
 
@@ -791,23 +796,41 @@ void TPrintLayoutForm::LoadLayouts(const QString& folder) {
 void TPrintLayoutForm::FillLayoutsList() {
   const QSignalBlocker block(LayoutsLB);
   LayoutsLB->clear();
-  for (const auto& layout : FLayouts) {
-    if (layout->FPlacedItems.empty() && !layout->FNew) continue;
-    auto* item = new QTreeWidgetItem(LayoutsLB, {layout->FName});
-    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(layout.get())));
+  // A row holds its layout's place in FLayouts, which is refilled here after every change of
+  // FLayouts: a row never outlives what it names.
+  for (size_t i = 0; i < FLayouts.size(); ++i) {
+    const TPrintLayout& layout = *FLayouts[i];
+    if (layout.FPlacedItems.empty() && !layout.FNew) continue;
+    auto* item = new QTreeWidgetItem(LayoutsLB, {layout.FName});
+    item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
   }
   LayoutsLB->setCurrentItem(nullptr);
 }
 
-TPrintLayout* TPrintLayoutForm::SelectedLayout() {
-  QTreeWidgetItem* item = LayoutsLB->currentItem();
-  TPrintLayout* layout =
-      item && item->isSelected() ? static_cast<TPrintLayout*>(item->data(0, Qt::UserRole).value<void*>())
-                                 : nullptr;
-  OKB->setEnabled(layout != nullptr);
-  mbTBXButton1->setEnabled(OKB->isEnabled());
-  Button1->setEnabled(OKB->isEnabled());
-  return layout;
+TPrintLayout* TPrintLayoutForm::LayoutOfRow(const QTreeWidgetItem* row) const {
+  if (!row) return nullptr;
+  bool ok = false;
+  const qulonglong i = row->data(0, Qt::UserRole).toULongLong(&ok);
+  return ok && i < FLayouts.size() ? FLayouts[i].get() : nullptr;
+}
+
+QTreeWidgetItem* TPrintLayoutForm::RowOfLayout(const TPrintLayout* layout) const {
+  for (int i = 0; layout && i < LayoutsLB->topLevelItemCount(); ++i)
+    if (LayoutOfRow(LayoutsLB->topLevelItem(i)) == layout) return LayoutsLB->topLevelItem(i);
+  return nullptr;
+}
+
+void TPrintLayoutForm::SelectLayoutRow(const TPrintLayout* layout) {
+  QTreeWidgetItem* row = RowOfLayout(layout);
+  if (!row) return;
+  LayoutsLB->setCurrentItem(row);
+  row->setSelected(true);
+  LayoutsLB->scrollToItem(row);
+}
+
+TPrintLayout* TPrintLayoutForm::SelectedLayout() const {
+  const QList<QTreeWidgetItem*> rows = LayoutsLB->selectedItems();
+  return rows.isEmpty() ? nullptr : LayoutOfRow(rows.first());
 }
 
 void TPrintLayoutForm::SetDimensionsOnly(const QString& okCaption, const QString& cancelCaption) {
@@ -875,10 +898,7 @@ void TPrintLayoutForm::SelectLayoutByName(const QString& name) {
     if (item->text(0).compare(name, Qt::CaseInsensitive) == 0) found = item;
   }
   if (!found && LayoutsLB->topLevelItemCount() > 0) found = LayoutsLB->topLevelItem(0);
-  if (!found) return;
-  LayoutsLB->setCurrentItem(found);
-  found->setSelected(true);
-  LayoutsLB->scrollToItem(found);
+  SelectLayoutRow(LayoutOfRow(found));
 }
 
 void TPrintLayoutForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
@@ -935,6 +955,8 @@ void TPrintLayoutForm::UpdateLayoutCommands() {
   DeleteA->setEnabled(any);
   ExportA->setEnabled(any);
   OKB->setEnabled(any);
+  mbTBXButton1->setEnabled(any);
+  Button1->setEnabled(any);
 }
 
 void TPrintLayoutForm::MarkModified() {
@@ -965,12 +987,9 @@ bool TPrintLayoutForm::AskSaveModified(bool canCancel) {
         } catch (const std::exception& e) {
           qWarning("%s", e.what());
         }
-        for (int i = 0; i < LayoutsLB->topLevelItemCount(); ++i) {
-          QTreeWidgetItem* item = LayoutsLB->topLevelItem(i);
-          if (item->data(0, Qt::UserRole).value<void*>() == layout) {
-            const QSignalBlocker block(LayoutsLB);
-            item->setText(0, layout->FName);
-          }
+        if (QTreeWidgetItem* row = RowOfLayout(layout)) {
+          const QSignalBlocker block(LayoutsLB);
+          row->setText(0, layout->FName);
         }
       }
     } else {
@@ -989,14 +1008,7 @@ void TPrintLayoutForm::NewAExecute() {
   TPrintLayout* raw = layout.get();
   FLayouts.push_back(std::move(layout));
   FillLayoutsList();
-  for (int i = 0; i < LayoutsLB->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = LayoutsLB->topLevelItem(i);
-    if (item->data(0, Qt::UserRole).value<void*>() == raw) {
-      LayoutsLB->setCurrentItem(item);
-      item->setSelected(true);
-      LayoutsLB->scrollToItem(item);
-    }
-  }
+  SelectLayoutRow(raw);
   SaveA->setEnabled(true);
   FModifiedLayout = SelectedLayout();
 }
@@ -1037,7 +1049,6 @@ void TPrintLayoutForm::SaveAExecute() {
   if (!layout) return;
   try {
     layout->Save();
-    layout->FNew = false;
   } catch (const std::exception& e) {
     SaveA->setEnabled(true);
     FModifiedLayout = layout;
@@ -1053,11 +1064,31 @@ void TPrintLayoutForm::SimpleAExecute() {
 }
 
 void TPrintLayoutForm::ApplyCompactMode() {
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
   GroupBox1->setVisible(!FCompact);
   GroupBox3->setVisible(!FCompact);
   NewA->setVisible(!FCompact);
   DeleteA->setVisible(!FCompact);
   SaveA->setVisible(!FCompact);
+  // The compact dialog is as high as the layouts list (250 pixels at least) and the sheet
+  // need; the full one gets its height back.
+  if (FCompact) {
+    if (FFullHeight == 0) FFullHeight = height();
+    LayoutsLB->setMinimumHeight(250);
+    layout()->activate();
+    resize(width(), minimumSizeHint().height());
+  } else if (FFullHeight > 0) {
+    LayoutsLB->setMinimumHeight(150);
+    layout()->activate();
+    resize(width(), std::max(FFullHeight, minimumSizeHint().height()));
+    FFullHeight = 0;
+  }
+  if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+    const QRect area = owner->geometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+  }
+  // The pointer stays over the command that was clicked.
+  if (!FFirstShow && isVisible()) QCursor::setPos(QCursor::pos() + mapToGlobal(QPoint(0, 0)) - origin);
   PrepareSheet();
   DrawSheet();
 }
@@ -1108,18 +1139,12 @@ bool TPrintLayoutForm::AddImportedLayout(
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
     return false;
   }
+  // An imported layout is new until the dialog closes: it stays listed without labels.
+  layout->FNew = true;
   TPrintLayout* raw = layout.get();
   FLayouts.push_back(std::move(layout));
   FillLayoutsList();
-  for (int i = 0; i < LayoutsLB->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = LayoutsLB->topLevelItem(i);
-    if (item->data(0, Qt::UserRole).value<void*>() == raw) {
-      LayoutsLB->setCurrentItem(item);
-      item->setSelected(true);
-      LayoutsLB->scrollToItem(item);
-    }
-  }
-  LayoutsLBSelectItem();
+  SelectLayoutRow(raw);
   return true;
 }
 
@@ -1242,7 +1267,7 @@ void TPrintLayoutForm::LayoutNameChange() {
   FLastLayoutName = layout->FName;
   {
     const QSignalBlocker block(LayoutsLB);
-    LayoutsLB->currentItem()->setText(0, layout->FName);
+    if (QTreeWidgetItem* row = RowOfLayout(layout)) row->setText(0, layout->FName);
   }
   MarkModified();
 }
@@ -1390,10 +1415,7 @@ QSizeF TPrintLayoutForm::PrinterPageInches() const {
 }
 
 QSizeF TPrintLayoutForm::PageInches() const {
-  QTreeWidgetItem* item = LayoutsLB->currentItem();
-  const TPrintLayout* layout =
-      item ? static_cast<TPrintLayout*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-  return printdlg::PageSizeInches(layout, PrinterPageInches());
+  return printdlg::PageSizeInches(SelectedLayout(), PrinterPageInches());
 }
 
 void TPrintLayoutForm::PrepareSheet() {
@@ -1401,16 +1423,35 @@ void TPrintLayoutForm::PrepareSheet() {
   FZoom = printdlg::SheetZoom(pb->size(), PageInches(), ScreenPPI);
   TPrintLayout* layout = SelectedLayout();
   if (!layout) return;
+  // Scaling is the slow part: each kind's picture is scaled once for this zoom (under the
+  // hourglass) and every label of the kind shares it.
+  struct TWaitCursor {
+    bool on = false;
+    void Show() {
+      if (!on) QApplication::setOverrideCursor(Qt::WaitCursor);
+      on = true;
+    }
+    ~TWaitCursor() {
+      if (on) QApplication::restoreOverrideCursor();
+    }
+  } wait;
+  const auto scaled = [&](const TPrintItem& kind) {
+    const int w = static_cast<int>(std::trunc(kind.FPicture.width() * FZoom / 100.0)) - 2;
+    const int h = static_cast<int>(std::trunc(kind.FPicture.height() * FZoom / 100.0)) - 2;
+    TSheetPicture& cached = FSheetPictures[kind.FKind];
+    if (w <= 0 || h <= 0) {
+      cached = TSheetPicture();
+    } else if (cached.source != kind.FPicture.cacheKey() || cached.picture.size() != QSize(w, h)) {
+      wait.Show();
+      cached.source = kind.FPicture.cacheKey();
+      cached.picture = kind.FPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return cached.picture;
+  };
   for (auto& placed : layout->FPlacedItems) {
     const TPrintItem* kind = placed->FItem;
     if (!kind || kind->FPicture.isNull()) continue;
-    const int w = static_cast<int>(std::trunc(kind->FPicture.width() * FZoom / 100.0)) - 2;
-    const int h = static_cast<int>(std::trunc(kind->FPicture.height() * FZoom / 100.0)) - 2;
-    if (w <= 0 || h <= 0) {
-      placed->FPreview = QImage();
-      continue;
-    }
-    placed->FPreview = kind->FPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    placed->FPreview = scaled(*kind);
   }
 }
 
@@ -1474,20 +1515,23 @@ TPlacedPrintItem* TPrintLayoutForm::SelectedItem() {
 }
 
 int TPrintLayoutForm::SelectedLabel() const {
-  QTreeWidgetItem* item = ListView1->currentItem();
-  if (!item || !item->isSelected()) return -1;
-  return ListView1->indexOfTopLevelItem(item);
+  const QList<QTreeWidgetItem*> rows = ListView1->selectedItems();
+  return rows.isEmpty() ? -1 : ListView1->indexOfTopLevelItem(rows.first());
 }
 
 void TPrintLayoutForm::SelectLabel(int index) {
   QTreeWidgetItem* item = index >= 0 ? ListView1->topLevelItem(index) : nullptr;
-  if (item) {
-    ListView1->setCurrentItem(item);
-    item->setSelected(true);
-    ListView1->scrollToItem(item);
-  } else {
-    ListView1->setCurrentItem(nullptr);
-    ListView1->clearSelection();
+  {
+    // One refill of the editors below, whether or not the selection changes.
+    const QSignalBlocker block(ListView1);
+    if (item) {
+      ListView1->setCurrentItem(item);
+      item->setSelected(true);
+      ListView1->scrollToItem(item);
+    } else {
+      ListView1->setCurrentItem(nullptr);
+      ListView1->clearSelection();
+    }
   }
   ListView1SelectItem();
 }
@@ -1500,12 +1544,19 @@ void TPrintLayoutForm::FillLabelList() {
     ListView1->clear();
     if (TPrintLayout* layout = SelectedLayout()) {
       const QStringList captions = printdlg::LabelCaptions(*layout);
+      // The rows go in at once: a sheet may hold thousands of labels.
+      QList<QTreeWidgetItem*> rows;
+      rows.reserve(static_cast<qsizetype>(layout->FPlacedItems.size()));
       for (size_t i = 0; i < layout->FPlacedItems.size(); ++i) {
-        auto* item = new QTreeWidgetItem(ListView1, {captions.value(static_cast<int>(i))});
+        auto* item = new QTreeWidgetItem(QStringList{captions.value(static_cast<int>(i))});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, layout->FPlacedItems[i]->FEnabled ? Qt::Checked : Qt::Unchecked);
-        item->setIcon(0, KindIcon(layout->FPlacedItems[i]->FItem));
+        const TPrintItem* kind = layout->FPlacedItems[i]->FItem;
+        const auto icon = kind ? FKindIcons.find(kind->FKind) : FKindIcons.end();
+        item->setIcon(0, icon != FKindIcons.end() ? icon->second : KindIcon(kind));
+        rows << item;
       }
+      ListView1->addTopLevelItems(rows);
     }
     ListView1->setCurrentItem(nullptr);
   }
@@ -1550,7 +1601,8 @@ void TPrintLayoutForm::ListView1SelectItem() {
   LabelMenuAdd->setEnabled(anyLayout);
   DeleteItemA->setEnabled(on);
   SpeedButton2->setEnabled(on);
-  DrawSheet();
+  // While a layout is being selected, its sheet is drawn once it is prepared.
+  if (!FSheetPaintSuspended) DrawSheet();
   FUpdating = wasUpdating;
 }
 
@@ -1751,9 +1803,7 @@ void TPrintLayoutForm::AGridLayoutExecute() {
 }
 
 int TPrintLayoutForm::LabelAtPoint(QPoint p) const {
-  QTreeWidgetItem* item = LayoutsLB->currentItem();
-  const TPrintLayout* layout =
-      item ? static_cast<TPrintLayout*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+  const TPrintLayout* layout = SelectedLayout();
   if (!layout) return -1;
   return printdlg::LabelAtPoint(*layout, p, FZoom, pb->size(), PageInches(), ScreenPPI);
 }

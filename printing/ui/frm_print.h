@@ -5,10 +5,12 @@
 // media type and copies of the job. Print checks that the layout's label sizes match the
 // design first. It also serves "Get From Print Layout", which only chooses a layout.
 #include <QDialog>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "core/document/placed_size.h"
@@ -60,8 +62,8 @@ class TPrintLayoutForm : public QDialog {
   // Reads every layout of the folder (the layouts folder when empty); unreadable files are
   // skipped with a warning.
   void LoadLayouts(const QString& folder = QString());
-  // The layout of the selected row, or nullptr; enables Print and Preview accordingly.
-  TPrintLayout* SelectedLayout();
+  // The layout of the selected row, or nullptr.
+  TPrintLayout* SelectedLayout() const;
   // The dialog only chooses a layout: no LightScribe, no size check, OK and Cancel captions.
   void SetDimensionsOnly(const QString& okCaption, const QString& cancelCaption);
   bool DimensionsOnly() const { return FDimensionsOnly; }
@@ -133,6 +135,11 @@ class TPrintLayoutForm : public QDialog {
   QWidget* BuildLabelsGroup();
   void ConnectHandlers();
   void FillLayoutsList();
+  // The layout a row of the layouts list stands for (nullptr: none), and the row of a layout.
+  TPrintLayout* LayoutOfRow(const QTreeWidgetItem* row) const;
+  QTreeWidgetItem* RowOfLayout(const TPrintLayout* layout) const;
+  // Selects the layout's row and scrolls it into view.
+  void SelectLayoutRow(const TPrintLayout* layout);
   void LayoutsLBSelectItem();
   void UpdateLayoutCommands();
   void MarkModified();
@@ -176,10 +183,21 @@ class TPrintLayoutForm : public QDialog {
   TPrintItemArray FItems;
   TPrintLayoutArray FLayouts;
   QImage FSheetBitmap;
+  // Each kind's thumbnail as scaled for the sheet, shared by every label of that kind, and the
+  // picture it was scaled from; kept while the zoom stays.
+  struct TSheetPicture {
+    qint64 source = 0;
+    QImage picture;
+  };
+  std::map<int, TSheetPicture> FSheetPictures;
+  // The small picture of each kind in the label list.
+  std::map<int, QIcon> FKindIcons;
   bool FFirstShow = true;
   int FOrientation = 1;
   TPrintLayout* FModifiedLayout = nullptr;
   bool FCompact = false;
+  // The height of the full dialog while the compact one shows (0: the full one shows).
+  int FFullHeight = 0;
   bool FDimensionsOnly = false;
   // Ends the layout download under way; empty when there is none.
   std::function<void()> FCancelTransfer;

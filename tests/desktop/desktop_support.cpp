@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -73,6 +74,24 @@ open_menu() {
   while [ $_i -lt 50 ]; do
     [ "$(xdotool search --onlyvisible --pid "$2" 2>/dev/null | wc -l)" -gt "$_n" ] && return 0
     sleep 0.1; _i=$((_i+1))
+  done
+  return 1
+}
+# click_where WINDOW NAME: a picture of the window goes to $RUN/NAME.png; the test answers the
+# point to click in $RUN/NAME.point ("X Y", or "again" for a new picture once the window has
+# caught up), and the point is clicked.
+click_where() {
+  _n=0
+  while [ $_n -lt 100 ]; do
+    rm -f "$RUN/$2.point"
+    import -window "$1" "png:$RUN/$2.part" 2>/dev/null && mv "$RUN/$2.part" "$RUN/$2.png"
+    wait_file "$RUN/$2.point" 10 || return 1
+    read _x _y < "$RUN/$2.point"
+    if [ "$_x" != again ]; then
+      xdotool mousemove --window "$1" "$_x" "$_y" click 1
+      return 0
+    fi
+    sleep 0.1; _n=$((_n+1))
   done
   return 1
 }
@@ -180,7 +199,30 @@ QString TDesktopRun::CopyTemplate(const QString& templateName, const QString& fi
   return target;
 }
 
-QString TDesktopRun::RunScript(const QString& body, const QStringList& args, int timeoutMs) {
+void TDesktopRun::AnswerClicks(const QStringList& names, const TClickFinder& where) const {
+  QDir run(dir_.path());
+  for (const QString& name : names) {
+    const QString file = name + QStringLiteral(".png");
+    if (!run.exists(file) || run.exists(name + QStringLiteral(".point"))) continue;
+    const QImage picture(run.filePath(file));
+    if (picture.isNull()) continue;
+    const std::optional<QPoint> point = where(name, picture);
+    // The picture is out of the way before the answer is there (the script takes a new one only
+    // after it); it is kept in seen/ to be looked at.
+    run.mkpath(QStringLiteral("seen"));
+    int n = 1;
+    while (run.exists(QStringLiteral("seen/%1-%2.png").arg(name).arg(n))) ++n;
+    run.rename(file, QStringLiteral("seen/%1-%2.png").arg(name).arg(n));
+    QFile answer(run.filePath(name + QStringLiteral(".part")));
+    if (!answer.open(QIODevice::WriteOnly)) continue;
+    answer.write(point ? QStringLiteral("%1 %2\n").arg(point->x()).arg(point->y()).toLatin1() : QByteArray("again\n"));
+    answer.close();
+    QFile::rename(answer.fileName(), run.filePath(name + QStringLiteral(".point")));
+  }
+}
+
+QString TDesktopRun::RunScript(const QString& body, const QStringList& args, int timeoutMs,
+                               const std::function<void()>& whileRunning) {
   const QString script = Path(QStringLiteral("drive.sh"));
   {
     QFile f(script);
@@ -205,7 +247,17 @@ QString TDesktopRun::RunScript(const QString& body, const QStringList& args, int
   p.start(QStringLiteral("xvfb-run"), all);
   if (!p.waitForStarted(10000)) return QStringLiteral("fail=xvfb-run did not start");
   const qint64 group = p.processId();
-  const bool finished = p.waitForFinished(timeoutMs);
+  bool finished = false;
+  if (!whileRunning) {
+    finished = p.waitForFinished(timeoutMs);
+  } else {
+    QElapsedTimer clock;
+    clock.start();
+    while (!finished && clock.elapsed() < timeoutMs) {
+      finished = p.waitForFinished(100);
+      if (!finished) whileRunning();
+    }
+  }
   QString out = QString::fromLocal8Bit(p.readAll());
   if (!finished) {
     KillGroup(p, group);

@@ -3,11 +3,15 @@
 // a private home with its own XDG folders and settings store per run, a driving script whose
 // waits are conditions (a window shows, a file appears) with a time limit, and the script's
 // "key=value" lines read back by the test.
+#include <QImage>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,8 +53,19 @@ class TDesktopRun {
   // [SECONDS], wait_exit PID [SECONDS], keys_to WINDOW KEYS... (focuses the window first: there
   // is no window manager), type_to WINDOW TEXT, open_menu WINDOW PID KEY (true once the popup
   // shows), exit_program WINDOW [PID] (File > Exit, a question to save answered No; kills the
-  // program when it will not go and prints "still running"), fail TEXT (prints "fail=TEXT").
-  QString RunScript(const QString& body, const QStringList& args = {}, int timeoutMs = 60000);
+  // program when it will not go and prints "still running"), fail TEXT (prints "fail=TEXT"),
+  // click_where WINDOW NAME (a picture of the window goes to NAME.png in the run's folder and
+  // the point the test answers in NAME.point is clicked; see AnswerClicks).
+  //
+  // whileRunning, when given, is called about ten times a second while the script runs.
+  QString RunScript(const QString& body, const QStringList& args = {}, int timeoutMs = 60000,
+                    const std::function<void()>& whileRunning = {});
+
+  // The test's side of click_where: for every picture NAME.png of the names that the script
+  // left unanswered, where(NAME, picture) gives the point to click in the window (nullopt: not
+  // there yet; the script then takes a new picture, for ten seconds at most).
+  using TClickFinder = std::function<std::optional<QPoint>(const QString& name, const QImage& window)>;
+  void AnswerClicks(const QStringList& names, const TClickFinder& where) const;
 
  private:
   QTemporaryDir dir_;

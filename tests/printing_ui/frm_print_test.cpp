@@ -91,6 +91,22 @@ class PrintDialog : public testing::Test {
   FakeDocContext doc_;
 };
 
+// A click on a row of a list, where the user sees it.
+void ClickRow(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = {}) {
+  QTreeWidgetItem* item = list->topLevelItem(row);
+  ASSERT_NE(item, nullptr) << row;
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(item).center());
+}
+
+// Whether some pixel of the sheet is pure red: a selected label's frame.
+bool SheetShowsASelectedLabel(const QImage& sheet) {
+  for (int y = 0; y < sheet.height(); ++y)
+    for (int x = 0; x < sheet.width(); ++x)
+      if (sheet.pixel(x, y) == qRgb(255, 0, 0)) return true;
+  return false;
+}
+
 // The bounding box of the dark pixels within a window of the page.
 QRect DarkBounds(const QImage& page, const QRect& window) {
   QRect bounds;
@@ -385,6 +401,137 @@ TEST_F(PrintDialog, TextsInSerbian) {
   for (const char* name : {"ToolButton4", "Edit1", "SpTBXComboBoxItem1", "SpinEdit1"})
     EXPECT_TRUE(Child<QWidget>(*form, name)->isVisible()) << name;
   lang::SetCurrentLanguage(lang::kEnglish);
+}
+
+// ---- choosing with the mouse ----------------------------------------------------------------
+
+TEST_F(PrintDialog, ClickingRowsSelectsTheLayoutAndTheLabelTheyShow) {
+  WriteLayout(dir_.path(), "A first", {{1, 10, 10, 0, 0}});
+  WriteLayout(dir_.path(), "B second", {{1, 10, 10, 0, 0}, {4, 33.5, 150, 0, 0}});
+  auto form = Open(QStringLiteral("A first"));
+  auto* layouts = Child<QTreeWidget>(*form, "LayoutsLB");
+  auto* labels = Child<QTreeWidget>(*form, "ListView1");
+  const auto commandsOn = [&](bool on) {
+    for (const char* name : {"OKB", "mbTBXButton1", "Button1"})
+      EXPECT_EQ(Child<QPushButton>(*form, name)->isEnabled(), on) << name;
+    for (const char* name : {"DeleteA", "ExportA"}) EXPECT_EQ(Child<QAction>(*form, name)->isEnabled(), on) << name;
+  };
+  ClickRow(layouts, 1);
+  ASSERT_NE(form->SelectedLayout(), nullptr);
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("B second"));
+  EXPECT_EQ(Child<QLineEdit>(*form, "LayoutName")->text(), QStringLiteral("B second"));
+  EXPECT_TRUE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
+  EXPECT_EQ(labels->topLevelItemCount(), 2);
+  commandsOn(true);
+  EXPECT_FALSE(SheetShowsASelectedLabel(form->SheetBitmap()));
+
+  ClickRow(labels, 1);
+  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(Child<QLineEdit>(*form, "Edit4")->text(), printdlg::FormatNumber(33.5));
+  EXPECT_TRUE(Child<QLineEdit>(*form, "Edit4")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(*form, "SpeedButton2")->isEnabled()) << "the label can be deleted";
+  EXPECT_EQ(Child<QLabel>(*form, "Label1")->text(), QStringLiteral("Outer")) << "a disc's size fields";
+  EXPECT_TRUE(SheetShowsASelectedLabel(form->SheetBitmap()));
+
+  // Control and a click on the selected layout: no layout, nothing to print, and moving the
+  // pointer over the sheet changes none of that.
+  ClickRow(layouts, 1, Qt::ControlModifier);
+  EXPECT_EQ(form->SelectedLayout(), nullptr);
+  EXPECT_TRUE(Child<QLineEdit>(*form, "LayoutName")->text().isEmpty());
+  EXPECT_EQ(labels->topLevelItemCount(), 0);
+  commandsOn(false);
+  auto* pb = Child<QWidget>(*form, "pb");
+  for (const QPoint p : {QPoint(5, 5), pb->rect().center()}) QTest::mouseMove(pb, p);
+  commandsOn(false);
+}
+
+TEST_F(PrintDialog, DoubleClickingALayoutPrintsTheLayoutItShows) {
+  WriteLayout(dir_.path(), "A first", {{1, 10, 10, 0, 0}});
+  WriteLayout(dir_.path(), "B second", {{4, 10, 10, 0, 0}});
+  auto form = Open(QStringLiteral("A first"));
+  auto* layouts = Child<QTreeWidget>(*form, "LayoutsLB");
+  // A double click reaches a widget as a click and then the double click itself.
+  const QPoint row = layouts->visualItemRect(layouts->topLevelItem(1)).center();
+  QTest::mouseClick(layouts->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(layouts->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_EQ(form->result(), int(QDialog::Accepted));
+  ASSERT_NE(form->SelectedLayout(), nullptr);
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("B second"));
+  EXPECT_EQ(Child<QLineEdit>(*form, "LayoutName")->text(), QStringLiteral("B second")) << "it printed what it showed";
+}
+
+// New and imported layouts stay listed, labels or not, until the dialog closes: saving one does
+// not end that.
+TEST_F(PrintDialog, ASavedNewLayoutStaysListedUntilTheDialogCloses) {
+  QTemporaryDir user;
+  shell::SetUserDataFolderForTesting(user.path());
+  WriteLayout(dir_.path(), "Old", {{1, 10, 10, 0, 0}});
+  const QString empty = user.filePath(QStringLiteral("empty.xml"));
+  TPrintLayout::CreateNew(QStringLiteral("Empty sheet"), 1, 2, Kinds())->SaveToFile(empty);
+  auto form = Open();
+  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+  Child<QAction>(*form, "NewA")->trigger();
+  Child<QAction>(*form, "SaveA")->trigger();
+  EXPECT_TRUE(QFile::exists(form->SelectedLayout()->FFileName));
+  Child<QAction>(*form, "NewA")->trigger();
+  EXPECT_EQ(list->topLevelItemCount(), 3) << "the saved new layout is still listed";
+  Child<QAction>(*form, "SaveA")->trigger();
+  {
+    testsupport::ScopedFileAnswers files({empty});
+    Child<QAction>(*form, "ImportFileA")->trigger();
+  }
+  EXPECT_EQ(list->topLevelItemCount(), 4) << "an imported layout without labels is listed";
+  ASSERT_NE(form->SelectedLayout(), nullptr);
+  EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("Empty sheet"));
+  shell::SetUserDataFolderForTesting(QString());
+}
+
+TEST_F(PrintDialog, TheLabelHintStandsBesideTheLabelList) {
+  WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  auto* hint = Child<QLabel>(*form, "Label4");
+  auto* list = Child<QWidget>(*form, "ListView1");
+  ASSERT_TRUE(hint->isVisible());
+  const QRect h(hint->mapTo(form.get(), QPoint(0, 0)), hint->size());
+  const QRect l(list->mapTo(form.get(), QPoint(0, 0)), list->size());
+  EXPECT_GT(h.left(), l.right()) << "right of the list, its arrow pointing at it";
+  EXPECT_LT(h.left() - l.right(), 30);
+  EXPECT_TRUE(h.top() >= l.top() && h.bottom() <= l.bottom()) << "within the list's height";
+}
+
+TEST_F(PrintDialog, TheCompactDialogIsSmallerAndTheFullOneGetsItsHeightBack) {
+  WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
+  auto form = Open();
+  const QSize full = form->size();
+  auto* list = Child<QWidget>(*form, "LayoutsLB");
+  auto* print = Child<QWidget>(*form, "OKB");
+  QTest::mouseClick(Child<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(Child<QAction>(*form, "SimpleA")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(form->Compact());
+  EXPECT_LT(form->height(), full.height() - 150);
+  EXPECT_GE(list->height(), 250);
+  // No long empty list: the buttons follow the list and the sheet.
+  EXPECT_LT(print->mapTo(form.get(), QPoint(0, 0)).y() - list->mapTo(form.get(), QPoint(0, list->height())).y(), 40);
+  QTest::mouseClick(Child<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(Child<QAction>(*form, "SimpleA")),
+                    Qt::LeftButton);
+  EXPECT_FALSE(form->Compact());
+  EXPECT_EQ(form->size(), full);
+}
+
+// The help of the print dialog describes the choices the size question offers, by their names.
+TEST(PrintHelp, SizesThatDifferNamesTheThreeChoicesOfTheSizeQuestion) {
+  QFile page(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/help/printing.html"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  const qsizetype from = html.indexOf(QStringLiteral("Sizes that differ"));
+  ASSERT_GE(from, 0);
+  const QString section = html.mid(from, html.indexOf(QStringLiteral("<h2>"), from) - from);
+  TfrmCorrectSize question(PrintKindName(1));
+  for (const char* name : {"RadioButton1", "RadioButton2", "RadioButton3"}) {
+    const QString choice = question.findChild<QAbstractButton*>(QString::fromLatin1(name))->text().remove(u'&');
+    EXPECT_TRUE(section.contains(choice)) << choice.toStdString();
+  }
+  EXPECT_FALSE(section.contains(QStringLiteral("as it is"))) << "no choice of that kind is offered";
 }
 
 // ---- the size question ------------------------------------------------------------------------

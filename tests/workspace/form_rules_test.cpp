@@ -39,6 +39,9 @@
 #include "disc/ui/frm_select_drive.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
+#include "printing/print_layout.h"
+#include "printing/ui/frm_grid_layout.h"
+#include "printing/ui/frm_print.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_printer_setup.h"
 #include "printing/ui/frm_progress.h"
@@ -69,6 +72,7 @@
 #include "workspace/pictures/frm_pic_prop.h"
 #include "workspace/pictures/frm_choose_scanner.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/main/frm_splash.h"
 #include "core/objects/cd_image.h"
 
 namespace {
@@ -84,7 +88,12 @@ struct FormWorld {
   TCDText* text = nullptr;
   TCDCircledText* circled = nullptr;
   TCDImage* image = nullptr;
+  // A layout of the program's own, for the grid tool.
+  std::unique_ptr<TPrintLayout> layout;
   FormWorld() {
+    TPrintItemArray kinds;
+    for (int k = 1; k <= 8; ++k) kinds.push_back(std::make_shared<TPrintItem>(k, 0, 0, 0, PrintKindName(k)));
+    layout = TPrintLayout::Create(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts/A4 CD front insert (Hama 50432-1).xml"), kinds);
     image = new TCDImage(label.GetSide(siFront));
     auto picture = std::make_unique<imaging::TBitmapGraphic>();
     picture->NewImage(300, 200);
@@ -322,6 +331,20 @@ const std::vector<FormRow>& Forms() {
                                           QStringLiteral("frontend-tester"), QStringLiteral("virtual device")}});
        },
        {QStringLiteral("cbDevices")}},
+      {"PrintLayoutForm", "printing/ui/frm_print.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> {
+         auto form = std::make_unique<TPrintLayoutForm>(w.doc);
+         PreparePrintForm(*form, w.doc, QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts"));
+         return form;
+       },
+       // The drive's own name reads the same in every language.
+       {QStringLiteral("Button1")}},
+      {"frmGridLayout", "printing/ui/frm_grid_layout.h",
+       [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmGridLayout>(*w.layout, &w.label); }},
+      {"frmCorrectSize", "printing/ui/frm_grid_layout.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmCorrectSize>(PrintKindName(4)); }},
+      {"frmSplash", "workspace/main/frm_splash.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmSplash>(); }},
       {"frmPicProp", "workspace/pictures/frm_pic_prop.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> {
          static TCDImage* image = [&w] {
@@ -416,6 +439,15 @@ void LayOut(QWidget* form) {
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+// The room a caption of one or more lines needs: its widest line, and its lines one below the
+// other.
+QSize LinesSize(const QFontMetrics& fm, const QString& text) {
+  const QStringList lines = text.split(u'\n');
+  int width = 0;
+  for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+  return QSize(width, fm.height() + fm.lineSpacing() * (static_cast<int>(lines.size()) - 1));
+}
+
 // The named controls whose caption does not fit the room they have.
 QStringList ClippedCaptions(QWidget* form, const FormRow& row) {
   QStringList clipped;
@@ -435,9 +467,9 @@ QStringList ClippedCaptions(QWidget* form, const FormRow& row) {
         // A label with a buddy shows its '&' as the underline of the key that follows.
         QString shown = l->text();
         if (l->buddy()) shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
-        const int need = fm.horizontalAdvance(shown) + 2 * l->margin();
-        if (need > l->contentsRect().width()) report(l->text(), need, l->contentsRect().width());
-        if (fm.height() > l->contentsRect().height()) report(l->text(), fm.height(), l->contentsRect().height());
+        const QSize need = LinesSize(fm, shown) + QSize(2 * l->margin(), 0);
+        if (need.width() > l->contentsRect().width()) report(l->text(), need.width(), l->contentsRect().width());
+        if (need.height() > l->contentsRect().height()) report(l->text(), need.height(), l->contentsRect().height());
       }
     } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
       auto* b = static_cast<QAbstractButton*>(w);
@@ -447,10 +479,11 @@ QStringList ClippedCaptions(QWidget* form, const FormRow& row) {
       if (!HasWords(b->text())) continue;
       QString shown = b->text();
       shown.remove(u'&');
-      int need = fm.horizontalAdvance(shown) + 6;
+      const QSize lines = LinesSize(fm, shown);
+      int need = lines.width() + 6;
       if (!b->icon().isNull()) need += b->iconSize().width() + 4;
       if (need > b->width()) report(b->text(), need, b->width());
-      if (fm.height() > b->height()) report(b->text(), fm.height(), b->height());
+      if (lines.height() > b->height()) report(b->text(), lines.height(), b->height());
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
       if (!HasWords(g->title())) continue;
       const int need = fm.horizontalAdvance(QString(g->title()).remove(u'&')) + 16;
@@ -581,6 +614,24 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, FormRules, ::testing::Range<size_t>(0, Forms
                            const FormRow& row = Forms()[info.param];
                            return std::string(row.Form) + (*row.State ? "_" : "") + row.State;
                          });
+
+// The caption check itself: a caption of several lines fits where its widest line fits, and
+// needs the height of all its lines.
+TEST(FormRulesCaptionCheck, MeasuresACaptionOfSeveralLinesLineByLine) {
+  QWidget form;
+  form.setObjectName(QStringLiteral("frmSample"));
+  auto* label = new QLabel(QStringLiteral("Short\nA much longer second line"), &form);
+  label->setObjectName(QStringLiteral("Label1"));
+  const QFontMetrics fm(label->font());
+  const int twoLines = fm.height() + fm.lineSpacing();
+  label->setGeometry(0, 0, fm.horizontalAdvance(QStringLiteral("A much longer second line")) + 4, twoLines + 2);
+  const FormRow row{"frmSample", "", nullptr};
+  EXPECT_EQ(ClippedCaptions(&form, row), QStringList()) << "both lines fit";
+  label->setText(QStringLiteral("One\nTwo\nThree"));
+  const QStringList clipped = ClippedCaptions(&form, row);
+  ASSERT_EQ(clipped.size(), 1) << "the third line has no room";
+  EXPECT_TRUE(clipped[0].contains(QStringLiteral("needs %1").arg(twoLines + fm.lineSpacing()))) << clipped[0].toStdString();
+}
 
 // The header check itself: a public widget pointer is found, a private one or a plain value is
 // not.

@@ -4,7 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -65,6 +69,33 @@ TEST(PrintCommand, PrintOpensTheDialogOnTheActiveDesignAndCloseChangesNothing) {
     form.CancelBClick();
     EXPECT_FALSE(form.isVisible());
   }));
+  EXPECT_EQ(doc->FLabel->FDiscDiameter, diameter);
+  EXPECT_FALSE(doc->Modified());
+}
+
+TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
+  Corner c;
+  auto w = c.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  auto* toolboxLayouts = w->findChild<QComboBox*>(QStringLiteral("cmbLayout"));
+  ASSERT_NE(toolboxLayouts, nullptr);
+  const int before = toolboxLayouts->count();
+  const QString shown = toolboxLayouts->currentText();
+  const double diameter = doc->FLabel->FDiscDiameter;
+  ASSERT_TRUE(RunPrintCommand(*w, "APrint", [&](TPrintLayoutForm& form) {
+    form.findChild<QAction*>(QStringLiteral("NewA"))->trigger();
+    auto* name = form.findChild<QLineEdit*>(QStringLiteral("LayoutName"));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("My own sheet"));
+    for (QAction* a : form.findChild<QMenu*>(QStringLiteral("AddLabelMenu"))->actions())
+      if (a->data().toInt() == 4) a->trigger();
+    form.findChild<QAction*>(QStringLiteral("SaveA"))->trigger();
+    form.CancelBClick();
+  }));
+  EXPECT_EQ(toolboxLayouts->count(), before + 1);
+  EXPECT_GE(toolboxLayouts->findText(QStringLiteral("My own sheet")), 0);
+  // The list is read again; the layout shown stays, and the design keeps its sizes.
+  EXPECT_EQ(toolboxLayouts->currentText(), shown);
   EXPECT_EQ(doc->FLabel->FDiscDiameter, diameter);
   EXPECT_FALSE(doc->Modified());
 }

@@ -695,19 +695,28 @@ void TfrmToolbox::tboxLabelsItems6Click() { RunMainCommand(QStringLiteral("ALabe
 void TfrmToolbox::tboxTextItems3Click() { RunMainCommand(QStringLiteral("AProperties")); }
 
 void TfrmToolbox::LoadPrintLayouts(const QString& folder) {
+  QString last;
+  if (const TRegistryCenter* store = GetSettings())
+    last = store->Values().GetString(QStringLiteral("LastPrintLayout"));
+  FillPrintLayouts(folder, last);
+  if (cmbLayout->currentIndex() >= 0) cmbLayoutChange(false);
+}
+
+void TfrmToolbox::RefreshPrintLayouts(const QString& folder) {
+  // The layout shown stays shown; the design keeps its sizes.
+  FillPrintLayouts(folder, cmbLayout->currentIndex() >= 0 ? cmbLayout->currentText() : QString());
+}
+
+void TfrmToolbox::FillPrintLayouts(const QString& folder, const QString& selected) {
   cmbLayout->clear();
   FLayouts.clear();
   const QString dir = folder.isEmpty() ? GetLayoutsFolder() : folder;
   // Unreadable files are skipped (with a warning), in name order.
   FLayouts = LoadLayoutsFromFolder(dir, {});
-  for (const auto& layout : FLayouts)
-    if (!layout->FPlacedItems.empty())
-      cmbLayout->addItem(layout->FName, QVariant::fromValue(static_cast<void*>(layout.get())));
-  QString last;
-  if (const TRegistryCenter* store = GetSettings())
-    last = store->Values().GetString(QStringLiteral("LastPrintLayout"));
-  cmbLayout->setCurrentIndex(last.isEmpty() ? -1 : cmbLayout->findText(last, Qt::MatchExactly));
-  if (cmbLayout->currentIndex() >= 0) cmbLayoutChange(false);
+  // An item holds its layout's place in FLayouts, which changes only here.
+  for (size_t i = 0; i < FLayouts.size(); ++i)
+    if (!FLayouts[i]->FPlacedItems.empty()) cmbLayout->addItem(FLayouts[i]->FName, static_cast<qulonglong>(i));
+  cmbLayout->setCurrentIndex(selected.isEmpty() ? -1 : cmbLayout->findText(selected, Qt::MatchExactly));
 }
 
 void TfrmToolbox::cmbLayoutChange(bool bySender) {
@@ -718,8 +727,10 @@ void TfrmToolbox::cmbLayoutChange(bool bySender) {
     doc->Label().UpdateSideSizes();
     return;
   }
-  auto* layout = static_cast<TPrintLayout*>(cmbLayout->itemData(index).value<void*>());
-  if (!layout) return;
+  bool ok = false;
+  const qulonglong at = cmbLayout->itemData(index).toULongLong(&ok);
+  if (!ok || at >= FLayouts.size()) return;
+  const TPrintLayout* layout = FLayouts[at].get();
   QVector<TPlacedSize> items;
   for (const auto& placed : layout->FPlacedItems) items << PlacedSizeOf(*placed);
   doc->Label().ApplyPrintLayout(items);

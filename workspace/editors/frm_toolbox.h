@@ -54,6 +54,9 @@ class TfrmToolbox : public QWidget {
   // ---- loading ----
   // Every layout file of the layouts folder (the per-user one when folder is empty).
   void LoadPrintLayouts(const QString& folder = QString());
+  // Reads the layouts again (after the print dialog changed them), keeping the one shown
+  // without applying it to the design again.
+  void RefreshPrintLayouts(const QString& folder = QString());
   // The effects and the kind's properties of one object (TDocHost::LoadToolboxFrom).
   void LoadFrom(TCDObject* o);
   void LoadEffectProperties(TCDObject* o);
@@ -116,6 +119,8 @@ class TfrmToolbox : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Lists the layouts of the folder that place labels and shows the one named (none: empty).
+  void FillPrintLayouts(const QString& folder, const QString& selected);
   void BuildLabelsPanel();
   void BuildEffectsPanel();
   void BuildTextPanel();

@@ -1127,10 +1127,11 @@ void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
   if (!doc) return;
   const bool dimensionsOnly = Sender && Sender->objectName() == QLatin1String("AGetDimFromLayout");
   QVector<TPlacedSize> sizes;
-  if (!ExecutePrintDialog(*doc, dimensionsOnly, {MainText(maintext::kOk), MainText(maintext::kCancel)},
-                          this, &sizes) ||
-      !dimensionsOnly)
-    return;
+  const bool chosen = ExecutePrintDialog(
+      *doc, dimensionsOnly, {MainText(maintext::kOk), MainText(maintext::kCancel)}, this, &sizes);
+  // Layouts made, imported, renamed or deleted in the dialog are listed in the toolbox at once.
+  if (FToolbox) FToolbox->RefreshPrintLayouts();
+  if (!chosen || !dimensionsOnly) return;
   doc->FLabel->ApplyPrintLayout(sizes);
   doc->ResizeCanvas();
   RefreshPartCommands();
