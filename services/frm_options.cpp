@@ -307,6 +307,8 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
   ListView1->viewport()->installEventFilter(this);
   for (int id = IDS_5; id <= IDS_9; ++id) ListView1->addItem(T(id));
   for (int i = 0; i < ListView1->count(); ++i) ListView1->item(i)->setIcon(PageIcon(i));
+  ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FitPageList();
   PageControl1 = new QStackedWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   BuildPages();
@@ -665,10 +667,16 @@ void TfrmOptions::showEvent(QShowEvent* event) {
   if (needed > height()) resize(width(), needed);
 }
 
+void TfrmOptions::FitPageList() {
+  // As wide as its widest page name with its icon (130 pixels at least).
+  ListView1->setFixedWidth(std::max(130, ListView1->sizeHintForColumn(0) + 2 * ListView1->frameWidth() + 8));
+}
+
 void TfrmOptions::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange && ListView1) {
     ApplyFormHints(this);
     for (int i = 0; i < ListView1->count(); ++i) ListView1->item(i)->setText(T(IDS_5 + i));
+    FitPageList();
     Label5->clear();
   }
   QDialog::changeEvent(event);

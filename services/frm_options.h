@@ -58,6 +58,8 @@ class TfrmOptions : public QDialog {
 
  private:
   void BuildPages();
+  // The page list as wide as its widest name with its icon.
+  void FitPageList();
   void ControlChanged();
   void EnableDependentFields();
   void PaintSwatch();
