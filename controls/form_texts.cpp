@@ -27,6 +27,15 @@ void ApplyFormTexts(QWidget* form) {
   }
 }
 
+void ApplyFormHints(QWidget* form) {
+  if (!form || form->objectName().isEmpty()) return;
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty()) continue;
+    const QString hint = lang::Caption(form->objectName(), w->objectName() + QStringLiteral(".Hint"));
+    if (!hint.isEmpty()) w->setToolTip(hint);
+  }
+}
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>

@@ -8,6 +8,10 @@ class QWidget;
 // Controls without a registered caption keep their text. Runs again after a language change.
 void ApplyFormTexts(QWidget* form);
 
+// Sets the tool tip (the hint) of every control below form that has one registered under its
+// object name + ".Hint" in the form's table, in the current language.
+void ApplyFormHints(QWidget* form);
+
 // Switches the program to a language: every window is told (a language-change event), and every
 // window whose captions the language layer holds takes them at once; Qt's own dialogs and menus
 // follow (Serbian through the program's translation of them). False for an unknown index.

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
-#include <QMainWindow>
 #include <QSysInfo>
 #include <exception>
 
@@ -19,20 +18,35 @@ QString gAddress = kErrorReportAddress;
 constexpr qint64 kMaxPendingReport = 1 << 20;
 
 QByteArray MainWindowScreenshot() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!qobject_cast<QMainWindow*>(w) || !w->isVisible()) continue;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    w->grab().save(&buffer, "PNG");
-    return png;
-  }
-  return {};
+  QWidget* w = ProgramMainWindow();
+  if (!w) return {};
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  w->grab().save(&buffer, "PNG");
+  return png;
 }
 
 void NotSent(const QString& why) {
   dialogs::MessageDlg(TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_3).replace(QLatin1String("%s"), why),
                       dialogs::mtError, dialogs::mbOK);
+}
+
+// Whether the record is to be sent: the window's Send, or, when the window itself failed, the
+// user's Yes to the plain question.
+bool SendingChosen(const TExceptionRecord& record) {
+  if (record.WebSendMode != 6) return false;
+  if (record.DialogType != 3) return true;
+  return dialogs::MessageDlg(TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_5), dialogs::mtConfirmation,
+                             dialogs::mbYesNo) == dialogs::mrYes;
+}
+
+// Sends a record the user chose to send; says why when it could not be sent.
+bool SendChosen(const TExceptionRecord& record) {
+  QString why;
+  if (SendErrorReport(record, &why)) return true;
+  NotSent(why);
+  return false;
 }
 
 }  // namespace
@@ -73,6 +87,11 @@ bool SendErrorReport(const TExceptionRecord& record, QString* error) {
     report.Text += QStringLiteral("\nSteps to reproduce:\n") + record.ReproduceText + QLatin1Char('\n');
   if (record.SendOptions & kAttachScreenshot) report.ScreenshotPng = MainWindowScreenshot();
   const QByteArray zip = crash::PackReport(report);
+  if (zip.isEmpty()) {
+    // Nothing to post: an empty report is never sent (nor counted as sent).
+    if (error) *error = TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_6);
+    return false;
+  }
   const crash::TSendResult sent = crash::SendReport(gAddress, {StepsToReproduceField()}, zip);
   if (!sent.Ok && error) *error = sent.ErrorText;
   return sent.Ok;
@@ -84,11 +103,7 @@ bool ReportException(const QString& message, bool hasException) {
   record.Message = message;
   record.ReportText = ReportText(hasException ? message : QStringLiteral("(no exception object)"));
   ExceptionNotify(record);
-  if (record.WebSendMode != 6) return false;
-  QString why;
-  if (SendErrorReport(record, &why)) return true;
-  NotSent(why);
-  return false;
+  return SendingChosen(record) && SendChosen(record);
 }
 
 int OfferPendingReports(const QString& folder) {
@@ -102,12 +117,10 @@ int OfferPendingReports(const QString& folder) {
     record.Message = TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_4);
     record.ReportText = ReportText(record.Message, QString::fromUtf8(bytes));
     ExceptionNotify(record);
-    if (record.WebSendMode == 6) {
-      QString why;
-      if (SendErrorReport(record, &why))
-        ++sent;
-      else
-        NotSent(why);
+    if (SendingChosen(record)) {
+      // A report that could not be sent stays for the next start.
+      if (!SendChosen(record)) continue;
+      ++sent;
     }
     QFile::remove(path);
   }

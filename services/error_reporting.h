@@ -23,13 +23,14 @@ QString CrashReportFolder();
 QString ReportText(const QString& message, const QString& details = {});
 
 // Handles one exception (message; hasException false for something that is no exception):
-// the window, then, when chosen, the report is sent. Answers whether it was sent.
+// the window, then, when chosen, the report is sent (when the window itself failed, only after
+// the user's Yes to a plain question). Answers whether it was sent.
 bool ReportException(const QString& message, bool hasException = true);
 
 // Posts a record (with the screenshot of the program's main window when asked); false with the
 // reason in *error when it could not be sent.
 bool SendErrorReport(const TExceptionRecord& record, QString* error = nullptr);
 
-// Offers every report that a fatal signal left in folder, one window each, then removes it.
-// Answers how many were sent.
+// Offers every report that a fatal signal left in folder, one window each, then removes it
+// (a report whose sending failed is kept for the next start). Answers how many were sent.
 int OfferPendingReports(const QString& folder);

@@ -4,16 +4,20 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
+#include "core/common/globals.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
@@ -49,8 +53,12 @@ void RegisterTexts() {
           "Greška pri pokretanju preuzete datoteke!"},
          {TfrmCheckUpdates::IDS_11, "Current version: %s", "Trenutna verzija: %s"},
          {TfrmCheckUpdates::IDS_12,
-          "The new version was saved as\n%s\n\nClose the program and run that file to install it.",
-          "Nova verzija je sačuvana kao\n%s\n\nZatvorite program i pokrenite tu datoteku da biste je instalirali."}});
+          "The new version was saved as\n%s\n\nIt was not made executable. Check the file (for example its "
+          "source and checksum), make it executable yourself, then close the program and install it.",
+          "Nova verzija je sačuvana kao\n%s\n\nDatoteka nije označena kao izvršna. Proverite je (na primer "
+          "njen izvor i kontrolni zbir), sami je označite kao izvršnu, pa zatvorite program i instalirajte je."},
+         {TfrmCheckUpdates::IDS_13, "The new version could not be saved: %s",
+          "Nova verzija nije mogla da se sačuva: %s"}});
     lang::RegisterCaptions(kInfoForm, {{"frm_ShowInfoUpdate", "What's new", "Šta je novo"},
                                        {"btn_OK", "&Download", "&Preuzmi"},
                                        {"btn_Cancel", "&Cancel", "&Otkaži"}});
@@ -64,11 +72,27 @@ QString WithValue(int id, const QString& value) {
   return Text(id).replace(QLatin1String("%s"), value);
 }
 
-// A browser that shows the page as it came and fetches nothing it names.
+// The "What's new" window: F1 opens its help.
+class TfrmShowInfoUpdate : public QDialog {
+ public:
+  using QDialog::QDialog;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_F1) {
+      help::ShowHelp(TfrmCheckUpdates::kInfoHelpContext);
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+};
+
+// A browser that shows the page as it came and fetches nothing it names: every resource is an
+// empty one (an answer of none would let the document read the file itself).
 class TPageBrowser : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;
-  QVariant loadResource(int, const QUrl&) override { return {}; }
+  QVariant loadResource(int, const QUrl&) override { return QVariant(QByteArray()); }
 };
 
 }  // namespace
@@ -112,6 +136,8 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
     auto* l = new QLabel(Panel1);
     l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(Qt::AlignCenter);
+    // What the server says (versions, addresses, file names) is shown as it came, never as markup.
+    l->setTextFormat(Qt::PlainText);
     return l;
   };
   Label2 = centred("Label2");
@@ -162,6 +188,12 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
   Label4->setText(Label4->fontMetrics().elidedText(kUpdateServer, Qt::ElideMiddle, 360));
 
   wupd->Options = TmxWebUpdate::uoRunUpdate | TmxWebUpdate::uoOverwrite;
+  // The settings' proxy where one is set; otherwise the environment's.
+  if (FSettings.GetFlag(QStringLiteral("UseProxy")) &&
+      !FSettings.GetString(QStringLiteral("ProxyServer")).trimmed().isEmpty()) {
+    wupd->ProxyHost = FSettings.GetString(QStringLiteral("ProxyServer")).trimmed();
+    wupd->ProxyPort = quint16(std::clamp(FSettings.GetInt(QStringLiteral("ProxyPort")), 0, 65535));
+  }
   wupd->DownloadFolder = shell::UserDataFolder() + QStringLiteral("Update");
   wupd->OnBeforeGetInfo = [this] {
     FSettings.SetValue(QStringLiteral("LastAutoCheck"), DateTimeToDays(QDateTime::currentDateTime()));
@@ -250,6 +282,14 @@ void TfrmCheckUpdates::wupdDownloadError() {
   StopWaiting();
   if (FErrorReported) return;
   FErrorReported = true;  // one message for one check
+  // A download the user asked for that could not be written is always reported, as what it
+  // is (a full disk is no network error).
+  const QString fileError = wupd->FileError();
+  if (!fileError.isEmpty()) {
+    dialogs::MessageDlg(WithValue(IDS_13, fileError), dialogs::mtError, dialogs::mbOK, this);
+    if (FAutomatic) done(QDialog::Rejected);
+    return;
+  }
   if (FAutomatic) {
     done(QDialog::Rejected);
     return;
@@ -290,12 +330,15 @@ void TfrmCheckUpdates::closeEvent(QCloseEvent* event) {
 
 bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent) {
   RegisterTexts();
-  QDialog dlg(parent);
+  TfrmShowInfoUpdate dlg(parent);
   dlg.setObjectName(kInfoForm);
   auto* WebBrowser = new TPageBrowser(&dlg);
   WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
   WebBrowser->setOpenLinks(false);
-  WebBrowser->setHtml(QString::fromUtf8(page));
+  if (PageRenderable(page))
+    WebBrowser->setHtml(QString::fromUtf8(page));
+  else
+    WebBrowser->setPlainText(PageTextWithoutMarkup(page));
   WebBrowser->setToolTip(address);
   auto* btn_OK = new TmbTBXButton(&dlg);
   btn_OK->setObjectName(QStringLiteral("btn_OK"));
@@ -313,6 +356,7 @@ bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* par
   layout->addWidget(WebBrowser, 1);
   layout->addLayout(buttons);
   dlg.resize(530, 453);
+  dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kInfoHelpContext);
   ApplyFormTexts(&dlg);
   return dlg.exec() == QDialog::Accepted;
 }

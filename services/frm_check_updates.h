@@ -29,7 +29,9 @@ class TfrmCheckUpdates : public QDialog {
  public:
   static constexpr const char* kForm = "frmCheckUpdates";
   enum { IDS_1 = 1, IDS_2, IDS_3, IDS_4, IDS_5, IDS_6, IDS_7, IDS_8, IDS_9, IDS_10, IDS_11,
-         IDS_12 };
+         IDS_12, IDS_13 };
+  // The help of the information page's window ("What's new").
+  static constexpr int kInfoHelpContext = 1034;
 
   // settings: the table "LastAutoCheck" is stamped in (not owned).
   TfrmCheckUpdates(TKeyValues& settings, QWidget* parent = nullptr);
@@ -75,7 +77,9 @@ class TfrmCheckUpdates : public QDialog {
   QTimer* Timer1 = nullptr;
 };
 
-// The information page in a window of ours (no scripts, nothing fetched): true for Download.
+// The information page in a window of ours (no scripts, nothing fetched; a page too large or
+// nested too deep for the layout is shown as its plain text): true for Download. F1 opens its
+// help.
 bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent = nullptr);
 
 // Runs the window modally; returns its result.

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -60,7 +61,17 @@ void RegisterTexts() {
                                  "Izveštaj o grešci nije poslat: %s"},
                                 {TfrmErrorWindow::IDS_4,
                                  "The program ended unexpectedly the last time it ran.",
-                                 "Program se prošli put neočekivano zatvorio."}});
+                                 "Program se prošli put neočekivano zatvorio."},
+                                {TfrmErrorWindow::IDS_5,
+                                 "The program has encountered a problem, and the error report window "
+                                 "could not be shown. Do you want to send the error report?",
+                                 "U programu je došlo do problema, a prozor izveštaja o grešci nije "
+                                 "mogao da se prikaže. Da li želite da pošaljete izveštaj o grešci?"},
+                                {TfrmErrorWindow::IDS_6,
+                                 "the report could not be prepared (the temporary folder may be full "
+                                 "or not writable).",
+                                 "izveštaj nije mogao da se pripremi (privremena fascikla je možda puna "
+                                 "ili nije dozvoljen upis u nju)."}});
     return true;
   }();
   (void)registered;
@@ -102,9 +113,10 @@ TfrmErrorWindow::TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent
     : QDialog(parent), FRecord(record) {
   RegisterTexts();
   setObjectName(kForm);
-  setWindowTitle((QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Quillora")
-                                                                     : QApplication::applicationDisplayName()) +
-                 QLatin1Char(' ') + lang::Text(kForm, IDS_0));
+  // The window system adds the program's name after the title ("Error — Quillora").
+  setWindowTitle(QApplication::applicationDisplayName().isEmpty()
+                     ? QStringLiteral("Quillora ") + lang::Text(kForm, IDS_0)
+                     : lang::Text(kForm, IDS_0));
 
   Label1 = WrappedLabel("Label1", this);
   QFont bold = Label1->font();
@@ -180,6 +192,7 @@ TfrmErrorWindow::TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent
   Button3->setText(lang::Text(kForm, IDS_2) + QStringLiteral(" >>"));
   Edit1->setText(gEmail);
   Memo1->setPlainText(gNotes);
+  Label2->setTextFormat(Qt::PlainText);
   Label2->setText(FRecord.HasException ? FRecord.Message : lang::Text(kForm, IDS_1));
   Memo2->setPlainText(FRecord.ReportText);
   Panel1->hide();
@@ -255,6 +268,12 @@ bool ShowErrorWindow(TExceptionRecord& record, QWidget* parent) {
   return true;
 }
 
+QWidget* ProgramMainWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  return nullptr;
+}
+
 void SetErrorWindowHook(std::function<bool(TExceptionRecord&)> hook) { gHook = std::move(hook); }
 
 bool ExceptionNotify(TExceptionRecord& record, const QStringList& ignored) {
@@ -264,7 +283,8 @@ bool ExceptionNotify(TExceptionRecord& record, const QStringList& ignored) {
   if (gWindowOpen) return true;  // one report at a time
   gWindowOpen = true;
   try {
-    const bool send = gHook ? gHook(record) : ShowErrorWindow(record);
+    // Over the program's main window, so that it opens where the user is working.
+    const bool send = gHook ? gHook(record) : ShowErrorWindow(record, ProgramMainWindow());
     if (send) record.WebSendMode = 6;
   } catch (...) {
     record.WebSendMode = 6;

@@ -41,7 +41,7 @@ class TfrmErrorWindow : public QDialog {
   Q_OBJECT
  public:
   static constexpr const char* kForm = "frmErrorWindow";
-  enum { IDS_0 = 0, IDS_1 = 1, IDS_2 = 2, IDS_3 = 3, IDS_4 = 4 };
+  enum { IDS_0 = 0, IDS_1 = 1, IDS_2 = 2, IDS_3 = 3, IDS_4 = 4, IDS_5 = 5, IDS_6 = 6 };
   // A text of the window in the current language.
   static QString FormText(int id);
 
@@ -93,5 +93,8 @@ bool ShowErrorWindow(TExceptionRecord& record, QWidget* parent = nullptr);
 // back to sending with the plain dialog. A report while a window is open is not stacked (the
 // second is passed over). Answers whether the exception was handled without a report.
 bool ExceptionNotify(TExceptionRecord& record, const QStringList& ignored = {});
+// The program's visible main window (reports are shown over it and its screenshot attached);
+// null when there is none.
+QWidget* ProgramMainWindow();
 // Replaces the window (tests).
 void SetErrorWindowHook(std::function<bool(TExceptionRecord&)> hook);

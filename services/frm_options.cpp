@@ -1,11 +1,11 @@
 #include "services/frm_options.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "controls/font_dialog.h"
 #include "controls/form_texts.h"
 #include "controls/setting_controls.h"
 #include "controls/themed_controls.h"
@@ -118,7 +120,82 @@ void RegisterTexts() {
          {"Button1", "&Ok", "&U redu"},
          {"Button2", "&Cancel", "&Otkaži"},
          {"Button3", "&Apply", "&Primeni"},
-         {"Button4", "&Help", "Po&moć"}});
+         {"Button4", "&Help", "Po&moć"},
+         // The long hints shown at the bottom while the mouse is over a control.
+         {"ListView1.Hint", "Choose options page",
+          "Izaberite stranu opcija"},
+         {"cbCDDrive.Hint", "The CD drive the contents list is read from",
+          "CD uređaj sa kog se čita spisak sadržaja"},
+         {"chkAutoCheck.Hint", "Look for a new version of the program once a day at start",
+          "Jednom dnevno pri pokretanju proveri da li postoji nova verzija programa"},
+         {"CB_Zoom.Hint", "The zoom a design opens with",
+          "Uvećanje sa kojim se dizajn otvara"},
+         {"cbMeasUnit.Hint", "The unit of lengths in the rulers and dialogs",
+          "Jedinica dužine na lenjirima i u dijalozima"},
+         {"SB_BkColor.Hint", "The colour of the workspace around the design",
+          "Boja radne površine oko dizajna"},
+         {"cbSpineDirLeft.Hint", "Direction of the text on the left spine",
+          "Smer teksta na levom hrbatu"},
+         {"cbSpineDirRight.Hint", "Direction of the text on the right spine",
+          "Smer teksta na desnom hrbatu"},
+         {"cbSpineDirDVD.Hint", "Direction of the text on the DVD box's spine",
+          "Smer teksta na hrbatu DVD kutije"},
+         {"seMaxUndoLevel.Hint", "How many changes can be undone (0 to 100)",
+          "Koliko izmena može da se poništi (0 do 100)"},
+         {"chkClearUndoAfterSave.Hint", "Forget the undo steps once the design is saved",
+          "Zaboravi korake poništavanja kada se dizajn sačuva"},
+         {"seGridSize.Hint", "Distance between grid points in pixels (5 to 99)",
+          "Razmak tačaka mreže u pikselima (5 do 99)"},
+         {"chkGridDots.Hint", "Show the grid points on the design",
+          "Prikaži tačke mreže na dizajnu"},
+         {"chkSnapToGrid.Hint", "Objects moved or resized stop at the grid points",
+          "Objekti koji se pomeraju ili menjaju veličinu staju na tačkama mreže"},
+         {"chkAllowMoveOutside.Hint", "Objects may be moved partly outside the label",
+          "Objekti mogu delimično da se pomere van nalepnice"},
+         {"chkSnapToEdges.Hint", "Objects moved or resized stop at the label's edges",
+          "Objekti koji se pomeraju ili menjaju veličinu staju na ivicama nalepnice"},
+         {"SpeedButton1.Hint", "Choose the template every new design starts from",
+          "Izaberite šablon od kog počinje svaki novi dizajn"},
+         {"SpeedButton2.Hint", "Choose the font new texts start with",
+          "Izaberite font kojim počinju novi tekstovi"},
+         {"rgDefaultLargePictureAction.Hint", "What happens to a picture larger than the label when it is inserted",
+          "Šta se dešava sa slikom većom od nalepnice kada se ubaci"},
+         {"chkShowSizeWarning.Hint", "Warn when the design's size does not match the print layout's labels",
+          "Upozori kada se veličina dizajna ne poklapa sa nalepnicama rasporeda za štampu"},
+         {"cbPrintCutLine.Hint", "How the line along which the label is cut is printed",
+          "Kako se štampa linija po kojoj se nalepnica seče"},
+         {"cbPrintFoldLine.Hint", "How the lines where the label is folded are printed",
+          "Kako se štampaju linije po kojima se nalepnica savija"},
+         {"chkPrintBothSides.Hint", "Print the booklet's pages on both sides of the paper, in two batches",
+          "Štampaj strane knjižice na obe strane papira, u dva prolaza"},
+         {"chkPrintReverse.Hint", "Print the second batch from the last page to the first",
+          "Drugi prolaz štampaj od poslednje strane ka prvoj"},
+         {"chkPrintPageNumbers.Hint", "Print each booklet page's number under it",
+          "Ispod svake strane knjižice odštampaj njen broj"},
+         {"rgPrintDiskLabel.Hint", "Print over the label's edge (bleed) or exactly to it",
+          "Štampaj preko ivice nalepnice ili tačno do nje"},
+         {"chkEnabled.Hint", "Look up an audio CD's titles on a CDDB server",
+          "Potraži naslove audio CD-a na CDDB serveru"},
+         {"edServer.Hint", "The CDDB server's address",
+          "Adresa CDDB servera"},
+         {"chkTitleOnSpine.Hint", "Put the album's title on the spines",
+          "Postavi naslov albuma na hrbate"},
+         {"chkNumerate.Hint", "Number the songs in the contents list",
+          "Numeriši pesme u spisku sadržaja"},
+         {"chkUseProxy.Hint", "Reach the web (CDDB, updates, layouts) through a proxy server",
+          "Pristupaj vebu (CDDB, nove verzije, rasporedi) preko proksi servera"},
+         {"edProxyServer.Hint", "The proxy server's host name",
+          "Ime proksi servera"},
+         {"Edit4.Hint", "The proxy server's port (digits only)",
+          "Port proksi servera (samo cifre)"},
+         {"Button1.Hint", "Store the options and close the window",
+          "Sačuvaj opcije i zatvori prozor"},
+         {"Button2.Hint", "Close the window without storing the changes",
+          "Zatvori prozor bez čuvanja izmena"},
+         {"Button3.Hint", "Store the options and keep the window open",
+          "Sačuvaj opcije i ostavi prozor otvoren"},
+         {"Button4.Hint", "Help on this page",
+          "Pomoć za ovu stranu"}});
     lang::RegisterTexts(
         kForm,
         {{TfrmOptions::IDS_0, "General options", "Opšte opcije"},
@@ -174,6 +251,20 @@ TmbTBXComboBox* Choices(const char* name, const QList<int>& ids) {
   return c;
 }
 
+// The icon of a page in the page list: the desktop's icon of the topic, else the style's.
+QIcon PageIcon(int page) {
+  static const struct {
+    const char* theme;
+    QStyle::StandardPixmap fallback;
+  } kIcons[] = {{"preferences-system", QStyle::SP_ComputerIcon},
+                {"document-edit", QStyle::SP_FileDialogDetailedView},
+                {"document-new", QStyle::SP_FileIcon},
+                {"document-print", QStyle::SP_FileDialogContentsView},
+                {"media-optical-audio", QStyle::SP_DriveCDIcon}};
+  const auto& icon = kIcons[std::clamp(page, 0, 4)];
+  return QIcon::fromTheme(QString::fromLatin1(icon.theme), QApplication::style()->standardIcon(icon.fallback));
+}
+
 // The cut and fold line lists show the line beside its name.
 QIcon LineIcon(Qt::PenStyle style) {
   QPixmap pm(40, 12);
@@ -202,11 +293,7 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
   RegisterTexts();
   setObjectName(kForm);
   ChooseColor = [](const QColor& start, QWidget* p) { return QColorDialog::getColor(start, p); };
-  ChooseFont = [](const QFont& start, QWidget* p) -> std::optional<QFont> {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, start, p);
-    return ok ? std::optional<QFont>(f) : std::nullopt;
-  };
+  ChooseFont = [](const QFont& start, QWidget* p) { return RunFontDialog(start, p); };
   ChooseTemplate = [](const QString& folder, QWidget* p) {
     dialogs::FileChoice choice;
     choice.folder = folder;
@@ -219,6 +306,9 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
   ListView1->setMouseTracking(true);
   ListView1->viewport()->installEventFilter(this);
   for (int id = IDS_5; id <= IDS_9; ++id) ListView1->addItem(T(id));
+  for (int i = 0; i < ListView1->count(); ++i) ListView1->item(i)->setIcon(PageIcon(i));
+  ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FitPageList();
   PageControl1 = new QStackedWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   BuildPages();
@@ -246,6 +336,9 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
   layout->addLayout(buttons);
 
   ApplyFormTexts(this);
+  ApplyFormHints(this);
+  for (QWidget* w : std::initializer_list<QWidget*>{ListView1, Button1, Button2, Button3, Button4})
+    w->installEventFilter(this);
   Panel2->SetCaption(lang::Caption(kForm, QStringLiteral("Panel2")));
 
   connect(ListView1, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -558,8 +651,10 @@ bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
     ListView1->setToolTip(item ? T(IDS_0 + ListView1->row(item)) : QString());
   }
   if (event->type() == QEvent::Enter && watched->isWidgetType()) {
-    auto* w = static_cast<QWidget*>(watched);
-    if (!w->toolTip().isEmpty()) Label5->setText(w->toolTip());
+    // The hint of the control under the mouse, or of the group it is part of.
+    QWidget* w = static_cast<QWidget*>(watched);
+    while (w && w != this && w->toolTip().isEmpty()) w = w->parentWidget();
+    Label5->setText(w && w != this ? w->toolTip() : QString());
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -570,6 +665,21 @@ void TfrmOptions::showEvent(QShowEvent* event) {
   layout()->activate();
   const int needed = layout()->totalHeightForWidth(width());
   if (needed > height()) resize(width(), needed);
+}
+
+void TfrmOptions::FitPageList() {
+  // As wide as its widest page name with its icon (130 pixels at least).
+  ListView1->setFixedWidth(std::max(130, ListView1->sizeHintForColumn(0) + 2 * ListView1->frameWidth() + 8));
+}
+
+void TfrmOptions::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange && ListView1) {
+    ApplyFormHints(this);
+    for (int i = 0; i < ListView1->count(); ++i) ListView1->item(i)->setText(T(IDS_5 + i));
+    FitPageList();
+    Label5->clear();
+  }
+  QDialog::changeEvent(event);
 }
 
 void TfrmOptions::keyPressEvent(QKeyEvent* event) {

@@ -52,11 +52,14 @@ class TfrmOptions : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildPages();
+  // The page list as wide as its widest name with its icon.
+  void FitPageList();
   void ControlChanged();
   void EnableDependentFields();
   void PaintSwatch();

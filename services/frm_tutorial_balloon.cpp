@@ -1,5 +1,6 @@
 #include "services/frm_tutorial_balloon.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/form_texts.h"
+#include "controls/theme.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
@@ -26,6 +28,8 @@ void RegisterTexts() {
     lang::RegisterTexts(
         kForm,
         {{0, "Close", "Zatvori"},
+         {TfrmTutorialBalloon::kGettingStartedTitle, "Getting Started", "Prvi koraci"},
+         {TfrmTutorialBalloon::kPrintLayoutsTitle, "Print Layouts", "Rasporedi štampe"},
          // The getting-started tutorial.
          {10, "Use this list to select current <b>Print Layout</b> (template). You can try it right now, but you can always change it later",
           "Na ovom spisku izaberite trenutni <b>raspored štampe</b> (šablon). Možete ga isprobati odmah, a uvek ga možete i kasnije promeniti"},
@@ -55,15 +59,14 @@ void RegisterTexts() {
 }  // namespace
 
 TfrmTutorialBalloon::TfrmTutorialBalloon(TTipArr tips, const QString& title,
-                                         const QString& setting, TKeyValues& settings)
-    : QWidget(nullptr), FTips(std::move(tips)), FTitle(title), FSetting(setting), FSettings(settings) {
+                                         const QString& setting, TKeyValues& settings, int titleId)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus),
+      FTips(std::move(tips)), FTitle(title), FTitleId(titleId), FSetting(setting), FSettings(settings) {
   RegisterTexts();
   setObjectName(kForm);
   setAttribute(Qt::WA_DeleteOnClose);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
-  pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
-  setPalette(pal);
+  setAttribute(Qt::WA_ShowWithoutActivating);
 
   const QColor caption(0x2F, 0x53, 0x7A);
   spcTop = new QWidget(this);
@@ -121,6 +124,8 @@ TfrmTutorialBalloon::TfrmTutorialBalloon(TTipArr tips, const QString& title,
   layout->addSpacing(8);
   layout->addWidget(Panel2);
   ApplyFormTexts(this);
+  ApplyColours();
+  RegisterThemeListener(this, [this] { ApplyColours(); });
 
   connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
@@ -147,18 +152,17 @@ bool TfrmTutorialBalloon::ShowFrom(int index) {
 
 bool TfrmTutorialBalloon::ShowTip() {
   if (FCurrent < 0 || FCurrent >= int(FTips.size())) return false;
-  if (FCurrent == int(FTips.size()) - 1) SpeedButton1->setText(lang::Text(kForm, 0));
   const TTip& tip = FTips[size_t(FCurrent)];
   QWidget* control = tip.Control;
   if (!control || !control->isVisible()) return false;
 
   hide();
+  // A window of its own that goes with the window it points into.
   QWidget* window = control->window();
-  if (parentWidget() != window) setParent(window);  // a child of the window it points into
+  if (parentWidget() != window) setParent(window, windowFlags());
   FSide = std::clamp(tip.Side, 0, 3);
-  Panel1->setVisible(!FTitle.isEmpty());
-  Title->setText(QString(FSide == 1 ? 5 : 2, QLatin1Char(' ')) + FTitle);
-  HTMLabel1->setText(tip.Text);
+  Panel1->setVisible(!FTitle.isEmpty() || FTitleId != 0);
+  ApplyTexts();
   spcTop->setVisible(FSide == 3);
   spcTop->setAutoFillBackground(FSide == 3 && !Panel1->isVisible() ? false : true);
   const int left = FSide == 1 ? I + 8 : 8;
@@ -169,14 +173,7 @@ bool TfrmTutorialBalloon::ShowTip() {
   Panel2->setContentsMargins(left, 0, right, 0);
   Panel1->layout()->setContentsMargins(left, 5, right, 5);
   adjustSize();
-
-  // The balloon follows its control when the window lays it out anew (a panel that opens,
-  // items that hide, the window resized).
-  if (FWatched != control) {
-    if (FWatched) FWatched->removeEventFilter(this);
-    FWatched = control;
-    control->installEventFilter(this);
-  }
+  Watch(control);
   PlaceAtControl();
   raise();
   show();
@@ -190,7 +187,7 @@ void TfrmTutorialBalloon::PlaceAtControl() {
   QWidget* control = tip.Control;
   if (!control || !parentWidget()) return;
   QPoint anchor(FSide == 1 ? control->width() : 0, FSide == 3 ? control->height() : 0);
-  anchor = control->mapTo(parentWidget(), anchor) + QPoint(tip.X, tip.Y);
+  anchor = control->mapToGlobal(anchor) + QPoint(tip.X, tip.Y);
   QPoint at;
   switch (FSide) {
     case 0: at = QPoint(anchor.x() - width(), anchor.y() - I); break;
@@ -202,10 +199,60 @@ void TfrmTutorialBalloon::PlaceAtControl() {
   setMask(QRegion(Outline().toFillPolygon().toPolygon()));
 }
 
+void TfrmTutorialBalloon::Watch(QWidget* control) {
+  for (const QPointer<QWidget>& w : FWatched)
+    if (w) w->removeEventFilter(this);
+  FWatched.clear();
+  // The control moves on the screen when it, or any widget around it, moves or resizes (a
+  // panel that opens, the window laid out anew or moved).
+  for (QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    FWatched.emplace_back(w);
+    w->installEventFilter(this);
+  }
+}
+
 bool TfrmTutorialBalloon::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FWatched && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+  if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
     PlaceAtControl();
   return QWidget::eventFilter(watched, event);
+}
+
+void TfrmTutorialBalloon::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ApplicationPaletteChange) ApplyColours();
+  if (event->type() == QEvent::LanguageChange) {
+    ApplyFormTexts(this);
+    ApplyTexts();
+    if (isVisible()) {
+      adjustSize();
+      PlaceAtControl();
+    }
+  }
+  QWidget::changeEvent(event);
+}
+
+void TfrmTutorialBalloon::ApplyColours() {
+  const QPalette app = QApplication::palette();
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, app.color(QPalette::ToolTipBase));
+  pal.setColor(QPalette::WindowText, app.color(QPalette::ToolTipText));
+  pal.setColor(QPalette::Text, app.color(QPalette::ToolTipText));
+  pal.setColor(QPalette::Button, app.color(QPalette::ToolTipBase));
+  pal.setColor(QPalette::ButtonText, app.color(QPalette::ToolTipText));
+  setPalette(pal);
+  // The title bar keeps its own colours (white on the caption colour).
+  update();
+}
+
+void TfrmTutorialBalloon::ApplyTexts() {
+  if (FTitleId != 0) FTitle = TutorialTitle(FTitleId);
+  Title->setText(QString(FSide == 1 ? 5 : 2, QLatin1Char(' ')) + FTitle);
+  if (FCurrent >= 0 && FCurrent < int(FTips.size())) {
+    TTip& tip = FTips[size_t(FCurrent)];
+    if (tip.TextId != 0) tip.Text = lang::Text(kForm, tip.TextId);
+    HTMLabel1->setText(tip.Text);
+  }
+  SpeedButton1->setText(FCurrent == int(FTips.size()) - 1 ? lang::Text(kForm, 0)
+                                                           : lang::Caption(kForm, QStringLiteral("SpeedButton1")));
 }
 
 QPainterPath TfrmTutorialBalloon::Outline() const {
@@ -272,24 +319,42 @@ void CloseTutorial() {
   if (TfrmTutorialBalloon* old = frmTutorialBalloon.data()) old->CloseBalloon();
 }
 
-void ShowTutorial(TTipArr tips, const QString& title, const QString& setting, TKeyValues& settings) {
+QString TutorialTitle(int titleId) {
+  RegisterTexts();
+  return lang::Text(kForm, titleId);
+}
+
+namespace {
+
+void OpenTutorial(TTipArr tips, const QString& title, int titleId, const QString& setting,
+                  TKeyValues& settings) {
   CloseTutorial();
-  auto* balloon = new TfrmTutorialBalloon(std::move(tips), title, setting, settings);
+  auto* balloon = new TfrmTutorialBalloon(std::move(tips), title, setting, settings, titleId);
   frmTutorialBalloon = balloon;
   // The first tip whose control can be seen; with none, nothing is shown.
   if (!balloon->ShowFrom(0)) balloon->CloseBalloon();
 }
 
+}  // namespace
+
+void ShowTutorial(TTipArr tips, const QString& title, const QString& setting, TKeyValues& settings) {
+  OpenTutorial(std::move(tips), title, 0, setting, settings);
+}
+
+void ShowTutorial(TTipArr tips, int titleId, const QString& setting, TKeyValues& settings) {
+  OpenTutorial(std::move(tips), TutorialTitle(titleId), titleId, setting, settings);
+}
+
 TTipArr GettingStartedTips(QWidget* layoutList, QWidget* labelsPanel, QWidget* editToolbar,
-                           QWidget* imageBrowser, QWidget* mainToolbar) {
+                           QWidget* imageBrowser, QWidget* printButton) {
   RegisterTexts();
   const auto text = [](int id) { return lang::Text(kForm, id); };
   return {
-      {text(10), layoutList, 0, 0, 0},
-      {text(11), labelsPanel, 0, 80, 0},
-      {text(12), editToolbar, 40, 0, 3},
-      {text(13), imageBrowser, 0, 80, 1},
-      {text(14), mainToolbar, 210, 0, 3},
+      {text(10), layoutList, 0, 0, 0, 10},
+      {text(11), labelsPanel, 0, 80, 0, 11},
+      {text(12), editToolbar, 40, 0, 3, 12},
+      {text(13), imageBrowser, 0, 80, 1, 13},
+      {text(14), printButton, 0, 0, 3, 14},
   };
 }
 
@@ -298,11 +363,11 @@ TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* posi
   RegisterTexts();
   const auto text = [](int id) { return lang::Text(kForm, id); };
   return {
-      {text(20), layoutsList, 0, 80, 1},
-      {text(21), labelList, 0, 40, 1},
-      {text(22), positionGroup, 0, 0, 2},
-      {text(23), mainPanel, 0, 120, 0},
-      {text(24), toolbar, 100, 0, 3},
+      {text(20), layoutsList, 0, 80, 1, 20},
+      {text(21), labelList, 0, 40, 1, 21},
+      {text(22), positionGroup, 0, 0, 2, 22},
+      {text(23), mainPanel, 0, 120, 0, 23},
+      {text(24), toolbar, 100, 0, 3, 24},
   };
 }
 

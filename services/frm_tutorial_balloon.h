@@ -1,8 +1,11 @@
 #pragma once
 // Tutorials: a short sequence of tips, each in a balloon that points at one control. The
-// balloon is drawn over the window of the control it points at (a child of that window), so it
-// needs nothing of the window system; at most one balloon exists at a time. Each tutorial has a
-// setting that says whether it still starts by itself, written by "Don't show again".
+// balloon is a frameless tool window of its own, placed in screen coordinates beside its control
+// (so no window clips it, a floating toolbox's neither), following the control when it or any
+// window around it moves or resizes; it takes the colours of the current theme and speaks the
+// current language, also after a switch while it is open. At most one balloon exists at a time.
+// Each tutorial has a setting that says whether it still starts by itself, written by "Don't
+// show again".
 #include <QPainterPath>
 #include <QPointer>
 #include <QString>
@@ -24,6 +27,7 @@ struct TTip {
   int X = 0;
   int Y = 0;
   int Side = 0;
+  int TextId = 0;  // the text's number in the balloon's table (0: Text as given), for a language switch
 };
 using TTipArr = std::vector<TTip>;
 
@@ -33,8 +37,12 @@ class TfrmTutorialBalloon : public QWidget {
   static constexpr const char* kForm = "frmTutorialBalloon";
   static constexpr int kTailIndent = 15;
 
+  // The titles of the program's tutorials, by text number.
+  enum { kGettingStartedTitle = 1, kPrintLayoutsTitle = 2 };
+
+  // titleId: the title's text number (0: title as given).
   TfrmTutorialBalloon(TTipArr tips, const QString& title, const QString& setting,
-                      TKeyValues& settings);
+                      TKeyValues& settings, int titleId = 0);
   ~TfrmTutorialBalloon() override;
 
   // Places and fills the balloon for the current tip; a tip whose control is gone or hidden
@@ -52,6 +60,7 @@ class TfrmTutorialBalloon : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -59,15 +68,22 @@ class TfrmTutorialBalloon : public QWidget {
   QPainterPath Outline() const;
   // Puts the balloon at the current tip's control.
   void PlaceAtControl();
+  // The colours of the current theme.
+  void ApplyColours();
+  // The texts in the current language.
+  void ApplyTexts();
+  // Follows control and every widget around it up to its window.
+  void Watch(QWidget* control);
 
   TTipArr FTips;
   QString FTitle;
+  int FTitleId = 0;
   QString FSetting;
   TKeyValues& FSettings;
   int FCurrent = 0;
   int FSide = 0;
   bool FClosed = false;
-  QPointer<QWidget> FWatched;  // the control the balloon points at
+  std::vector<QPointer<QWidget>> FWatched;  // the control the balloon points at and its ancestors
   QWidget* spcTop = nullptr;
   QWidget* Panel1 = nullptr;
   QLabel* Title = nullptr;
@@ -85,12 +101,17 @@ TfrmTutorialBalloon* TutorialBalloon();
 // Closes an open balloon, then shows the first tip whose control is visible (none: nothing is
 // shown). "Don't show again" starts as the opposite of the setting.
 void ShowTutorial(TTipArr tips, const QString& title, const QString& setting, TKeyValues& settings);
+// The same with the title by its text number (TfrmTutorialBalloon::kGettingStartedTitle, ...).
+void ShowTutorial(TTipArr tips, int titleId, const QString& setting, TKeyValues& settings);
+// A title of the balloon's table in the current language.
+QString TutorialTitle(int titleId);
 // Closes the open balloon, if any.
 void CloseTutorial();
 
-// The program's two tutorials, for the controls they point at (any may be null).
+// The program's two tutorials, for the controls they point at (any may be null); the last tip of
+// "Getting Started" points at the Print command's own button.
 TTipArr GettingStartedTips(QWidget* layoutList, QWidget* labelsPanel, QWidget* editToolbar,
-                           QWidget* imageBrowser, QWidget* mainToolbar);
+                           QWidget* imageBrowser, QWidget* printButton);
 TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* positionGroup,
                          QWidget* mainPanel, QWidget* toolbar);
 // Reset All Tutorials: every tutorial starts by itself again.

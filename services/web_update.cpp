@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -106,6 +108,41 @@ QString PlainClientFileName(const QString& name) {
   return plain;
 }
 
+bool PageRenderable(const QByteArray& page, int maxDepth, qsizetype maxBytes) {
+  if (page.size() > maxBytes) return false;
+  static const QByteArrayList kEmpty = {"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                        "link", "meta", "param", "source", "wbr"};
+  static const QByteArrayList kClosedByNext = {"p", "li", "dt", "dd", "option", "tr", "td", "th"};
+  int depth = 0;
+  for (qsizetype at = page.indexOf('<'); at >= 0; at = page.indexOf('<', at + 1)) {
+    qsizetype i = at + 1;
+    const bool closing = i < page.size() && page[i] == '/';
+    if (closing) ++i;
+    const qsizetype nameStart = i;
+    while (i < page.size() && (std::isalnum(uchar(page[i])) != 0)) ++i;
+    if (i == nameStart) continue;  // a comment, a declaration or a lone '<'
+    const QByteArray name = page.mid(nameStart, i - nameStart).toLower();
+    if (kEmpty.contains(name) || kClosedByNext.contains(name)) continue;
+    if (closing) {
+      depth = std::max(0, depth - 1);
+      continue;
+    }
+    const qsizetype end = page.indexOf('>', i);
+    if (end > 0 && page[end - 1] == '/') continue;  // <x/>
+    if (++depth > maxDepth) return false;
+  }
+  return true;
+}
+
+QString PageTextWithoutMarkup(const QByteArray& page, qsizetype maxChars) {
+  static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+  static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n\\s*(\\n\\s*)+"));
+  QString text = QString::fromUtf8(page.left(maxChars * 4)).left(maxChars);
+  text.replace(markup, QStringLiteral(" "));
+  text.replace(blankLines, QStringLiteral("\n\n"));
+  return text.trimmed();
+}
+
 TmxWebUpdate::TmxWebUpdate() = default;
 
 TmxWebUpdate::~TmxWebUpdate() { Abort(); }
@@ -121,6 +158,7 @@ bool TmxWebUpdate::CheckForUpdate() {
   FBusy = true;
   FCancel = http::CancelToken();
   FDownloadedFile.clear();
+  FFileError.clear();
   struct Idle {
     bool& busy;
     ~Idle() { busy = false; }
@@ -198,7 +236,12 @@ bool TmxWebUpdate::HttpGet(const QString& url, const QString& file, QByteArray* 
   request.http10 = true;
   request.connectTimeoutMs = ConnectTimeoutMs;
   request.readTimeoutMs = ReadTimeoutMs;
+  request.totalTimeoutMs = file.isEmpty() ? PageTimeoutMs : DownloadTimeoutMs;
   request.maxBodyBytes = file.isEmpty() ? MaxPageBytes : MaxDownloadBytes;
+  request.maxRedirects = MaxRedirections;
+  request.proxyHost = ProxyHost;
+  request.proxyPort = ProxyPort;
+  request.useEnvironmentProxy = true;
 
   // A download goes to a file of its own beside the target, which replaces the target only
   // once it is complete; anything less is removed.
@@ -208,12 +251,14 @@ bool TmxWebUpdate::HttpGet(const QString& url, const QString& file, QByteArray* 
   if (!file.isEmpty()) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      FFileError = part.errorString();
       DownloadError();
       return false;
     }
     request.bodySink = [this, &part](const char* data, qint64 size, qint64 announced) {
       FAnnounced = announced > 0 ? announced : 0;
-      if (part.write(data, size) != size) return false;
+      // Written through at once, so that a full disk ends the transfer when it happens.
+      if (part.write(data, size) != size || !part.flush()) return false;
       FReceived += size;
       return true;
     };
@@ -231,7 +276,8 @@ bool TmxWebUpdate::HttpGet(const QString& url, const QString& file, QByteArray* 
     ok = ok && !result.body.isEmpty();
     if (ok) *page = result.body;
   } else {
-    ok = ok && part.flush() && part.error() == QFileDevice::NoError;
+    if (part.error() != QFileDevice::NoError || !part.flush()) FFileError = part.errorString();
+    ok = ok && FFileError.isEmpty();
     // Without an announced length, or short of it, the download is incomplete.
     ok = ok && FAnnounced > 0 && FReceived == FAnnounced;
     part.close();
@@ -239,6 +285,7 @@ bool TmxWebUpdate::HttpGet(const QString& url, const QString& file, QByteArray* 
       if (OnDownload) OnDownload(FAnnounced, FReceived);
       QFile::remove(file);
       ok = part.rename(file);
+      if (!ok) FFileError = part.errorString();
       if (ok)
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);

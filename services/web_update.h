@@ -54,6 +54,14 @@ QString UpdatePageAddress(const QString& typed);
 // last '/' or '\'; empty for "", "." and "..".
 QString PlainClientFileName(const QString& name);
 
+// Whether the information page may be laid out as rich text: at most maxBytes, and no element
+// nested deeper than maxDepth (deep nesting takes the layout's recursion towards the stack's
+// end and its time up steeply). Elements that the next one of their kind closes (p, li, td,
+// ...) and empty ones (br, img, ...) do not count.
+bool PageRenderable(const QByteArray& page, int maxDepth = 48, qsizetype maxBytes = 256 * 1024);
+// The page's text without its markup (for a page that is not laid out), at most maxChars.
+QString PageTextWithoutMarkup(const QByteArray& page, qsizetype maxChars = 256 * 1024);
+
 class TmxWebUpdate {
  public:
   enum Option { uoRunUpdate = 1, uoTerminate = 2, uoOverwrite = 4 };
@@ -69,13 +77,20 @@ class TmxWebUpdate {
   int Options = uoRunUpdate | uoTerminate;
   // The folder a download is written to (created when missing).
   QString DownloadFolder;
-  // Redirections followed at most; one more is a failed check.
+  // Redirections followed at most, by the page's redirection tag and by the server's HTTP
+  // redirects alike (to http and https addresses only); one more is a failed check.
   int MaxRedirections = 5;
   // Longest page and longest download taken.
   qint64 MaxPageBytes = 1 << 20;
   qint64 MaxDownloadBytes = qint64(512) << 20;
   int ConnectTimeoutMs = 15000;
   int ReadTimeoutMs = 30000;
+  // Longest whole transfer of a page and of a download, however steadily the data trickle in.
+  int PageTimeoutMs = 60000;
+  int DownloadTimeoutMs = 30 * 60000;
+  // The proxy of the program's settings; empty: the environment's proxy (or none).
+  QString ProxyHost;
+  quint16 ProxyPort = 0;
 
   // Events; each is optional. Downloaded/total are bytes (total 0 when the server announced none).
   std::function<void()> OnBeforeGetInfo, OnAfterGetInfo, OnNoUpdateFound, OnDownloadError,
@@ -102,6 +117,9 @@ class TmxWebUpdate {
   const TUpdateInfo& Info() const { return FInfo; }
   QString PageAddress() const { return FPageAddress; }
   QString DownloadedFile() const { return FDownloadedFile; }
+  // Why the download could not be written (a full disk, a folder without write permission);
+  // empty when the last failure, if any, was the network's.
+  QString FileError() const { return FFileError; }
 
  private:
   bool GetInfo();
@@ -116,6 +134,7 @@ class TmxWebUpdate {
   QString FPageAddress;
   QByteArray FPage;
   QString FDownloadedFile;
+  QString FFileError;
   std::atomic<qint64> FReceived{0};
   std::atomic<qint64> FAnnounced{0};
 };

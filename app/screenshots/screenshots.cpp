@@ -3,6 +3,7 @@
 //   quillora_screenshots --out DIR [design file]
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QFileInfo>
 #include "app/screenshots/shot_support.h"
 #include "core/document/cd_label.h"
@@ -42,6 +43,20 @@ bool Save(QWidget* w, const QString& name) {
   const bool ok = w->grab().save(path);
   std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
   return ok;
+}
+
+// The window with the tutorial balloon (a window of its own) drawn where it stands over it.
+void SaveWithBalloon(QWidget& window, const QString& name) {
+  QPixmap shot = window.grab();
+  if (TfrmTutorialBalloon* balloon = TutorialBalloon(); balloon && balloon->isVisible()) {
+    QPainter p(&shot);
+    const QPoint at = window.mapFromGlobal(balloon->pos());
+    if (!balloon->mask().isEmpty()) p.setClipRegion(balloon->mask().translated(at));
+    p.drawPixmap(at, balloon->grab());
+  }
+  const QString path = QDir(g_out).filePath(name + QStringLiteral(".png"));
+  const bool ok = shot.save(path);
+  std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
 }
 
 // Runs action, which opens a modal window; the window is photographed and closed.
@@ -171,13 +186,13 @@ int main(int argc, char** argv) {
     const auto find = [&window](const char* name) { return window.findChild<QWidget*>(QLatin1String(name)); };
     ShowTutorial(GettingStartedTips(find("cmbLayout"), find("tboxLabels"), find("TBObjectToolbar"),
                                     find("TBImageBrowser"), find("TBMainToolbar")),
-                 QStringLiteral("Getting Started"), QStringLiteral("TutStart"), window.RC().Values());
+                 TfrmTutorialBalloon::kGettingStartedTitle, QStringLiteral("TutStart"), window.RC().Values());
     Settle(300);
-    Save(&window, QStringLiteral("tutorial_balloon"));
+    SaveWithBalloon(window, QStringLiteral("tutorial_balloon"));
     if (TfrmTutorialBalloon* balloon = TutorialBalloon()) {
       balloon->SpeedButton1Click();
       Settle(300);
-      Save(&window, QStringLiteral("tutorial_balloon_tip2"));
+      SaveWithBalloon(window, QStringLiteral("tutorial_balloon_tip2"));
     }
     CloseTutorial();
   }

@@ -15,9 +15,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
-#include <mutex>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace crash {
 namespace {
@@ -60,6 +63,44 @@ const char* SignalName(int sig) {
   }
 }
 
+// Two digits (with a leading zero) of value, for the crash time.
+void WriteTwoDigits(int fd, long value) {
+  const char digits[2] = {char('0' + value / 10 % 10), char('0' + value % 10)};
+  WriteAll(fd, digits, 2);
+}
+
+// The time now as "YYYY-MM-DD HH:MM:SS UTC", from the clock alone (nothing here may lock or
+// allocate, so no gmtime).
+void WriteUtcNow(int fd) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long seconds = now.tv_sec;
+  long long days = seconds / 86400;
+  const long daySeconds = long(seconds % 86400);
+  // Civil date of a day count since 1970-01-01 (proleptic Gregorian calendar).
+  days += 719468;
+  const long long era = days / 146097;
+  const long dayOfEra = long(days - era * 146097);
+  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long mp = (5 * dayOfYear + 2) / 153;
+  const long day = dayOfYear - (153 * mp + 2) / 5 + 1;
+  const long month = mp < 10 ? mp + 3 : mp - 9;
+  const long year = long(yearOfEra + era * 400) + (month <= 2 ? 1 : 0);
+  WriteNumber(fd, year);
+  WriteText(fd, "-");
+  WriteTwoDigits(fd, month);
+  WriteText(fd, "-");
+  WriteTwoDigits(fd, day);
+  WriteText(fd, " ");
+  WriteTwoDigits(fd, daySeconds / 3600);
+  WriteText(fd, ":");
+  WriteTwoDigits(fd, daySeconds / 60 % 60);
+  WriteText(fd, ":");
+  WriteTwoDigits(fd, daySeconds % 60);
+  WriteText(fd, " UTC");
+}
+
 void OnFatalSignal(int sig) {
   // The first fatal signal writes the report; the default action then ends the process.
   signal(sig, SIG_DFL);
@@ -67,6 +108,8 @@ void OnFatalSignal(int sig) {
   if (fd >= 0) {
     WriteText(fd, "Program: ");
     WriteText(fd, gProgram);
+    WriteText(fd, "\nCrash time: ");
+    WriteUtcNow(fd);
     WriteText(fd, "\nProcess: ");
     WriteNumber(fd, long(getpid()));
     WriteText(fd, "\nSignal: ");
@@ -101,10 +144,20 @@ void InstallFatalSignalHandler(const QString& folder) {
   qstrncpy(gReportPath, path.constData(), sizeof gReportPath);
   const QByteArray program = QCoreApplication::applicationFilePath().toUtf8();
   qstrncpy(gProgram, program.constData(), sizeof gProgram);
+  // A stack overflow leaves no stack to run the handler on: it runs on a stack of its own.
+  static std::vector<char> alternate;
+  if (alternate.empty()) {
+    alternate.resize(std::max<size_t>(size_t(SIGSTKSZ), 64 * 1024));
+    stack_t stack{};
+    stack.ss_sp = alternate.data();
+    stack.ss_size = alternate.size();
+    stack.ss_flags = 0;
+    sigaltstack(&stack, nullptr);
+  }
   struct sigaction action {};
   action.sa_handler = &OnFatalSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
   for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &action, nullptr);
 }
 

@@ -12,7 +12,9 @@
 namespace crash {
 
 // Installs the handler of SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT; reports go to folder
-// (created now). Call once at start; later calls change the folder.
+// (created now). The handler runs on a stack of its own, so a stack overflow leaves a report
+// too; the report names the program, the crash time (UTC), the signal and the backtrace. Call
+// once at start, on the main thread; later calls change the folder.
 void InstallFatalSignalHandler(const QString& folder);
 
 // Reports left behind by fatal signals in folder, oldest first.

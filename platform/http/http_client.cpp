@@ -174,13 +174,20 @@ Result Get(const Request& request, const CancelToken& cancel) {
   CURL* c = easy.get();
   curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
+  if (request.maxRedirects > 0) {
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(request.maxRedirects));
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  }
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
                    request.http10 ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
-  // The proxy is ours to choose: an empty string also keeps the environment's proxy out.
-  curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-  curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+  // The proxy is ours to choose: an empty string also keeps the environment's proxy out; left
+  // unset, the network library reads the environment's.
+  if (!proxy.isEmpty() || !request.useEnvironmentProxy) {
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+  }
   if (!proxy.isEmpty() && request.proxyPort != 0)
     curl_easy_setopt(c, CURLOPT_PROXYPORT, long(request.proxyPort));
   if (!referrer.isEmpty()) curl_easy_setopt(c, CURLOPT_REFERER, referrer.constData());

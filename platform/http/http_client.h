@@ -1,8 +1,9 @@
 #pragma once
 // HTTP GET for the program's few network requests (CDDB lookups, layout downloads, the update
-// check): HTTP/1.0 or 1.1, an optional proxy, referrer and user agent, connect and read
-// time-outs, a cap on the reply size, no redirects, and cancellation that ends a transfer at
-// once from any thread.
+// check): HTTP/1.0 or 1.1, an optional proxy (or the environment's), referrer and user agent,
+// connect, read and whole-transfer time-outs, a cap on the reply size, no redirects unless
+// asked for (then http and https only), and cancellation that ends a transfer at once from any
+// thread.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -32,15 +33,20 @@ class CancelToken {
 
 struct Request {
   QString url;                 // http:// or https:// only
-  QString proxyHost;           // empty: no proxy (the environment's proxy settings are ignored)
+  QString proxyHost;           // empty: no proxy (the environment's proxy settings are ignored
+                               // unless useEnvironmentProxy)
   quint16 proxyPort = 0;       // 0: the proxy's default port
+  // Without proxyHost: the proxy of the environment ("http_proxy", "https_proxy", "all_proxy",
+  // "no_proxy"), as the desktop's other programs use it.
+  bool useEnvironmentProxy = false;
+  int maxRedirects = 0;        // redirections followed (to http and https addresses only)
   QString referrer;            // empty: none sent
   QString userAgent;           // empty: none sent
   HeaderList headers;          // further request headers, sent as given
   bool http10 = true;          // HTTP/1.0, else HTTP/1.1
   int connectTimeoutMs = 15000;
   int readTimeoutMs = 30000;   // longest silence of the server once connected
-  int totalTimeoutMs = 0;      // 0: no limit for the whole transfer
+  int totalTimeoutMs = 0;      // 0: no limit for the whole transfer (Outcome::Timeout beyond)
   qint64 maxBodyBytes = 1 << 20;
   // When set, the body is handed here as it arrives (on the thread that runs the transfer)
   // instead of being kept in Result::body: the bytes, their count and the length the reply

@@ -872,7 +872,7 @@ void TPrintLayoutForm::StartPrintTutorial() {
   TRegistryCenter* store = GetSettings();
   if (!store) return;
   ShowTutorial(PrintLayoutsTips(LayoutsLB, ListView1, GroupBox4, MainPanel, SpTBXToolbar1),
-               QStringLiteral("Print Layouts"), QStringLiteral("TutPrint"), store->Values());
+               TfrmTutorialBalloon::kPrintLayoutsTitle, QStringLiteral("TutPrint"), store->Values());
 }
 
 void TPrintLayoutForm::done(int result) {

@@ -98,7 +98,8 @@ void LoopbackHttpServer::OnReadyRead(QTcpSocket* socket) {
     auto remaining = std::make_shared<qint64>(answer.streamBytes);
     auto timer = new QTimer(socket);
     QPointer<QTcpSocket> guard(socket);
-    connect(timer, &QTimer::timeout, socket, [guard, remaining, timer, close = answer.close] {
+    connect(timer, &QTimer::timeout, socket, [guard, remaining, timer, close = answer.close,
+                                              piece = qMax<qint64>(1, answer.streamPiece)] {
       if (!guard) return;
       if (*remaining <= 0 || guard->state() != QAbstractSocket::ConnectedState) {
         timer->stop();
@@ -106,11 +107,11 @@ void LoopbackHttpServer::OnReadyRead(QTcpSocket* socket) {
         return;
       }
       if (guard->bytesToWrite() > 256 * 1024) return;
-      const qint64 n = qMin<qint64>(*remaining, 64 * 1024);
+      const qint64 n = qMin<qint64>(*remaining, piece);
       guard->write(QByteArray(n, 'x'));
       *remaining -= n;
     });
-    timer->start(1);
+    timer->start(qMax(1, answer.streamIntervalMs));
     return;
   }
   if (answer.close) socket->disconnectFromHost();

@@ -27,6 +27,9 @@ struct Answer {
   bool close = true;       // close the connection after sending
   // Stream this many further bytes ('x') in pieces after bytes (an oversized reply).
   qint64 streamBytes = 0;
+  // The pieces' size and the pause between them (one byte now and then: a trickling reply).
+  qint64 streamPiece = 64 * 1024;
+  int streamIntervalMs = 1;
 };
 
 // "HTTP/1.0 <status>\r\nContent-Type: text/plain\r\n\r\n" + body.

@@ -1164,11 +1164,11 @@ TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithT
     }
     TfrmTutorialBalloon* balloon = TutorialBalloon();
     ASSERT_NE(balloon, nullptr);
-    EXPECT_EQ(balloon->window(), form.get());
+    EXPECT_EQ(balloon->parentWidget(), form.get());  // a window of its own, going with the dialog
     EXPECT_EQ(balloon->Current(), 0);
     // Right of the layouts list, its tail 80 pixels below the list's top.
     auto* list = Child<QWidget>(*form, "LayoutsLB");
-    EXPECT_EQ(balloon->pos(), list->mapTo(form.get(), QPoint(list->width(), 80 - TfrmTutorialBalloon::kTailIndent)));
+    EXPECT_EQ(balloon->pos(), list->mapToGlobal(QPoint(list->width(), 80 - TfrmTutorialBalloon::kTailIndent)));
     EXPECT_TRUE(balloon->findChild<QLabel*>("HTMLabel1")->text().contains("Try to find your brand"));
     form->CancelBClick();
     EXPECT_EQ(form->result(), int(QDialog::Rejected));

@@ -9,13 +9,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
+#include <QImage>
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/help/help.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
 #include "tests/loopback/loopback_http_server.h"
+#include "tests/support/dialog_answers.h"
 
 #include "tests/services/services_support.h"
 
@@ -51,6 +57,11 @@ class CheckUpdatesWindow : public servicestest::SettingsFixture {
             "<META NAME=\"mxDownload\" CONTENT=\"http://" + server->HostAndPort().toUtf8() + "/setup.bin\">\n");
       if (r.target == "/setup.bin")
         return loopback::HttpAnswer("installer", 200, "OK", {{"Content-Length", "9"}});
+      if (r.target.startsWith("http://updates.quillora.invalid/")) {  // asked of us as a proxy
+        proxied << r.target;
+        return loopback::HttpAnswer("<META NAME=\"mxProduct\" CONTENT=\"Quillora\">\n<META NAME=\"mxVersion\" "
+                                    "CONTENT=\"" + GetVersionString().toUtf8() + "\">\n");
+      }
       return loopback::HttpAnswer("", 404, "Not Found");
     });
     ASSERT_TRUE(server->Listen());
@@ -83,6 +94,7 @@ class CheckUpdatesWindow : public servicestest::SettingsFixture {
   int answer = dialogs::mrYes;
   QByteArray pageVersion;
   QByteArray shownPage;
+  QList<QByteArray> proxied;
 };
 
 TEST_F(CheckUpdatesWindow, ManualUpToDateStaysOpenWithClose) {
@@ -129,6 +141,87 @@ TEST_F(CheckUpdatesWindow, NoToTheQuestionDownloadsNothing) {
   EXPECT_TRUE(shownPage.isEmpty());
   EXPECT_FALSE(QDir(dir.filePath("user/Update")).exists() &&
                !QDir(dir.filePath("user/Update")).isEmpty());
+}
+
+// A disk that fills up during the download is reported as what it is, not as a network error.
+TEST_F(CheckUpdatesWindow, AFullDiskIsReportedAsTheFileError) {
+  pageVersion = "99.0.0.0";
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("user/Update")));
+  // The download's file of its own lies on a device that is always full.
+  ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("user/Update/quillora-setup.bin.part")));
+  auto w = Check(false);
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_FALSE(messages[1].contains("Error accessing data from the web!"));
+  EXPECT_TRUE(messages[1].contains("could not be saved")) << messages[1].toStdString();
+  EXPECT_TRUE(messages[1].contains("No space left on device")) << messages[1].toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("user/Update/quillora-setup.bin")));
+}
+
+// The proxy of the settings (Options, CDDB page) carries the update check too.
+TEST_F(CheckUpdatesWindow, TheSettingsProxyIsUsed) {
+  center->Values().SetValue("UseProxy", true);
+  center->Values().SetTypedValue("ProxyServer", "127.0.0.1");
+  center->Values().SetTypedValue("ProxyPort", int(server->Port()));
+  auto w = Check(false, "http://updates.quillora.invalid");
+  ASSERT_EQ(proxied.size(), 1);
+  EXPECT_TRUE(proxied[0].startsWith("http://updates.quillora.invalid/updates/vtnxfree.html"));
+  EXPECT_EQ(w->findChild<QLabel*>("Label6")->text(), "You have the latest version");
+}
+
+// What the server sends is shown as typed, never taken for markup.
+TEST_F(CheckUpdatesWindow, TheServersVersionIsShownAsTyped) {
+  pageVersion = "9.<b>x</b>";
+  answer = dialogs::mrNo;
+  auto w = Check(false);
+  auto* label = w->findChild<QLabel*>("Label6");
+  const QString shown = "New version: 9.<b>x</b>";
+  EXPECT_EQ(label->text(), shown);
+  // Laid out as the characters themselves, not as a bold "x".
+  EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(shown));
+}
+
+int gHelpAsked = -1;
+
+// "What's new": the page is laid out only when it is far from the layout's limits (deeper
+// pages show their plain text), it names no file it could read, and F1 opens its help.
+TEST(WhatsNew, AHostilePageIsShownSafely) {
+  QTemporaryDir dir;
+  const QString picture = dir.filePath("picture.png");
+  QImage(4, 4, QImage::Format_RGB32).save(picture);
+  QByteArray deep = "<html><body>";
+  for (int i = 0; i < 3000; ++i) deep += "<table><tr><td>";
+  deep += "deep text";
+  const struct {
+    const char* what;
+    QByteArray page;
+    const char* shows;
+  } cases[] = {
+      {"3000 nested tables", deep, "deep text"},
+      {"a picture from a file", "<p>New <img src=\"" + QUrl::fromLocalFile(picture).toEncoded() + "\"> here</p>",
+       "New"},
+  };
+  help::SetHelpHook([](int context) { gHelpAsked = context; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gHelpAsked = -1;
+    QString text;
+    QVariant image;
+    {
+      testsupport::ScopedModalAnswer<QDialog> answer([&](QDialog& w) {
+        auto* browser = w.findChild<QTextBrowser*>("WebBrowser");
+        ASSERT_NE(browser, nullptr);
+        text = browser->toPlainText();
+        image = browser->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
+        QTest::keyClick(browser, Qt::Key_F1);
+        QTest::mouseClick(w.findChild<QPushButton*>("btn_Cancel"), Qt::LeftButton);
+      }, "What's new window");
+      EXPECT_FALSE(ShowUpdateInfo("http://updates.example/", c.page));
+    }
+    EXPECT_TRUE(text.contains(c.shows)) << text.left(200).toStdString();
+    EXPECT_TRUE(image.toByteArray().isEmpty() && image.value<QImage>().isNull());
+    EXPECT_EQ(gHelpAsked, TfrmCheckUpdates::kInfoHelpContext);
+  }
+  help::SetHelpHook(nullptr);
 }
 
 }  // namespace

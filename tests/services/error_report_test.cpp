@@ -4,10 +4,12 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "services/error_reporting.h"
 #include "services/frm_error_window.h"
 #include "tests/loopback/loopback_http_server.h"
+#include "tests/support/dialog_answers.h"
 
 namespace {
 
@@ -202,6 +205,130 @@ TEST(ErrorReports, AFatalSignalLeavesAReportTheNextStartOffers) {
   EXPECT_TRUE(offered[0].contains("SIGSEGV"));
   EXPECT_TRUE(offered[1].contains("SIGABRT"));
   EXPECT_TRUE(crash::PendingReports(dir.path()).isEmpty());
+}
+
+// A stack overflow leaves a report too, and every report says when the crash happened.
+TEST(ErrorReports, AStackOverflowLeavesAReportWithItsTime) {
+  QTemporaryDir dir;
+  QProcess child;
+  child.start(CRASH_CHILD, {dir.path(), "overflow"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+  const QStringList reports = crash::PendingReports(dir.path());
+  ASSERT_EQ(reports.size(), 1);
+  QFile file(reports[0]);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.contains("SIGSEGV")) << text.constData();
+  const QByteArray today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toLatin1();
+  const qsizetype at = text.indexOf("Crash time: ");
+  ASSERT_GE(at, 0) << text.constData();
+  // The time of the crash, read from the clock in the handler (a run around midnight may see
+  // the day before).
+  const QByteArray stamp = text.mid(at + 12, 23);
+  QDateTime when = QDateTime::fromString(QString::fromLatin1(stamp.left(19)), "yyyy-MM-dd HH:mm:ss");
+  ASSERT_TRUE(when.isValid()) << stamp.constData();
+  EXPECT_TRUE(stamp.endsWith(" UTC"));
+  when.setTimeSpec(Qt::UTC);
+  EXPECT_LE(qAbs(when.secsTo(QDateTime::currentDateTimeUtc())), 120) << stamp.constData() << " " << today.constData();
+}
+
+// A server that counts the reports posted to it.
+class ReportServer {
+ public:
+  ReportServer() : server([this](const loopback::RecordedRequest&) { return loopback::HttpAnswer("thanks"); }) {
+    EXPECT_TRUE(server.Listen());
+    SetErrorReportAddress("http://" + server.HostAndPort() + "/report");
+  }
+  ~ReportServer() { SetErrorReportAddress(QString()); }
+  qsizetype Posted() const { return server.Requests().size(); }
+  loopback::LoopbackHttpServer server;
+};
+
+// When the error window itself cannot be shown, the report goes out only on the user's Yes.
+TEST(ErrorReports, AFailingWindowAsksBeforeSending) {
+  ReportServer server;
+  SetErrorWindowHook([](TExceptionRecord&) -> bool { throw std::runtime_error("no window"); });
+  {
+    testsupport::ScopedMessageAnswers answers({dialogs::mrNo});
+    EXPECT_FALSE(ReportException("The picture is damaged"));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.types[0], dialogs::mtConfirmation);
+    EXPECT_TRUE(answers.texts[0].contains("send the error report?"));
+  }
+  EXPECT_EQ(server.Posted(), 0);
+  {
+    testsupport::ScopedMessageAnswers answers({dialogs::mrYes});
+    EXPECT_TRUE(ReportException("The picture is damaged"));
+  }
+  EXPECT_EQ(server.Posted(), 1);
+  SetErrorWindowHook(nullptr);
+}
+
+// A report that cannot be packed (nothing can be written in the temporary folder: full, or one
+// where no file can be made) is not posted empty and not counted as sent; the user is told.
+TEST(ErrorReports, AReportThatCannotBePreparedIsNotPosted) {
+  ReportServer server;
+  const QByteArray previousTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", "/proc");
+  SetErrorWindowHook([](TExceptionRecord&) { return true; });
+  {
+    testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+    EXPECT_FALSE(ReportException("The picture is damaged"));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.texts[0].contains("could not be prepared")) << answers.texts[0].toStdString();
+  }
+  SetErrorWindowHook(nullptr);
+  qputenv("TMPDIR", previousTmp);
+  if (previousTmp.isEmpty()) qunsetenv("TMPDIR");
+  EXPECT_EQ(server.Posted(), 0);
+}
+
+// A crash report whose sending failed is kept and offered again at the next start.
+TEST(ErrorReports, AFailedSendKeepsThePendingReport) {
+  QTemporaryDir dir;
+  QFile pending(dir.filePath("crash-20261214-003000-77.txt"));
+  ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
+  pending.write("Signal: 11 SIGSEGV\n");
+  pending.close();
+  SetErrorWindowHook([](TExceptionRecord&) { return true; });
+  SetErrorReportAddress(QStringLiteral("http://127.0.0.1:%1/report").arg(loopback::UnusedPort()));
+  {
+    testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+    EXPECT_EQ(OfferPendingReports(dir.path()), 0);
+  }
+  EXPECT_EQ(crash::PendingReports(dir.path()).size(), 1);
+  {
+    ReportServer server;
+    EXPECT_EQ(OfferPendingReports(dir.path()), 1);
+    EXPECT_EQ(server.Posted(), 1);
+  }
+  EXPECT_TRUE(crash::PendingReports(dir.path()).isEmpty());
+  SetErrorWindowHook(nullptr);
+}
+
+// The window opens over the main window the user works in, titled for the window system to
+// add the program's name once.
+TEST(ErrorReports, TheWindowIsCentredOnTheMainWindow) {
+  // At the screen's left edge, so that its centre is not the screen's.
+  QMainWindow main;
+  main.setGeometry(0, 0, 560, 560);
+  main.show();
+  QPoint centre;
+  QString title;
+  QWidget* over = nullptr;
+  {
+    testsupport::ScopedModalAnswer<TfrmErrorWindow> answer([&](TfrmErrorWindow& w) {
+      centre = w.frameGeometry().center();
+      title = w.windowTitle();
+      over = w.parentWidget();
+      QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    }, "error window");
+    EXPECT_FALSE(ReportException("The picture is damaged"));
+  }
+  EXPECT_EQ(over, &main);
+  EXPECT_LE(qAbs(centre.x() - main.frameGeometry().center().x()), 4) << centre.x();
+  EXPECT_EQ(title, "Error");
 }
 
 }  // namespace

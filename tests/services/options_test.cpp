@@ -6,6 +6,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -15,10 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
+#include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
+#include "tests/support/dialog_answers.h"
 
 #include "tests/services/services_support.h"
 
@@ -158,6 +165,65 @@ TEST_F(Options, TheFontSampleShowsItsWordsWhole) {
   settle();
   EXPECT_EQ(sample->font().pointSize(), 20);
   EXPECT_GE(sample->width(), QFontMetrics(sample->font()).horizontalAdvance(sample->Caption()));
+}
+
+// The font dialog opens on the default font (an installed family standing in for "Arial"), and
+// OK without a change keeps "Arial".
+TEST_F(Options, TheFontDialogKeepsTheDefaultFontsName) {
+  TfrmOptions w(*center);
+  w.setAttribute(Qt::WA_DontShowOnScreen);
+  w.show();
+  w.ShowPage(2);
+  QFont offered;
+  {
+    testsupport::ScopedModalAnswer<QFontDialog> answer([&](QFontDialog& f) {
+      offered = f.currentFont();
+      QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }, "font dialog");
+    QTest::mouseClick(Child<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
+  }
+  EXPECT_EQ(offered.family(), QFontInfo(QFont("Arial")).family());
+  QTest::mouseClick(Child<QPushButton>(w, "Button1"), Qt::LeftButton);
+  const auto bytes = center->ReadBinary(QString(), "DefaultTextFont", TFontRecord::kSize);
+  ASSERT_TRUE(bytes.has_value());
+  TFontRecord rec;
+  ASSERT_TRUE(TFontRecord::FromBytes(*bytes, &rec));
+  EXPECT_EQ(rec.Name, QByteArray("Arial"));
+  EXPECT_EQ(rec.Size, 12);
+}
+
+// Every control that shows a setting, and the buttons, carry a hint in both languages; the
+// hint of the control under the mouse shows at the bottom; every page has its icon.
+TEST_F(Options, HintsAndPageIcons) {
+  TfrmOptions w(*center);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* list = Child<QListWidget>(w, "ListView1");
+  for (int i = 0; i < list->count(); ++i) EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
+  const char* controls[] = {"cbCDDrive", "chkAutoCheck", "CB_Zoom", "cbMeasUnit", "SB_BkColor",
+                            "cbSpineDirLeft", "cbSpineDirRight", "cbSpineDirDVD", "seMaxUndoLevel",
+                            "chkClearUndoAfterSave", "seGridSize", "chkGridDots", "chkSnapToGrid",
+                            "chkAllowMoveOutside", "chkSnapToEdges", "SpeedButton1", "SpeedButton2",
+                            "rgDefaultLargePictureAction", "chkShowSizeWarning", "cbPrintCutLine",
+                            "cbPrintFoldLine", "chkPrintBothSides", "chkPrintReverse", "chkPrintPageNumbers",
+                            "rgPrintDiskLabel", "chkEnabled", "edServer", "chkTitleOnSpine", "chkNumerate",
+                            "chkUseProxy", "edProxyServer", "Edit4", "Button1", "Button2", "Button3", "Button4"};
+  QStringList english;
+  for (const char* name : controls) {
+    english << Child<QWidget>(w, name)->toolTip();
+    EXPECT_FALSE(english.last().isEmpty()) << name;
+  }
+  auto* hint = Child<QLabel>(w, "Label5");
+  w.ShowPage(0);
+  QTest::mouseMove(Child<QWidget>(w, "chkAutoCheck"));
+  EXPECT_EQ(hint->text(), Child<QWidget>(w, "chkAutoCheck")->toolTip());
+  SwitchLanguage(lang::kSerbian);
+  for (size_t i = 0; i < std::size(controls); ++i) {
+    const QString serbian = Child<QWidget>(w, controls[i])->toolTip();
+    EXPECT_FALSE(serbian.isEmpty()) << controls[i];
+    EXPECT_NE(serbian, english[qsizetype(i)]) << controls[i];
+  }
+  SwitchLanguage(lang::kEnglish);
 }
 
 TEST_F(Options, TheDefaultTemplateIsReplacedByAnotherOnlyAndAtOnce) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "controls/form_texts.h"
+#include "controls/theme.h"
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
 
@@ -38,6 +41,7 @@ class Tutorial : public ::testing::Test {
   QString TipText() const {
     return TutorialBalloon()->findChild<QLabel*>("HTMLabel1")->text();
   }
+  static QPoint Global(QWidget* w) { return w->mapToGlobal(QPoint(0, 0)); }
   void Next() { QTest::mouseClick(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton); }
 
   QTemporaryDir dir;
@@ -49,16 +53,18 @@ class Tutorial : public ::testing::Test {
 TEST_F(Tutorial, FiveTipsThenCloseAndTheSettingStays) {
   ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
   ASSERT_NE(TutorialBalloon(), nullptr);
-  EXPECT_EQ(TutorialBalloon()->parentWidget(), &window);  // drawn over the window it points into
+  // A window of its own over the window it points into, so that no window clips it.
+  EXPECT_TRUE(TutorialBalloon()->isWindow());
+  EXPECT_EQ(TutorialBalloon()->parentWidget(), &window);
   EXPECT_TRUE(TipText().contains("Print Layout"));
   EXPECT_FALSE(TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->isChecked());
   // Side 0: the balloon ends at the anchor, its tail at the top.
-  EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, controls[0]->x());
+  EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, Global(controls[0]).x());
   for (int i = 1; i < 5; ++i) Next();
   EXPECT_EQ(TutorialBalloon()->Current(), 4);
   EXPECT_EQ(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1")->text(), "Close");
-  // Side 3: below the control, at its left edge plus 210.
-  EXPECT_EQ(TutorialBalloon()->pos(), controls[4]->geometry().bottomLeft() + QPoint(210, 1));
+  // Side 3: below the control, at its left edge.
+  EXPECT_EQ(TutorialBalloon()->pos(), Global(controls[4]) + QPoint(0, controls[4]->height()));
   Next();
   EXPECT_EQ(TutorialBalloon(), nullptr);
   EXPECT_TRUE(center->Values().GetFlag("TutStart"));
@@ -113,9 +119,62 @@ TEST_F(Tutorial, HiddenAndDestroyedControlsAreSkippedOrLeaveTheBalloon) {
 TEST_F(Tutorial, TheBalloonFollowsItsControlWhenTheWindowLaysItOutAnew) {
   ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
   ASSERT_NE(TutorialBalloon(), nullptr);
+  const auto pointsAtTheControl = [this] {
+    EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, Global(controls[0]).x());
+    EXPECT_EQ(TutorialBalloon()->y(), Global(controls[0]).y() - TfrmTutorialBalloon::kTailIndent);
+  };
   controls[0]->move(controls[0]->pos() + QPoint(30, 70));
-  EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, controls[0]->x());
-  EXPECT_EQ(TutorialBalloon()->y(), controls[0]->y() - TfrmTutorialBalloon::kTailIndent);
+  pointsAtTheControl();
+  // The window around it moves.
+  window.move(window.pos() + QPoint(40, 25));
+  QCoreApplication::processEvents();
+  pointsAtTheControl();
+}
+
+// A control inside a panel that moves (a tool window docked, a splitter dragged): the balloon
+// follows it too.
+TEST_F(Tutorial, TheBalloonFollowsItsControlWhenAPanelAroundItMoves) {
+  auto* panel = new QWidget(&window);
+  panel->setGeometry(300, 200, 200, 200);
+  controls[0]->setParent(panel);
+  controls[0]->setGeometry(100, 40, 80, 30);
+  controls[0]->show();
+  panel->show();
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  panel->move(panel->pos() + QPoint(-50, 60));
+  EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, Global(controls[0]).x());
+  EXPECT_EQ(TutorialBalloon()->y(), Global(controls[0]).y() - TfrmTutorialBalloon::kTailIndent);
+}
+
+// The balloon takes the colours of the theme now current, also after a switch while it is open.
+TEST_F(Tutorial, TheBalloonFollowsTheTheme) {
+  ApplyTheme("High Contrast");
+  ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  ApplyTheme("Vista");
+  const QPalette app = QApplication::palette();
+  auto* text = TutorialBalloon()->findChild<QLabel*>("HTMLabel1");
+  EXPECT_EQ(TutorialBalloon()->palette().color(QPalette::Window), app.color(QPalette::ToolTipBase));
+  EXPECT_EQ(text->palette().color(QPalette::WindowText), app.color(QPalette::ToolTipText));
+  EXPECT_NE(text->palette().color(QPalette::WindowText), TutorialBalloon()->palette().color(QPalette::Window));
+}
+
+// An open balloon speaks the language switched to: title, tip and buttons.
+TEST_F(Tutorial, TheBalloonFollowsALanguageSwitch) {
+  ShowTutorial(Tips(), TfrmTutorialBalloon::kGettingStartedTitle, "TutStart", center->Values());
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  auto* title = TutorialBalloon()->findChild<QLabel*>("Title");
+  EXPECT_EQ(title->text().trimmed(), "Getting Started");
+  SwitchLanguage(lang::kSerbian);
+  EXPECT_EQ(title->text().trimmed(), "Prvi koraci");
+  EXPECT_TRUE(TipText().contains("raspored štampe"));
+  EXPECT_EQ(TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->text(), "Ne prikazuj ponovo");
+  for (int i = 1; i < 5; ++i) Next();
+  EXPECT_EQ(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1")->text(), "Zatvori");
+  SwitchLanguage(lang::kEnglish);
+  EXPECT_EQ(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1")->text(), "Close");
+  EXPECT_EQ(title->text().trimmed(), "Getting Started");
 }
 
 TEST_F(Tutorial, AnUnclickedBalloonClosesByItself) {

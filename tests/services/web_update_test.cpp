@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -111,6 +112,19 @@ class UpdateCheck : public ::testing::Test {
     if (r.target == "/files/setup.bin")
       return loopback::HttpAnswer(installer, 200, "OK",
                                   {{"Content-Length", QByteArray::number(installer.size())}});
+    if (r.target == "/files/moved.bin")  // a download that moved to a mirror
+      return loopback::HttpAnswer("", 302, "Found", {{"Location", base.toUtf8() + "/files/setup.bin"}});
+    if (r.target == "/files/bounce.bin")
+      return loopback::HttpAnswer("", 302, "Found", {{"Location", "/files/bounce.bin"}});
+    if (r.target == "/files/elsewhere.bin")
+      return loopback::HttpAnswer("", 302, "Found", {{"Location", "file:///etc/passwd"}});
+    if (r.target == "/trickle.html") {  // a whole page, one byte now and then
+      loopback::Answer a = loopback::HttpAnswer(Page("5.2.0.0"));
+      a.streamBytes = 400;
+      a.streamPiece = 1;
+      a.streamIntervalMs = 10;
+      return a;
+    }
     if (r.target == "/files/slow.bin") {
       loopback::Answer a = loopback::HttpAnswer("xxxx", 200, "OK", {{"Content-Length", "100000000"}});
       a.streamBytes = 100000000 - 4;
@@ -189,6 +203,99 @@ TEST_F(UpdateCheck, ADownloadCancelledHalfWayLeavesNoFile) {
   update.CheckForUpdate();
   EXPECT_FALSE(events.join(' ').contains("ready"));
   EXPECT_TRUE(DownloadFiles().isEmpty()) << DownloadFiles().join(' ').toStdString();
+}
+
+TEST_F(UpdateCheck, ADownloadThatMovedToAMirrorIsFollowed) {
+  page = Page("5.3.0.0", "setup.bin", "/files/moved.bin");
+  update.CheckForUpdate();
+  const QString file = QDir(update.DownloadFolder).filePath("setup.bin");
+  EXPECT_EQ(events.last(), "ready " + file);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), installer);
+}
+
+TEST_F(UpdateCheck, RedirectsAreBoundedAndStayOnTheWeb) {
+  for (const char* target : {"/files/bounce.bin", "/files/elsewhere.bin"}) {
+    SCOPED_TRACE(target);
+    events.clear();
+    const qsizetype before = server->Requests().size();
+    page = Page("5.3.0.0", "setup.bin", target);
+    update.CheckForUpdate();
+    EXPECT_EQ(events.last(), "error");
+    EXPECT_TRUE(DownloadFiles().isEmpty()) << DownloadFiles().join(' ').toStdString();
+    EXPECT_LE(server->Requests().size() - before, 1 + update.MaxRedirections + 1);
+  }
+}
+
+// However steadily a page trickles in, the whole transfer has its bound.
+TEST_F(UpdateCheck, ATricklingPageTimesOut) {
+  update.URL = base + "/trickle.html";
+  update.PageTimeoutMs = 800;
+  QElapsedTimer clock;
+  clock.start();
+  update.CheckForUpdate();
+  EXPECT_EQ(events, QStringList{"error"});
+  EXPECT_LT(clock.elapsed(), 3000);
+}
+
+// The update check goes through the environment's proxy, as the desktop's other programs do.
+TEST(UpdateProxy, TheEnvironmentsProxyIsUsed) {
+  QList<QByteArray> asked;
+  loopback::LoopbackHttpServer proxy([&](const loopback::RecordedRequest& r) {
+    asked << r.target;
+    return loopback::HttpAnswer("<META NAME=\"mxProduct\" CONTENT=\"Quillora\">\n"
+                                "<META NAME=\"mxVersion\" CONTENT=\"5.2.0.0\">\n");
+  });
+  ASSERT_TRUE(proxy.Listen());
+  const QByteArray names[] = {"http_proxy", "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"};
+  QList<QByteArray> saved;
+  for (const QByteArray& name : names) saved << qgetenv(name.constData());
+  for (const QByteArray& name : names) qunsetenv(name.constData());
+  qputenv("http_proxy", "http://" + proxy.HostAndPort().toUtf8());
+  TmxWebUpdate update;
+  update.URL = "http://updates.quillora.invalid/updates/page.html";
+  update.Version = "5.2.0.0";
+  QStringList events;
+  update.OnNoUpdateFound = [&] { events << "none"; };
+  update.OnDownloadError = [&] { events << "error"; };
+  update.CheckForUpdate();
+  for (qsizetype i = 0; i < saved.size(); ++i) {
+    if (saved[i].isEmpty())
+      qunsetenv(names[i].constData());
+    else
+      qputenv(names[i].constData(), saved[i]);
+  }
+  EXPECT_EQ(events, QStringList{"none"});
+  EXPECT_EQ(asked, QList<QByteArray>{"http://updates.quillora.invalid/updates/page.html"});
+}
+
+// Nested elements: the depth the page reaches.
+QByteArray Nested(const char* open, const char* close, int depth) {
+  QByteArray page = "<html><body>";
+  for (int i = 0; i < depth; ++i) page += open;
+  page += "deep";
+  for (int i = 0; i < depth; ++i) page += close;
+  return page + "</body></html>";
+}
+
+TEST(UpdatePage, OnlyPagesFarFromTheLayoutsLimitsAreLaidOut) {
+  const struct {
+    const char* what;
+    QByteArray page;
+    bool renderable;
+  } cases[] = {
+      {"an ordinary page", "<html><body><h1>5.3</h1><p>New:<ul><li>one<li>two</ul><br><img src=x.png></body></html>", true},
+      {"tables twenty deep", Nested("<table><tr><td>", "</td></tr></table>", 20), true},
+      {"tables 300 deep", Nested("<table><tr><td>", "</td></tr></table>", 300), false},
+      {"tables 3000 deep, never closed", Nested("<table><tr><td>", "", 3000), false},
+      {"divs 100 deep", Nested("<div>", "</div>", 100), false},
+      {"a thousand paragraphs never closed", Nested("<p>", "", 1000), true},
+      {"a thousand siblings", Nested("<div>x</div>", "", 1000), true},
+      {"too large", "<p>" + QByteArray(300 * 1024, 'a'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PageRenderable(c.page), c.renderable) << c.what;
+  EXPECT_EQ(PageTextWithoutMarkup("<h1>5.3</h1>\n<p>New <b>things</b></p>"), "5.3 \n New  things");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "platform/dialogs/message_dlg.h"
@@ -90,7 +93,16 @@ TEST(MainDialogsWiring, TheTutorialPointsAtTheMainWindowsControls) {
   w->show();
   w->Action("ATutorial")->trigger();
   ASSERT_NE(TutorialBalloon(), nullptr);
-  EXPECT_EQ(TutorialBalloon()->window(), w.get());
+  // A window of its own, going with the main window.
+  EXPECT_TRUE(TutorialBalloon()->isWindow());
+  EXPECT_EQ(TutorialBalloon()->parentWidget(), w.get());
+  // The last tip ("Print ... Export") points at the Print command's own button.
+  while (TutorialBalloon() && TutorialBalloon()->Current() < 4)
+    QTest::mouseClick(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  QWidget* print = w->findChild<QToolBar*>("TBMainToolbar")->widgetForAction(w->Action("APrint"));
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(TutorialBalloon()->pos(), print->mapToGlobal(QPoint(0, print->height())));
   CloseTutorial();
 }
 

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -366,9 +370,16 @@ TEST(NewWizardForm, AFileThatDoesNotReadKeepsTheUserOnThePage) {
   f.write("junk");
   f.close();
   const QString longPath = QStringLiteral("/") + QString(130, QChar(0x0161)) + QStringLiteral(".vpz");  // 260 bytes
+  // A template far larger than any design of a few objects is not read at all.
+  const QString huge = dir.filePath("huge.vpz");
+  QFile big(huge);
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(qint64(9) << 20));
+  big.close();
   struct Case { int page; QString path; const char* message; };
   const Case cases[] = {
       {0, junk, "Error loading file"},
+      {0, huge, "larger than 8 MB"},
       {0, dir.filePath("missing.vpz"), "Error loading file"},
       {0, longPath, "too long"},
       {2, junk, "Error loading image"},
@@ -434,6 +445,61 @@ TEST(NewWizardForm, FinishAndCancelHandBackTheAnswers) {
   }
 }
 
+// The font dialog opens on the title's font (an installed family standing in for its name, in its
+// own weight and style); OK without a change keeps the font as it was, and a font chosen on the
+// title page counts only once the page is left.
+TEST(NewWizardForm, TheFontDialogKeepsTheTitlesFont) {
+  QTemporaryDir dir;
+  TNewWizardData d = Answers();
+  d.Template = WriteTemplate(dir.filePath("t.vpz"), {});
+  ASSERT_EQ(d.TitleFont.Name, QByteArray("Arial"));
+  ASSERT_EQ(d.TitleFont.Style, 1);
+  // Opens the font dialog from the title page and answers it with answer.
+  const auto chooseFont = [](TfrmNewWizard& w, std::function<void(QFontDialog&)> answer) {
+    testsupport::ScopedModalAnswer<QFontDialog> font(
+        [&](QFontDialog& f) {
+          answer(f);
+          QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        },
+        "font dialog");
+    QTest::mouseClick(Child<QPushButton>(&w, "SpeedButton2"), Qt::LeftButton);
+  };
+  QFont offered;
+  {
+    TNewWizardData data = d;
+    testsupport::ScopedModalAnswer<TfrmNewWizard> answer([&](TfrmNewWizard& w) {
+      w.GoNext();
+      chooseFont(w, [&](QFontDialog& f) { offered = f.currentFont(); });
+      w.GoNext();
+      Child<QPushButton>(&w, "CancelBtn")->click();
+    });
+    EXPECT_FALSE(RunNewWizard(data));
+    EXPECT_EQ(offered.family(), QFontInfo(QFont(QStringLiteral("Arial"))).family());
+    EXPECT_TRUE(offered.bold());
+    EXPECT_FALSE(offered.italic());
+    EXPECT_EQ(offered.pointSize(), 24);
+    EXPECT_EQ(data.TitleFont.Name, QByteArray("Arial"));
+    EXPECT_EQ(data.TitleFont.Style, 1);
+    EXPECT_EQ(data.TitleFont.Size, 24);
+  }
+  {
+    TNewWizardData data = d;
+    testsupport::ScopedModalAnswer<TfrmNewWizard> answer([&](TfrmNewWizard& w) {
+      w.GoNext();
+      chooseFont(w, [](QFontDialog& f) {
+        QFont other = f.currentFont();
+        other.setItalic(true);
+        other.setPointSize(30);
+        f.setCurrentFont(other);
+      });
+      Child<QPushButton>(&w, "CancelBtn")->click();  // the title page was not left
+    });
+    EXPECT_FALSE(RunNewWizard(data));
+    EXPECT_EQ(data.TitleFont.Size, 24);
+    EXPECT_EQ(data.TitleFont.Style, 1);
+  }
+}
+
 TEST(NewWizardForm, F1OpensTheWizardsHelp) {
   {
     TfrmNewWizard form(Answers());
@@ -453,8 +519,10 @@ TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
   QFile(c.Path("disc/track1.mp3")).open(QIODevice::WriteOnly);
   TDocCommandHooks hooks = DocCommandHooks();
   int drives = 0;
+  bool repaintsBehindTheDriveDialog = false;
   hooks.SelectDrive = [&](TfrmDoc&, QString& drive, bool&, int&) {
     ++drives;
+    repaintsBehindTheDriveDialog = w->updatesEnabled();
     drive = c.Path("disc");
     return true;
   };
@@ -472,6 +540,7 @@ TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
   const int before = w->DocumentCount();
   ASSERT_TRUE(NewWizardCommand(*w, run));
   EXPECT_EQ(drives, 1);
+  EXPECT_TRUE(repaintsBehindTheDriveDialog);
   EXPECT_TRUE(w->updatesEnabled());
   TfrmDoc* doc = w->GetActiveDocument();
   ASSERT_NE(doc, nullptr);

@@ -32,10 +32,11 @@ namespace {
 
 const QString kForm = QStringLiteral("frmNewWizard");
 constexpr int kHelpContext = 1540;
-constexpr qint64 kMaxTemplateBytes = qint64{1} << 30;
+// Templates are small designs read on the spot: anything larger is refused.
+constexpr qint64 kMaxTemplateBytes = qint64{8} << 20;
 
 enum : int {
-  IDS_LoadFile = 1, IDS_LoadImage = 2, IDS_PathTooLong = 3,
+  IDS_LoadFile = 1, IDS_LoadImage = 2, IDS_PathTooLong = 3, IDS_TemplateTooLarge = 4,
   IDS_PageFirst = 10,  // the page captions, 10..13
 };
 
@@ -84,6 +85,8 @@ void RegisterNewWizardTexts() {
     lang::RegisterTexts(kForm, {
         {IDS_LoadFile, "Error loading file \"%s\"", "Greška pri učitavanju datoteke \"%s\""},
         {IDS_LoadImage, "Error loading image \"%s\"", "Greška pri učitavanju slike \"%s\""},
+        {IDS_TemplateTooLarge, "The template \"%s\" is larger than 8 MB.",
+         "Šablon \"%s\" je veći od 8 MB."},
         {IDS_PathTooLong, "The file name \"%s\" is too long (at most 255 bytes).",
          "Naziv datoteke \"%s\" je predugačak (najviše 255 bajtova)."},
         {IDS_PageFirst + 0, "General", "Opšte"},
@@ -98,14 +101,6 @@ void RegisterNewWizardTexts() {
 
 QString Txt(int id) { return lang::Text(kForm, id); }
 QString Fmt(int id, const QString& arg) { return Txt(id).replace(QStringLiteral("%s"), arg); }
-
-void ApplyHints(QWidget* form) {
-  for (QWidget* w : form->findChildren<QWidget*>()) {
-    if (w->objectName().isEmpty()) continue;
-    const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!hint.isEmpty()) w->setToolTip(hint);
-  }
-}
 
 // A path the record can hold whole; else the user is told and false.
 bool FitsRecord(const QString& path, QWidget* parent) {
@@ -137,7 +132,7 @@ TfrmNewWizard::TfrmNewWizard(const TNewWizardData& data, QWidget* parent)
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   BuildControls();
   ApplyFormTexts(this);
-  ApplyHints(this);
+  ApplyFormHints(this);
   SetPage(0);
 }
 
@@ -335,6 +330,7 @@ void TfrmNewWizard::LoadPage(int index) {
         boxes[i]->setChecked(FData.TitleOn[i]);
         boxes[i]->setEnabled(wizard::UsesTitlePart(*FTemplate, i));
       }
+      FTitleFont = FData.TitleFont;
       UpdatePreviewFont();
       break;
     }
@@ -368,7 +364,12 @@ bool TfrmNewWizard::StorePage(int index) {
       auto design = std::make_unique<TCDLabel>();
       if (!path.isEmpty()) {
         QByteArray bytes;
-        bool ok = qfile::ReadRegularFile(path, kMaxTemplateBytes, &bytes) == qfile::ReadStatus::Ok;
+        const qfile::ReadStatus read = qfile::ReadRegularFile(path, kMaxTemplateBytes, &bytes);
+        if (read == qfile::ReadStatus::TooLarge) {
+          dialogs::MessageDlg(Fmt(IDS_TemplateTooLarge, path), dialogs::mtError, dialogs::mbOK, this);
+          return false;
+        }
+        bool ok = read == qfile::ReadStatus::Ok;
         if (ok) {
           try {
             design->LoadFromStream(bytes, false);
@@ -391,6 +392,7 @@ bool TfrmNewWizard::StorePage(int index) {
       FData.Title = Edit1->text().left(TNewWizardData::kMaxTitle);
       const QList<TmbTBXCheckBox*> boxes = TitleBoxes();
       for (int i = 0; i < boxes.size(); ++i) FData.TitleOn[i] = boxes[i]->isChecked();
+      FData.TitleFont = FTitleFont;
       return true;
     }
     case 2: {
@@ -436,7 +438,7 @@ bool TfrmNewWizard::Finish() {
 
 void TfrmNewWizard::UpdatePreviewFont() {
   QColor color;
-  Panel2->setFont(FontOfRecord(FData.TitleFont, &color));
+  Panel2->setFont(FontOfRecord(FTitleFont, &color));
   QPalette p = Panel2->palette();
   p.setColor(QPalette::WindowText, color);
   Panel2->setPalette(p);
@@ -473,18 +475,18 @@ void TfrmNewWizard::ChooseTemplate() {
 void TfrmNewWizard::ChooseFont() {
   QColor color;
   editors::TFontChoice start;
-  start.Font = FontOfRecord(FData.TitleFont, &color);
-  start.Color = FData.TitleFont.Color;
+  start.Font = FontOfRecord(FTitleFont, &color);
+  start.Color = FTitleFont.Color;
   const std::optional<editors::TFontChoice> chosen = editors::ChooseFont(start, this);
   if (!chosen) return;
   TFont f;
-  RecordToFont(FData.TitleFont, f);
+  RecordToFont(FTitleFont, f);
   f.Name = chosen->Font.family();
   if (chosen->Font.pointSize() > 0) f.Size = chosen->Font.pointSize();
   f.Style = static_cast<uint8_t>((chosen->Font.bold() ? 1 : 0) | (chosen->Font.italic() ? 2 : 0) |
                                  (chosen->Font.underline() ? 4 : 0) | (chosen->Font.strikeOut() ? 8 : 0));
   f.Color = chosen->Color;
-  FontToRecord(f, FData.TitleFont);
+  FontToRecord(f, FTitleFont);
   UpdatePreviewFont();
 }
 
@@ -508,7 +510,7 @@ void TfrmNewWizard::keyPressEvent(QKeyEvent* event) {
 void TfrmNewWizard::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
     ApplyFormTexts(this);
-    ApplyHints(this);
+    ApplyFormHints(this);
     UpdateHeader();
   }
   QDialog::changeEvent(event);

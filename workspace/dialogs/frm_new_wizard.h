@@ -56,6 +56,9 @@ class TfrmNewWizard : public QDialog {
   QList<TmbTBXCheckBox*> BackgroundBoxes() const;
 
   TNewWizardData FData;
+  // The title page's font as the preview shows it; it becomes the record's when the page is
+  // left (not on Cancel).
+  TFontRecord FTitleFont;
   std::unique_ptr<TCDLabel> FTemplate;
   QImage FPreview;
 

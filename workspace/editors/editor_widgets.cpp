@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -11,6 +10,7 @@
 #include <QWidgetAction>
 #include <cmath>
 
+#include "controls/font_dialog.h"
 #include "core/common/globals.h"
 #include "core/drawing/gradient.h"
 #include "core/objects/cd_shape.h"
@@ -58,10 +58,9 @@ std::optional<TColor> ChooseColor(TColor start, QWidget* parent) {
 
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent) {
   if (FontChooserSlot()) return FontChooserSlot()(start, parent);
-  bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, start.Font, parent);
-  if (!ok) return std::nullopt;
-  return TFontChoice{f, start.Color};
+  const std::optional<QFont> f = RunFontDialog(start.Font, parent);
+  if (!f) return std::nullopt;
+  return TFontChoice{*f, start.Color};
 }
 
 void ShowHelp(int context, QWidget* focused) {

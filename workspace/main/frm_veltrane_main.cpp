@@ -1185,8 +1185,10 @@ void TfrmVeltraneMain::ATipOfTheDayExecute(QAction*) {
 void TfrmVeltraneMain::ATutorialExecute(QAction*) {
   QWidget* layouts = FToolbox ? FToolbox->findChild<QWidget*>(QStringLiteral("cmbLayout")) : nullptr;
   QWidget* labels = FToolbox ? FToolbox->findChild<QWidget*>(QStringLiteral("tboxLabels")) : nullptr;
-  ShowTutorial(GettingStartedTips(layouts, labels, TBEditToolbar, TBImageBrowser, TBMainToolbar),
-               QStringLiteral("Getting Started"), QStringLiteral("TutStart"), FRC->Values());
+  // The last tip points at the Print command's own button.
+  QWidget* print = TBMainToolbar ? TBMainToolbar->widgetForAction(Action(QStringLiteral("APrint"))) : nullptr;
+  ShowTutorial(GettingStartedTips(layouts, labels, TBEditToolbar, TBImageBrowser, print),
+               TfrmTutorialBalloon::kGettingStartedTitle, QStringLiteral("TutStart"), FRC->Values());
 }
 
 void TfrmVeltraneMain::ACheckForUpdatesExecute(QAction*) { ShowCheckUpdates(false, FRC->Values(), this); }

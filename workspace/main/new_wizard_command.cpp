@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <exception>
+#include <optional>
 
 #include "core/document/cd_label.h"
 #include "core/objects/cd_image.h"
@@ -20,11 +21,7 @@ namespace {
 class TRepaintFreeze {
  public:
   explicit TRepaintFreeze(QWidget* w) : FWidget(w), FWas(w->updatesEnabled()) { FWidget->setUpdatesEnabled(false); }
-  ~TRepaintFreeze() { Release(); }
-  void Release() {
-    if (FWidget) FWidget->setUpdatesEnabled(FWas);
-    FWidget = nullptr;
-  }
+  ~TRepaintFreeze() { FWidget->setUpdatesEnabled(FWas); }
   TRepaintFreeze(const TRepaintFreeze&) = delete;
   TRepaintFreeze& operator=(const TRepaintFreeze&) = delete;
 
@@ -61,16 +58,19 @@ bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& ho
   if (!doc) return false;
 
   {
-    TRepaintFreeze freeze(&window);
+    std::optional<TRepaintFreeze> freeze;
     try {
+      // The drive dialog opens before repainting is held off, so that the window repaints
+      // behind it (no picture of the closed wizard is left on the screen).
       if (data.ReadDrive) RunIfEnabled(doc->FindAction(QStringLiteral("AReadDrive")));
+      freeze.emplace(&window);
       title = wizard::TitleForDesign(*doc->FLabel, data, title, hooks.IsAudioCD);
       wizard::ApplyWizardAnswers(*doc->FLabel, data, title);
     } catch (const EPictureLoadError& e) {
-      freeze.Release();  // the window repaints behind the message
+      freeze.reset();  // the window repaints behind the message
       dialogs::ShowError(e.Message(), &window);
     } catch (const std::exception& e) {
-      freeze.Release();
+      freeze.reset();
       dialogs::ShowError(QString::fromUtf8(e.what()), &window);
     }
     // What the wizard added is one step of the design's history: closing asks to save it, and
