@@ -9,6 +9,10 @@
 
 void ApplyFormTexts(QWidget* form) {
   if (!form) return;
+  // A label shows its text as typed unless its form asked for rich text: captions come from
+  // language files, and other texts from files and the network.
+  for (QLabel* label : form->findChildren<QLabel*>())
+    if (label->textFormat() == Qt::AutoText) label->setTextFormat(Qt::PlainText);
   const QString formName = form->objectName();
   if (formName.isEmpty()) return;
   const QString title = lang::Caption(formName, formName);

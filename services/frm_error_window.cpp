@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
@@ -191,6 +192,8 @@ TfrmErrorWindow::TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent
   connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+TfrmErrorWindow::~TfrmErrorWindow() { DisconnectChildren(this); }
 
 void TfrmErrorWindow::showEvent(QShowEvent* event) {
   if (!FShownOnce) {

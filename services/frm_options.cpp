@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/setting_controls.h"
 #include "controls/themed_controls.h"
@@ -275,6 +276,8 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
   LoadSettings();
   ShowPage(0);
 }
+
+TfrmOptions::~TfrmOptions() { DisconnectChildren(this); }
 
 void TfrmOptions::BuildPages() {
   // General

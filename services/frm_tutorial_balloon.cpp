@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
@@ -135,7 +136,7 @@ TfrmTutorialBalloon::TfrmTutorialBalloon(TTipArr tips, const QString& title,
 }
 
 // A balloon freed with the window it lies on writes nothing: the settings may be gone already.
-TfrmTutorialBalloon::~TfrmTutorialBalloon() = default;
+TfrmTutorialBalloon::~TfrmTutorialBalloon() { DisconnectChildren(this); }
 
 void TfrmTutorialBalloon::SetTimeout(int ms) { Timer1->start(ms); }
 

@@ -1,5 +1,6 @@
 #include "disc/ui/cddb_dlg.h"
 
+#include "controls/form_teardown.h"
 #include "disc/ui/choose_album.h"
 
 #include "controls/form_texts.h"
@@ -94,7 +95,8 @@ TfrmCDDBDlg::TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent)
 }
 
 
-TfrmCDDBDlg::~TfrmCDDBDlg() { FCancel.Cancel(); }
+TfrmCDDBDlg::~TfrmCDDBDlg() {
+  DisconnectChildren(this); FCancel.Cancel(); }
 
 void TfrmCDDBDlg::SetHooks(const CddbSession::Hooks& hooks) { FHooks = hooks; }
 

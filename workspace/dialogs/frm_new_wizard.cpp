@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
@@ -103,7 +105,7 @@ void ApplyHints(QWidget* form) {
   for (QWidget* w : form->findChildren<QWidget*>()) {
     if (w->objectName().isEmpty()) continue;
     const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!hint.isEmpty()) w->setToolTip(hint);
+    if (!hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
 }
 
@@ -141,7 +143,7 @@ TfrmNewWizard::TfrmNewWizard(const TNewWizardData& data, QWidget* parent)
   SetPage(0);
 }
 
-TfrmNewWizard::~TfrmNewWizard() = default;
+TfrmNewWizard::~TfrmNewWizard() { DisconnectChildren(this); }
 
 void TfrmNewWizard::BuildControls() {
   const auto named = [](auto* w, const char* name) {

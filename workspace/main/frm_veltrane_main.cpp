@@ -28,6 +28,8 @@
 #include <cmath>
 #include <exception>
 
+#include "controls/form_teardown.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -151,6 +153,7 @@ TfrmVeltraneMain::TfrmVeltraneMain(const TMainWindowOptions& options, QWidget* p
 }
 
 TfrmVeltraneMain::~TfrmVeltraneMain() {
+  DisconnectChildren(this);
   if (!FClosed) FormClose();
   SetLabelHost(FPreviousLabelHost);
   SetSettings(FPreviousSettings);
@@ -1269,7 +1272,7 @@ void TfrmVeltraneMain::RebuildRecentMenu() {
     QAction* a = FRecentMenu->addAction(label);
     a->setObjectName(QStringLiteral("MRUItem%1").arg(n));
     a->setStatusTip(path);
-    a->setToolTip(path);
+    a->setToolTip(PlainToolTip(path));
     connect(a, &QAction::triggered, this, [this, path] { MRUListClick(path); });
   }
   if (n == 0) {

@@ -1,0 +1,9 @@
+#include "controls/plain_text.h"
+
+#include <QTextDocument>
+
+QString PlainToolTip(const QString& text) {
+  // A tool tip is rich text exactly when Qt would take it for rich text; then its escaped form
+  // shows the same characters.
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
