@@ -6,3 +6,8 @@
 
 // The text as a tool tip that shows it as typed.
 QString PlainToolTip(const QString& text);
+
+// Rich text from a language file for a label that renders rich text: only bold, italic and line
+// breaks stay markup; every other tag (an image, a table, a link) shows as typed, so nothing is
+// ever loaded.
+QString LimitedRichText(const QString& text);

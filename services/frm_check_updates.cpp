@@ -203,7 +203,9 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
 }
 
 TfrmCheckUpdates::~TfrmCheckUpdates() {
-  DisconnectChildren(this); wupd->Abort(); }
+  DisconnectChildren(this);
+  wupd->Abort();
+}
 
 void TfrmCheckUpdates::StartCheck() {
   Timer1->stop();

@@ -9,6 +9,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
@@ -159,7 +160,7 @@ bool TfrmTutorialBalloon::ShowTip() {
   FSide = std::clamp(tip.Side, 0, 3);
   Panel1->setVisible(!FTitle.isEmpty());
   Title->setText(QString(FSide == 1 ? 5 : 2, QLatin1Char(' ')) + FTitle);
-  HTMLabel1->setText(tip.Text);
+  HTMLabel1->setText(LimitedRichText(tip.Text));
   spcTop->setVisible(FSide == 3);
   spcTop->setAutoFillBackground(FSide == 3 && !Panel1->isVisible() ? false : true);
   const int left = FSide == 1 ? I + 8 : 8;

@@ -668,6 +668,10 @@ void TfrmVeltraneMain::Timer1Timer() {
     Timer1->start();
     return;
   }
+  // Settings that could not be read were reset: said once, before anything else asks.
+  if (FRC->TakeResetNotice())
+    dialogs::MessageDlg(Formatted(maintext::kSettingsReset, FRC->Store().FilePath()),
+                        dialogs::mtWarning, dialogs::mbOK, this);
   TKeyValues& v = FRC->Values();
   if (v.GetFlag(QStringLiteral("FirstStart"))) {
     v.SetValue(QStringLiteral("FirstStart"), false);
