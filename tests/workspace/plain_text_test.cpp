@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -17,12 +18,16 @@
 
 #include "controls/plain_text.h"
 #include "core/settings/registry_center.h"
+#include "core/document/custom_fields.h"
 #include "disc/ui/choose_album.h"
 #include "platform/lang/lang.h"
 #include "platform/lang/language_file.h"
 #include "platform/shell/folders.h"
+#include "printing/print_layout.h"
+#include "printing/ui/frm_print.h"
 #include "services/frm_check_updates.h"
 #include "services/frm_language.h"
+#include "workspace/dialogs/frm_fields_editor.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/main_test_support.h"
@@ -116,6 +121,49 @@ QString UpdatePageVersion(const QString& text, QTemporaryDir& dir) {
   return label;
 }
 
+// An imported layout's name in the print dialog's question before it is deleted.
+QString LayoutNameOnDelete(const QString& text, QTemporaryDir&) {
+  maintest::Corner corner;
+  auto w = corner.Window();
+  TPrintItemArray kinds;
+  for (int k = 1; k <= 8; ++k)
+    kinds.push_back(std::make_shared<TPrintItem>(k, 0, 0, 0, PrintKindName(k)));
+  auto layout = TPrintLayout::CreateNew(text, 1, 2, kinds);
+  layout->AddItem(1, 0, 10, 10, 0, 0, 0, 0);
+  QDir().mkpath(PrintLayoutsFolder());
+  layout->SaveToFile(PrintLayoutsFolder() + QStringLiteral("imported.xml"));
+  QString shown = QStringLiteral("(the print dialog never came)");
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    form->SelectLayoutByName(text);
+    if (form->SelectedLayout() && form->SelectedLayout()->FName == text) {
+      MessageBoxText box;
+      form->DeleteAExecute();
+      shown = box.shown;
+    } else {
+      shown = QStringLiteral("(the layout is not listed)");
+    }
+    form->done(QDialog::Rejected);
+  });
+  w->Action(QStringLiteral("APrint"))->trigger();
+  return shown;
+}
+
+// A design's field name, quoted when another field is given the same name.
+QString FieldNameTaken(const QString& text, QTemporaryDir&) {
+  TCustomFields fields;
+  fields.SetFieldCount(2);
+  fields.RenameField(0, text);
+  fields.RenameField(1, QStringLiteral("Other"));
+  TfrmFieldsEditor form;
+  form.LoadFields(fields);
+  form.show();
+  MessageBoxText box;
+  EXPECT_FALSE(form.RenameColumn(1, text));
+  return box.shown;
+}
+
 // An album title of a CDDB reply with several matches, in the chooser.
 QString CddbTitle(const QString& text, QTemporaryDir&) {
   TfrmChooseAlbum w;
@@ -156,6 +204,8 @@ const Place kPlaces[] = {
     {"OpenErrorFileName", OpenErrorFileName},
     {"SaveErrorFileName", SaveErrorFileName},
     {"UpdatePageVersion", UpdatePageVersion},
+    {"LayoutNameOnDelete", LayoutNameOnDelete},
+    {"FieldNameTaken", FieldNameTaken},
     {"CddbTitle", CddbTitle},
     {"LanguageFileCaption", LanguageFileCaption},
     {"ToolTip", ToolTip},
