@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include "controls/plain_text.h"
 #include "platform/lang/lang.h"
 
 namespace actions {
@@ -23,7 +24,7 @@ void ApplyTexts(QAction* a) {
     if (tip.endsWith(QLatin1String("..."))) tip.chop(3);
   }
   a->setStatusTip(tip);
-  a->setToolTip(tip);
+  a->setToolTip(PlainToolTip(tip));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "controls/form_texts.h"
 
+#include "controls/plain_text.h"
 #include "platform/lang/lang.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,10 @@
 
 void ApplyFormTexts(QWidget* form) {
   if (!form) return;
+  // A label shows its text as typed unless its form asked for rich text: captions come from
+  // language files, and other texts from files and the network.
+  for (QLabel* label : form->findChildren<QLabel*>())
+    if (label->textFormat() == Qt::AutoText) label->setTextFormat(Qt::PlainText);
   const QString formName = form->objectName();
   if (formName.isEmpty()) return;
   const QString title = lang::Caption(formName, formName);
@@ -32,7 +37,7 @@ void ApplyFormHints(QWidget* form) {
   for (QWidget* w : form->findChildren<QWidget*>()) {
     if (w->objectName().isEmpty()) continue;
     const QString hint = lang::Caption(form->objectName(), w->objectName() + QStringLiteral(".Hint"));
-    if (!hint.isEmpty()) w->setToolTip(hint);
+    if (!hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
 }
 

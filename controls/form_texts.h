@@ -5,7 +5,8 @@ class QWidget;
 // Sets the window title from the caption registered under the form's object name, and the
 // caption of every control below it (buttons, check boxes, radio buttons, labels, group boxes)
 // from the caption registered under the control's object name, in the current language.
-// Controls without a registered caption keep their text. Runs again after a language change.
+// Controls without a registered caption keep their text. Every label the form did not set to
+// rich text is made plain text first. Runs again after a language change.
 void ApplyFormTexts(QWidget* form);
 
 // Sets the tool tip (the hint) of every control below form that has one registered under its

@@ -106,6 +106,7 @@ QStringList AlbumChoices(const QString& reply) {
 namespace {
 
 constexpr qsizetype kMaxCategory = 64;
+constexpr qsizetype kShownReplyLine = 200;  // longest part of a bad reply a message quotes
 
 // A category is one word of letters, digits, '-' and '_'; it goes into the read request as it
 // stands, so nothing else may pass.
@@ -207,12 +208,14 @@ CddbSession::Result CddbSession::Run(const CddbSettings& settings, const Hooks& 
   QString category, discId;
   if (queryReply.startsWith(QLatin1String("200"))) {
     const QString firstLine = SplitLines(queryReply).value(0);
-    if (!ParseMatchLine(firstLine.mid(4), category, discId)) return finish(Outcome::BadReply);
+    if (!ParseMatchLine(firstLine.mid(4), category, discId))
+      return finish(Outcome::BadReply, firstLine.left(kShownReplyLine));
   } else if (queryReply.startsWith(QLatin1String("211")) || queryReply.startsWith(QLatin1String("210"))) {
     const QString chosen = hooks.choose ? hooks.choose(queryReply) : QString();
     if (cancel.IsCancelled()) return finish(Outcome::Cancelled);
     if (chosen.isEmpty()) return finish(Outcome::ChoiceCancelled);
-    if (!ParseMatchLine(chosen, category, discId)) return finish(Outcome::BadReply);
+    if (!ParseMatchLine(chosen, category, discId))
+      return finish(Outcome::BadReply, chosen.left(kShownReplyLine));
   } else {
     return finish(Outcome::NoMatch, SplitLines(queryReply).value(0));
   }

@@ -56,7 +56,7 @@ class CddbSession {
     NetworkError,     // no answer, an HTTP error, a time-out or an oversized reply (detail: why)
     NoMatch,          // the query found no album, or answered with an unexpected code
     ChoiceCancelled,  // several albums matched and the user chose none
-    BadReply,         // a match without a valid category or disc id
+    BadReply,         // a match without a valid category or disc id (detail: the line)
     ReadFailed,       // the read request did not return an entry
   };
   struct Result {

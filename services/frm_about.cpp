@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -150,6 +151,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
 }
 
 TfrmAbout::~TfrmAbout() {
+  DisconnectChildren(this);
   if (frmAbout == this) frmAbout = nullptr;
 }
 

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
@@ -210,7 +212,7 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
   wupd->OnBeforeDownload = [this](const QString& file) {
     Label2->setText(Text(IDS_1));
     Label4->setText(Label4->fontMetrics().elidedText(file, Qt::ElideMiddle, Label4->width()));
-    Label4->setToolTip(file);
+    Label4->setToolTip(PlainToolTip(file));
     Label3->show();
     mbTBXProgressBar1->show();
   };
@@ -232,7 +234,10 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
   Timer1->start();
 }
 
-TfrmCheckUpdates::~TfrmCheckUpdates() { wupd->Abort(); }
+TfrmCheckUpdates::~TfrmCheckUpdates() {
+  DisconnectChildren(this);
+  wupd->Abort();
+}
 
 void TfrmCheckUpdates::StartCheck() {
   Timer1->stop();
@@ -339,7 +344,7 @@ bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* par
     WebBrowser->setHtml(QString::fromUtf8(page));
   else
     WebBrowser->setPlainText(PageTextWithoutMarkup(page));
-  WebBrowser->setToolTip(address);
+  WebBrowser->setToolTip(PlainToolTip(address));
   auto* btn_OK = new TmbTBXButton(&dlg);
   btn_OK->setObjectName(QStringLiteral("btn_OK"));
   btn_OK->setDefault(true);

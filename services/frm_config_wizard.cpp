@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/setting_controls.h"
 #include "controls/themed_controls.h"
@@ -211,7 +212,7 @@ TfrmConfigWizard::TfrmConfigWizard(TRegistryCenter& settings, QWidget* parent)
   PageControl1Change();
 }
 
-TfrmConfigWizard::~TfrmConfigWizard() = default;
+TfrmConfigWizard::~TfrmConfigWizard() { DisconnectChildren(this); }
 
 QWidget* TfrmConfigWizard::BuildIntroPage() {
   auto* page = new QWidget;

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
@@ -204,6 +205,8 @@ TfrmErrorWindow::TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent
   connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+TfrmErrorWindow::~TfrmErrorWindow() { DisconnectChildren(this); }
 
 void TfrmErrorWindow::showEvent(QShowEvent* event) {
   if (!FShownOnce) {

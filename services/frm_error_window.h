@@ -47,6 +47,8 @@ class TfrmErrorWindow : public QDialog {
 
   explicit TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent = nullptr);
 
+  ~TfrmErrorWindow() override;
+
   // Shows or hides the report text, keeping the window's centre where it was.
   void ToggleDetails();
   bool DetailsShown() const;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "controls/font_dialog.h"
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/setting_controls.h"
 #include "controls/themed_controls.h"
@@ -368,6 +369,8 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
   LoadSettings();
   ShowPage(0);
 }
+
+TfrmOptions::~TfrmOptions() { DisconnectChildren(this); }
 
 void TfrmOptions::BuildPages() {
   // General

@@ -34,6 +34,8 @@ class TfrmOptions : public QDialog {
 
   TfrmOptions(TRegistryCenter& settings, QWidget* parent = nullptr);
 
+  ~TfrmOptions() override;
+
   // What the dialog asks of the program (replaced by tests): a colour, a font, a template file
   // (empty: cancelled), and the open designs to apply the stored settings to.
   std::function<QColor(const QColor& start, QWidget* parent)> ChooseColor;

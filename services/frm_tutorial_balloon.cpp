@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/theme.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
@@ -140,7 +142,7 @@ TfrmTutorialBalloon::TfrmTutorialBalloon(TTipArr tips, const QString& title,
 }
 
 // A balloon freed with the window it lies on writes nothing: the settings may be gone already.
-TfrmTutorialBalloon::~TfrmTutorialBalloon() = default;
+TfrmTutorialBalloon::~TfrmTutorialBalloon() { DisconnectChildren(this); }
 
 void TfrmTutorialBalloon::SetTimeout(int ms) { Timer1->start(ms); }
 
@@ -249,7 +251,7 @@ void TfrmTutorialBalloon::ApplyTexts() {
   if (FCurrent >= 0 && FCurrent < int(FTips.size())) {
     TTip& tip = FTips[size_t(FCurrent)];
     if (tip.TextId != 0) tip.Text = lang::Text(kForm, tip.TextId);
-    HTMLabel1->setText(tip.Text);
+    HTMLabel1->setText(LimitedRichText(tip.Text));
   }
   SpeedButton1->setText(FCurrent == int(FTips.size()) - 1 ? lang::Text(kForm, 0)
                                                            : lang::Caption(kForm, QStringLiteral("SpeedButton1")));

@@ -328,8 +328,13 @@ struct Run {
 };
 
 #ifdef QUILLORA_COMPOSE_X86
+// Everything up to the matching pop is compiled for AVX-512; it runs only where HasVbmi().
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#endif
 // The composition with AVX-512 byte permutes, sixteen pixels at a time: every per-channel
 // function of the composition is one of its 256-entry byte tables, and a table of 256 bytes is
 // looked up for 64 channels by two permutes of two registers each and a choice by the index's
@@ -413,7 +418,11 @@ int OverlayRow(uint32_t* d, const uint32_t* src, const uchar* m, int a, int b) {
 }
 
 }  // namespace vbmi
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool HasVbmi() {
   static const bool has = __builtin_cpu_supports("avx512f") &&
@@ -431,15 +440,18 @@ void ComposeRun(const Run& run, const Tables& t, uint32_t keyRgb) {
   const auto isObject = [keyRgb](uint32_t p) { return KeyNone || (p & kRgbMask) != keyRgb; };
   uint32_t* const px = run.px;
   const uchar* const mask = run.mask;
-  const uint32_t* const obj = run.obj - run.objX;  // indexed by canvas column
-  const uint32_t* const sh = InShadow ? run.sh - run.shX : nullptr;
+  // The picture rows are indexed by canvas column less their own offset: a pointer moved back
+  // by that offset could lie before the row (or be made from a null row where there is none).
+  const uint32_t* const objRow = run.obj;
+  const uint32_t* const shRow = run.sh;
+  const int64_t objX = run.objX, shX = run.shX;
   RunBlend objectBlend(t.object);
   for (int x = run.a; x < run.b; ++x) {
     if (mask[x] >= 128) continue;  // the canvas stays here
     const uint32_t base = px[x] & kRgbMask;
     uint32_t out;
     if constexpr (!Shadow) {
-      const uint32_t o = obj[x] & kRgbMask;
+      const uint32_t o = objRow[x - objX] & kRgbMask;
       if constexpr (!BlendOn)
         out = o;
       else if constexpr (ShowBg)
@@ -450,14 +462,14 @@ void ComposeRun(const Run& run, const Tables& t, uint32_t keyRgb) {
       uint32_t o = 0;
       bool objectPixel = false;
       if constexpr (InObject) {
-        o = obj[x];
+        o = objRow[x - objX];
         objectPixel = isObject(o);
       }
       if (objectPixel) {
         // An object pixel is never the key colour, so it is blended as it is.
         out = BlendOn ? objectBlend(o & kRgbMask, base) : (o & kRgbMask);
       } else if constexpr (InShadow) {
-        const bool dark = isObject(sh[x]);
+        const bool dark = isObject(shRow[x - shX]);
         if constexpr (!BlendOn) {
           out = (dark ? t.shadowed : t.unshadowed)(base);
         } else if constexpr (ShowBg) {

@@ -233,6 +233,9 @@ class TRegistryCenter {
 
   // The store behind the per-user root (shared with every other user of the same file).
   registry::Store& Store() const;
+  // True once when the settings file was found damaged or unreadable and the settings started
+  // from their defaults (see registry::Store::TakeResetNotice).
+  bool TakeResetNotice() const { return HasStore() && Store().TakeResetNotice(); }
   // Key + SubKey as a store key path.
   QString KeyPath(const QString& subKey = {}) const;
 

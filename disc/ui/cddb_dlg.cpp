@@ -1,5 +1,6 @@
 #include "disc/ui/cddb_dlg.h"
 
+#include "controls/form_teardown.h"
 #include "disc/ui/choose_album.h"
 
 #include "controls/form_texts.h"
@@ -28,6 +29,8 @@ void RegisterFormTexts() {
         {{TfrmCDDBDlg::IDS_0, "Close", "Zatvori"},
          {TfrmCDDBDlg::IDS_1, "Error occured while attempting to connect server!",
           "Greška pri povezivanju sa serverom!"},
+         {TfrmCDDBDlg::IDS_2, "The CD database server sent a reply that could not be understood.",
+          "Server CD baze je poslao odgovor koji nije razumljiv."},
          {TfrmCDDBDlg::IDS_5, "Finding album...", "Traženje albuma..."},
          {TfrmCDDBDlg::IDS_6, "More then one album found!", "Pronađeno je više albuma!"},
          {TfrmCDDBDlg::IDS_7, "Error while trying to find album!", "Greška pri traženju albuma!"},
@@ -51,7 +54,7 @@ QString MessageOf(const CddbSession::Result& r) {
     case CddbSession::Outcome::Cancelled: return {};
     case CddbSession::Outcome::DiscUnreadable: return r.detail;
     case CddbSession::Outcome::NetworkError: return withDetail(TfrmCDDBDlg::IDS_1);
-    case CddbSession::Outcome::BadReply: return Tr(TfrmCDDBDlg::IDS_1);
+    case CddbSession::Outcome::BadReply: return withDetail(TfrmCDDBDlg::IDS_2);
     case CddbSession::Outcome::ChoiceCancelled: return Tr(TfrmCDDBDlg::IDS_6);
     case CddbSession::Outcome::NoMatch:
     case CddbSession::Outcome::ReadFailed: return withDetail(TfrmCDDBDlg::IDS_7);
@@ -94,7 +97,10 @@ TfrmCDDBDlg::TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent)
 }
 
 
-TfrmCDDBDlg::~TfrmCDDBDlg() { FCancel.Cancel(); }
+TfrmCDDBDlg::~TfrmCDDBDlg() {
+  DisconnectChildren(this);
+  FCancel.Cancel();
+}
 
 void TfrmCDDBDlg::SetHooks(const CddbSession::Hooks& hooks) { FHooks = hooks; }
 

@@ -15,7 +15,7 @@ class TfrmCDDBDlg : public QDialog {
  public:
   // The form's name in the language layer, and its numbered texts.
   static constexpr char kForm[] = "frmCDDBDlg";
-  enum { IDS_0 = 0, IDS_1 = 1, IDS_5 = 5, IDS_6 = 6, IDS_7 = 7, IDS_8 = 8, IDS_9 = 9, IDS_10 = 10 };
+  enum { IDS_0 = 0, IDS_1 = 1, IDS_2 = 2, IDS_5 = 5, IDS_6 = 6, IDS_7 = 7, IDS_8 = 8, IDS_9 = 9, IDS_10 = 10 };
 
   explicit TfrmCDDBDlg(const CddbSettings& settings, QWidget* parent = nullptr);
   ~TfrmCDDBDlg() override;

@@ -1,6 +1,8 @@
 #include "disc/ui/frm_file_list.h"
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/contents/contents_list.h"
 #include "core/document/cd_label.h"
@@ -383,7 +385,7 @@ TfrmFileList::TfrmFileList(TDocContext& doc, const TFileListHooks& hooks, QWidge
   resize(sizeHint().expandedTo(QSize(620, 460)));
 }
 
-TfrmFileList::~TfrmFileList() = default;
+TfrmFileList::~TfrmFileList() { DisconnectChildren(this); }
 
 void TfrmFileList::BuildActions() {
   struct Def {
@@ -426,11 +428,11 @@ void TfrmFileList::ApplyTexts() {
   for (QWidget* w : {static_cast<QWidget*>(RadioGroup1), static_cast<QWidget*>(CheckBox1),
                      static_cast<QWidget*>(SpinEdit1), static_cast<QWidget*>(SpinEdit2),
                      static_cast<QWidget*>(mbTBXButton1)})
-    w->setToolTip(hint(w->objectName()));
+    w->setToolTip(PlainToolTip(hint(w->objectName())));
   for (QAction* a : {ANew, ARename, ADelete, AMoveUp, AMoveDown, ASelectAll, AReadDrive}) {
     a->setText(lang::Caption(kForm, a->objectName()));
     const QString h = hint(a->objectName());
-    a->setToolTip(h.isEmpty() ? QString(a->text()).remove(u'&') : h);
+    a->setToolTip(PlainToolTip(h.isEmpty() ? QString(a->text()).remove(u'&') : h));
   }
   const int index = RadioGroup1->ItemIndex();
   RadioGroup1->SetItems({lang::Caption(kForm, QStringLiteral("RadioGroup1.Item0")),

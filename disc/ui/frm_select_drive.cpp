@@ -1,6 +1,7 @@
 #include "disc/ui/frm_select_drive.h"
 
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/dialogs/message_dlg.h"
@@ -139,7 +140,7 @@ void TfrmSelectDrive::ApplyTexts() {
   ApplyFormTexts(this);
   for (QWidget* w : {static_cast<QWidget*>(btnFolder), static_cast<QWidget*>(btnImage),
                      static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(SpinEdit1)})
-    w->setToolTip(lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint")));
+    w->setToolTip(PlainToolTip(lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"))));
 }
 
 void TfrmSelectDrive::changeEvent(QEvent* event) {
@@ -151,7 +152,7 @@ int TfrmSelectDrive::AddDrive(const TDrive& drive) {
   JvDriveCombo1->addItem(IconOf(drive.Kind), drive.Name, drive.Path);
   const int index = JvDriveCombo1->count() - 1;
   JvDriveCombo1->setItemData(index, int(drive.Kind), kKindRole);
-  JvDriveCombo1->setItemData(index, drive.Path, Qt::ToolTipRole);
+  JvDriveCombo1->setItemData(index, PlainToolTip(drive.Path), Qt::ToolTipRole);
   return index;
 }
 

@@ -87,6 +87,9 @@ int MessageDlg(const QString& text, TMsgDlgType type, int buttons, QWidget* pare
   if (Hook()) return Hook()(text, type, buttons);
   QMessageBox box(parent);
   box.setObjectName("MessageDlg");
+  // Messages quote names from files, the network and language files: shown as typed, never as
+  // rich text (which would load any image it names).
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   box.setWindowTitle(Title(type));
   switch (type) {

@@ -172,10 +172,14 @@ QString TimedOutText(const TSchedulerAddress& a) {
 // Why a call over a connection failed, in words, for a message that says what failed.
 QString FailureOf(const TSchedulerAddress& a, const TConnection& c, const QString& scheduler) {
   const QString where = WhereText(a);
-  if (c.http == nullptr)
-    return QStringLiteral("%1 cannot be reached (%2)")
-        .arg(where, c.error != 0 ? QString::fromLocal8Bit(std::strerror(c.error))
-                                 : QStringLiteral("no connection"));
+  if (c.http == nullptr) {
+    // The printing library reports a connection that no address of the scheduler accepted (a
+    // scheduler that stopped, a refused port) as "host is down", whatever the real cause was.
+    const QString why = c.error == EHOSTDOWN ? QStringLiteral("nothing accepted the connection")
+                        : c.error != 0       ? QString::fromLocal8Bit(std::strerror(c.error))
+                                             : QStringLiteral("no connection");
+    return QStringLiteral("%1 cannot be reached (%2)").arg(where, why);
+  }
   const http_status_t status = httpGetStatus(c.http);
   if (status == HTTP_STATUS_OK || status == HTTP_STATUS_CONTINUE) {
     // The scheduler answered and refused: its own words.

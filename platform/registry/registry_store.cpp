@@ -1,5 +1,7 @@
 #include "platform/registry/registry_store.h"
 
+#include <utility>
+
 #include "platform/base/file_io.h"
 
 #include <QDir>
@@ -310,7 +312,7 @@ bool Store::Parse(const QByteArray& bytes, Store* out, QString* why) {
 LoadStatus Store::Load() {
   keys_.clear();
   modified_ = false;
-  needsBackup_ = false;
+  needsBackup_ = resetPending_ = false;
   if (path_.isEmpty()) return lastLoad_ = LoadStatus::Missing;
   QByteArray bytes;
   QString why;
@@ -320,7 +322,7 @@ LoadStatus Store::Load() {
     case qfile::ReadStatus::Failed:
       qWarning("Settings file %s could not be read (%s); starting with defaults",
                qPrintable(path_), qPrintable(why));
-      needsBackup_ = true;
+      needsBackup_ = resetPending_ = true;
       return lastLoad_ = LoadStatus::Unreadable;
     case qfile::ReadStatus::TooLarge:
     case qfile::ReadStatus::NotAFile:
@@ -328,18 +330,20 @@ LoadStatus Store::Load() {
       // the start): it is put aside like a damaged file.
       qWarning("Settings file %s is damaged (%s); it is ignored and will be backed up",
                qPrintable(path_), qPrintable(why));
-      needsBackup_ = true;
+      needsBackup_ = resetPending_ = true;
       return lastLoad_ = LoadStatus::Damaged;
   }
   if (!Parse(bytes, this, &why)) {
     qWarning("Settings file %s is damaged (%s); it is ignored and will be backed up",
              qPrintable(path_), qPrintable(why));
     keys_.clear();
-    needsBackup_ = true;
+    needsBackup_ = resetPending_ = true;
     return lastLoad_ = LoadStatus::Damaged;
   }
   return lastLoad_ = LoadStatus::Loaded;
 }
+
+bool Store::TakeResetNotice() { return std::exchange(resetPending_, false); }
 
 bool Store::Save(QString* error) {
   auto fail = [error](const QString& reason) {

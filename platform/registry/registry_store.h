@@ -54,6 +54,9 @@ class Store {
   // the next Save overwrites it.
   LoadStatus Load();
   LoadStatus LastLoadStatus() const { return lastLoad_; }
+  // True once after a load found the file damaged or unreadable (and so started empty): the
+  // user is told of the reset once, whoever asks first.
+  bool TakeResetNotice();
 
   // Writes the whole store to its file atomically (the parent folder is created when missing).
   // On failure the previous file is left untouched, false is returned and *error (when given)
@@ -120,6 +123,7 @@ class Store {
   LoadStatus lastLoad_ = LoadStatus::Missing;
   bool modified_ = false;
   bool needsBackup_ = false;
+  bool resetPending_ = false;  // a reset the user was not told of yet
   QString backupPath_;
 };
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -290,6 +291,8 @@ TfrmGridLayout::TfrmGridLayout(TPrintLayout& layout, const TCDLabel* label, QWid
     for (QLabel* c : captions) c->setMinimumWidth(width);
   }
 }
+
+TfrmGridLayout::~TfrmGridLayout() { DisconnectChildren(this); }
 
 int TfrmGridLayout::SelectedSideIndex() const {
   return printdlg::GridEntrySideIndex(ComboBox1->currentIndex());

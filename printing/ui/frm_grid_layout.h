@@ -26,6 +26,7 @@ class TfrmGridLayout : public QDialog {
   // layout and label (the design whose sizes fill the size fields; may be nullptr) must
   // outlive the form.
   TfrmGridLayout(TPrintLayout& layout, const TCDLabel* label, QWidget* parent = nullptr);
+  ~TfrmGridLayout() override;
 
   int SelectedSideIndex() const;
   // The entry of the type list for a side index.

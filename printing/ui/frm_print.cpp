@@ -1,5 +1,6 @@
 #include "printing/ui/frm_print.h"
 
+#include "controls/form_teardown.h"
 #include "printing/layout_exchange.h"
 #include "printing/ui/frm_printer_setup.h"
 
@@ -379,6 +380,7 @@ TPrintLayoutForm::TPrintLayoutForm(TDocContext& doc, QWidget* parent) : QDialog(
 }
 
 TPrintLayoutForm::~TPrintLayoutForm() {
+  DisconnectChildren(this);
   // The controls outlive this part of the form while the base class frees them, and a focused
   // number field is formatted once more as it loses the focus: its change must not reach the
   // layouts, which are gone by then.

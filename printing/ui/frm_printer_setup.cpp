@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
@@ -119,6 +120,8 @@ TfrmPrinterSetup::TfrmPrinterSetup(QWidget* parent) : QDialog(parent) {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::rejected, this, [this] { RestorePrinter(); });
 }
+
+TfrmPrinterSetup::~TfrmPrinterSetup() { DisconnectChildren(this); }
 
 void TfrmPrinterSetup::cbPrinterChange() {
   if (!printer::SelectPrinter(cbPrinter->currentText())) return;

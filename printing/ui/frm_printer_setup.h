@@ -17,6 +17,8 @@ class TfrmPrinterSetup : public QDialog {
 
   explicit TfrmPrinterSetup(QWidget* parent = nullptr);
 
+  ~TfrmPrinterSetup() override;
+
   // Writes the choices into the chosen printer's device mode and selects that printer.
   void StoreToPrinter();
   // Selects the printer that was current when the window opened again.

@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ChoiceCancelled",
                     {[] { return Body("211 Found inexact matches\r\nrock 1 A / B\r\nmisc 2 A / B\r\n.\r\n"); }, nullptr},
                     false, QStringLiteral("More then one album found!")},
-        FailureCase{"MatchWithoutDiscId", {[] { return Body("200 rock\r\n"); }, nullptr}, false, kConnect},
+        // A server that answered, but not in the protocol's form, is no connection failure.
+        FailureCase{"MatchWithoutDiscId", {[] { return Body("200 rock\r\n"); }, nullptr}, false,
+                    QStringLiteral("The CD database server sent a reply that could not be understood.\n\n200 rock")},
         FailureCase{"ServerError", {[] { return HttpAnswer("", 500, "Internal Server Error"); }, nullptr}, false,
                     kConnect},
         FailureCase{"Refused", {}, true, kConnect},

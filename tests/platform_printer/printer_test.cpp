@@ -257,7 +257,7 @@ TEST_F(SchedulerTest, AFailedSubmissionSaysWhatFailedInTheSchedulersWords) {
   const Case cases[] = {
       {kQueueRemoved, "has no printer named \"labels\""},
       {kStalled, "did not answer within 2 seconds"},
-      {kKilled, "cannot be reached ("},
+      {kKilled, "cannot be reached (nothing accepted the connection)"},
   };
   TTimeoutGuard timeout(2000);
   CurrentPrinter()->Capabilities();
@@ -280,6 +280,7 @@ TEST_F(SchedulerTest, AFailedSubmissionSaysWhatFailedInTheSchedulersWords) {
     EXPECT_TRUE(message.contains(sched_.Server())) << message.toStdString();
     EXPECT_FALSE(message.contains("Success")) << message.toStdString();
     EXPECT_FALSE(message.contains("No such file")) << message.toStdString();
+    EXPECT_FALSE(message.contains("Host is down")) << message.toStdString();
     EXPECT_FALSE(job->Printing());
   }
 }

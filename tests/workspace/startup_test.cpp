@@ -262,6 +262,29 @@ TEST(StartupSettings, FirstStartAsksAboutUpdateChecksOnce) {
   w->Timer1Timer();
 }
 
+// Settings that could not be read start from their defaults, and the user is told so once (not
+// only on the error stream), before the first-start question the reset brings back.
+TEST(StartupSettings, ADamagedSettingsFileIsReportedOnce) {
+  Corner c;
+  {
+    QFile f(c.StoreFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not settings");
+  }
+  auto w = c.Window();
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk, dialogs::mrNo});
+    w->Timer1Timer();
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_EQ(answers.types[0], dialogs::mtWarning);
+    EXPECT_TRUE(answers.texts[0].contains(c.StoreFile())) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(QLatin1String("defaults")));
+    EXPECT_TRUE(answers.texts[1].startsWith(QLatin1String("Do you want to turn on auto check")));
+  }
+  ScopedMessageAnswers none({});
+  w->Timer1Timer();
+}
+
 // The start-up questions wait for the designs named at start, however late the window's first
 // showing lets the timer run: they come over the opened design.
 TEST(StartupSettings, TheFirstStartQuestionWaitsForTheDesignsNamedAtStart) {

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 
@@ -30,7 +32,7 @@ void ApplyHints(QWidget* form) {
   for (QWidget* w : form->findChildren<QWidget*>()) {
     if (w->objectName().isEmpty()) continue;
     const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!hint.isEmpty()) w->setToolTip(hint);
+    if (!hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
 }
 
@@ -69,7 +71,7 @@ TfrmChooseLayout::TfrmChooseLayout(const QString& folder, QWidget* parent) : QDi
   if (!FLayouts.empty()) ListBox1->setCurrentRow(0);
 }
 
-TfrmChooseLayout::~TfrmChooseLayout() = default;
+TfrmChooseLayout::~TfrmChooseLayout() { DisconnectChildren(this); }
 
 QString TfrmChooseLayout::NameAt(int index) const {
   return index >= 0 && index < Count() ? FLayouts[static_cast<size_t>(index)]->FName : QString();

@@ -16,7 +16,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/custom_fields.h"
@@ -222,7 +224,7 @@ TfrmFieldsEditor::TfrmFieldsEditor(QWidget* parent) : QDialog(parent) {
   resize(604, 443);
 }
 
-TfrmFieldsEditor::~TfrmFieldsEditor() = default;
+TfrmFieldsEditor::~TfrmFieldsEditor() { DisconnectChildren(this); }
 
 void TfrmFieldsEditor::BuildControls() {
   auto* root = new QVBoxLayout(this);
@@ -316,7 +318,7 @@ void TfrmFieldsEditor::ApplyTexts() {
   ApplyFormTexts(this);
   for (QAction* a : FActions) a->setText(lang::Caption(kForm, a->objectName()));
   const QString hint = lang::Caption(kForm, QStringLiteral("SpinEdit1.Hint"));
-  SpinEdit1->setToolTip(hint);
+  SpinEdit1->setToolTip(PlainToolTip(hint));
   if (AdvStringGrid1->columnCount() >= kFirstField) {
     AdvStringGrid1->setHorizontalHeaderItem(0, new QTableWidgetItem(Txt(IDS_Nr)));
     AdvStringGrid1->setHorizontalHeaderItem(1, new QTableWidgetItem(Txt(IDS_Used)));

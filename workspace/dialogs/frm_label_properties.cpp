@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
@@ -151,6 +153,7 @@ TfrmLabelProperties::TfrmLabelProperties(TCDLabel& label, int sideIndex, QWidget
 }
 
 TfrmLabelProperties::~TfrmLabelProperties() {
+  DisconnectChildren(this);
   if (frmLabelProperties == this) frmLabelProperties = nullptr;
 }
 
@@ -273,7 +276,7 @@ void TfrmLabelProperties::ApplyTexts() {
   for (QWidget* w : findChildren<QWidget*>()) {
     if (w->objectName().isEmpty()) continue;
     const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!hint.isEmpty()) w->setToolTip(hint);
+    if (!hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
   const bool was = FUpdating;
   FUpdating = true;

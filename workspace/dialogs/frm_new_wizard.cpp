@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
@@ -136,7 +138,7 @@ TfrmNewWizard::TfrmNewWizard(const TNewWizardData& data, QWidget* parent)
   SetPage(0);
 }
 
-TfrmNewWizard::~TfrmNewWizard() = default;
+TfrmNewWizard::~TfrmNewWizard() { DisconnectChildren(this); }
 
 void TfrmNewWizard::BuildControls() {
   const auto named = [](auto* w, const char* name) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "controls/form_teardown.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/booklet.h"
@@ -363,6 +364,7 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
 }
 
 TfrmDoc::~TfrmDoc() {
+  DisconnectChildren(this);
   // The history and the controller refer to the label; the label paints on the buffer.
   FController.reset();
   FDocument->SetView(nullptr);

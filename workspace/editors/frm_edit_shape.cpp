@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/drawing/gradient.h"
@@ -106,7 +108,7 @@ TfrmEditShape::TfrmEditShape(TCDShape& shape, TDocContext* doc, QWidget* parent)
   ApplyFormTexts(this);
   for (QWidget* w : findChildren<QWidget*>()) {
     const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(hint);
+    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
   setSizeGripEnabled(false);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -123,7 +125,7 @@ TfrmEditShape::TfrmEditShape(TCDShape& shape, TDocContext* doc, QWidget* parent)
   LoadControls();
 }
 
-TfrmEditShape::~TfrmEditShape() = default;
+TfrmEditShape::~TfrmEditShape() { DisconnectChildren(this); }
 
 void TfrmEditShape::LoadControls() {
   FLoading = true;

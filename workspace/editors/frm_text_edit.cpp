@@ -19,7 +19,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/contents/contents_list.h"
@@ -221,7 +223,7 @@ TfrmTextEdit::TfrmTextEdit(TCDText& text, TDocContext* doc, QWidget* parent)
   ApplyFormTexts(this);
   for (QWidget* w : findChildren<QWidget*>()) {
     const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(hint);
+    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   FormCreate();
@@ -232,6 +234,7 @@ TfrmTextEdit::TfrmTextEdit(TCDText& text, TDocContext* doc, QWidget* parent)
 }
 
 TfrmTextEdit::~TfrmTextEdit() {
+  DisconnectChildren(this);
   // The editor shows the copy's document, which the copy owns: detach it first.
   if (Memo1) Memo1->setDocument(new QTextDocument(Memo1));
 }

@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -215,6 +217,7 @@ TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
 }
 
 TfrmToolbox::~TfrmToolbox() {
+  DisconnectChildren(this);
   if (frmToolbox == this) frmToolbox = nullptr;
 }
 
@@ -475,7 +478,7 @@ void TfrmToolbox::ApplyTexts() {
     FPanels[i]->SetCaption(lang::Caption(kToolboxForm, QString::fromLatin1(kPanels[i])));
   for (QWidget* w : findChildren<QWidget*>()) {
     const QString hint = lang::Caption(kToolboxForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(hint);
+    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
   // The spacers show a single blank and no hint.
   for (TmbTBXButton* s : {FSpacer1, FSpacer2}) {

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <memory>
 
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/drawing/gradient.h"
 #include "core/objects/cd_shape.h"
@@ -213,7 +214,7 @@ void ConnectShapeControls(const TShapeControls& c, QObject* context, bool userOn
 void UpdateShapeControlState(const TShapeControls& c, const QString& form) {
   const TShapeControlState s = ShapeControlState(c.cmbShapeType->currentIndex(), c.cmbBrushStyle->currentIndex());
   c.slRounded->setEnabled(s.SliderEnabled);
-  c.slRounded->setToolTip(lang::Text(form, s.HintId));
+  c.slRounded->setToolTip(PlainToolTip(lang::Text(form, s.HintId)));
   {
     const QSignalBlocker block(c.slRounded);
     c.slRounded->setRange(s.Min, s.Max);

@@ -28,6 +28,8 @@
 #include <cmath>
 #include <exception>
 
+#include "controls/form_teardown.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -151,6 +153,7 @@ TfrmVeltraneMain::TfrmVeltraneMain(const TMainWindowOptions& options, QWidget* p
 }
 
 TfrmVeltraneMain::~TfrmVeltraneMain() {
+  DisconnectChildren(this);
   if (!FClosed) FormClose();
   SetLabelHost(FPreviousLabelHost);
   SetSettings(FPreviousSettings);
@@ -677,6 +680,10 @@ void TfrmVeltraneMain::Timer1Timer() {
     Timer1->start();
     return;
   }
+  // Settings that could not be read were reset: said once, before anything else asks.
+  if (FRC->TakeResetNotice())
+    dialogs::MessageDlg(Formatted(maintext::kSettingsReset, FRC->Store().FilePath()),
+                        dialogs::mtWarning, dialogs::mbOK, this);
   TKeyValues& v = FRC->Values();
   // The language comes first (at the first start the locale's, which the user then confirms or
   // changes), so that every question after it speaks that language.
@@ -1292,7 +1299,7 @@ void TfrmVeltraneMain::RebuildRecentMenu() {
     QAction* a = FRecentMenu->addAction(label);
     a->setObjectName(QStringLiteral("MRUItem%1").arg(n));
     a->setStatusTip(path);
-    a->setToolTip(path);
+    a->setToolTip(PlainToolTip(path));
     connect(a, &QAction::triggered, this, [this, path] { MRUListClick(path); });
   }
   if (n == 0) {

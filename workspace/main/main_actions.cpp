@@ -254,6 +254,11 @@ const lang::BuiltInText kTexts[] = {
      "Ovde se prikazuju slike iz fascikle."},
     {maintext::kSplashNotice, "Labels and covers for CDs and DVDs",
      "Nalepnice i omoti za CD i DVD"},
+    {maintext::kSettingsReset,
+     "The settings file \"%s\" is damaged or could not be read. The settings start again from "
+     "their defaults; the old file is kept beside it with the ending \".damaged\".",
+     "Datoteka podešavanja \"%s\" je oštećena ili nije mogla biti pročitana. Podešavanja počinju "
+     "ponovo od podrazumevanih; stara datoteka je sačuvana pored nje sa nastavkom \".damaged\"."},
 };
 
 }  // namespace

@@ -62,7 +62,8 @@ constexpr int kOpenTitle = 350, kSaveTitle = 351, kFilterDesigns = 352, kFilterO
 constexpr int kUntitled = 360, kZoomPercent = 361, kPageNumber = 362, kLeftPosition = 363,
               kTopPosition = 364, kWidth = 365, kHeight = 366, kReady = 367,
               kRecentEmpty = 368, kRecentMissing = 369, kSaveFailed = 370, kOpenFailed = 371,
-              kToolboxPlaceholder = 372, kBrowserPlaceholder = 373, kSplashNotice = 374;
+              kToolboxPlaceholder = 372, kBrowserPlaceholder = 373, kSplashNotice = 374,
+              kSettingsReset = 375;
 }  // namespace maintext
 
 // Registers the main window's texts in English and Serbian (once; later calls do nothing).

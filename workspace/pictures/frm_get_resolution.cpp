@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/lang/lang.h"
@@ -82,7 +83,7 @@ TfrmGetResolution::TfrmGetResolution(QWidget* parent) : QDialog(parent) {
   FillResolutions();
   mbTBXComboBox1->setCurrentIndex(3);
   ApplyFormTexts(this);
-  mbTBXComboBox1->setToolTip(lang::Caption(kForm, QStringLiteral("mbTBXComboBox1.Hint")));
+  mbTBXComboBox1->setToolTip(PlainToolTip(lang::Caption(kForm, QStringLiteral("mbTBXComboBox1.Hint"))));
   resize(std::max(231, sizeHint().width()), std::max(105, sizeHint().height()));
 
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -124,7 +125,7 @@ void TfrmGetResolution::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
     FillResolutions();
     ApplyFormTexts(this);
-    mbTBXComboBox1->setToolTip(lang::Caption(kForm, QStringLiteral("mbTBXComboBox1.Hint")));
+    mbTBXComboBox1->setToolTip(PlainToolTip(lang::Caption(kForm, QStringLiteral("mbTBXComboBox1.Hint"))));
   }
   QDialog::changeEvent(event);
 }

@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include "controls/action_rows.h"
+#include "controls/form_teardown.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
@@ -263,6 +265,7 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
 }
 
 TfrmImageBrowser::~TfrmImageBrowser() {
+  DisconnectChildren(this);
   FThumbnails->CancelPending();
   FThumbnails->WaitForIdle();
   FWeb->OnNavigateComplete = nullptr;
@@ -512,7 +515,7 @@ void TfrmImageBrowser::RootChanged(bool /*record*/) {
   const int at = VirtualExplorerCombobox1->findText(shown);
   if (at < 0) VirtualExplorerCombobox1->insertItem(0, shown);
   VirtualExplorerCombobox1->setEditText(shown);
-  VirtualExplorerCombobox1->setToolTip(QFileInfo(FRoot).fileName().isEmpty() ? shown : QFileInfo(FRoot).fileName());
+  VirtualExplorerCombobox1->setToolTip(PlainToolTip(QFileInfo(FRoot).fileName().isEmpty() ? shown : QFileInfo(FRoot).fileName()));
   actions::Find(FActions, QStringLiteral("SpTBXItem5"))->setEnabled(!FBack.isEmpty());
   actions::Find(FActions, QStringLiteral("SpTBXItem6"))->setEnabled(!FForward.isEmpty());
   actions::Find(FActions, QStringLiteral("SpTBXItem7"))->setEnabled(!QDir(FRoot).isRoot());

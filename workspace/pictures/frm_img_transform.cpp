@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -233,7 +234,7 @@ TfrmImgTransform::TfrmImgTransform(QWidget* parent) : QDialog(parent) {
   ComboBox1Select();
 }
 
-TfrmImgTransform::~TfrmImgTransform() = default;
+TfrmImgTransform::~TfrmImgTransform() { DisconnectChildren(this); }
 
 void TfrmImgTransform::BuildPages() {
   const auto page = [this](const char* name) {

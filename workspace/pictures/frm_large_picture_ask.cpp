@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_side.h"
 #include "core/document/holed_side.h"
@@ -83,11 +85,11 @@ TfrmLargePictureAsk::TfrmLargePictureAsk(QWidget* parent) : QDialog(parent) {
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
-TfrmLargePictureAsk::~TfrmLargePictureAsk() = default;
+TfrmLargePictureAsk::~TfrmLargePictureAsk() { DisconnectChildren(this); }
 
 void TfrmLargePictureAsk::ApplyTexts() {
   ApplyFormTexts(this);
-  CheckBox1->setToolTip(lang::Caption(kForm, QStringLiteral("CheckBox1.Hint")));
+  CheckBox1->setToolTip(PlainToolTip(lang::Caption(kForm, QStringLiteral("CheckBox1.Hint"))));
   const int index = RadioGroup2->ItemIndex();
   QStringList items;
   for (int id = 1; id <= 4; ++id) items << lang::Text(kForm, id);

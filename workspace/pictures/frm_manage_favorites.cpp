@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "controls/action_rows.h"
+#include "controls/form_teardown.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/dialogs/message_dlg.h"
@@ -130,7 +131,7 @@ TfrmManageFavorites::TfrmManageFavorites(const QStringList& list, QWidget* paren
   ListBox1Click();
 }
 
-TfrmManageFavorites::~TfrmManageFavorites() = default;
+TfrmManageFavorites::~TfrmManageFavorites() { DisconnectChildren(this); }
 
 void TfrmManageFavorites::ApplyTexts() {
   setWindowTitle(ManagerText(10));

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
@@ -256,13 +258,13 @@ TfrmPicResize::TfrmPicResize(TCDImage& image, const imaging::TDibGraphic& pictur
   SetResolution(SettingInt("DefaultDPI", 300));
 }
 
-TfrmPicResize::~TfrmPicResize() = default;
+TfrmPicResize::~TfrmPicResize() { DisconnectChildren(this); }
 
 void TfrmPicResize::ApplyTexts() {
   ApplyFormTexts(this);
   for (QWidget* w : findChildren<QWidget*>()) {
     const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(hint);
+    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
   for (int i = 0; i < kResolutionCount; ++i) mbTBXComboBox1->setItemText(i, lang::Text(kForm, kListItems + i));
   if (FSuggestedWidth > 0) mbTBXComboBox1Change();
