@@ -61,7 +61,6 @@ void RegisterPicPropTexts() {
         {"Button1", "&Ok", "&U redu"},
         {"Button2", "&Apply", "&Primeni"},
         {"Button3", "&Cancel", "&Otkaži"},
-        {"btnTransColor", "Transparent Color", "Providna boja"},
         {"btnTransColor.Hint", "Transparent Color", "Providna boja"},
         {"SpTBXComboBoxItem1.Hint", "Zoom level", "Uvećanje"},
         {"AModeDrag", "Pan mode", "Pomeranje"},
@@ -382,7 +381,6 @@ void TfrmPicProp::ApplyTexts() {
     const QString hint = lang::Caption(kForm, name + QStringLiteral(".Hint"));
     a->setToolTip(hint.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hint);
   }
-  btnTransColor->setText(lang::Caption(kForm, QStringLiteral("btnTransColor")));
   btnTransColor->setToolTip(lang::Caption(kForm, QStringLiteral("btnTransColor.Hint")));
   SpTBXComboBoxItem1->setToolTip(lang::Caption(kForm, QStringLiteral("SpTBXComboBoxItem1.Hint")));
 }
