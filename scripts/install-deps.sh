@@ -26,8 +26,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # tests make ISO 9660 images
   xorriso
-  # exported pictures are read back by another program's reader
-  imagemagick
+  # exported pictures are read back by another program's reader (metafiles by emf2svg's)
+  imagemagick emf2svg
   # a private print scheduler for the printing tests, and PDF tools to read what it printed
   cups-daemon cups-client cups-filters poppler-utils
   # the file association: checking the desktop entry, the MIME database and the default handler;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 #include "core/document/booklet.h"
 #include "core/document/business.h"
@@ -83,19 +84,47 @@ class TProgressGuard {
   TWorkProgress* progress_;
 };
 
+constexpr int kIdsTooLarge = 1;
+
+// The refusal of a picture too large for a format that holds the whole picture in memory.
+QString TooLargeForFormatText(const QString& fileName, int64_t width, int64_t height) {
+  static const bool registered = [] {
+    lang::RegisterTexts(QStringLiteral("SideExport"),
+                        {{kIdsTooLarge,
+                          "The picture would be %1 x %2 pixels, too large for a %3 file. PNG and "
+                          "JPEG files can hold it: export it as PNG or JPEG, or at a lower "
+                          "resolution.",
+                          "Slika bi imala %1 x %2 piksela, što je previše za %3 datoteku. PNG i "
+                          "JPEG datoteke je mogu primiti: izvezite je kao PNG ili JPEG, ili u "
+                          "manjoj rezoluciji."}});
+    return true;
+  }();
+  (void)registered;
+  return lang::Text(QStringLiteral("SideExport"), kIdsTooLarge)
+      .arg(width)
+      .arg(height)
+      .arg(QFileInfo(fileName).suffix().toUpper());
+}
+
 }  // namespace
+
+// Extensions that the picture classes would write in another format (a bitmap under ".gif"
+// or ".ico", an enhanced metafile under ".wmf") or do not know at all are refused.
+constexpr const char* kWrittenExtensions[] = {"bmp", "jpg", "jpeg", "jpe", "png", "pcx", "pcc", "tga",
+                                              "vst", "afi", "tif", "tiff", "emf", "pdf"};
 
 int ExportFormatOfFileName(const QString& fileName) {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
   if (suffix.isEmpty()) return -1;
-  const QString ext = QLatin1Char('.') + suffix;
-  // Extensions that the picture classes would write in another format (a bitmap under ".gif"
-  // or ".ico", an enhanced metafile under ".wmf") or do not know at all are refused.
-  static const char* const kWritten[] = {".bmp", ".jpg", ".jpeg", ".jpe", ".emf", ".pcx", ".pcc",
-                                         ".pdf", ".png", ".tga", ".vst", ".afi", ".tif", ".tiff"};
-  for (const char* e : kWritten)
-    if (ext == QLatin1String(e)) return imaging::ExtToImageFormat(ext);
+  for (const char* e : kWrittenExtensions)
+    if (suffix == QLatin1String(e)) return imaging::ExtToImageFormat(QLatin1Char('.') + suffix);
   return -1;
+}
+
+QStringList ExportExtensions() {
+  QStringList out;
+  for (const char* e : kWrittenExtensions) out << QLatin1String(e);
+  return out;
 }
 
 QStringList ExportFileNames(const QString& fileName, int pageCount) {
@@ -195,8 +224,18 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
       if (2 * m < picture.width() && 2 * m < picture.height())
         picture = picture.copy(m, m, picture.width() - 2 * m, picture.height() - 2 * m);
     }
-    // 6. The sleeve's printed sheet (made before the enlargement, which then covers it whole).
-    if (this == label.FSleeve) label.FSleeve->MakeSheet(picture);
+    // 4. The enlarged picture's size. The sleeve's sheet is made of the enlarged faces: its
+    // flap and faces take the heights the enlarged picture gives them.
+    const bool sleeve = this == label.FSleeve;
+    const int64_t ew = qmath::RoundHalfEven64(picture.width() * s);
+    const int64_t eh = qmath::RoundHalfEven64(picture.height() * s);
+    const int faceRows = picture.height();
+    const int smallFlap = sleeve ? label.FSleeve->FlapPixels(faceRows) : 0;
+    const int64_t enlargedFlap =
+        sleeve ? label.FSleeve->FlapPixels(int(std::min<int64_t>(eh, imaging::kMaxSide))) : 0;
+    // 6. The sleeve's printed sheet, made at the rendering's resolution; above it, enlarged
+    // band by band (flap, first face, second face) so that the enlargement never sits in memory.
+    if (sleeve) label.FSleeve->MakeSheet(picture);
     QImage rendered = picture.convertToFormat(QImage::Format_BGR888);
     picture = QImage();
     if (rendered.isNull()) throw imaging::EImageError("Not enough memory to export the part");
@@ -204,26 +243,43 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
     const QString& target = files.value(page, fileName);
     const bool appendPage = page > 0 && format == imaging::kFormatTiff;
     if (s > 1.0) {
-      const int64_t nw = qmath::RoundHalfEven64(rendered.width() * s);
-      const int64_t nh = qmath::RoundHalfEven64(rendered.height() * s);
+      // Rows of the rendering and the number of rows each band becomes in the file.
+      struct TBand {
+        int top, rows;
+        int64_t enlarged;
+      };
+      std::vector<TBand> bands;
+      if (sleeve && smallFlap > 0 && rendered.height() == 2 * faceRows + smallFlap)
+        bands = {{0, smallFlap, enlargedFlap}, {smallFlap, faceRows, eh}, {smallFlap + faceRows, faceRows, eh}};
+      else
+        bands = {{0, rendered.height(), sleeve ? 2 * eh + enlargedFlap : eh}};
+      const int64_t nw = sleeve ? qmath::RoundHalfEven64(ew / 2.0) : ew;
+      int64_t nh = 0;
+      for (const TBand& b : bands) nh += b.enlarged;
       if (nw < 1 || nh < 1 || nw > imaging::kMaxSide || nh > imaging::kMaxSide)
         throw imaging::EImageError("The part is too large to export at this resolution");
+      if (!imaging::WritesRowsAsTheyCome(format) && !imaging::SizeAllowed(nw, nh))
+        throw EExportError(TooLargeForFormatText(fileName, nw, nh));
       if (stepAndCheck()) return false;
       // Cancel works while the enlargement is written too: the file is then left as it was.
       struct TCancelled {};
       try {
         imaging::TRowPictureWriter writer(target, format, int(nw), int(nh), dpi, appendPage);
-        imaging::TResizeTransform(int(nw), int(nh), true, imaging::kFilterLanczos3)
-            .ResizeBands(rendered, [&](const QImage& band) {
-              writer.Write(band);
-              if (progress != nullptr) {
-                processEvents();
-                if (progress->Cancelled()) throw TCancelled();
-              }
-            },
-            // The JPEG coder works on one core: the next band is made meanwhile. The PNG
-            // coder uses every core itself, and one band less keeps memory down.
-            0, format == imaging::kFormatJpeg);
+        for (const TBand& b : bands) {
+          if (b.enlarged < 1 || b.rows < 1) continue;
+          const QImage source = bands.size() == 1 ? rendered : rendered.copy(0, b.top, rendered.width(), b.rows);
+          imaging::TResizeTransform(int(nw), int(b.enlarged), true, imaging::kFilterLanczos3)
+              .ResizeBands(source, [&](const QImage& band) {
+                writer.Write(band);
+                if (progress != nullptr) {
+                  processEvents();
+                  if (progress->Cancelled()) throw TCancelled();
+                }
+              },
+              // The JPEG coder works on one core: the next band is made meanwhile. The PNG
+              // coder uses every core itself, and one band less keeps memory down.
+              0, format == imaging::kFormatJpeg);
+        }
         rendered = QImage();
         writer.Commit();
       } catch (const TCancelled&) {

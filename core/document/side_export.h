@@ -36,6 +36,8 @@ class EExportError : public std::runtime_error {
 // The picture format code an export writes for the file name's extension; -1 when no writer
 // writes that extension (".gif", ".ico", ".wmf", unknown or none).
 int ExportFormatOfFileName(const QString& fileName);
+// Every extension an export writes, without the dot, in a fixed order ("bmp", "jpg", ...).
+QStringList ExportExtensions();
 // The files an export of pageCount pages writes: the file itself, and for every further page
 // in a format other than TIFF the name without its extension + " (n)" + the extension.
 QStringList ExportFileNames(const QString& fileName, int pageCount);

@@ -4,6 +4,7 @@
 // fails the read.
 #include "platform/imaging/codecs.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -324,6 +325,8 @@ Decoded DecodeTiff(const QByteArray& bytes, int page) {
 
 namespace {
 
+constexpr uint64_t kStripBytes = 64 * 1024;
+
 uint16_t CompressionTag(TiffCompression c) {
   switch (c) {
     case TiffCompression::None: return COMPRESSION_NONE;
@@ -380,7 +383,9 @@ bool WritePage(TIFF* tif, const TiffPage& page, TiffCompression c, int index, in
       TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
     } else {
       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+      // Strips of about 64 KB (a row each when a row is larger): few strips for the reader
+      // to seek and small ones to hold.
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<uint64_t>(1, kStripBytes / (uint64_t(w) * 3))));
       if (c == TiffCompression::Lzw || c == TiffCompression::Deflate)
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     }

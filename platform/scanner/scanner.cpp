@@ -302,6 +302,12 @@ TScannedImage Acquire(const TScanRequest& request) {
     std::vector<uint8_t>& out = channel < 0 ? pixels : planes[channel];
     out.clear();
     RowAssembler rowsIn(p, out, channel);
+    // How far the page is: a colour page sent as three frames is a third each.
+    const int64_t expected = p.lines > 0 && p.bytes_per_line > 0 ? int64_t(p.lines) * p.bytes_per_line : 0;
+    const int frames = channel < 0 ? 1 : 3;
+    const int framesBefore = channel < 0 ? 0 : channel;
+    int64_t received = 0;
+    int told = -1;
     for (;;) {
       if (request.Cancelled && request.Cancelled()) throw EScanCancelled();
       SANE_Int got = 0;
@@ -310,6 +316,12 @@ TScannedImage Acquire(const TScanRequest& request) {
       if (status != SANE_STATUS_GOOD) Fail("The scan failed", status);
       if (got < 0 || size_t(got) > buf.size()) throw EScanError("The scanner sent too much");
       rowsIn.Add(buf.data(), size_t(got));
+      received += got;
+      if (request.Progress && expected > 0) {
+        const int64_t frame = std::min<int64_t>(100, received * 100 / expected);
+        const int percent = int((framesBefore * 100 + frame) / frames);
+        if (percent != told) request.Progress(told = percent);
+      }
     }
     width = p.pixels_per_line;
     rows = rows < 0 ? rowsIn.Rows() : std::min(rows, rowsIn.Rows());

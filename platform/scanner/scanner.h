@@ -34,6 +34,9 @@ struct TScanRequest {
   QRectF AreaMm;            // millimetres from the glass's corner; empty: the whole glass
   // Polled while the page comes in; true stops the scan (Acquire then throws EScanCancelled).
   std::function<bool()> Cancelled;
+  // Told how much of the page has come in, 0..100, while it comes in (on the scanning thread);
+  // not told when the scanner does not say how long the page is.
+  std::function<void(int percent)> Progress;
 };
 
 class EScanCancelled : public EScanError {

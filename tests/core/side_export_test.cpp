@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <optional>
 
 #include "core/document/booklet.h"
 #include "core/document/business.h"
@@ -67,7 +68,8 @@ struct View {
 };
 
 // What the picture of a part must measure: the part at the rendering zoom with its bleed, the
-// disc and card without their margin, the sleeve as its sheet, then enlarged by dpi / 600.
+// disc and card without their margin, enlarged by dpi / 600; the sleeve is then the sheet of
+// that picture (half its width; two faces and the flap, 0.8 inch of the face's height).
 QSize ExpectedSize(TCDLabel& label, int side, int dpi, bool bleed) {
   const double s = dpi > 600 ? dpi / 600.0 : 1.0;
   const int zoom = qmath::RoundHalfEven(dpi / s / 96.0 * 100.0);
@@ -87,12 +89,14 @@ QSize ExpectedSize(TCDLabel& label, int side, int dpi, bool bleed) {
     w -= 2 * m;
     h -= 2 * m;
   }
+  w = qmath::RoundHalfEven(w * s);
+  h = qmath::RoundHalfEven(h * s);
   if (side == siSleeve) {
-    const int flap = label.FSleeve->FlapPixels(h);
+    const int flap = qmath::RoundHalfEven(h * 0.8 / label.FSleeveHeight);
     w = qmath::RoundHalfEven(w / 2.0);
     h = 2 * h + flap;
   }
-  return {qmath::RoundHalfEven(w * s), qmath::RoundHalfEven(h * s)};
+  return {w, h};
 }
 
 struct Identified {
@@ -123,6 +127,61 @@ Identified Identify(const QString& file) {
   id.height = f[2].toInt();
   id.xdpi = f[3].toDouble();
   id.ydpi = f[4].toDouble();
+  return id;
+}
+
+// What a program writes to its standard output; nothing when it is missing or fails.
+std::optional<QString> RunProgram(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return std::nullopt;
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Poppler's view of a PDF file's one picture: its size and resolution (frames 0 when the file
+// holds no picture or pdfimages is missing).
+Identified PdfImage(const QString& file) {
+  Identified id;
+  const QStringList lines = RunProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                .value_or(QString())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+  for (int i = 2; i < lines.size(); ++i) {
+    const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (f.size() < 14) continue;
+    ++id.frames;
+    id.format = QStringLiteral("PDF");
+    id.width = f[3].toInt();
+    id.height = f[4].toInt();
+    id.xdpi = f[12].toDouble();
+    id.ydpi = f[13].toDouble();
+  }
+  return id;
+}
+
+// emf2svg's view of a metafile: the SVG it draws holds the picture at the file's size.
+Identified EmfImage(const QString& file, const QString& svg) {
+  Identified id;
+  if (!RunProgram(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), file, QStringLiteral("-o"), svg}))
+    return id;
+  QFile f(svg);
+  if (!f.open(QIODevice::ReadOnly)) return id;
+  const QString text = QString::fromUtf8(f.readAll());
+  // The picture: an image element whose data is a PNG or BMP of the metafile's bitmap.
+  const qsizetype image = text.indexOf(QStringLiteral("<image"));
+  if (image < 0) return id;
+  auto attribute = [&](const QString& name) {
+    const QString key = QLatin1Char(' ') + name + QStringLiteral("=\"");
+    const qsizetype at = text.indexOf(key, image);
+    if (at < 0) return 0.0;
+    const qsizetype start = at + key.size();
+    return text.mid(start, text.indexOf(QLatin1Char('"'), start) - start).toDouble();
+  };
+  id.frames = 1;
+  id.format = QStringLiteral("EMF");
+  id.width = qRound(attribute(QStringLiteral("width")));
+  id.height = qRound(attribute(QStringLiteral("height")));
   return id;
 }
 
@@ -199,9 +258,11 @@ TEST(SideExport, FormatsReadBackByIdentify) {
   struct Case {
     const char* ext;
     const char* format;
+    bool resolution;
   };
-  const Case cases[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"tif", "TIFF"},
-                        {"bmp", "BMP3"}, {"pcx", "PCX"}};
+  const Case cases[] = {{"png", "PNG", true}, {"jpg", "JPEG", true}, {"tif", "TIFF", true},
+                        {"bmp", "BMP3", true}, {"pcx", "PCX", true},
+                        {"tga", "TGA", false}};  // a TGA file states no resolution
   for (const Case& c : cases) {
     for (int dpi : {300, 1200}) {
       SCOPED_TRACE(testing::Message() << c.ext << " " << dpi);
@@ -211,10 +272,106 @@ TEST(SideExport, FormatsReadBackByIdentify) {
       EXPECT_EQ(id.frames, 1);
       EXPECT_EQ(id.format, QLatin1String(c.format));
       EXPECT_EQ(QSize(id.width, id.height), ExpectedSize(v.label, siFront, dpi, true));
+      if (!c.resolution) continue;
       EXPECT_NEAR(id.xdpi, dpi, 0.5);
       EXPECT_NEAR(id.ydpi, dpi, 0.5);
     }
   }
+}
+
+// PDF and metafile exports as other programs read them: poppler finds one picture of the
+// part's size at the resolution; emf2svg draws the metafile's picture at the part's size.
+TEST(SideExport, PdfAndMetafileReadBackByOtherReaders) {
+  const bool pdf = QFileInfo::exists(QStringLiteral("/usr/bin/pdfimages"));
+  const bool emf = QFileInfo::exists(QStringLiteral("/usr/bin/emf2svg-conv"));
+  if (!pdf || !emf) GTEST_SKIP() << "poppler's pdfimages or emf2svg-conv is not installed";
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  for (int dpi : {300, 1200}) {
+    SCOPED_TRACE(dpi);
+    const QSize size = ExpectedSize(v.label, siFront, dpi, true);
+    const QString pdfFile = dir.filePath(QStringLiteral("front%1.pdf").arg(dpi));
+    ASSERT_TRUE(v.label.FFront->ExportToFile(pdfFile, dpi, true, false, Quiet()));
+    const Identified p = PdfImage(pdfFile);
+    EXPECT_EQ(p.frames, 1);
+    EXPECT_EQ(QSize(p.width, p.height), size);
+    EXPECT_NEAR(p.xdpi, dpi, 1);
+    EXPECT_NEAR(p.ydpi, dpi, 1);
+    // (emf2svg reads no metafile of a hundred megabytes: the one above the limit is smaller.)
+    if (dpi > 600) dpi = 700;
+    const QSize emfSize = ExpectedSize(v.label, siFront, dpi, true);
+    const QString emfFile = dir.filePath(QStringLiteral("front%1.emf").arg(dpi));
+    ASSERT_TRUE(v.label.FFront->ExportToFile(emfFile, dpi, true, false, Quiet()));
+    const Identified e = EmfImage(emfFile, dir.filePath(QStringLiteral("front%1.svg").arg(dpi)));
+    EXPECT_EQ(e.frames, 1);
+    EXPECT_EQ(QSize(e.width, e.height), emfSize);
+  }
+}
+
+// The sleeve above the rendering limit: the sheet of the enlarged faces, to the pixel (at 1000
+// dots per inch 4916 x 10634 for the standard sleeve), with the flap, the first face and the
+// second face where the sheet's rule puts them.
+TEST(SideExport, SleeveAboveTheRenderingLimitIsTheSheetOfTheEnlargedFaces) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  for (int dpi : {1000, 1200}) {
+    SCOPED_TRACE(dpi);
+    const QString file = dir.filePath(QStringLiteral("sleeve%1.jpg").arg(dpi));
+    ASSERT_TRUE(v.label.FSleeve->ExportToFile(file, dpi, false, false, Quiet()));
+    imaging::TDibGraphic read;
+    read.LoadFromFile(file);
+    EXPECT_EQ(QSize(read.Width(), read.Height()), ExpectedSize(v.label, siSleeve, dpi, false));
+  }
+  const QSize standard = ExpectedSize(v.label, siSleeve, 1000, false);
+  EXPECT_EQ(standard, QSize(4916, 10634));
+}
+
+// Above the pixel limit of the formats written whole, the refusal names the formats that can
+// hold the picture, and nothing is written; PNG writes it. (The pixel limit is lowered so that
+// the rendering fits and its enlargement does not.)
+TEST(SideExport, TooLargeForAWholePictureFormatSaysPngOrJpeg) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  imaging::SetPixelLimit(10'000'000);
+  for (const char* ext : {"tif", "bmp", "pcx", "tga", "emf", "pdf"}) {
+    SCOPED_TRACE(ext);
+    const QString file = dir.filePath(QStringLiteral("front.%1").arg(QLatin1String(ext)));
+    try {
+      v.label.FFront->ExportToFile(file, 1200, false, false, Quiet());
+      ADD_FAILURE() << "no refusal";
+    } catch (const EExportError& e) {
+      const QString text = QString::fromUtf8(e.what());
+      EXPECT_TRUE(text.contains(QStringLiteral("PNG")) && text.contains(QStringLiteral("JPEG"))) << e.what();
+      EXPECT_TRUE(text.contains(QString::fromLatin1(ext).toUpper())) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
+  const QString png = dir.filePath(QStringLiteral("front.png"));
+  EXPECT_TRUE(v.label.FFront->ExportToFile(png, 1200, false, false, Quiet()));
+  imaging::SetPixelLimit(0);
+}
+
+// A TIFF is written in strips of about 64 KB, not one row each.
+TEST(SideExport, TiffStripsAreAbout64KB) {
+  FakeHost host;
+  View v;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("front.tif"));
+  ASSERT_TRUE(v.label.FFront->ExportToFile(file, 600, true, false, Quiet()));
+  if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick's identify is not installed";
+  const int rows = RunProgram(QStringLiteral("identify"), {QStringLiteral("-format"),
+                                                    QStringLiteral("%[tiff:rows-per-strip]"), file})
+                       .value_or(QString())
+                       .trimmed()
+                       .toInt();
+  ASSERT_GT(rows, 0);
+  const QSize size = ExpectedSize(v.label, siFront, 600, true);
+  const int64_t stripBytes = int64_t(rows) * size.width() * 3;
+  EXPECT_GT(stripBytes, 32 * 1024);
+  EXPECT_LE(stripBytes, 64 * 1024 + size.width() * 3);
 }
 
 // A booklet of three pages: one TIFF of three pages, or three PNG files named after the first.

@@ -53,10 +53,12 @@ class ScopedMessageAnswers {
   dialogs::MessageHook previous_;
 };
 
-// Answers the file choosers with the given names (an empty name is a cancel).
+// Answers the file choosers with the given names (an empty name is a cancel) and, when given,
+// the filters the user took (by their place in the chooser's list), one per name.
 class ScopedFileAnswers : public dialogs::TChooser {
  public:
-  explicit ScopedFileAnswers(std::deque<QString> names) : names_(std::move(names)), expected_(names_.size()) {
+  explicit ScopedFileAnswers(std::deque<QString> names, std::deque<int> filters = {})
+      : names_(std::move(names)), filters_(std::move(filters)), expected_(names_.size()) {
     previous_ = dialogs::SetChooser(this);
   }
   ~ScopedFileAnswers() override {
@@ -88,9 +90,14 @@ class ScopedFileAnswers : public dialogs::TChooser {
     }
     QString name = names_.front();
     names_.pop_front();
+    if (!filters_.empty()) {
+      c.filterIndex = filters_.front();
+      filters_.pop_front();
+    }
     return name;
   }
   std::deque<QString> names_;
+  std::deque<int> filters_;
   size_t expected_;
   dialogs::TChooser* previous_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "tests/workspace/editors_support.h"
 #include "controls/themed_controls.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/document/picture_files.h"
 #include "workspace/pictures/export_part.h"
 #include "workspace/pictures/frm_get_resolution.h"
 #include "workspace/pictures/resolution_choice.h"
@@ -150,12 +151,12 @@ TEST(ExportPart, WritesOpensAndRemembers) {
   QTemporaryDir dir;
   OpenedFiles opened;
   ScopedResolutionAnswer answer(4, true);
-  testsupport::ScopedFileAnswers names({dir.filePath(QStringLiteral("front"))});
+  testsupport::ScopedFileAnswers names({dir.filePath(QStringLiteral("front"))}, {0});  // "All"
   ASSERT_TRUE(ExportPart(doc, siFront, nullptr));
   EXPECT_EQ(answer.shownIndex, 2);
   EXPECT_TRUE(answer.boxEnabled);
   EXPECT_EQ(names.choices.at(0).caption, QStringLiteral("Export side graphic to file"));
-  EXPECT_EQ(names.choices.at(0).filters, pictures::PictureSaveFilters());
+  EXPECT_EQ(names.choices.at(0).filters, picturefiles::PictureSaveFilters());
   const QString file = dir.filePath(QStringLiteral("front.jpg"));
   imaging::TDibGraphic read;
   read.LoadFromFile(file);

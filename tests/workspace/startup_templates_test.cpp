@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "core/objects/circled_text.h"
 #include "core/objects/cd_text.h"
 #include "core/objects/spine_text.h"
+#include "platform/imaging/dib_graphic.h"
 #include "platform/richtext/rich_text.h"
 
 namespace {
@@ -60,6 +62,10 @@ TCDShape* AddShape(TCDSide* side, const TRect& r, uint8_t figure, TColor from, T
   return s;
 }
 
+// A background reaches an eighth of an inch beyond its part, into the bleed that printing
+// over the edge adds.
+constexpr int kBleed = 12;
+
 // TColor is 0x00BBGGRR.
 constexpr TColor Bgr(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
 
@@ -82,7 +88,7 @@ void BuildDefault(TCDLabel&) {}
 void BuildJewelCase(TCDLabel& label) {
   ShowOnly(label, {siFront, siInside, siBack, siDisc});
   TCDSide* front = label.GetSide(siFront);
-  AddShape(front, {0, 0, 456, 451}, stRectangle, Bgr(24, 44, 92), Bgr(86, 140, 210), 1);
+  AddShape(front, {-kBleed, -kBleed, 456 + kBleed, 451 + kBleed}, stRectangle, Bgr(24, 44, 92), Bgr(86, 140, 210), 1);
   AddShape(front, {128, 150, 328, 350}, stEllipse, Bgr(250, 214, 120), Bgr(214, 96, 40), 5);
   AddText(front, {20, 30, 436, 110}, Rtf({"Harbour Lights"}, 30, true, qRgb(255, 255, 255)));
   AddText(front, {20, 370, 436, 420}, Rtf({"The Lantern Quartet"}, 16, false, qRgb(230, 236, 250)));
@@ -94,7 +100,7 @@ void BuildJewelCase(TCDLabel& label) {
               12, false, qRgb(40, 40, 60)));
 
   TCDSide* back = label.GetSide(siBack);
-  AddShape(back, {24, 0, 547, 444}, stRectangle, Bgr(236, 240, 248), Bgr(196, 210, 234), 1);
+  AddShape(back, {24, -kBleed, 547, 444 + kBleed}, stRectangle, Bgr(236, 240, 248), Bgr(196, 210, 234), 1);
   AddText(back, {60, 30, 510, 80}, Rtf({"Harbour Lights"}, 20, true, qRgb(24, 44, 92)));
   AddText(back, {60, 100, 510, 400}, Rtf(kTracks, 12, false, qRgb(30, 30, 30), "ql"));
   if (auto* b = dynamic_cast<TBackSide*>(back); b && b->FSpine)
@@ -133,7 +139,7 @@ void BuildDisc(TCDLabel& label) {
 void BuildDvd(TCDLabel& label) {
   ShowOnly(label, {siDVDBox});
   TCDSide* dvd = label.GetSide(siDVDBox);
-  AddShape(dvd, {0, 0, 1002, 692}, stRectangle, Bgr(16, 16, 24), Bgr(60, 40, 90), 2);
+  AddShape(dvd, {-kBleed, -kBleed, 1002 + kBleed, 692 + kBleed}, stRectangle, Bgr(16, 16, 24), Bgr(60, 40, 90), 2);
   AddShape(dvd, {640, 170, 920, 450}, stEllipse, Bgr(255, 220, 140), Bgr(180, 60, 40), 5);
   AddText(dvd, {540, 40, 990, 140}, Rtf({"NIGHT FERRY"}, 40, true, qRgb(255, 230, 180)));
   AddText(dvd, {540, 560, 990, 640}, Rtf({"A film about the last crossing"}, 16, false,
@@ -203,6 +209,49 @@ TEST(StartupTemplates, ShippedTemplatesReadAsBuilt) {
     rebuilt.LoadFromStream(built.SaveToBytes(false), false);
     EXPECT_EQ(label.SaveToBytes(false), rebuilt.SaveToBytes(false));
   }
+}
+
+// Every shipped template's background reaches into the bleed: each part that has a bleed,
+// exported with it, shows at its outer edge a colour wherever it shows one just inside the
+// trim (corners and the middle of each edge), never a white strip.
+TEST(StartupTemplates, BackgroundsCoverTheBleed) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  int checked = 0;
+  for (const TemplateCase& c : Templates()) {
+    QFile f(ShippedTemplates() + QLatin1String(c.file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TCDLabel label;
+    label.LoadFromStream(f.readAll(), false);
+    label.FPrintOverEdge = true;
+    for (int part : c.visible) {
+      TCDSide* side = label.GetSide(part);
+      if (!side->HasBleed()) continue;
+      SCOPED_TRACE(testing::Message() << c.file << ", part " << part);
+      const QString file = dir.filePath(QStringLiteral("part%1.png").arg(part));
+      ASSERT_TRUE(side->ExportToFile(file, 96, true, false));
+      imaging::TDibGraphic read;
+      read.LoadFromFile(file);
+      const int b = side->BleedPixels(100);  // 96 dots per inch: the design's own pixels
+      const int w = read.Width(), h = read.Height();
+      ASSERT_GT(b, 2);
+      struct Probe {
+        int outX, outY, inX, inY;
+        const char* where;
+      };
+      const Probe probes[] = {
+          {1, 1, b + 1, b + 1, "top left"},           {w - 2, 1, w - b - 2, b + 1, "top right"},
+          {1, h - 2, b + 1, h - b - 2, "bottom left"}, {w - 2, h - 2, w - b - 2, h - b - 2, "bottom right"},
+          {w / 2, 1, w / 2, b + 1, "top"},             {w / 2, h - 2, w / 2, h - b - 2, "bottom"},
+          {1, h / 2, b + 1, h / 2, "left"},            {w - 2, h / 2, w - b - 2, h / 2, "right"}};
+      for (const Probe& p : probes) {
+        if (read.PixelRgb(p.inX, p.inY) == 0xFFFFFFu) continue;  // nothing drawn at the trim there
+        ++checked;
+        EXPECT_NE(read.PixelRgb(p.outX, p.outY), 0xFFFFFFu) << p.where;
+      }
+    }
+  }
+  EXPECT_GT(checked, 0) << "no template has a background at its trim";
 }
 
 // ---- a busy design for timing the start ------------------------------------------------------

@@ -244,8 +244,8 @@ TEST(PictureDialogs, TheFilterIsRememberedAndGivesTheSavedExtension) {
     FilterChooser chooser(QStringLiteral("/tmp/out"), picturefiles::pfTiff);
     EXPECT_EQ(d.SavePicture(nullptr, QStringLiteral("Export")), QStringLiteral("/tmp/out.tif"));
     ASSERT_EQ(chooser.asked.size(), 1u);
-    EXPECT_EQ(chooser.asked[0].filterIndex, picturefiles::pfPng);
-    EXPECT_EQ(chooser.asked[0].filters, picturefiles::PictureFilters());
+    EXPECT_EQ(chooser.asked[0].filterIndex, picturefiles::SaveIndexOfFilter(picturefiles::pfPng));
+    EXPECT_EQ(chooser.asked[0].filters, picturefiles::PictureSaveFilters());
   }
   {
     FilterChooser chooser(QStringLiteral("/tmp/out.png"), picturefiles::pfAll);

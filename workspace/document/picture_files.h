@@ -23,6 +23,15 @@ QStringList AllPicturePatterns();
 // The default extension (no dot) of a filter: "jpg" for All and JPEG, else the format's first.
 QString DefaultExtension(int filter);
 
+// The save dialog's filters: "All" with every extension a picture is written under, then one
+// per format that has a writer, in the order above (no icons; a metafile is an ".emf").
+QStringList PictureSaveFilters();
+// The extension (no dot) a name typed without one gets when saved under the filter.
+QString SaveExtension(int filter);
+// Between the filters above and their places in the save dialog's list.
+int SaveFilterOfIndex(int index);
+int SaveIndexOfFilter(int filter);
+
 // "LastImgFilter" holds the filter as the dialogs number it from 1 (0 reads as the first).
 int FilterFromSetting(int value);
 int SettingFromFilter(int filter);
@@ -36,8 +45,8 @@ class TPictureDialogs {
   void Load(int lastImgFilter);
   // The open-picture dialog; an empty name on Cancel. Its filter is remembered.
   QString OpenPicture(QWidget* parent, const QString& caption = QString());
-  // The save-picture dialog; an empty name on Cancel. A name typed without an extension gets
-  // the chosen filter's default extension.
+  // The save-picture dialog (PictureSaveFilters); an empty name on Cancel. A name typed
+  // without an extension gets the chosen filter's extension (asked before it replaces a file).
   QString SavePicture(QWidget* parent, const QString& caption, const QString& fileName = QString());
   // What "LastImgFilter" becomes at exit: the open dialog's filter when it differs from the
   // stored one, else the save dialog's.

@@ -7,9 +7,9 @@
 class QWidget;
 
 // Scans one page as the request asks (when it names no scanner: the only one, or the one the
-// user chooses of several; choosing none is a cancel), with the busy
-// cursor; a failure shows "Unable to acquire an image" with its reason and gives nothing, as
-// does a cancel. The document inserts the page with its resolution:
+// user chooses of several; choosing none is a cancel). The page comes in on a worker thread
+// while the progress window shows how far it is; its Cancel stops the scan. A failure shows
+// "Unable to acquire an image" with its reason and gives nothing, as does a cancel. The document inserts the page with its resolution:
 //   if (auto page = AcquireImage(this)) InsertScannedImage(page->Image, page->XDpi, page->YDpi);
 std::optional<scanner::TScannedImage> AcquireImage(QWidget* parent,
                                                    const scanner::TScanRequest& request = {});

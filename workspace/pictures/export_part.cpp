@@ -17,6 +17,7 @@
 #include "platform/shell/folders.h"
 #include "printing/ui/frm_progress.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/document/picture_files.h"
 #include "workspace/pictures/frm_get_resolution.h"
 
 namespace {
@@ -24,26 +25,6 @@ namespace {
 const QString kForm = QStringLiteral("ExportPart");
 constexpr int kIdsTitle = 1;
 constexpr int kIdsReplace = 2;
-constexpr int kIdsFilterFirst = 10;  // the filters, in their order
-
-struct TFilter {
-  const char* english;
-  const char* serbian;
-  const char* suffix;
-};
-// The formats the export writes (icons and Windows metafiles have no writer).
-constexpr TFilter kFilters[] = {
-    {"All (*.bmp *.jpg *.jpeg *.png *.pcx *.pcc *.tga *.vst *.afi *.tif *.tiff *.emf)",
-     "Sve (*.bmp *.jpg *.jpeg *.png *.pcx *.pcc *.tga *.vst *.afi *.tif *.tiff *.emf)", "jpg"},
-    {"Bitmap Image (*.bmp)", "Bitmap slika (*.bmp)", "bmp"},
-    {"Jpeg Image (*.jpg *.jpeg)", "Jpeg slika (*.jpg *.jpeg)", "jpg"},
-    {"PNG Image (*.png)", "PNG slika (*.png)", "png"},
-    {"PCX Image (*.pcx *.pcc)", "PCX slika (*.pcx *.pcc)", "pcx"},
-    {"TGA Image (*.tga *.vst *.afi)", "TGA slika (*.tga *.vst *.afi)", "tga"},
-    {"TIFF Image (*.tif *.tiff)", "TIFF slika (*.tif *.tiff)", "tif"},
-    {"Enhanced Metafile (*.emf)", "Poboljšani metafajl (*.emf)", "emf"},
-};
-constexpr int kFilterCount = int(sizeof kFilters / sizeof kFilters[0]);
 
 void RegisterExportTexts() {
   static const bool done = [] {
@@ -51,8 +32,6 @@ void RegisterExportTexts() {
                                  "Izvoz slike strane u datoteku"},
                                 {kIdsReplace, "These files exist already:\n%s\nReplace them?",
                                  "Ove datoteke već postoje:\n%s\nDa li ih zameniti?"}});
-    for (int i = 0; i < kFilterCount; ++i)
-      lang::RegisterTexts(kForm, {{kIdsFilterFirst + i, kFilters[i].english, kFilters[i].serbian}});
     return true;
   }();
   (void)done;
@@ -68,22 +47,6 @@ class TExportWindowProgress : public TWorkProgress {
 };
 
 }  // namespace
-
-namespace pictures {
-
-QStringList PictureSaveFilters() {
-  RegisterExportTexts();
-  QStringList filters;
-  for (int i = 0; i < kFilterCount; ++i) filters << lang::Text(kForm, kIdsFilterFirst + i);
-  return filters;
-}
-
-QString DefaultSuffixOfFilter(int filterIndex) {
-  if (filterIndex < 0 || filterIndex >= kFilterCount) filterIndex = 0;
-  return QLatin1String(kFilters[filterIndex].suffix);
-}
-
-}  // namespace pictures
 
 bool ExportPart(TDocContext& doc, int partIndex, QWidget* parent) {
   RegisterExportTexts();
@@ -101,17 +64,11 @@ bool ExportPart(TDocContext& doc, int partIndex, QWidget* parent) {
   bool bleed = center != nullptr ? center->Values().GetFlag(QStringLiteral("ExportBleed")) : true;
   if (!GetExportResolution(dpi, bleed, hasBleed, parent)) return false;
 
-  dialogs::FileChoice choice;
-  choice.caption = lang::Text(kForm, kIdsTitle);
-  choice.filters = pictures::PictureSaveFilters();
-  choice.filterIndex = std::clamp(intSetting("LastImgFilter", 0), 0,
-                                  int(choice.filters.size()) - 1);
-  choice.defaultSuffix = pictures::DefaultSuffixOfFilter(choice.filterIndex);
-  QString fileName = dialogs::Chooser().SaveFile(parent, choice);
+  // The program's save-picture chooser: the type chosen gives a name without an extension its
+  // extension, and the main window keeps the filter.
+  const QString fileName = PictureDialogs().SavePicture(parent, lang::Text(kForm, kIdsTitle));
   if (fileName.isEmpty()) return false;
-  store("LastImgFilter", choice.filterIndex);
   QCoreApplication::processEvents();  // the chooser's area repaints
-  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".jpg");
 
   TExportWindowProgress progress;
   TExportOptions options;

@@ -1,24 +1,14 @@
 #pragma once
 // The export command of the main window: one part of a design to a picture file, at the
 // resolution and with the bleed the export resolution dialog asks for.
-#include <QStringList>
 
 class QWidget;
 class TDocContext;
 
-namespace pictures {
-
-// The save chooser's filters for pictures, in the current language: "All" first, then one per
-// format that the export writes.
-QStringList PictureSaveFilters();
-// The extension (without a dot) that a filter of PictureSaveFilters proposes.
-QString DefaultSuffixOfFilter(int filterIndex);
-
-}  // namespace pictures
-
 // Exports part partIndex (0..7) of the design: the resolution dialog with the settings
-// "DefaultDPI" and "ExportBleed" of the program's settings store (its bleed box enabled only when the part has bleed), the save
-// chooser ("Export side graphic to file"; a name without an extension gets ".jpg"), a question
+// "DefaultDPI" and "ExportBleed" of the program's settings store (its bleed box enabled only
+// when the part has bleed), the program's save-picture chooser ("Export side graphic to file";
+// a name without an extension gets the chosen type's), a question
 // before the files of further booklet pages replace existing ones, the export with its
 // progress window, then the part is redrawn, the settings keep the answers and the written
 // file opens in the desktop's program for it. Errors are shown; nothing is written when the

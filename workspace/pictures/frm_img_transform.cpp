@@ -1,6 +1,7 @@
 #include "workspace/pictures/frm_img_transform.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -449,11 +450,55 @@ void TfrmImgTransform::ApplyTransform(bool preview, const TOperation& op, TPost 
   FPreview = CopyOf(*FThumbnail);
 }
 
+namespace {
+
+// Holds back the user's input to a window while it works, without disabling it: a disabled
+// window gives up the focus, and a slider moved with the keys would then move one step only.
+// The focus widget is the same afterwards.
+class TInputBlock : public QObject {
+ public:
+  explicit TInputBlock(QWidget* window) : window_(window), focus_(QApplication::focusWidget()) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~TInputBlock() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (focus_ && QApplication::focusWidget() != focus_ && focus_->isVisible()) focus_->setFocus();
+  }
+  TInputBlock(const TInputBlock&) = delete;
+  TInputBlock& operator=(const TInputBlock&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && window_ != nullptr &&
+               (widget == window_ || window_->isAncestorOf(widget));
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> focus_;
+};
+
+}  // namespace
+
 void TfrmImgTransform::RunEffect(bool preview) {
   if (FRunning || FPicture->Empty()) return;
   FRunning = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  setEnabled(false);
+  const TInputBlock block(this);
   ProgressBar1->SetPosition(0);
   using namespace imaging;
   try {
@@ -563,7 +608,6 @@ void TfrmImgTransform::RunEffect(bool preview) {
   } catch (const std::exception& e) {
     ProgressBar1->SetPosition(0);
     QApplication::restoreOverrideCursor();
-    setEnabled(true);
     FRunning = false;
     dialogs::ShowError(QString::fromUtf8(e.what()), this);
     ShowPictures();
@@ -571,7 +615,6 @@ void TfrmImgTransform::RunEffect(bool preview) {
   }
   QApplication::restoreOverrideCursor();
   ProgressBar1->SetPosition(0);
-  setEnabled(true);
   FRunning = false;
   ShowPictures();
   if (!preview) ComboBox1Select();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
+#include "core/document/cd_side.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "platform/canvas/color.h"
@@ -27,8 +29,11 @@
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
 #include "workspace/document/doc_context.h"
+#include "workspace/document/picture_files.h"
 #include "workspace/editors/editor_widgets.h"
 #include "workspace/pictures/acquire_image.h"
+#include "workspace/pictures/frm_img_transform.h"
+#include "workspace/pictures/frm_pic_resize.h"
 #include "workspace/pictures/pic_prop_rules.h"
 
 namespace {
@@ -36,9 +41,8 @@ namespace {
 const QString kForm = QStringLiteral("frmPicProp");
 constexpr int kHelpContext = 1560;
 constexpr int kIdsOpenTitle = 1;
-constexpr int kIdsOpenFilter = 2;
-constexpr int kIdsAllFiles = 3;
 constexpr TColor kNone = TCDImage::kNoTransparentColor;
+constexpr int kColorButtonIcon = 20;  // the transparent colour button's face
 
 // The palette of the transparent colour menu.
 constexpr TColor kPalette[] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x0000FF, 0x00FFFF,
@@ -57,7 +61,6 @@ void RegisterPicPropTexts() {
         {"Button1", "&Ok", "&U redu"},
         {"Button2", "&Apply", "&Primeni"},
         {"Button3", "&Cancel", "&Otkaži"},
-        {"btnTransColor", "Transparent Color", "Providna boja"},
         {"btnTransColor.Hint", "Transparent Color", "Providna boja"},
         {"SpTBXComboBoxItem1.Hint", "Zoom level", "Uvećanje"},
         {"AModeDrag", "Pan mode", "Pomeranje"},
@@ -89,16 +92,30 @@ void RegisterPicPropTexts() {
         {"TransClrDefault", "Default", "Podrazumevana"},
         {"TransMoreColor", "More Colors...", "Još boja..."},
     });
-    lang::RegisterTexts(kForm, {{kIdsOpenTitle, "Open picture", "Otvaranje slike"},
-                                {kIdsOpenFilter,
-                                 "Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.pcx *.pcc *.tga "
-                                 "*.vst *.afi *.tif *.tiff *.ico *.wmf *.emf *.pdf)",
-                                 "Slike (*.bmp *.jpg *.jpeg *.png *.gif *.pcx *.pcc *.tga "
-                                 "*.vst *.afi *.tif *.tiff *.ico *.wmf *.emf *.pdf)"},
-                                {kIdsAllFiles, "All files (*)", "Sve datoteke (*)"}});
+    lang::RegisterTexts(kForm, {{kIdsOpenTitle, "Open picture", "Otvaranje slike"}});
     return true;
   }();
   (void)done;
+}
+
+// A swatch of the colour (kNone: an empty frame in the button-shadow colour over the
+// button-face colour), size x size pixels.
+QPixmap Swatch(TColor color, int size) {
+  QPixmap pixmap(size, size);
+  const QPalette palette = QApplication::palette();
+  pixmap.fill(color == kNone ? palette.color(QPalette::Button) : canvas::ToQColor(color));
+  QPainter p(&pixmap);
+  p.setPen(color == kNone ? palette.color(QPalette::Dark) : QColor(Qt::black));
+  p.drawRect(0, 0, size - 1, size - 1);
+  return pixmap;
+}
+
+// True when the picture is a part's background or an object of its part: the picture of Set
+// Background Picture is neither until the dialog has been closed.
+bool PictureInDesign(const TCDImage& image) {
+  const TCDSide* side = image.FSide;
+  if (side == nullptr) return false;
+  return side->FBackground.get() == &image || (side->FObjects && side->FObjects->IndexOf(&image) >= 0);
 }
 
 }  // namespace
@@ -166,15 +183,21 @@ class TfrmPicProp::TView : public QWidget {
   QPoint press_, panStart_, scroll_;
 };
 
-QAction* TfrmPicProp::MakeAction(const char* name, const std::function<void()>& handler) {
+QAction* TfrmPicProp::MakeAction(const char* name, const char* icon, int styleIcon,
+                                 const std::function<void()>& handler) {
   auto* a = new QAction(this);
   a->setObjectName(QLatin1String(name));
+  // The desktop's icon, else one of the style's own, so that the toolbar never shows texts.
+  if (icon != nullptr)
+    a->setIcon(QIcon::fromTheme(QLatin1String(icon),
+                                style()->standardIcon(static_cast<QStyle::StandardPixmap>(styleIcon))));
   connect(a, &QAction::triggered, this, [handler] { handler(); });
   return a;
 }
 
 TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
-    : QDialog(parent), FImage(&image), FDoc(&doc), FPaletteColor(image.FTransparentColor) {
+    : QDialog(parent), FImage(&image), FDoc(&doc), FPaletteColor(image.FTransparentColor),
+      FInDesign(PictureInDesign(image)) {
   RegisterPicPropTexts();
   setObjectName(kForm);
   setProperty(kHelpContextProperty, kHelpContext);
@@ -189,30 +212,30 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   FScaleX = double(image.FBounds.Width()) / FWork->Width();
   FScaleY = double(image.FBounds.Height()) / FWork->Height();
 
-  AModeDrag = MakeAction("AModeDrag", [this] { SetSelectMode(false); });
-  AModeSelect = MakeAction("AModeSelect", [this] { SetSelectMode(true); });
-  AOpenFile = MakeAction("AOpenFile", [this] { OpenFile(); });
-  AScan = MakeAction("AScan", [this] { Scan(); });
-  AResize = MakeAction("AResize", [] {});
-  ACrop = MakeAction("ACrop", [this] { Crop(); });
-  ATransparent = MakeAction("ATransparent", [this] { TransparentChanged(); });
-  ATile = MakeAction("ATile", [this] { TileChanged(); });
-  AFlipHor = MakeAction("AFlipHor", [this] { Flip(true); });
-  AFlipVert = MakeAction("AFlipVert", [this] { Flip(false); });
-  ARotateRight = MakeAction("ARotateRight", [this] { Rotate(true); });
-  ARotateLeft = MakeAction("ARotateLeft", [this] { Rotate(false); });
-  AEffects = MakeAction("AEffects", [] {});
+  // The commands show their icons; their texts are the tool tips.
+  AModeDrag = MakeAction("AModeDrag", "list-drag-handle", QStyle::SP_ArrowUp, [this] { SetSelectMode(false); });
+  AModeSelect = MakeAction("AModeSelect", "selection-mode", QStyle::SP_FileDialogDetailedView, [this] { SetSelectMode(true); });
+  AOpenFile = MakeAction("AOpenFile", "document-open", QStyle::SP_DialogOpenButton, [this] { OpenFile(); });
+  AScan = MakeAction("AScan", "scanner", QStyle::SP_DriveFDIcon, [this] { Scan(); });
+  AResize = MakeAction("AResize", "zoom-fit-best", QStyle::SP_TitleBarMaxButton, [this] { ResizeWorkingCopy(); });
+  ACrop = MakeAction("ACrop", "edit-cut", QStyle::SP_DialogDiscardButton, [this] { Crop(); });
+  ATransparent = MakeAction("ATransparent", "view-conceal", QStyle::SP_TitleBarShadeButton, [this] { TransparentChanged(); });
+  ATile = MakeAction("ATile", "view-grid", QStyle::SP_FileDialogContentsView, [this] { TileChanged(); });
+  AFlipHor = MakeAction("AFlipHor", "object-flip-horizontal", QStyle::SP_ArrowRight, [this] { Flip(true); });
+  AFlipVert = MakeAction("AFlipVert", "object-flip-vertical", QStyle::SP_ArrowDown, [this] { Flip(false); });
+  ARotateRight = MakeAction("ARotateRight", "object-rotate-right", QStyle::SP_BrowserReload, [this] { Rotate(true); });
+  ARotateLeft = MakeAction("ARotateLeft", "object-rotate-left", QStyle::SP_MediaSeekBackward, [this] { Rotate(false); });
+  AEffects = MakeAction("AEffects", "applications-graphics", QStyle::SP_DesktopIcon, [this] { Effects(); });
   for (QAction* a : {AModeDrag, AModeSelect, ATransparent, ATile}) a->setCheckable(true);
   AModeDrag->setChecked(true);
   ACrop->setEnabled(false);
-  // The resize and effects dialogs are not part of the program yet.
-  AResize->setEnabled(false);
-  AEffects->setEnabled(false);
   ATransparent->setChecked(image.FTransparentColor != kNone);
   ATile->setChecked(image.FTile);
 
   SpTBXToolbar1 = new QToolBar(this);
   SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
+  SpTBXToolbar1->setIconSize(QSize(16, 16));
+  SpTBXToolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   SpTBXToolbar1->addAction(AModeDrag);
   SpTBXToolbar1->addAction(AModeSelect);
   SpTBXToolbar1->addSeparator();
@@ -233,10 +256,11 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   btnTransColor = new QToolButton(SpTBXToolbar1);
   btnTransColor->setObjectName(QStringLiteral("btnTransColor"));
   btnTransColor->setPopupMode(QToolButton::MenuButtonPopup);
-  btnTransColor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  btnTransColor->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  btnTransColor->setIconSize(QSize(kColorButtonIcon, kColorButtonIcon));
   auto* menu = new QMenu(btnTransColor);
   menu->setObjectName(QStringLiteral("TransColorMenu"));
-  TransClrDefault = MakeAction("TransClrDefault", [this] { SetPaletteColor(kNone); });
+  TransClrDefault = MakeAction("TransClrDefault", nullptr, 0, [this] { SetPaletteColor(kNone); });
   TransClrDefault->setCheckable(true);
   menu->addAction(TransClrDefault);
   auto* paletteAction = new QWidgetAction(menu);
@@ -248,9 +272,11 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   int cell = 0;
   for (TColor c : kPalette) {
     auto* swatch = new QToolButton(palette);
-    swatch->setFixedSize(16, 16);
-    swatch->setAutoRaise(false);
-    swatch->setStyleSheet(QStringLiteral("background: %1").arg(canvas::ToQColor(c).name()));
+    swatch->setObjectName(QStringLiteral("TransColorSwatch%1").arg(cell));
+    swatch->setFixedSize(18, 18);
+    swatch->setAutoRaise(true);
+    swatch->setIconSize(QSize(12, 12));
+    swatch->setIcon(QIcon(Swatch(c, 12)));
     connect(swatch, &QToolButton::clicked, this, [this, c, menu] {
       menu->close();
       SetPaletteColor(c);
@@ -260,7 +286,7 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   }
   paletteAction->setDefaultWidget(palette);
   menu->addAction(paletteAction);
-  TransMoreColor = MakeAction("TransMoreColor", [this] {
+  TransMoreColor = MakeAction("TransMoreColor", nullptr, 0, [this] {
     if (auto c = editors::ChooseColor(FPaletteColor == kNone ? canvas::clWhite : FPaletteColor, this))
       SetPaletteColor(*c);
   });
@@ -316,6 +342,7 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
           [this] { AcceptZoomText(SpTBXComboBoxItem1->currentText()); });
 
   ApplyTexts();
+  UpdateColorButton();
   // Wide enough for the whole toolbar, so that no command hides behind its extension button.
   const QMargins margins = layout()->contentsMargins();
   const int toolbarWidth = SpTBXToolbar1->sizeHint().width() + margins.left() + margins.right();
@@ -332,6 +359,9 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
 }
 
 TfrmPicProp::~TfrmPicProp() {
+  // ~QDialog hides the window after this object's members are gone; a control losing the
+  // focus then (the zoom box's text accepted) must not reach them.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
   if (TRegistryCenter* rc = GetSettings()) {
     TKeyValues& v = rc->Values();
     v.SetValue(QStringLiteral("PicDlgLeft"), x());
@@ -351,7 +381,6 @@ void TfrmPicProp::ApplyTexts() {
     const QString hint = lang::Caption(kForm, name + QStringLiteral(".Hint"));
     a->setToolTip(hint.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hint);
   }
-  btnTransColor->setText(lang::Caption(kForm, QStringLiteral("btnTransColor")));
   btnTransColor->setToolTip(lang::Caption(kForm, QStringLiteral("btnTransColor.Hint")));
   SpTBXComboBoxItem1->setToolTip(lang::Caption(kForm, QStringLiteral("SpTBXComboBoxItem1.Hint")));
 }
@@ -373,6 +402,12 @@ void TfrmPicProp::ApplyChanges() {
   FImage->SetBounds(pictures::RescaledBox(FImage->FBounds, size, FScaleX, FScaleY));
   FImage->FModified = true;
   FImage->InvalidateScaledCache();
+  DesignChanged();
+}
+
+void TfrmPicProp::DesignChanged() {
+  // A picture not yet in the design (a new background) is recorded by its caller once.
+  if (!FInDesign) return;
   FDoc->SetModified(true);
   FDoc->RedrawCurrentPart();
 }
@@ -410,8 +445,7 @@ void TfrmPicProp::Rotate(bool right) {
   FImage->Rotate(right ? 0 : 2);
   // The object changed: one undo step, so that the design is marked modified and the turn
   // can be taken back.
-  FDoc->SetModified(true);
-  FDoc->RedrawCurrentPart();
+  DesignChanged();
   if (FImage->Graphic() != nullptr) FWork = FImage->Graphic()->Clone();
   SetSelection(QRect());
   RefreshView();
@@ -423,8 +457,7 @@ void TfrmPicProp::TransparentChanged() {
   const bool on = ATransparent->isChecked();
   FWork->SetTransparent(on);
   FImage->SetTransparentColor(on ? FPaletteColor : kNone);
-  FDoc->SetModified(true);
-  FDoc->RedrawCurrentPart();
+  DesignChanged();
   FView->update();
 }
 
@@ -432,8 +465,7 @@ void TfrmPicProp::ToggleTile() { ATile->trigger(); }
 
 void TfrmPicProp::TileChanged() {
   FImage->SetTile(ATile->isChecked());
-  FDoc->SetModified(true);
-  FDoc->RedrawCurrentPart();
+  DesignChanged();
 }
 
 void TfrmPicProp::SetPaletteColor(TColor color) {
@@ -443,10 +475,23 @@ void TfrmPicProp::SetPaletteColor(TColor color) {
   if (color != kNone) FWork->SetTransparentColor(ColorToRGBValue(color));
   FWork->SetTransparent(color != kNone);
   FImage->SetTransparentColor(color);
-  FDoc->SetModified(true);
-  FDoc->RedrawCurrentPart();
+  DesignChanged();
   FView->update();
-  btnTransColor->update();
+  UpdateColorButton();
+}
+
+void TfrmPicProp::UpdateColorButton() {
+  // The button's face: its icon with a swatch of the palette colour along the bottom.
+  QPixmap face(kColorButtonIcon, kColorButtonIcon);
+  face.fill(Qt::transparent);
+  QPainter p(&face);
+  const QIcon icon = QIcon::fromTheme(QStringLiteral("color-select"),
+                                      style()->standardIcon(QStyle::SP_DialogResetButton));
+  if (!icon.isNull()) p.drawPixmap(0, 0, icon.pixmap(kColorButtonIcon, kColorButtonIcon - 5));
+  p.drawPixmap(1, kColorButtonIcon - 5, Swatch(FPaletteColor, kColorButtonIcon - 2)
+                                            .copy(0, 0, kColorButtonIcon - 2, 5));
+  p.end();
+  btnTransColor->setIcon(QIcon(face));
 }
 
 void TfrmPicProp::TogglePickColor() {
@@ -472,10 +517,7 @@ void TfrmPicProp::PictureMouseDown(QPoint pixel) {
 }
 
 void TfrmPicProp::OpenFile() {
-  dialogs::FileChoice choice;
-  choice.caption = lang::Text(kForm, kIdsOpenTitle);
-  choice.filters = {lang::Text(kForm, kIdsOpenFilter), lang::Text(kForm, kIdsAllFiles)};
-  const QString file = dialogs::Chooser().OpenFile(this, choice);
+  const QString file = PictureDialogs().OpenPicture(this, lang::Text(kForm, kIdsOpenTitle));
   if (file.isEmpty()) return;
   try {
     std::unique_ptr<imaging::TDibGraphic> picture;
@@ -502,6 +544,36 @@ void TfrmPicProp::Scan() {
     SetSelection(QRect());
     RefreshView();
   }
+}
+
+void TfrmPicProp::Effects() {
+  bool quarterTurn = false;
+  if (!EditPictureEffects(*FWork, this, &quarterTurn)) return;
+  // A quarter turn turns the box with the picture: each axis keeps the scale it had.
+  if (quarterTurn) std::swap(FScaleX, FScaleY);
+  SetSelection(QRect());
+  RefreshView();
+}
+
+void TfrmPicProp::ResizeWorkingCopy() {
+  // The resize dialog works from the object's box and picture: edits that changed the size
+  // are applied first.
+  const imaging::TDibGraphic* current = FImage->Graphic();
+  if (current == nullptr || current->Width() != FWork->Width() || current->Height() != FWork->Height())
+    ApplyChanges();
+  const TRect box = FImage->FBounds;
+  if (!ResizePicture(*FImage, *FWork, this)) return;
+  // The dialog may have changed the box; a picture pixel keeps its new size from now on.
+  FScaleX = double(FImage->FBounds.Width()) / std::max(1, FWork->Width());
+  FScaleY = double(FImage->FBounds.Height()) / std::max(1, FWork->Height());
+  if (FImage->FBounds != box) {
+    const TRect changed = FImage->FBounds;
+    FImage->FBounds = box;
+    FImage->SetBounds(changed);  // through the setter, which tells the view
+    DesignChanged();
+  }
+  SetSelection(QRect());
+  RefreshView();
 }
 
 void TfrmPicProp::AcceptZoomText(const QString& text) {

@@ -49,8 +49,11 @@ class TfrmPicProp : public QDialog {
   void TogglePickColor();
   // A press on the picture at a pixel (picture coordinates).
   void PictureMouseDown(QPoint pixel);
-  void OpenFile();  // AOpenFile: the open-picture chooser
+  void OpenFile();  // AOpenFile: the program's open-picture chooser
   void Scan();      // AScan: one page from the first scanner
+  void Effects();   // AEffects (and a double click on the picture): the effects dialog
+  // AResize: the resize dialog on the working copy (edits that changed its size applied first).
+  void ResizeWorkingCopy();
   // The zoom box's text accepted.
   void AcceptZoomText(const QString& text);
 
@@ -73,7 +76,12 @@ class TfrmPicProp : public QDialog {
   void UpdateCrop();
   void TransparentChanged();  // ATransparent switched (the action's state is the new one)
   void TileChanged();
-  QAction* MakeAction(const char* name, const std::function<void()>& handler);
+  // One undo step and a redraw, unless the picture is not yet in the design.
+  void DesignChanged();
+  void UpdateColorButton();  // the button's swatch of the palette colour
+  // icon: the desktop's icon name; styleIcon: the style's (QStyle::StandardPixmap) without it.
+  QAction* MakeAction(const char* name, const char* icon, int styleIcon,
+                      const std::function<void()>& handler);
 
   TCDImage* FImage;
   TDocContext* FDoc;
@@ -83,6 +91,7 @@ class TfrmPicProp : public QDialog {
   double FZoom = 100;
   TColor FPaletteColor;
   bool FPicking = false;
+  bool FInDesign = true;  // the picture is an object or a background of the design
   QRect FSelection;
 
   QToolBar* SpTBXToolbar1 = nullptr;
