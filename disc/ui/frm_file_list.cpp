@@ -265,7 +265,10 @@ TfrmFileList::TfrmFileList(TDocContext& doc, const TFileListHooks& hooks, QWidge
   TreeView1->setDropIndicatorShown(true);
   TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
   TreeView1->setDefaultDropAction(Qt::MoveAction);
-  TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  // A node's text is edited on a double click or F2 only: a click on a selected node that
+  // starts a drag must not leave an edit waiting to open on whatever node is current after the
+  // drop.
+  TreeView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
   TreeView1->setMinimumSize(260, 300);
   FDelegate = new TNodeDelegate(this, TreeView1);
@@ -706,6 +709,8 @@ bool TfrmFileList::DropOn(QTreeWidgetItem* target) {
     for (QTreeWidgetItem* node : moving)
       MoveNode(node, target, target ? target->childCount() : TreeView1->topLevelItemCount());
     if (target) target->setExpanded(true);
+    // The moved node is the current one, its selection as it was.
+    if (!moving.isEmpty()) TreeView1->setCurrentItem(moving.first(), 0, QItemSelectionModel::NoUpdate);
   }
   TreeView1Change();
   return true;
@@ -816,14 +821,14 @@ void TfrmFileList::ApplyChanges() {
 }
 
 void TfrmFileList::Button1Click() {
-  if (FEditing) FDelegate->Commit();
+  if (FDelegate->Editor()) FDelegate->Commit();
   FEditEndedBy = nullptr;
   ApplyChanges();
   accept();
 }
 
 void TfrmFileList::Button2Click() {
-  if (FEditing || FEditEndedBy == Button2) {
+  if (FDelegate->Editor() || FEditEndedBy == Button2) {
     FDelegate->Commit();
     FEditEndedBy = nullptr;
     return;
@@ -832,7 +837,9 @@ void TfrmFileList::Button2Click() {
 }
 
 void TfrmFileList::Button3Click() {
-  if (FEditing || FEditEndedBy == Button3) {
+  // Whether an edit runs is asked of the tree: an edit box that is there ends, else the
+  // window closes.
+  if (FDelegate->Editor() || FEditEndedBy == Button3) {
     FDelegate->Revert();
     FEditEndedBy = nullptr;
     return;
@@ -842,7 +849,7 @@ void TfrmFileList::Button3Click() {
 
 void TfrmFileList::reject() {
   // Escape or the window's close box while a text is edited ends the edit only.
-  if (FEditing) {
+  if (FDelegate->Editor()) {
     FDelegate->Revert();
     return;
   }
@@ -868,7 +875,7 @@ void TfrmFileList::SpeedButton2Click() {
 // ---- Create Text -------------------------------------------------------------------------------
 
 void TfrmFileList::mbTBXButton1Click() {
-  if (FEditing) FDelegate->Commit();
+  if (FDelegate->Editor()) FDelegate->Commit();
   ApplyChanges();
   TCDLabel& label = FDoc.Label();
   if (label.FFileList.IsEmpty() &&

@@ -30,8 +30,6 @@ void RegisterFormTexts() {
         {"Label1", "Please select drive to read", "Izaberite uređaj koji se čita"},
         {"btnFolder", "&Folder...", "&Fascikla..."},
         {"btnFolder.Hint", "Read a folder of your choice", "Čitanje fascikle po izboru"},
-        {"btnImage", "Disc &image...", "&Slika diska..."},
-        {"btnImage.Hint", "Read a disc image (.cue, .toc)", "Čitanje slike diska (.cue, .toc)"},
         {"CheckBox1", "Only folders", "Samo fascikle"},
         {"CheckBox1.Hint", "Read folders only", "Čitaju se samo fascikle"},
         {"Label2", "Max. levels:", "Najviše nivoa:"},
@@ -40,8 +38,6 @@ void RegisterFormTexts() {
         {"Button1", "&Ok", "&U redu"},
         {"Button2", "&Cancel", "&Otkaži"},
         {"FolderCaption", "Select folder", "Izbor fascikle"},
-        {"ImageCaption", "Select disc image", "Izbor slike diska"},
-        {"ImageFilter", "Disc images (*.cue *.toc)", "Slike diska (*.cue *.toc)"},
     });
     return true;
   }();
@@ -85,9 +81,6 @@ TfrmSelectDrive::TfrmSelectDrive(const QList<TDrive>& drives, QWidget* parent) :
   btnFolder = new TmbTBXButton(this);
   btnFolder->setObjectName(QStringLiteral("btnFolder"));
   btnFolder->setAutoDefault(false);
-  btnImage = new TmbTBXButton(this);
-  btnImage->setObjectName(QStringLiteral("btnImage"));
-  btnImage->setAutoDefault(false);
   CheckBox1 = new TmbTBXCheckBox(this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   Label2 = new QLabel(this);
@@ -110,7 +103,6 @@ TfrmSelectDrive::TfrmSelectDrive(const QList<TDrive>& drives, QWidget* parent) :
   auto* pick = new QHBoxLayout;
   pick->addStretch(1);
   pick->addWidget(btnFolder);
-  pick->addWidget(btnImage);
   layout->addLayout(pick);
   layout->addWidget(CheckBox1);
   auto* levels = new QHBoxLayout;
@@ -130,7 +122,6 @@ TfrmSelectDrive::TfrmSelectDrive(const QList<TDrive>& drives, QWidget* parent) :
   JvDriveCombo1->setCurrentIndex(-1);
 
   connect(btnFolder, &QPushButton::clicked, this, [this] { btnFolderClick(); });
-  connect(btnImage, &QPushButton::clicked, this, [this] { btnImageClick(); });
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   ApplyTexts();
@@ -138,8 +129,8 @@ TfrmSelectDrive::TfrmSelectDrive(const QList<TDrive>& drives, QWidget* parent) :
 
 void TfrmSelectDrive::ApplyTexts() {
   ApplyFormTexts(this);
-  for (QWidget* w : {static_cast<QWidget*>(btnFolder), static_cast<QWidget*>(btnImage),
-                     static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(SpinEdit1)})
+  for (QWidget* w : {static_cast<QWidget*>(btnFolder), static_cast<QWidget*>(CheckBox1),
+                     static_cast<QWidget*>(SpinEdit1)})
     w->setToolTip(PlainToolTip(lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"))));
 }
 
@@ -196,19 +187,6 @@ void TfrmSelectDrive::btnFolderClick() {
   const QString clean = QDir::cleanPath(folder);
   int index = JvDriveCombo1->findData(clean);
   if (index < 0) index = AddDrive(TDrive{clean, clean, TDriveKind::Folder});
-  JvDriveCombo1->setCurrentIndex(index);
-}
-
-void TfrmSelectDrive::btnImageClick() {
-  dialogs::FileChoice choice;
-  choice.caption = lang::Caption(kForm, QStringLiteral("ImageCaption"));
-  choice.filters = {lang::Caption(kForm, QStringLiteral("ImageFilter"))};
-  const QString file = dialogs::Chooser().OpenFile(this, choice);
-  if (file.isEmpty()) return;
-  const QString clean = QDir::cleanPath(file);
-  int index = JvDriveCombo1->findData(clean);
-  if (index < 0) index = AddDrive(TDrive{clean, QFileInfo(clean).fileName() + QStringLiteral(" (") + clean + u')',
-                                         TDriveKind::Image});
   JvDriveCombo1->setCurrentIndex(index);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// "Select Drive": the drive a contents list is read from (a mounted volume, an optical device,
-// a disc image or a folder the user picks) and the two read options.
+// "Select Drive": the drive a contents list is read from (a mounted volume, an optical device
+// or a folder the user picks) and the two read options. An audio CD is read from its optical
+// device, which the list offers.
 #include "disc/drives.h"
 
 #include <QDialog>
@@ -36,10 +37,9 @@ class TfrmSelectDrive : public QDialog {
   // The drives the list offers, in list order.
   QList<TDrive> Drives() const;
 
-  // "Folder...", "Disc image...": the user picks a folder or a .cue/.toc image through the
-  // program's chooser; it joins the list and is selected. Cancel changes nothing.
+  // "Folder...": the user picks a folder through the program's chooser; it joins the list and
+  // is selected. Cancel changes nothing.
   void btnFolderClick();
-  void btnImageClick();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -52,7 +52,6 @@ class TfrmSelectDrive : public QDialog {
   QLabel* Label1 = nullptr;
   TmbTBXComboBox* JvDriveCombo1 = nullptr;
   TmbTBXButton* btnFolder = nullptr;
-  TmbTBXButton* btnImage = nullptr;
   TmbTBXCheckBox* CheckBox1 = nullptr;
   QLabel* Label2 = nullptr;
   TmbTBXSpinEdit* SpinEdit1 = nullptr;

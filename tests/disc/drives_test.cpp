@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testsupport::FindByName;
@@ -130,25 +132,28 @@ TEST(SelectDriveWindow, SelectsTheDriveGivenAndKeepsAFolderChosenBefore) {
   EXPECT_TRUE(FindByName<QCheckBox>(&dlg, "CheckBox1")->isChecked());
 }
 
-TEST(SelectDriveWindow, FolderAndImageButtonsAddTheChoiceAndCancelKeepsTheSelection) {
+// A folder the user picks joins the list; an audio CD is read from its optical device, so the
+// window offers no disc-image chooser of its own.
+TEST(SelectDriveWindow, TheFolderButtonAddsTheChoiceAndCancelKeepsTheSelection) {
   QTemporaryDir dir;
-  testsupport::ScopedFileAnswers answers({dir.path(), QString(), dir.filePath(QStringLiteral("a.cue")),
-                                          dir.path() + QStringLiteral("/")});
+  testsupport::ScopedFileAnswers answers({dir.path(), QString(), dir.path() + QStringLiteral("/")});
   TfrmSelectDrive dlg(kDrives);
   dlg.SetDrive(QStringLiteral("/dev/sr0"));
+  EXPECT_EQ(dlg.Drives().last().Kind, TDriveKind::Optical);
 
-  dlg.btnFolderClick();
+  auto* folder = FindByName<QPushButton>(&dlg, "btnFolder");
+  QTest::mouseClick(folder, Qt::LeftButton);
   EXPECT_EQ(dlg.Drive(), dir.path());
-  dlg.btnFolderClick();  // cancelled
+  QTest::mouseClick(folder, Qt::LeftButton);  // cancelled
   EXPECT_EQ(dlg.Drive(), dir.path());
-  dlg.btnImageClick();
-  EXPECT_EQ(dlg.Drive(), dir.filePath(QStringLiteral("a.cue")));
-  EXPECT_EQ(dlg.Drives().last().Kind, TDriveKind::Image);
-  ASSERT_FALSE(answers.choices[2].filters.isEmpty());
-  EXPECT_TRUE(answers.choices[2].filters[0].contains(QStringLiteral("*.cue")));
-  dlg.btnFolderClick();  // the same folder again is not listed twice
+  QTest::mouseClick(folder, Qt::LeftButton);  // the same folder again is not listed twice
   EXPECT_EQ(dlg.Drive(), dir.path());
-  EXPECT_EQ(dlg.Drives().size(), 5);
+  EXPECT_EQ(dlg.Drives().size(), 4);
+
+  QStringList buttons;
+  for (const QPushButton* b : dlg.findChildren<QPushButton*>()) buttons << b->objectName();
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"Button1", "Button2", "btnFolder"}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QWindow>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -301,6 +302,106 @@ TEST_F(EditorTest, DropEventsAreDecidedByTheEditor) {
   Select({"b"});
   EXPECT_EQ(drop(Node("C")), Qt::CopyAction);  // not a move: the view must not remove "b" again
   EXPECT_EQ(TreeShape(), QStringLiteral("A{A1{f},a2},C{b}"));
+}
+
+// Drags as the user makes them: a click on a node, then a press on it and a move past the drag
+// distance, which starts the view's drag; the window system then reports the pointer over the
+// target and the drop there (the test platform ends a drag at once, so the test reports them
+// as a window system does), and the release. Each drop moves the node and makes it current;
+// no edit box opens afterwards, and Escape, with no edit running, closes the window as Cancel.
+TEST_F(EditorTest, ADraggedNodeIsMovedAndNoEditBoxOpensAfterTheDrop) {
+  FillThreeLevels(label.FFileList);
+  label.FFileList.AddFolder(QStringLiteral("C"));
+  label.FFileList.Add(QStringLiteral("d"));
+  TfrmFileList& f = Open();
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QWidget* view = Tree()->viewport();
+  QWindow* window = f.windowHandle();
+  // Mouse events come through the window, as the window system sends them.
+  const auto at = [&](const QPoint& p) { return window->mapFromGlobal(view->mapToGlobal(p)); };
+  const auto drag = [&](const QString& from, const QString& to) {
+    const QPoint start = Tree()->visualItemRect(Node(from)).center();
+    const QPoint end = Tree()->visualItemRect(Node(to)).center();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(start));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(start));
+    const int step = QApplication::startDragDistance() + 2;
+    for (int i = 1; i <= 3; ++i) QTest::mouseMove(window, at(start + QPoint(0, i * step)));
+    const std::unique_ptr<QMimeData> data(Tree()->model()->mimeData(Tree()->selectionModel()->selectedIndexes()));
+    QDragEnterEvent enter(end, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDragMoveEvent move(end, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QDropEvent drop(end, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(end));
+    // Whatever a click would have started comes within the double-click time.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+  };
+
+  drag(QStringLiteral("b"), QStringLiteral("C"));
+  EXPECT_EQ(TreeShape(), QStringLiteral("A{A1{f},a2},C{b},d"));
+  EXPECT_EQ(Tree()->currentItem(), Node(QStringLiteral("C/b")));  // the moved node is the current one
+  EXPECT_TRUE(Node(QStringLiteral("C/b"))->isSelected());
+  EXPECT_EQ(Tree()->findChild<QLineEdit*>(QStringLiteral("NodeEditor")), nullptr) << "an edit box opened";
+  EXPECT_FALSE(f.Editing());
+  drag(QStringLiteral("d"), QStringLiteral("A"));
+  EXPECT_EQ(TreeShape(), QStringLiteral("A{A1{f},a2,d},C{b}"));
+  EXPECT_EQ(Tree()->findChild<QLineEdit*>(QStringLiteral("NodeEditor")), nullptr) << "an edit box opened";
+
+  // With no edit running, Escape closes the window, as Cancel does; the design keeps its list.
+  QTest::keyClick(Tree(), Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), QDialog::Rejected);
+  EXPECT_EQ(Shape(label.FFileList), QStringLiteral("A{A1{f},a2},b,C{},d"));
+  EXPECT_EQ(doc.modifiedCalls, 0);
+}
+
+// A drag that ends on the same node it started on is a click: an edit starts only on a double
+// click or F2, and Escape then ends the edit, not the window.
+TEST_F(EditorTest, NodesAreEditedOnDoubleClickOrF2AndEscapeEndsOnlyTheEdit) {
+  FillThreeLevels(label.FFileList);
+  TfrmFileList& f = Open();
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QWidget* view = Tree()->viewport();
+  // The edit box in view (one that ended may wait to be deleted).
+  const auto editBox = [&]() -> QLineEdit* {
+    for (QLineEdit* e : Tree()->findChildren<QLineEdit*>(QStringLiteral("NodeEditor")))
+      if (e->isVisible()) return e;
+    return nullptr;
+  };
+  const QPoint b = Tree()->visualItemRect(Node(QStringLiteral("b"))).center();
+  QTest::mouseClick(view, Qt::LeftButton, {}, b);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(view, Qt::LeftButton, {}, b);  // a second click on the selected node
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_FALSE(f.Editing());
+  EXPECT_EQ(editBox(), nullptr);
+
+  QTest::mouseDClick(view, Qt::LeftButton, {}, b);
+  auto* editor = editBox();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(f.Editing());
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(f.Editing());
+  EXPECT_TRUE(f.isVisible());
+
+  QTest::keyClick(Tree(), Qt::Key_F2);
+  editor = editBox();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("B"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the view ends the edit once the key is handled
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(TreeShape(), QStringLiteral("A{A1{f},a2},B"));
+  EXPECT_FALSE(f.Editing());
+  QTest::keyClick(Tree(), Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(EditorTest, NodeTypeFollowsTheSelectionAndIsLockedForFoldersWithChildren) {

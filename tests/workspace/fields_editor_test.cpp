@@ -404,35 +404,171 @@ TEST_F(FieldsEditorTest, OkStoresTheTableAsOneUndoStepAndCancelChangesNothing) {
   EXPECT_FALSE(Fields().GetRecord(1)->FPrinted);
 }
 
-TEST_F(FieldsEditorTest, OkOnAnUntouchedTableLeavesADesignWithoutFieldsAndTakesNoStep) {
-  doc->SetModified(true);
+// OK is a change of the design as such: it is marked modified and takes a step, while a table
+// left untouched leaves the design without fields.
+TEST_F(FieldsEditorTest, OkOnAnUntouchedTableMarksTheDesignModifiedAndLeavesItWithoutFields) {
+  doc->SetModified(false);
   const int steps = doc->UndoCount();
   EXPECT_TRUE(RunFieldsEditor(*doc, {}, "Button1"));
   EXPECT_EQ(Fields().FieldCount(), 0);
   EXPECT_EQ(Fields().RecordCount(), 0);
-  EXPECT_EQ(doc->UndoCount(), steps);
+  EXPECT_TRUE(doc->Modified());
+  EXPECT_EQ(doc->UndoCount(), steps + 1);
+  doc->SetModified(false);
+  EXPECT_FALSE(RunFieldsEditor(*doc, {}, "Button3"));
+  EXPECT_FALSE(doc->Modified());
 }
 
-}  // namespace
+// Enter commits what it is pressed in (a field's name in its header, the number of fields, a
+// cell) and never closes the window: only a click on OK does. Tab in a header commits it too.
+TEST_F(FieldsEditorTest, EnterCommitsWhereItIsPressedAndOnlyOkCloses) {
+  Fill({"A", "B"}, {{"1", "2"}});
+  bool checked = false;
+  EXPECT_TRUE(RunFieldsEditor(*doc, [&](TfrmFieldsEditor& f) {
+    auto* grid = FindByName<QTableWidget>(&f, "AdvStringGrid1");
+    auto* edit = FindByName<QLineEdit>(&f, "HeaderEdit");
+    auto* spin = FindByName<QSpinBox>(&f, "SpinEdit1");
+    QHeaderView* header = grid->horizontalHeader();
+    const auto headerAt = [&](int column) {
+      return QPoint(header->sectionViewportPosition(column) + 20, header->height() / 2);
+    };
+    for (const auto& [column, name, key] : {std::tuple{2, "Artist", Qt::Key_Return},
+                                            std::tuple{3, "Year", Qt::Key_Enter},
+                                            std::tuple{2, "Album", Qt::Key_Tab}}) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerAt(column));
+      ASSERT_TRUE(edit->isVisible());
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromLatin1(name));
+      QTest::keyClick(edit, key);
+      EXPECT_TRUE(f.isVisible()) << name;
+      EXPECT_FALSE(edit->isVisible()) << name;
+      EXPECT_EQ(f.FieldName(column - 2), QString::fromLatin1(name));
+    }
 
-// Short fields open side by side in the dialog as it first shows; a long value widens its
-// column only up to a bound.
-TEST_F(FieldsEditorTest, LoadedColumnsFitTheirContentWithinBounds) {
-  Fill({"ARTIST", "ALBUM", "YEAR", "NOTES"},
-       {{"Ana Lind", "Northern Lights", "2019", QString(300, QLatin1Char('x'))},
-        {"The Quiet Hours", "Harbour", "2021", ""}});
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("3"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.FieldCount(), 3);
+
+    grid->setFocus();
+    const QRect cell = grid->visualRect(grid->model()->index(0, 4));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    auto* cellEditor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(cellEditor, nullptr);
+    cellEditor->selectAll();
+    QTest::keyClicks(cellEditor, QStringLiteral("typed"));
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Value(0, 2), QStringLiteral("typed"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(f.isVisible());
+    checked = true;
+  }, "Button1"));
+  EXPECT_TRUE(checked);
+  ASSERT_EQ(Fields().FieldCount(), 3);
+  EXPECT_EQ(Fields().GetFieldName(0), QStringLiteral("ALBUM"));
+  EXPECT_EQ(Fields().GetFieldName(1), QStringLiteral("YEAR"));
+  EXPECT_EQ(Fields().GetRecord(0)->GetValue(2), QStringLiteral("typed"));
+}
+
+// The "Used" box sits in the middle of its cell: a click there ticks and clears it, a click at
+// the cell's edge does not.
+TEST_F(FieldsEditorTest, TheUsedBoxIsCentredAndAClickOnItTogglesIt) {
+  Fill({"A"}, {{"1"}, {"2"}});
   TfrmFieldsEditor form;
   form.LoadFields(Fields());
   form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
-  int shownRight = 0;
-  for (int c = 2; c < 5; ++c) {
-    const int longest = std::max(grid->fontMetrics().horizontalAdvance(form.Value(0, c - 2)),
-                                 grid->fontMetrics().horizontalAdvance(form.Value(1, c - 2)));
-    EXPECT_GE(grid->columnWidth(c), longest) << c;
-    EXPECT_LT(grid->columnWidth(c), 200) << c;
-    shownRight = grid->columnViewportPosition(c) + grid->columnWidth(c);
-  }
-  EXPECT_LE(shownRight, grid->viewport()->width()) << "the first three fields show whole";
-  EXPECT_EQ(grid->columnWidth(5), 200);
+  const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(Used(form), (QList<bool>{false, true}));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 3, cell.center().y()));
+  EXPECT_EQ(Used(form), (QList<bool>{false, true}));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(Used(form), (QList<bool>{false, false}));
 }
+
+// Pixels of a cell's inside (its frame and focus mark left out) that differ from the cell's
+// ground: more for bold text.
+int InkOfCell(QTableWidget* grid, int row, int column) {
+  const QImage shot = grid->viewport()->grab().toImage();
+  const QRect r = grid->visualRect(grid->model()->index(row, column)).adjusted(4, 4, -4, -4);
+  const QRgb ground = shot.pixel(r.topLeft());
+  int ink = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ink += shot.pixel(x, y) != ground ? 1 : 0;
+  return ink;
+}
+
+TEST_F(FieldsEditorTest, TheActiveCellIsBoldAndLoadedColumnsAre200Wide) {
+  Fill({"ARTIST", "ALBUM", "YEAR"}, {{"Ana Lind", "Ana Lind", "2019"}, {"The Quiet Hours", "Harbour", "2021"}});
+  TfrmFieldsEditor form;
+  form.LoadFields(Fields());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  for (int c = 2; c < 5; ++c) EXPECT_EQ(grid->columnWidth(c), 200) << c;
+  // Two cells of one row with the same text: the active one is drawn heavier.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
+  ASSERT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
+  const int activeFirst = InkOfCell(grid, 0, 2), otherSecond = InkOfCell(grid, 0, 3);
+  QTest::keyClick(grid, Qt::Key_Right);
+  ASSERT_EQ(grid->currentIndex(), grid->model()->index(0, 3));
+  const int otherFirst = InkOfCell(grid, 0, 2), activeSecond = InkOfCell(grid, 0, 3);
+  EXPECT_GT(activeFirst, otherFirst);
+  EXPECT_GT(activeSecond, otherSecond);
+  EXPECT_EQ(otherFirst, otherSecond);
+}
+
+// New Row, Insert Row and the number of fields never build a table larger than a design may
+// hold (which it could not read back): they are refused with a message, as a paste is.
+TEST_F(FieldsEditorTest, RowsAndFieldsBeyondWhatADesignHoldsAreRefused) {
+  TfrmFieldsEditor form;
+  form.LoadFields(Fields());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  auto* spin = FindByName<QSpinBox>(&form, "SpinEdit1");
+  const int rowsAtMost = int(TCustomFields::kMaxCells / TCustomFields::kMaxFieldCount);  // 40
+  spin->setFocus();
+  spin->selectAll();
+  QTest::keyClicks(spin, QString::number(TCustomFields::kMaxFieldCount));
+  QTest::keyClick(spin, Qt::Key_Return);
+  ASSERT_EQ(form.FieldCount(), TCustomFields::kMaxFieldCount);
+  grid->setFocus();
+  for (int i = 1; i < rowsAtMost; ++i) QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(form.RecordCount(), rowsAtMost);
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk, dialogs::mrOk});
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    form.Action(QStringLiteral("AInsert"))->trigger();
+    EXPECT_EQ(form.RecordCount(), rowsAtMost);
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_TRUE(answers.texts[0].contains(QStringLiteral("4000000")));
+  }
+  spin->setFocus();
+  spin->selectAll();
+  QTest::keyClicks(spin, QStringLiteral("50000"));
+  QTest::keyClick(spin, Qt::Key_Return);
+  EXPECT_EQ(form.FieldCount(), 50000);  // fewer fields always fit
+  form.ANewExecute();
+  EXPECT_EQ(form.RecordCount(), rowsAtMost + 1);
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("99000"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_EQ(answers.texts.size(), 1u);
+  }
+  EXPECT_EQ(form.FieldCount(), 50000);
+  EXPECT_EQ(spin->value(), 50000);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 #include "core/document/booklet.h"
 #include "core/document/business.h"
@@ -168,6 +171,34 @@ TEST_F(LabelPropertiesTest, TypedLengthsUseTheLocaleSeparatorAndAreClampedWhenLe
   EXPECT_NEAR(Label().FFrontHeight, 0.1, 1e-9);
 }
 
+// Lengths of a thousand and more are shown without group separators, so that what a field
+// shows reads back as the same length in every locale.
+TEST_F(LabelPropertiesTest, LargeLengthsShowWithoutGroupSeparatorsAndReadBack) {
+  for (const QLocale& l : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                           QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Serbian, QLocale::Serbia)}) {
+    ScopedLocale locale(l);
+    const QString point = l.decimalPoint();
+    for (const double v : {1016.0, 2540.0, 123456.789}) {
+      const QString shown = FormatLength(v);
+      EXPECT_EQ(shown, QString::number(v, 'f', 3).replace(u'.', point)) << l.name().toStdString();
+      double back = 0;
+      EXPECT_TRUE(ParseLength(shown, &back)) << shown.toStdString();
+      EXPECT_NEAR(back, v, 1e-9);
+    }
+  }
+  ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+  SetUnit(2);
+  Label().FDVDWidth = 40.0;  // 1016 mm
+  auto form = Form(siDVDBox);
+  EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("1016.000"));
+  auto* edit = FindByName<QLineEdit>(form.get(), "Dim1Edit");
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, QStringLiteral("1"));  // 1016.001
+  EXPECT_NEAR(form->Current().Entries[enDVDBox].Dim[0], 1016.001, 1e-9);
+}
+
 TEST_F(LabelPropertiesTest, SwitchingUnitsThereAndBackKeepsEveryLength) {
   SetUnit(0);
   auto form = Form();
@@ -197,6 +228,25 @@ TEST_F(LabelPropertiesTest, TabsShowTheirPartsFields) {
   SelectTab(*form, 1);  // inside
   EXPECT_FALSE(FindByName<QLineEdit>(form.get(), "Dim1Edit")->isEnabled());
   EXPECT_TRUE(FindByName<QLabel>(form.get(), "Label5")->isVisibleTo(form.get()));
+}
+
+// Every tab shows a picture of its part, each its own.
+TEST_F(LabelPropertiesTest, EveryTabShowsAPictureOfItsPart) {
+  auto form = Form();
+  auto* tabs = FindByName<QTabBar>(form.get(), "TabControl1");
+  ASSERT_EQ(tabs->count(), kEntryCount);
+  QList<QImage> pictures;
+  for (int i = 0; i < tabs->count(); ++i) {
+    const QImage picture = tabs->tabIcon(i).pixmap(tabs->iconSize()).toImage();
+    ASSERT_FALSE(picture.isNull()) << i;
+    EXPECT_FALSE(pictures.contains(picture)) << "tab " << i << " shows another tab's picture";
+    pictures << picture;
+  }
+  // The disc is round: its picture's corners are ground, the front's centre is the part.
+  const QImage disc = pictures[6].convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(disc.pixel(0, 0), qRgb(0x80, 0x80, 0x80));
+  const QImage front = pictures[0].convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(front.pixel(front.width() / 2, front.height() / 2), qRgb(255, 255, 255));
 }
 
 // ---- OK, Cancel and undo ----
@@ -259,6 +309,35 @@ TEST_F(LabelPropertiesTest, OkWithoutAChangeTakesNoUndoStep) {
   EXPECT_NEAR(Label().FFrontWidth, 4.75, 1e-9);
 }
 
+// With "AllowMoveOutside" off, OK pulls objects that the new sizes leave outside their part
+// back in, in the same undo step; with it on they stay where they are.
+TEST_F(LabelPropertiesTest, ObjectsLeftOutsideBySmallerPartsAreMovedBackInside) {
+  SetUnit(0);
+  for (const bool allowed : {false, true}) {
+    labelHost.bools[QStringLiteral("AllowMoveOutside")] = allowed;
+    Label().FFrontWidth = 4.75;
+    Label().UpdateSideSizes();
+    TCDSide* front = Label().GetSide(siFront);
+    const TRect start{front->FRect.Right - 100, 20, front->FRect.Right - 20, 60};
+    TCDText* text = doctest::AddText(front, start);
+    const int steps = doc->UndoCount();
+    const RunResult ok = RunLabelProperties(*doc, [](TfrmLabelProperties& f) {
+      SelectTab(f, 0);
+      Type(f, "Dim1Edit", QStringLiteral("3"));
+    }, "Button1");
+    ASSERT_TRUE(ok.result);
+    EXPECT_EQ(doc->UndoCount(), steps + 1);
+    if (allowed) {
+      EXPECT_EQ(text->FBounds, start);
+    } else {
+      EXPECT_EQ(text->FBounds.Right, front->FRect.Right);
+      EXPECT_EQ(text->FBounds.Right - text->FBounds.Left, 80);
+      EXPECT_EQ(text->FBounds.Top, 20);
+    }
+    front->FObjects->Clear();
+  }
+}
+
 TEST_F(LabelPropertiesTest, OkWithNoPartVisibleSaysSoAndStaysOpen) {
   auto form = Form();
   for (int tab = 0; tab < kEntryCount; ++tab) {
@@ -313,6 +392,24 @@ TEST_F(LabelPropertiesTest, PresetsAreSavedOverwrittenDeletedAndReadBack) {
   EXPECT_NEAR(again->Presets()[1].Entries[enFront].Dim[0], 3.0, 1e-12);
 }
 
+// The name typed is the working values' name at once: a save that stops at the overwrite
+// question proposes it again next time.
+TEST_F(LabelPropertiesTest, TheNameTypedIsProposedAgainAfterTheOverwriteQuestionWasDeclined) {
+  WriteFile(PresetsFile(), "[General]\nNrOfPresets=1\n[Preset0]\nName=Kept\nDim10=2\n");
+  auto form = Form();
+  ScopedNameAnswers names({QStringLiteral("kept"), QStringLiteral("Other")});
+  ScopedMessageAnswers no({dialogs::mrNo});
+  auto* save = FindByName<QPushButton>(form.get(), "mbTBXButton2");
+  QTest::mouseClick(save, Qt::LeftButton);
+  ASSERT_EQ(no.texts.size(), 1u);
+  EXPECT_EQ(form->Current().Name, QStringLiteral("kept"));
+  ASSERT_EQ(form->Presets().size(), 1u);
+  EXPECT_NEAR(form->Presets()[0].Entries[enFront].Dim[0], 2.0, 1e-12);  // not overwritten
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(names.proposals, (QStringList{"Preset", "kept"}));
+  EXPECT_EQ(form->Presets().size(), 2u);
+}
+
 TEST_F(LabelPropertiesTest, APresetKeepsItsOwnUnit) {
   SetUnit(2);
   auto form = Form();
@@ -346,6 +443,35 @@ TEST_F(LabelPropertiesTest, TheSeedIsCopiedOnceAndNeverOverAnExistingFile) {
   WriteFile(PresetsFile(), "[General]\nNrOfPresets=0\n");
   auto form = Form();
   EXPECT_TRUE(form->Presets().empty());
+}
+
+// The program folder holds a seed with the common part sizes: a first start offers them.
+TEST_F(LabelPropertiesTest, TheShippedSeedOffersTheCommonPartSizes) {
+  shell::SetProgramFolderForTesting(QString());
+  ASSERT_TRUE(QFileInfo(SeedPresetsFile()).isFile()) << SeedPresetsFile().toStdString();
+  SetUnit(0);
+  TfrmLabelProperties form(Label(), siFront);
+  ASSERT_TRUE(form.Open(PresetsFile(), SeedPresetsFile()));
+  EXPECT_TRUE(QFileInfo::exists(PresetsFile()));
+  ASSERT_GE(form.Presets().size(), 5u);
+  for (const TPreset& p : form.Presets()) {
+    EXPECT_FALSE(p.Name.isEmpty());
+    EXPECT_TRUE(std::any_of(p.Entries.begin(), p.Entries.end(), [](const TPresetEntry& e) { return e.Visible; }))
+        << p.Name.toStdString();
+    for (int e = 0; e < kEntryCount; ++e)
+      for (int d = 0; d < 2; ++d)
+        EXPECT_TRUE(IsValidSideInches(p.Entries[e].Dim[d] * UnitFactor(p.Units, 0))) << p.Name.toStdString() << e;
+  }
+  // A standard jewel case: a 120 mm front and a 118 mm disc among them.
+  const auto named = [&](const QString& name) {
+    for (const TPreset& p : form.Presets())
+      if (p.Name.contains(name, Qt::CaseInsensitive)) return &p;
+    return static_cast<const TPreset*>(nullptr);
+  };
+  const TPreset* jewel = named(QStringLiteral("jewel case"));
+  ASSERT_NE(jewel, nullptr);
+  EXPECT_NEAR(jewel->Entries[enFront].Dim[0] * UnitFactor(jewel->Units, 2), 120.0, 0.5);
+  EXPECT_TRUE(jewel->Entries[enBack].Visible);
 }
 
 struct DamagedCase {
@@ -388,13 +514,67 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"negative length", "[General]\nNrOfPresets=1\n[Preset0]\nName=P\nUnits=2\nDim10=-5\n", 1, 0.0, 2},
         DamagedCase{"binary junk", "\x01\xff\xfe[General\nNrOfPresets\n=\n[[\n", 0, 0, 0}));
 
-TEST_F(LabelPropertiesTest, AnUnreadablePresetsFileKeepsTheDialogClosed) {
-  ASSERT_TRUE(QDir().mkpath(PresetsFile()));  // a folder where the file should be
+// A presets file that cannot be read: a folder in its place, a pipe, one beyond the size a
+// presets file may have.
+struct UnreadableCase {
+  const char* what;
+  std::function<void(const QString& path)> make;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.what; }
+
+class UnreadablePresets : public LabelPropertiesTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// The dialog opens all the same, with no presets and a message that says why; the file is left
+// as it was on OK, and only a preset the user saves replaces it.
+TEST_P(UnreadablePresets, TheDialogOpensWithoutPresetsAndLeavesTheFileAlone) {
+  GetParam().make(PresetsFile());
+  const QFileInfo before(PresetsFile());
+  ASSERT_TRUE(before.exists());
+  SetUnit(0);
+  {
+    ScopedMessageAnswers answers({dialogs::mrOk});
+    const RunResult ok = RunLabelProperties(*doc, [](TfrmLabelProperties& f) {
+      EXPECT_TRUE(f.Presets().empty());
+      EXPECT_EQ(FindByName<QComboBox>(&f, "mbTBXComboBox1")->count(), 0);
+      Type(f, "Dim1Edit", QStringLiteral("5"));
+    }, "Button1");
+    EXPECT_TRUE(ok.result);
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Error reading presets"))) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(QStringLiteral("The list of presets starts empty")));
+  }
+  EXPECT_NEAR(Label().FFrontWidth, 5.0, 1e-12);
+  const QFileInfo after(PresetsFile());
+  EXPECT_EQ(after.isDir(), before.isDir());
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.lastModified(), before.lastModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadablePresets,
+    ::testing::Values(
+        UnreadableCase{"AFolder", [](const QString& path) { QDir().mkpath(path); }},
+        UnreadableCase{"APipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        UnreadableCase{"Oversized", [](const QString& path) {
+          // A valid file that only grew past the limit: a preset, then blank lines.
+          QFile f(path);
+          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+          f.write("[General]\nNrOfPresets=1\n[Preset0]\nName=Big\n");
+          ASSERT_TRUE(f.resize(kMaxPresetsFileBytes + 1));
+        }}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.what); });
+
+TEST_F(LabelPropertiesTest, APresetSavedOverAnOversizedFileReplacesIt) {
+  WriteFile(PresetsFile(), QByteArray(int(kMaxPresetsFileBytes) + 1, '\n'));
   ScopedMessageAnswers answers({dialogs::mrOk});
-  TfrmLabelProperties form(Label(), siFront);
-  EXPECT_FALSE(form.Open(PresetsFile(), SeedFile()));
-  ASSERT_EQ(answers.texts.size(), 1u);
-  EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Error reading presets")));
+  auto form = Form();
+  EXPECT_EQ(answers.texts.size(), 1u);
+  ScopedNameAnswers names({QStringLiteral("Mine")});
+  QTest::mouseClick(FindByName<QPushButton>(form.get(), "mbTBXButton2"), Qt::LeftButton);
+  ASSERT_TRUE(form->SavePresets());
+  auto again = Form();
+  ASSERT_EQ(again->Presets().size(), 1u);
+  EXPECT_EQ(again->Presets()[0].Name, QStringLiteral("Mine"));
 }
 
 TEST_F(LabelPropertiesTest, AFailedPresetsWriteSaysSoAndKeepsTheEarlierFile) {

@@ -20,6 +20,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <tuple>
 #include <QImageReader>
 #include <cmath>
 
@@ -63,6 +67,46 @@ TEST(MainDialogsWiring, EachCommandOpensItsWindow) {
       {"AFileList", "frmFileList"},
   };
   for (const auto& c : cases) EXPECT_EQ(WindowOf(*w, c.command), c.window) << c.command;
+}
+
+// A part switched off in Label Properties leaves the View menu, the export commands and the
+// toolbox's list of parts; Undo brings it back to all three, and Redo takes it away again.
+TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
+  Corner c;
+  auto w = c.Window(true);
+  TfrmDoc* doc = w->GetActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->FLabel->GetSide(siBack)->FVisible);
+  auto* toolboxBack = w->findChild<QPushButton*>(QStringLiteral("tboxLabelsBack"));
+  ASSERT_NE(toolboxBack, nullptr);
+  const auto shown = [&] {
+    return std::tuple{w->Action("AViewBack")->isVisible(), w->Action("AExportBack")->isVisible(),
+                      !toolboxBack->isHidden()};
+  };
+  ASSERT_EQ(shown(), std::tuple(true, true, true));
+
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen = true;
+    auto* tabs = dialog->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());  // Back
+    auto* visible = dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+    ASSERT_TRUE(visible->isChecked());
+    QTest::mouseClick(visible, Qt::LeftButton, {}, QPoint(8, visible->height() / 2));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+  });
+  w->Action("ALabelProperties")->trigger();
+  ASSERT_TRUE(seen);
+  ASSERT_FALSE(doc->FLabel->GetSide(siBack)->FVisible);
+  EXPECT_EQ(shown(), std::tuple(false, false, false));
+
+  w->Action("EditUndo1")->trigger();
+  ASSERT_TRUE(doc->FLabel->GetSide(siBack)->FVisible);
+  EXPECT_EQ(shown(), std::tuple(true, true, true));
+  w->Action("EditRedo1")->trigger();
+  EXPECT_EQ(shown(), std::tuple(false, false, false));
 }
 
 TEST(MainDialogsWiring, WebLinksOpenTheMakersPagesAndF1TheHelp) {

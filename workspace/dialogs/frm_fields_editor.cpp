@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -33,13 +35,12 @@ const QString kPasteForm = QStringLiteral("frmPasteQuestion");
 
 enum : int {
   IDS_Nr = 5, IDS_Used = 6, IDS_DeleteRows = 7, IDS_DeleteUsed = 8, IDS_EmptyName = 9,
-  IDS_NameTaken = 10, IDS_NameMarks = 11, IDS_PasteTooLarge = 12,
+  IDS_NameTaken = 10, IDS_NameMarks = 11, IDS_PasteTooLarge = 12, IDS_TableFull = 13,
 };
 
 // Pasted text beyond this many characters is refused before it is split.
 constexpr qsizetype kMaxPasteChars = 64 * 1024 * 1024;
 constexpr int kFieldColumnWidth = 200;
-constexpr int kMinFieldColumnWidth = 100;
 constexpr int kFirstField = 2;  // columns 0 and 1: row number and "Used"
 
 struct TActionRow {
@@ -86,6 +87,8 @@ void RegisterFieldsEditorTexts() {
          "Naziv polja ne može sadržati \"%%\": \"%s\"."},
         {IDS_PasteTooLarge, "The clipboard holds more values than a design can take.",
          "Ostava sadrži više vrednosti nego što dizajn može da primi."},
+        {IDS_TableFull, "A design holds at most 4000000 values: the table cannot grow further.",
+         "Dizajn sadrži najviše 4000000 vrednosti: tabela ne može dalje da raste."},
     });
     lang::RegisterCaptions(kPasteForm, {
         {"frmPasteQuestion", "Paste", "Nalepljivanje"},
@@ -124,19 +127,63 @@ QTableWidgetItem* NewUsedItem(bool used) {
   return item;
 }
 
-// Values of used records in the grey of disabled text.
-class TUsedDelegate : public QStyledItemDelegate {
+// The grid's cells: values of used records in the grey of disabled text, the active cell in
+// bold, and the "Used" box in the middle of its cell (a click on it toggles it).
+class TGridDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != 1) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    QStyle* style = Style(cell);
+    const QRect box = CheckRect(cell);
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;  // the cell without its box
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    QStyleOptionViewItem check(cell);
+    check.rect = box;
+    check.state = (cell.state & ~QStyle::State_HasFocus) |
+                  (cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, cell.widget);
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() >= kFirstField &&
-        index.sibling(index.row(), 1).data(Qt::CheckStateRole).toInt() == Qt::Checked) {
+    if (index.column() < kFirstField) return;
+    if (index.sibling(index.row(), 1).data(Qt::CheckStateRole).toInt() == Qt::Checked) {
       const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
       option->palette.setColor(QPalette::Text, grey);
     }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option->widget); view && view->currentIndex() == index)
+      option->font.setBold(true);
+  }
+
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    if (index.column() != 1 || !mouse) return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto* click = static_cast<QMouseEvent*>(event);
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    if (click->button() != Qt::LeftButton || !CheckRect(cell).contains(click->position().toPoint())) return false;
+    if (event->type() != QEvent::MouseButtonRelease) return true;  // the release toggles
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+  }
+
+ private:
+  static QStyle* Style(const QStyleOptionViewItem& option) {
+    return option.widget ? option.widget->style() : QApplication::style();
+  }
+  static QRect CheckRect(const QStyleOptionViewItem& cell) {
+    const QSize size = Style(cell)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, cell.widget).size();
+    return QStyle::alignedRect(cell.direction, Qt::AlignCenter, size, cell.rect);
   }
 };
 
@@ -150,19 +197,6 @@ TPasteChoice AskPaste(QWidget* parent) {
   TfrmPasteQuestion dialog(parent);
   dialog.exec();
   return dialog.Choice();
-}
-
-// Everything of the merge fields that the editor can change.
-QStringList Fingerprint(const TCustomFields& f) {
-  QStringList out;
-  out << QString::number(f.FieldCount());
-  for (int i = 0; i < f.FieldCount(); ++i) out << f.GetFieldName(i);
-  for (int r = 0; r < f.RecordCount(); ++r) {
-    const TCustomRecord* rec = f.GetRecord(r);
-    out << QString::number(rec->FPrinted ? 1 : 0);
-    for (int i = 0; i < f.FieldCount(); ++i) out << rec->GetValue(i);
-  }
-  return out;
 }
 
 }  // namespace
@@ -278,7 +312,7 @@ void TfrmFieldsEditor::BuildControls() {
   QFont bold = AdvStringGrid1->horizontalHeader()->font();
   bold.setBold(true);
   AdvStringGrid1->horizontalHeader()->setFont(bold);
-  AdvStringGrid1->setItemDelegate(new TUsedDelegate(AdvStringGrid1));
+  AdvStringGrid1->setItemDelegate(new TGridDelegate(AdvStringGrid1));
   AdvStringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
   for (const char* name : {"ANew", "AInsert", "ADelete", "AMoveUp", "AMoveDown", "ADeleteUsed", "APaste",
                            "AToggleSelected", "ACheckAll", "AUncheckAll"})
@@ -299,9 +333,14 @@ void TfrmFieldsEditor::BuildControls() {
   buttons->addStretch(1);
   Button1 = new TmbTBXButton(this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setDefault(true);
   Button3 = new TmbTBXButton(this);
   Button3->setObjectName(QStringLiteral("Button3"));
+  // No default button: Enter commits a cell, a field name or the number of fields, and only a
+  // click on OK closes the window.
+  for (TmbTBXButton* b : {Button1, Button3}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   buttons->addWidget(Button1);
   buttons->addWidget(Button3);
   root->addLayout(buttons);
@@ -388,13 +427,6 @@ void TfrmFieldsEditor::LoadFields(const TCustomFields& fields) {
   }
   AdvStringGrid1->setUpdatesEnabled(true);
   SizeNumberColumn();
-  // Loaded columns are as wide as their names and values need, within bounds, so that a few
-  // short fields show side by side.
-  for (int c = kFirstField; c < AdvStringGrid1->columnCount(); ++c) {
-    AdvStringGrid1->resizeColumnToContents(c);
-    AdvStringGrid1->setColumnWidth(
-        c, std::clamp(AdvStringGrid1->columnWidth(c) + 16, kMinFieldColumnWidth, kFieldColumnWidth));
-  }
   SetSpin(n);
   AdvStringGrid1->setCurrentCell(0, kFirstField);
   FLoading = false;
@@ -549,7 +581,14 @@ void TfrmFieldsEditor::StoreFields(TCustomFields& fields) const {
 
 // ---- rows ----
 
+bool TfrmFieldsEditor::TableFits(qint64 records, qint64 fields) {
+  if (fields <= TCustomFields::kMaxFieldCount && records * fields <= TCustomFields::kMaxCells) return true;
+  dialogs::MessageDlg(Txt(IDS_TableFull), dialogs::mtError, dialogs::mbOK, this);
+  return false;
+}
+
 void TfrmFieldsEditor::ANewExecute() {
+  if (!TableFits(RecordCount() + 1, FieldCount())) return;
   const int current = AdvStringGrid1->currentRow();
   if (current >= 0)
     AdvStringGrid1->selectionModel()->select(AdvStringGrid1->model()->index(current, 0),
@@ -563,6 +602,7 @@ void TfrmFieldsEditor::ANewExecute() {
 }
 
 void TfrmFieldsEditor::AInsertExecute() {
+  if (!TableFits(RecordCount() + 1, FieldCount())) return;
   const int row = std::max(0, AdvStringGrid1->currentRow());
   AddRowAt(row);
   SizeNumberColumn();
@@ -648,7 +688,12 @@ void TfrmFieldsEditor::AUncheckAllExecute() {
 
 void TfrmFieldsEditor::SpinEdit1ValueChange(int value) {
   if (FLoading) return;
-  SetColumnCount(std::clamp(value, 1, TCustomFields::kMaxFieldCount) + kFirstField);
+  const int fields = std::clamp(value, 1, TCustomFields::kMaxFieldCount);
+  if (!TableFits(RecordCount(), fields)) {
+    SetSpin(FieldCount());
+    return;
+  }
+  SetColumnCount(fields + kFirstField);
 }
 
 // ---- paste ----
@@ -720,12 +765,23 @@ bool TfrmFieldsEditor::PasteText(const QString& text, TPasteChoice choice) {
 // ---- keys ----
 
 bool TfrmFieldsEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == HeaderEdit && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    FHeaderColumn = -1;
-    HeaderEdit->hide();
-    AdvStringGrid1->setFocus();
-    return true;
+  if (watched == HeaderEdit && event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Escape:
+        FHeaderColumn = -1;
+        HeaderEdit->hide();
+        AdvStringGrid1->setFocus();
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        // The name is taken and the window stays.
+        CommitHeaderEdit();
+        return true;
+      default:
+        break;
+    }
   }
   if (watched == AdvStringGrid1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -757,12 +813,10 @@ bool EditMergeFields(TCustomFields& fields, QWidget* parent) {
 
 bool ExecuteCustomFields(TDocContext& doc, QWidget* parent) {
   TCustomFields& fields = *doc.Label().FCustomFields;
-  const QStringList before = Fingerprint(fields);
   if (!EditMergeFields(fields, parent ? parent : doc.DialogParent())) return false;
-  if (Fingerprint(fields) != before) {
-    doc.SetModified(true);
-    doc.RedrawCurrentPart();
-    doc.RefreshCommands();
-  }
+  // OK is a change of the design, also when the table was left as it was.
+  doc.SetModified(true);
+  doc.RedrawCurrentPart();
+  doc.RefreshCommands();
   return true;
 }

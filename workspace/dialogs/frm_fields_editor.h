@@ -93,6 +93,8 @@ class TfrmFieldsEditor : public QDialog {
   void SwapRows(int a, int b);
   void RemoveRows(QList<int> rows);
   bool FieldRowHasText(int row) const;
+  // Whether a table of that size can be stored in a design; false after telling the user.
+  bool TableFits(qint64 records, qint64 fields);
   void CommitHeaderEdit();
   void SizeNumberColumn();
   void SetSpin(int fields);
@@ -128,6 +130,6 @@ TPasteQuestion SetPasteQuestion(TPasteQuestion question);
 // Runs the editor on fields; true when closed with OK (the fields then hold the table; fields
 // that hold nothing to merge are cleared to none).
 bool EditMergeFields(TCustomFields& fields, QWidget* parent = nullptr);
-// The Custom Fields command on a design: on OK a change is one undo step and the design is
-// redrawn (renamed placeholders).
+// The Custom Fields command on a design: OK marks the design modified (one undo step) and
+// redraws it (renamed placeholders).
 bool ExecuteCustomFields(TDocContext& doc, QWidget* parent = nullptr);

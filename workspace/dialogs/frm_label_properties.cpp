@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,9 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+#include "core/document/label_host.h"
+#include "core/objects/cd_object.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "printing/label_layout.h"
@@ -35,9 +39,10 @@ namespace {
 
 const QString kForm = QStringLiteral("frmLabelProperties");
 constexpr int kHelpContext = 1620;
+const QSize kTabPictureSize(24, 16);
 
 enum : int {
-  IDS_Preset = 1, IDS_ReadError = 13, IDS_WriteError = 26, IDS_Width = 27, IDS_Height = 28,
+  IDS_Preset = 1, IDS_ReadError = 13, IDS_StartEmpty = 14, IDS_WriteError = 26, IDS_Width = 27, IDS_Height = 28,
   IDS_Inner = 29, IDS_Outer = 30, IDS_NameTitle = 33, IDS_NamePrompt = 34, IDS_Overwrite = 35,
   IDS_Delete = 36, IDS_NoneVisible = 37,
   // Tabs and units (texts of this window's own).
@@ -65,6 +70,9 @@ void RegisterLabelPropertiesTexts() {
     lang::RegisterTexts(kForm, {
         {IDS_Preset, "Preset", "Šablon"},
         {IDS_ReadError, "Error reading presets", "Greška pri čitanju šablona"},
+        {IDS_StartEmpty,
+         "The list of presets starts empty. The file is left as it is unless you save or delete a preset.",
+         "Spisak šablona počinje prazan. Fajl ostaje kakav jeste osim ako sačuvate ili obrišete šablon."},
         {IDS_WriteError, "Error writting presets", "Greška pri upisu šablona"},
         {IDS_Width, "Width", "Širina"},
         {IDS_Height, "Height", "Visina"},
@@ -110,6 +118,23 @@ TPresetNameQuery& NameQuery() {
 TLayoutQuery& LayoutQuery() {
   static TLayoutQuery query;
   return query;
+}
+
+// Every object of every part in use is moved back inside its part; true when one moved.
+bool MoveObjectsInside(TCDLabel& label) {
+  bool moved = false;
+  for (int i = 0; i < kSideCount; ++i) {
+    TCDSide* side = label.GetSide(i);
+    if (!side || !side->FVisible || !side->FObjects) continue;
+    for (int o = 0; o < side->FObjects->GetCount(); ++o) {
+      TCDObject* object = side->FObjects->GetItem(o);
+      if (!object) continue;
+      const TRect before = object->FBounds;
+      object->MoveInsideSide();
+      moved = moved || object->FBounds != before;
+    }
+  }
+  return moved;
 }
 
 std::optional<QString> AskPresetName(QWidget* parent, const QString& title, const QString& prompt,
@@ -196,7 +221,9 @@ void TfrmLabelProperties::BuildControls() {
   TabControl1->setExpanding(false);
   TabControl1->setDrawBase(true);
   TabControl1->setUsesScrollButtons(false);  // every tab in view: the window widens instead
-  for (int i = 0; i < kEntryCount; ++i) TabControl1->addTab(QString());
+  TabControl1->setIconSize(kTabPictureSize);
+  for (int i = 0; i < kEntryCount; ++i)
+    TabControl1->addTab(QIcon(QPixmap::fromImage(PartPicture(EntryOfTab(i), kTabPictureSize))), QString());
   root->addWidget(TabControl1);
 
   auto* body = new QHBoxLayout;
@@ -309,10 +336,13 @@ bool TfrmLabelProperties::Open(const QString& presetsFile, const QString& seedFi
   FUpdating = false;
   SeedPresets(presetsFile, seedFile);
   QString reason;
-  if (!LoadPresetsFile(presetsFile, FCurrent, &FPresets, &reason)) {
-    dialogs::MessageDlg(Txt(IDS_ReadError) + QStringLiteral("\n") + reason, dialogs::mtError, dialogs::mbOK,
-                        parentWidget());
-    return false;
+  FPresetsUnread = !LoadPresetsFile(presetsFile, FCurrent, &FPresets, &reason);
+  if (FPresetsUnread) {
+    // The sizes can still be edited: the dialog opens without presets.
+    FPresets.clear();
+    dialogs::MessageDlg(Txt(IDS_ReadError) + QStringLiteral("\n") + reason + QStringLiteral("\n\n") +
+                            Txt(IDS_StartEmpty),
+                        dialogs::mtError, dialogs::mbOK, parentWidget());
   }
   FillPresetList();
   const int unit = std::clamp(CurrentMeasUnit(), 0, 2);
@@ -450,6 +480,7 @@ void TfrmLabelProperties::mbTBXButton2Click() {
   if (!answer) return;
   const QString name = answer->trimmed();
   if (name.isEmpty()) return;
+  FCurrent.Name = name;  // proposed again next time, also when the save goes no further
   int item = -1;
   for (int i = 0; i < mbTBXComboBox1->count(); ++i)
     if (mbTBXComboBox1->itemText(i).compare(name, Qt::CaseInsensitive) == 0) item = i;
@@ -464,8 +495,8 @@ void TfrmLabelProperties::mbTBXButton2Click() {
       return;
     slot = mbTBXComboBox1->itemData(item).toInt();
   }
-  FCurrent.Name = name;
   FPresets[static_cast<size_t>(slot)] = FCurrent;
+  FPresetsChanged = true;
   FUpdating = true;
   if (item < 0) {
     FillPresetList();
@@ -486,6 +517,7 @@ void TfrmLabelProperties::mbTBXButton1Click() {
                           dialogs::mbYesNo, this) != dialogs::mrYes)
     return;
   FPresets.erase(FPresets.begin() + slot);
+  FPresetsChanged = true;
   FUpdating = true;
   mbTBXComboBox1->removeItem(item);
   for (int i = 0; i < mbTBXComboBox1->count(); ++i) {
@@ -540,6 +572,8 @@ void TfrmLabelProperties::ApplyToLabel() {
 }
 
 bool TfrmLabelProperties::SavePresets() {
+  // A file that could not be read is replaced only by presets the user saved or deleted.
+  if (FPresetsUnread && !FPresetsChanged) return true;
   QString reason;
   if (SavePresetsFile(FPresetsFile, FPresets, &reason)) return true;
   dialogs::MessageDlg(Txt(IDS_WriteError) + QStringLiteral("\n") + reason, dialogs::mtError, dialogs::mbOK,
@@ -573,7 +607,7 @@ bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
   if (!EditLabelProperties(label, label.FCurrentSide, parent ? parent : doc.DialogParent())) return false;
   // OK without a change (up to the rounding of a unit there and back) takes no undo step.
   const TPreset after = PresetFromLabel(label);
-  bool changed = false;
+  bool changed = !LabelHost().BoolSetting(QStringLiteral("AllowMoveOutside"), true) && MoveObjectsInside(label);
   for (int e = 0; e < kEntryCount; ++e) {
     const TPresetEntry& a = before.Entries[static_cast<size_t>(e)];
     const TPresetEntry& b = after.Entries[static_cast<size_t>(e)];

@@ -30,8 +30,10 @@ class TfrmLabelProperties : public QDialog {
   ~TfrmLabelProperties() override;
 
   // Fills the working values from the label, reads the presets (seeding the per-user file
-  // first), switches to the unit of the setting "MeasUnit" and shows the caller's part. False
-  // (after the error message) when the presets file cannot be read: the dialog must not open.
+  // first), switches to the unit of the setting "MeasUnit" and shows the caller's part. A
+  // presets file that cannot be read (not a regular file, too large, a read error) is reported
+  // and the list starts empty; the file is then rewritten only when a preset was saved or
+  // deleted. True when the dialog may open.
   bool Open(const QString& presetsFile, const QString& seedFile);
   // The working values (lengths in Current().Units) and every preset, in file order.
   const labelprops::TPreset& Current() const { return FCurrent; }
@@ -44,7 +46,8 @@ class TfrmLabelProperties : public QDialog {
   void TakeLayoutSizes(const TPrintLayout& layout);
   // Writes the working values into the label (UpdateSideSizes runs).
   void ApplyToLabel();
-  // Replaces the presets file by the presets; false after the error message.
+  // Replaces the presets file by the presets (not an unreadable file whose presets the user
+  // left alone); false after the error message.
   bool SavePresets();
 
   // ---- handlers ----
@@ -79,6 +82,8 @@ class TfrmLabelProperties : public QDialog {
   labelprops::TPresetArray FPresets;
   labelprops::TPreset FCurrent;
   QString FPresetsFile;
+  bool FPresetsUnread = false;   // the presets file existed but could not be read
+  bool FPresetsChanged = false;  // a preset was saved or deleted
   QImage FPreview;
 
   QLabel* Label1 = nullptr;

@@ -201,7 +201,12 @@ bool ParseLength(const QString& text, double* value) {
   return true;
 }
 
-QString FormatLength(double value) { return QLocale().toString(value, 'f', 3); }
+QString FormatLength(double value) {
+  // No group separators: "1016.000" reads back where "1,016.000" would not.
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', 3);
+}
 
 double ClampFieldLength(double value, int unit) {
   const double f = UnitFactor(0, unit);
@@ -315,7 +320,7 @@ void ShadowThenWhite(canvas::Canvas& c, const std::function<void(int dx)>& draw)
 
 }  // namespace
 
-void DrawPreview(QImage& picture, const TPreset& preset, int entry) {
+void DrawPreview(QImage& picture, const TPreset& preset, int entry, int margin) {
   if (picture.isNull()) return;
   constexpr canvas::TColor kGrey = 0x808080;
   picture.fill(QColor(0x80, 0x80, 0x80));
@@ -328,7 +333,7 @@ void DrawPreview(QImage& picture, const TPreset& preset, int entry) {
   canvas::Canvas c(&picture);
 
   if (entry == enDisc) {
-    const double s = (std::min(W, H) - 40) / d1;
+    const double s = (std::min(W, H) - 2 * margin) / d1;
     if (!(s > 0)) return;
     const int d = Px(s * d1);
     const int l = (W - d) / 2, t = (H - d) / 2;
@@ -344,7 +349,7 @@ void DrawPreview(QImage& picture, const TPreset& preset, int entry) {
 
   if (entry == enSleeve) {
     const double f = kSleeveFlapInches * UnitFactor(0, preset.Units);
-    const double s = std::min((W - 20) / d1, (H - 20) / (d2 + f));
+    const double s = std::min((W - margin) / d1, (H - margin) / (d2 + f));
     if (!(s > 0)) return;
     const int w = Px(s * d1), h = Px(s * d2), flap = Px(s * f);
     const int l = (W - w) / 2, t = (H - h) / 2 + Px(s * f / 2);
@@ -355,7 +360,7 @@ void DrawPreview(QImage& picture, const TPreset& preset, int entry) {
     return;
   }
 
-  const double s = std::min((W - 20) / d1, (H - 20) / d2);
+  const double s = std::min((W - margin) / d1, (H - margin) / d2);
   if (!(s > 0)) return;
   const int w = Px(s * d1), h = Px(s * d2);
   const int l = (W - w) / 2, t = (H - h) / 2;
@@ -392,6 +397,38 @@ void DrawPreview(QImage& picture, const TPreset& preset, int entry) {
     c.MoveTo(x2, t);
     c.LineTo(x2, t + h);
   }
+}
+
+QImage PartPicture(int entry, const QSize& size) {
+  namespace d = label_defaults;
+  TPreset sizes;
+  const std::array<std::array<double, 4>, kEntryCount> dims{{
+      {d::FrontWidth, d::FrontHeight, 0, 0},
+      {d::FrontWidth, d::FrontHeight, 0, 0},
+      {d::BackWidth, d::BackHeight, d::BackSpineWidth, 0},
+      {d::DVDWidth, d::DVDHeight, d::DVDSpineWidth, 0},
+      {d::BookletWidth, d::BookletHeight, 0, 0},
+      {d::DiscDiameter, d::DiscHoleDiameter, 0, 0},
+      {d::CardWidth, d::CardHeight, d::CardHoleDiameter, d::CardCornerDiameter},
+      {d::SleeveWidth, d::SleeveHeight, 0, 0},
+  }};
+  for (size_t e = 0; e < dims.size(); ++e) sizes.Entries[e].Dim = dims[e];
+  sizes.Entries[enBusinessCard].Val1 = 1;
+  // The inside, the front and the booklet have one size; the inside shows the folds of the
+  // open case and the booklet its open pages with the fold between them.
+  int drawn = entry;
+  if (entry == enInside) {
+    drawn = enBack;
+    sizes.Entries[enBack].Dim = {d::FrontWidth, d::FrontHeight, d::FrontWidth / 8, 0};
+  } else if (entry == enBooklet) {
+    drawn = enDVDBox;
+    sizes.Entries[enDVDBox].Dim = {2 * d::BookletWidth, d::BookletHeight, 1e-6, 0};
+  }
+  // Drawn at three times the size and scaled down, so that the shadow and the thin lines
+  // stay in proportion.
+  QImage big(size * 3, QImage::Format_RGB32);
+  DrawPreview(big, sizes, drawn, 6);
+  return big.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace labelprops

@@ -111,8 +111,12 @@ bool SavePresetsFile(const QString& fileName, const TPresetArray& presets, QStri
 // ---- preview ----
 
 // Draws the entry of the preset (lengths in the preset's unit) into picture: grey ground, the
-// part in white with a black shadow. Nothing but the ground for a length that is not above 0
-// (where the part's shape needs it).
-void DrawPreview(QImage& picture, const TPreset& preset, int entry);
+// part in white with a black shadow, margin pixels from the picture's edges (twice that for
+// the disc). Nothing but the ground for a length that is not above 0 (where the part's shape
+// needs it).
+inline constexpr int kPreviewMargin = 20;
+void DrawPreview(QImage& picture, const TPreset& preset, int entry, int margin = kPreviewMargin);
+// The picture of a tab: the entry's part drawn at the sizes a new design has.
+QImage PartPicture(int entry, const QSize& size);
 
 }  // namespace labelprops

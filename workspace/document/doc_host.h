@@ -71,6 +71,9 @@ class TDocHost {
   virtual void LoadToolboxFrom(TCDObject* /*object*/) {}
   // The Labels panel of the toolbox checks one item (the toolbox's item order).
   virtual void CheckToolboxLabelItem(int /*item*/) {}
+  // doc's design was replaced as a whole (open, undo, redo): the parts it uses may differ, and
+  // the View and Export commands and the toolbox's list of parts follow.
+  virtual void DocumentPartsChanged(TfrmDoc* /*doc*/) {}
 
   // ---- main window's commands a document asks for ----
   // Runs the main window's Save command on doc (Save As when untitled). True only when the

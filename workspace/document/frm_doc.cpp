@@ -503,6 +503,7 @@ void TfrmDoc::LabelChanged(TLabelChange kind) {
       Redraw();
       RefreshCommands();
       RefreshToolbox();
+      FHost->DocumentPartsChanged(this);
       break;
   }
 }

@@ -1048,6 +1048,10 @@ void TfrmVeltraneMain::ShowPart(TfrmDoc* doc, int side, const char* view) {
   if (QAction* mine = Action(QLatin1String(view))) mine->setChecked(true);
 }
 
+void TfrmVeltraneMain::DocumentPartsChanged(TfrmDoc* doc) {
+  if (doc && doc == GetActiveDocument()) RefreshPartCommands();
+}
+
 void TfrmVeltraneMain::RefreshPartCommands() {
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;

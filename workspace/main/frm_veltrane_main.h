@@ -162,6 +162,7 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   void EnableToolboxPanel(TToolboxPanel panel, bool value) override;
   void LoadToolboxFrom(TCDObject* object) override;
   void CheckToolboxLabelItem(int item) override;
+  void DocumentPartsChanged(TfrmDoc* doc) override;
   void ShowSizeToolbar(const TSizeToolbarValues& values) override;
   void SetMainCommandState(const QString& name, bool enabled, bool checked) override;
   void SetMainCommandVisible(const QString& name, bool visible) override;
