@@ -777,3 +777,15 @@ void TmbTBXFontCombo::SetFontName(const QString& name) {
   const int index = findText(name, Qt::MatchFixedString);
   if (index >= 0) setCurrentIndex(index);
 }
+
+void TmbTBXFontCombo::ShowFontName(const QString& name) {
+  if (name.trimmed().isEmpty() || findText(name, Qt::MatchFixedString) >= 0) {
+    SetFontName(name);
+    return;
+  }
+  int at = 0;
+  while (at < count() && itemText(at).compare(name, Qt::CaseInsensitive) < 0) ++at;
+  const QSignalBlocker blocker(this);
+  insertItem(at, name);
+  setCurrentIndex(at);
+}

@@ -323,6 +323,10 @@ class TmbTBXFontCombo : public TmbTBXComboBox {
   // Selects the family equal to the name ignoring case; an empty name selects nothing; a
   // name that is not installed leaves the selection as it was.
   void SetFontName(const QString& name);
+  // Shows a design's font name: selects the installed family of that name, or else adds the
+  // name to the list (once, in order) and selects it, so that the box names the font the
+  // design asks for, not the family that stands in for it while it is drawn.
+  void ShowFontName(const QString& name);
   QString Selected() const { return FontName(); }
   void SetSelected(const QString& name) { SetFontName(name); }
   bool ShowPreview() const { return FShowPreview; }

@@ -247,6 +247,66 @@ Decoded DecodePng(const QByteArray& bytes, const char* what) {
 
 namespace {
 
+// The reduced read's header: every pixel arrives as 8-bit blue, green, red and alpha.
+int ReadPngHeaderRgba(png_structp png, png_infop info, PngInfo* pi) {
+  if (setjmp(png_jmpbuf(png))) return 1;
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_set_chunk_malloc_max(png, 64u << 20);
+  png_read_info(png, info);
+  png_get_IHDR(png, info, &pi->width, &pi->height, &pi->bitDepth, &pi->colorType, &pi->interlace,
+               nullptr, nullptr);
+  if (pi->interlace != PNG_INTERLACE_NONE) return 0;
+  png_set_expand(png);
+  if (pi->bitDepth == 16) png_set_strip_16(png);
+  if (!(pi->colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_bgr(png);
+  png_read_update_info(png, info);
+  return 0;
+}
+
+int ReadPngRow(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return 1;
+  png_read_row(png, row, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+QImage DecodePngReduced(const QByteArray& bytes, int factor, const std::function<bool()>& cancelled) {
+  PngMessage msg{};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &msg, OnPngError, OnPngWarning);
+  if (!png) Fail("Cannot read the PNG file", "out of memory");
+  png_infop info = png_create_info_struct(png);
+  struct Guard {
+    png_structp* p;
+    png_infop* i;
+    ~Guard() { png_destroy_read_struct(p, i, nullptr); }
+  } guard{&png, &info};
+  if (!info) Fail("Cannot read the PNG file", "out of memory");
+  PngReadSource src{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), 0};
+  png_set_read_fn(png, &src, PngRead);
+  PngInfo pi{};
+  if (ReadPngHeaderRgba(png, info, &pi)) Fail("Damaged PNG file", msg.text);
+  if (pi.interlace != PNG_INTERLACE_NONE) return {};
+  CheckSize(pi.width, pi.height);
+  std::vector<uint8_t> rgba(size_t(pi.width) * 4), bgr(size_t(pi.width) * 3);
+  RowReducer reducer(int(pi.width), int(pi.height), factor);
+  for (png_uint_32 y = 0; y < pi.height; ++y) {
+    if (cancelled && cancelled()) Fail("Cannot read the PNG file", "cancelled");
+    if (ReadPngRow(png, rgba.data())) Fail("Damaged PNG file", msg.text);
+    for (png_uint_32 x = 0; x < pi.width; ++x) {
+      const uint8_t* s = &rgba[4 * x];
+      const unsigned a = s[3], inv = 255 - a;
+      for (int c = 0; c < 3; ++c) bgr[3 * x + c] = uint8_t((s[c] * a + 255 * inv + 127) / 255);
+    }
+    reducer.AddRow(bgr.data());
+  }
+  return reducer.Take();
+}
+
+namespace {
+
 void PutBe32(QByteArray& out, uint32_t v) {
   out.append(char(v >> 24)).append(char((v >> 16) & 0xFF)).append(char((v >> 8) & 0xFF))
       .append(char(v & 0xFF));

@@ -116,6 +116,25 @@ Decoded DecodeWmf(const QByteArray& bytes);
 Decoded DecodeEmf(const QByteArray& bytes);
 QByteArray EncodeEmf(const QImage& image, double xdpi, double ydpi);
 
+// Collects rows of 24-bit pixels (blue first) and averages them into a picture Factor times
+// smaller in each direction (the last block of a row or column may be narrower).
+class RowReducer {
+ public:
+  RowReducer(int width, int height, int factor);
+  void AddRow(const uint8_t* bgr);
+  QImage Take();  // the reduced picture once every row came
+
+ private:
+  void Flush();
+  int width_, height_, factor_, rowsIn_ = 0, outRow_ = 0;
+  std::vector<uint64_t> sums_;
+  QImage out_;
+};
+
+// A PNG picture reduced row by row (a null image for an interlaced PNG, whose rows do not
+// arrive in order).
+QImage DecodePngReduced(const QByteArray& bytes, int factor, const std::function<bool()>& cancelled);
+
 // Little-endian readers over a checked range.
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Le32(const uint8_t* p) {

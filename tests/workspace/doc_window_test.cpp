@@ -14,6 +14,7 @@
 #include "core/document/back_side.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_side.h"
+#include "core/objects/cd_group.h"
 #include "core/objects/circled_text.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/doc_support.h"
@@ -128,6 +129,28 @@ TEST_F(DocFixture, CommandsFollowTheSelection) {
   circled->SetSelected(true);
   doc->RefreshCommands();
   EXPECT_FALSE(enabled("AChangeBkColor"));
+
+  // The rotate commands are offered for the kinds that turn: pictures and texts, never a shape
+  // or a group, for which they would do nothing.
+  picture->FLocked = false;
+  TCDShape* shape = AddShape(front, {120, 10, 160, 50});
+  auto* group = new TCDObjectGroup(front);
+  front->FObjects->Add(group);
+  const struct {
+    TCDObject* object;
+    bool turns;
+    const char* what;
+  } kinds[] = {{picture, true, "picture"}, {circled, true, "circled text"}, {shape, false, "shape"}, {group, false, "group"}};
+  for (const auto& k : kinds) {
+    front->DeselectAll();
+    k.object->SetSelected(true);
+    doc->RefreshCommands();
+    for (const char* name : {"ARotate90", "ARotate180", "ARotate270"})
+      EXPECT_EQ(enabled(name), k.turns) << name << " " << k.what;
+  }
+  front->DeselectAll();
+  circled->SetSelected(true);
+  doc->RefreshCommands();
 
   doc->ApplyZoom(25);
   EXPECT_FALSE(docHost.Enabled(QStringLiteral("AZoomOut")));

@@ -19,10 +19,18 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
+#include <QToolBar>
+#include <QLabel>
+#include <QFrame>
+#include <QDateTime>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cstring>
 
 #include "core/settings/registry_center.h"
 #include "platform/imaging/dib_graphic.h"
+#include "platform/imaging/row_picture_writer.h"
 #include "platform/shell/folders.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/editors_support.h"
@@ -144,6 +152,7 @@ TEST(ImageBrowserRules, ListFilesAreUtf8LinesReadWithCaps) {
   QByteArray messy = "one\n\n  \r\ntwo\r\nbad\x07line\r\none\n" + QByteArray(kMaxEntryChars + 1, 'x') + "\nthree";
   WriteBytes(file, messy);
   EXPECT_EQ(LoadList(file), (QStringList{"one", "two", "three"}));
+  EXPECT_EQ(LoadList(file, false), (QStringList{"one", "two", "one", "three"}));  // favourites may repeat
 
   // No more than the cap is taken.
   QByteArray many;
@@ -172,9 +181,9 @@ TEST(ImageBrowserRules, HistoryKeepsOneEntryPerTextNewestFirst) {
 
   QStringList favorites;
   EXPECT_TRUE(AddFavorite(favorites, QStringLiteral("/pics")));
-  EXPECT_FALSE(AddFavorite(favorites, QStringLiteral("/pics")));
+  EXPECT_TRUE(AddFavorite(favorites, QStringLiteral("/pics")));  // favourites may repeat
   EXPECT_FALSE(AddFavorite(favorites, QString()));
-  EXPECT_EQ(favorites, QStringList{"/pics"});
+  EXPECT_EQ(favorites, (QStringList{"/pics", "/pics"}));
 }
 
 TEST(ImageBrowserRules, TypedWordsAreSearchedPercentEncoded) {
@@ -492,30 +501,32 @@ TEST(ImageBrowserFrame, HomePageSettings) {
   EXPECT_EQ(b.web->visits.back().url.toString(), QStringLiteral("about:blank"));
 }
 
-TEST(ImageBrowserFrame, FavouriteFoldersAreStoredOnceAndOpenFromTheMenu) {
+TEST(ImageBrowserFrame, FavouriteFoldersAreStoredAsAddedAndOpenFromTheMenu) {
   BrowserWorld world;
   QTemporaryDir a, other;
   Browser b;
   b.form->SetRootFolder(a.path());
   b.Action("SpTBXItem8")->trigger();
-  b.Action("SpTBXItem8")->trigger();
-  EXPECT_EQ(b.form->FolderFavorites(), QStringList{QDir::cleanPath(a.path())});
-  EXPECT_EQ(ReadAll(world.UserFile(kFolderFavoritesFile)), (QDir::cleanPath(a.path()) + "\r\n").toUtf8());
+  b.Action("SpTBXItem8")->trigger();  // the same folder twice is two favourites
+  const QString clean = QDir::cleanPath(a.path());
+  EXPECT_EQ(b.form->FolderFavorites(), (QStringList{clean, clean}));
+  EXPECT_EQ(ReadAll(world.UserFile(kFolderFavoritesFile)), (clean + "\r\n" + clean + "\r\n").toUtf8());
   auto* menu = b.form->findChild<QMenu*>(QStringLiteral("mnuFileFav"));
-  ASSERT_EQ(menu->actions().size(), 4);
+  ASSERT_EQ(menu->actions().size(), 5);
   b.form->SetRootFolder(other.path());
-  menu->actions()[3]->trigger();
-  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(a.path()));
+  menu->actions()[4]->trigger();
+  EXPECT_EQ(b.form->RootFolder(), clean);
 
-  // Managing hands the list out and stores what comes back.
+  // Managing hands the list out and stores what comes back, repeats included.
   b.form->OnManageFavorites = [&](QStringList& list) {
-    EXPECT_EQ(list.size(), 1);
+    EXPECT_EQ(list.size(), 2);
+    list.removeFirst();
     list << other.path() << other.path();
     return true;
   };
   b.Action("SpTBXItem9")->trigger();
-  EXPECT_EQ(b.form->FolderFavorites().size(), 2);
-  EXPECT_EQ(menu->actions().size(), 5);
+  EXPECT_EQ(b.form->FolderFavorites().size(), 3);
+  EXPECT_EQ(menu->actions().size(), 6);
   Browser later;
   EXPECT_EQ(later.form->FolderFavorites(), b.form->FolderFavorites());
 }
@@ -626,6 +637,252 @@ TEST_F(ImageBrowserAdd, ADamagedPictureIsReportedAndTheOthersAreStillAdded) {
   }
   EXPECT_EQ(Side()->FObjects->GetCount(), objects + 1);
   shell::SetUserDataFolderForTesting(QString());
+}
+
+
+// ---- memory, retries, the folder box, the web buttons, hints, watched folders ------------------
+
+// A figure of /proc/self/status in MiB ("VmHWM:" the peak, "VmRSS:" the resident size).
+double StatusMiB(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+// Resets the peak resident size, so that the next reading of it is what comes after.
+void ResetPeak() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// A PNG of side x side written band by band (never whole in memory): small on disk.
+void WriteLargePng(const QString& path, int side) {
+  imaging::TRowPictureWriter writer(path, imaging::kFormatPng, side, side, 96);
+  for (int y = 0; y < side; y += 200) {
+    QImage rows(side, std::min(200, side - y), QImage::Format_BGR888);
+    for (int r = 0; r < rows.height(); ++r) {
+      uint8_t* p = rows.scanLine(r);
+      for (int x = 0; x < side; ++x) {
+        p[3 * x] = uint8_t(x / 100);
+        p[3 * x + 1] = uint8_t((y + r) / 100);
+        p[3 * x + 2] = 200;
+      }
+    }
+    writer.Write(rows);
+  }
+  writer.Commit();
+}
+
+// An 8-bit run-length BMP of w x h that holds only its end-of-bitmap mark: a few dozen bytes
+// on disk for a picture of w x h pixels.
+QByteArray TinyRleBmp(uint32_t w, uint32_t h) {
+  QByteArray info;
+  for (uint32_t v : {40u, w, h}) info += QByteArray(reinterpret_cast<const char*>(&v), 4);
+  info += QByteArray::fromHex("01000800" "01000000" "02000000" "c40e0000" "c40e0000" "02000000" "00000000");
+  info += QByteArray::fromHex("99663300" "ffffff00");
+  QByteArray file("BM");
+  for (uint32_t v : {uint32_t(14 + info.size() + 2), 0u, uint32_t(14 + info.size())})
+    file += QByteArray(reinterpret_cast<const char*>(&v), 4);
+  return file + info + QByteArray::fromHex("0001");
+}
+
+TEST(ImageBrowserThumbnails, ALargePictureIsReducedAsItIsReadInLittleMemory) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("large.png"));
+  WriteLargePng(file, 6000);  // 108 MB of pixels, about 100 KB on disk
+  ASSERT_LT(QFileInfo(file).size(), 2 * 1024 * 1024);
+  ResetPeak();
+  const double before = StatusMiB("VmRSS:");
+  QString error;
+  const QImage thumb = MakeThumbnail(file, 96, &error);
+  const double grew = StatusMiB("VmHWM:") - before;
+  ASSERT_EQ(thumb.size(), QSize(96, 96)) << error.toStdString();
+  EXPECT_EQ(QColor(thumb.pixel(0, 0)).red(), 200);
+  EXPECT_LT(grew, 40.0) << "the thumbnail took " << grew << " MiB";
+}
+
+TEST(ImageBrowserThumbnails, DecodesStayWithinThePixelBudgetAndAllArrive) {
+  QTemporaryDir dir;
+  QStringList files;
+  for (int i = 0; i < 4; ++i) {
+    files << dir.filePath(QStringLiteral("tiny%1.bmp").arg(i));
+    WriteBytes(files.last(), TinyRleBmp(5000, 5000));  // 25 million pixels from 80 bytes
+  }
+  TThumbnailLoader loader{QString()};
+  loader.SetMaxThreads(4);
+  QSignalSpy ready(&loader, &TThumbnailLoader::ThumbnailReady);
+  for (const QString& f : files) loader.Thumbnail(f);
+  ASSERT_TRUE(WaitFor([&] { return ready.count() == 4; }, 60000));
+  for (const QString& f : files) EXPECT_EQ(loader.Thumbnail(f).size(), QSize(96, 96));
+  // Two such pictures are more than the budget: they were read one at a time.
+  EXPECT_EQ(loader.PeakPixelsInFlight(), 25'000'000);
+  EXPECT_LE(loader.PeakPixelsInFlight(), TThumbnailLoader::kPixelBudget);
+
+  // Declared above the picture limits: no thumbnail, refused before anything is decoded.
+  const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
+  WriteBytes(huge, TinyRleBmp(16000, 16000));
+  QString error;
+  EXPECT_TRUE(MakeThumbnail(huge, 96, &error).isNull());
+  EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+}
+
+TEST(ImageBrowserThumbnails, APictureThatFailedIsTriedAgainOnceTheFileChanges) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("late.png"));
+  WriteBytes(file, QByteArray("\x89PNG\r\n\x1A\nnot yet", 15));
+  TThumbnailLoader loader{QString()};
+  QSignalSpy ready(&loader, &TThumbnailLoader::ThumbnailReady);
+  loader.Thumbnail(file);
+  ASSERT_TRUE(WaitFor([&] { return ready.count() == 1; }));
+  EXPECT_TRUE(loader.Thumbnail(file).isNull());
+  loader.WaitForIdle();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(loader.DecodeCount(), 1);  // unchanged: not read again
+  SavePicture<imaging::TPngGraphic>(file, 50, 40);
+  QFile(file).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  loader.Thumbnail(file);
+  ASSERT_TRUE(WaitFor([&] { return ready.count() == 2; }));
+  EXPECT_EQ(loader.Thumbnail(file).size(), QSize(50, 40));
+}
+
+TEST(ImageBrowserFrame, TheFolderBoxTakesRelativePathsFromTheShownFolder) {
+  BrowserWorld world;
+  QTemporaryDir dir, elsewhere;
+  QDir(dir.path()).mkpath(QStringLiteral("Trips/Sea"));
+  QDir(elsewhere.path()).mkpath(QStringLiteral("Away"));
+  const QString working = QDir::currentPath();
+  QDir::setCurrent(elsewhere.path());
+  Browser b;
+  ASSERT_TRUE(b.form->SetRootFolder(dir.filePath(QStringLiteral("Trips"))));
+  auto* box = b.form->findChild<TmbTBXComboBox*>(QStringLiteral("VirtualExplorerCombobox1"));
+  const auto type = [&](const char* text) {
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QLatin1String(text));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  };
+  type("Sea");
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.filePath(QStringLiteral("Trips/Sea"))));
+  type("Away");  // a folder of the working folder, not of the one shown: refused
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.filePath(QStringLiteral("Trips/Sea"))));
+  EXPECT_EQ(box->currentText(), QDir::toNativeSeparators(b.form->RootFolder()));
+  type("../..");
+  EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.path()));
+  EXPECT_FALSE(b.form->SetRootFolder(QStringLiteral("Away")));
+  QDir::setCurrent(working);
+}
+
+TEST(ImageBrowserFrame, WebButtonsAreOffWhileNoPageIsShownInside) {
+  BrowserWorld world;
+  auto* web = new TDesktopWebView;
+  QList<QUrl> opened;
+  web->Opener = [&](const QUrl& url) {
+    opened << url;
+    return true;
+  };
+  TfrmImageBrowser form(nullptr, std::unique_ptr<TWebView>(web));
+  form.resize(500, 600);
+  form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* address = form.findChild<TmbTBXComboBox*>(QStringLiteral("SpTBXComboBox1"));
+  QTest::keyClicks(address->lineEdit(), QStringLiteral("example.org"));
+  QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(opened.size(), 1);
+  auto* bar = form.findChild<QToolBar*>(QStringLiteral("SpTBXToolbar1"));
+  for (const char* name : {"SpTBXItem1", "SpTBXItem2", "SpTBXItem3"}) {
+    QAction* a = form.findChild<QAction*>(QLatin1String(name));
+    EXPECT_FALSE(a->isEnabled()) << name;
+    QWidget* button = bar->widgetForAction(a);
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  EXPECT_EQ(opened.size(), 1);  // the desktop's browser was not started again
+  EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("SpTBXItem4"))->isEnabled());  // Home
+  // A view that shows pages inside steps through them.
+  Browser inside;
+  for (const char* name : {"SpTBXItem1", "SpTBXItem2", "SpTBXItem3"}) EXPECT_TRUE(inside.Action(name)->isEnabled()) << name;
+}
+
+TEST(ImageBrowserFrame, ThePointerRestingOnAPictureShowsItsThumbnailInAHint) {
+  BrowserWorld world;
+  QTemporaryDir pictures;
+  SavePicture<imaging::TPngGraphic>(pictures.filePath(QStringLiteral("sunset.png")), 200, 100);
+  Browser b;
+  b.form->resize(600, 500);
+  b.form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(b.form.get()));
+  ASSERT_TRUE(b.form->SetRootFolder(pictures.path()));
+  ASSERT_EQ(b.Listed(1).size(), 1);
+  const QString path = QDir(pictures.path()).filePath(QStringLiteral("sunset.png"));
+  ASSERT_TRUE(WaitFor([&] { return !b.form->Thumbnails().Thumbnail(path).isNull(); }));
+  const QRect item = b.List()->visualRect(b.List()->model()->index(0, 0, b.List()->rootIndex()));
+  QTest::mouseMove(b.List()->viewport(), item.center());
+  auto* hint = b.form->findChild<QFrame*>(QStringLiteral("PictureHint"));
+  ASSERT_NE(hint, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return hint->isVisible(); }, 5000));
+  auto* image = hint->findChild<QLabel*>(QStringLiteral("PictureHintImage"));
+  EXPECT_EQ(image->pixmap().size(), QSize(96, 48));
+  const QString text = hint->findChild<QLabel*>(QStringLiteral("PictureHintText"))->text();
+  EXPECT_TRUE(text.startsWith(QLatin1String("sunset.png\n"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QLatin1String("200 x 100"))) << text.toStdString();
+  // Leaving the picture for an empty spot hides it.
+  QTest::mouseMove(b.List()->viewport(), b.List()->viewport()->rect().bottomRight() - QPoint(5, 5));
+  EXPECT_TRUE(WaitFor([&] { return !hint->isVisible(); }, 2000));
+}
+
+// The folders this process watches for changes, as inode numbers (Linux inotify watches).
+QSet<quint64> WatchedInodes() {
+  QSet<quint64> inodes;
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+    if (QFile::symLinkTarget(fds.filePath(fd)) != QLatin1String("anon_inode:inotify") &&
+        !QFileInfo(fds.filePath(fd)).symLinkTarget().endsWith(QLatin1String("inotify")))
+      continue;
+    QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+    if (!info.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+      const qsizetype at = line.indexOf(" ino:");
+      if (!line.startsWith("inotify") || at < 0) continue;
+      inodes.insert(line.mid(at + 5).split(' ').first().toULongLong(nullptr, 16));
+    }
+  }
+  return inodes;
+}
+
+quint64 InodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+TEST(ImageBrowserFrame, OnlyTheFolderShownIsWatched) {
+  BrowserWorld world;
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(QStringLiteral("a/b/c"));
+  QDir(dir.path()).mkpath(QStringLiteral("a/b/d"));
+  const auto at = [&](const char* p) { return QDir::cleanPath(dir.filePath(QLatin1String(p))); };
+  Browser b;
+  b.form->resize(500, 700);
+  b.form->show();
+  const auto settle = [] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  ASSERT_TRUE(b.form->SetRootFolder(at("a/b/c")));
+  settle();
+  QSet<quint64> watched = WatchedInodes();
+  EXPECT_TRUE(watched.contains(InodeOf(at("a/b/c"))));
+  for (const char* parent : {"", "a", "a/b"}) EXPECT_FALSE(watched.contains(InodeOf(at(parent)))) << "watched: /" << parent;
+  ASSERT_TRUE(b.form->SetRootFolder(at("a/b/d")));
+  settle();
+  watched = WatchedInodes();
+  EXPECT_TRUE(watched.contains(InodeOf(at("a/b/d"))));
+  EXPECT_FALSE(watched.contains(InodeOf(at("a/b/c"))));  // the folder left behind
+  // A new picture in the shown folder is listed without any action.
+  SavePicture<imaging::TPngGraphic>(QDir(at("a/b/d")).filePath(QStringLiteral("new.png")), 10, 10);
+  EXPECT_EQ(b.Listed(1), QStringList{"new.png"});
 }
 
 }  // namespace

@@ -8,6 +8,15 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+#include <functional>
 
 #include "core/objects/cd_image.h"
 #include "core/objects/circled_text.h"
@@ -256,6 +265,81 @@ TEST_F(ToolboxTest, EveryControlChangesTheSelectionWithOneUndoStep) {
 
 // A control whose kind is not selected (the panel reached through an earlier selection) records
 // no empty step.
+// The font box names the font the design asks for ("Arial"), not the family that draws it,
+// from the start on.
+TEST_F(ToolboxTest, TheFontBoxShowsTheDesignsFontName) {
+  EXPECT_EQ(Find<TmbTBXFontCombo>("cmbFontName")->currentText(), QStringLiteral("Arial"));
+  EXPECT_EQ(Find<TmbTBXComboBox>("cmbFontSize")->currentText(), QStringLiteral("12"));
+  TCDText* arial = AddText(Side(), {10, 10, 200, 60}, QStringLiteral("Sans"));
+  TCDText* times = AddText(Side(), {10, 100, 200, 160}, QStringLiteral("Serif"));
+  times->GetRichEdit().SelectAll();
+  times->GetRichEdit().SetSelName(QStringLiteral("Times New Roman"));
+  for (TCDText* t : {arial, times, arial}) {
+    Select({t});
+    t->GetRichEdit().SelectAll();
+    EXPECT_EQ(Find<TmbTBXFontCombo>("cmbFontName")->currentText(), t->GetRichEdit().SelAttributes().name);
+  }
+  auto* box = Find<TmbTBXFontCombo>("cmbFontName");
+  EXPECT_EQ(box->findText(QStringLiteral("Arial"), Qt::MatchFixedString), box->currentIndex());
+  int arialItems = 0;  // a design name joins the list once
+  for (int i = 0; i < box->count(); ++i) arialItems += box->itemText(i).compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0;
+  EXPECT_EQ(arialItems, 1);
+}
+
+// Scrolling over the panels scrolls them: a spin box, slider or list under the pointer keeps
+// its value unless the user is working in it.
+TEST_F(ToolboxTest, TheWheelScrollsThePanelsAndChangesOnlyAFocusedControl) {
+  TCDImage* picture = AddPicture(Side(), {10, 10, 74, 58});
+  picture->FShadow = {true, 5, 5, 50};
+  picture->FTransparency = 20;
+  toolbox->SetPanelStates(31);
+  toolbox->resize(280, 320);
+  toolbox->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbox.get()));
+  Select({picture});
+  auto* scroll = toolbox->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  const auto wheel = [](QWidget* over, int delta) {
+    const QPoint centre = over->rect().center();
+    QWidget* target = over->childAt(centre) ? over->childAt(centre) : over;
+    const QPointF at = target->mapFrom(over, centre);
+    QWheelEvent e(at, over->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);  // as it comes from the mouse: it may travel up
+    qApp->notify(target, &e);
+  };
+  const struct {
+    const char* name;
+    std::function<int()> value;
+  } controls[] = {
+      {"seShOffsetX", [&] { return Find<QSpinBox>("seShOffsetX")->value(); }},
+      {"slTransparency", [&] { return Find<QSlider>("slTransparency")->value(); }},
+      {"cmbFontSize", [&] { return Find<QComboBox>("cmbFontSize")->currentIndex(); }},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.name);
+    QWidget* control = Find<QWidget>(c.name);
+    bar->setValue(0);
+    scroll->ensureWidgetVisible(control, 0, 0);
+    QApplication::processEvents();
+    const int before = c.value(), top = bar->value();
+    ASSERT_LT(top, bar->maximum());
+    wheel(control, -120);
+    EXPECT_EQ(c.value(), before);
+    EXPECT_GT(bar->value(), top);  // the panels moved instead
+  }
+  // Clicked into, the spin box takes the wheel.
+  auto* spin = Find<QSpinBox>("seShOffsetX");
+  scroll->ensureWidgetVisible(spin, 0, 0);
+  QApplication::processEvents();
+  QTest::mouseClick(spin->findChild<QLineEdit*>(), Qt::LeftButton);
+  ASSERT_TRUE(spin->hasFocus());
+  wheel(spin, 120);
+  EXPECT_EQ(spin->value(), 5 + spin->singleStep());
+  EXPECT_EQ(picture->FShadow.OffsetX, 5 + spin->singleStep());
+}
+
 TEST_F(ToolboxTest, AChangeThatReachesNothingTakesNoStep) {
   TCDShape* shape = AddShape(Side(), {10, 10, 60, 60});
   TCDText* text = AddText(Side(), {100, 10, 200, 60});

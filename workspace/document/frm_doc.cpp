@@ -701,7 +701,9 @@ void TfrmDoc::RefreshCommands() {
       a->setText(lang::Text(kForm, IDS_1));
     }
   }
-  for (const char* name : {"ARotate90", "ARotate180", "ARotate270"}) set(name, n == 1 && !locked);
+  // Only pictures and texts turn; for a shape or a group the commands would do nothing.
+  for (const char* name : {"ARotate90", "ARotate180", "ARotate270"})
+    set(name, n == 1 && !locked && (isPicture || isText || isCircled));
   for (const char* name : {"AGroup", "ACenterHoriz", "ACenterVert", "AAlignLeft", "AAlignRight",
                            "AAlignTop", "AAlignBottom"})
     main(name, n > 1);

@@ -519,7 +519,7 @@ void TfrmTextEdit::LoadSelectionAttributes() {
   const bool was = FLoading;
   FLoading = true;
   const richtext::TextAttributes a = SelAttributes();
-  cmbFontName->SetFontName(a.name);
+  cmbFontName->ShowFontName(a.name);
   cmbFontSize->setEditText(QString::number(a.size));
   Action(QStringLiteral("ABold"))->setChecked(a.style & richtext::kBold);
   Action(QStringLiteral("AItalic"))->setChecked(a.style & richtext::kItalic);

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -57,6 +60,12 @@ constexpr TLabelItem kLabelItems[] = {
     {"tboxLabelsDVD", 5, "AViewDVD"},         {"tboxLabelsBooklet", 6, "AViewBooklet"},
     {"tboxLabelsDisk", 4, "AViewLabel"},      {"tboxLabelsBusiness", 7, "AViewBus"},
 };
+
+// Controls whose value the mouse wheel would change: they take it only while focused.
+bool TakesWheelOnlyFocused(const QWidget* w) {
+  return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+         qobject_cast<const QComboBox*>(w);
+}
 
 // The font sizes of the size list.
 constexpr int kFontSizes[] = {4, 6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
@@ -213,6 +222,13 @@ TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
     EnablePanel(p, false);
   FitWidth();
   FBody->installEventFilter(this);
+  // The mouse wheel scrolls the panels: a spin box, slider or list takes it only after the user
+  // clicked into it or tabbed to it.
+  for (QWidget* w : FBody->findChildren<QWidget*>()) {
+    if (!TakesWheelOnlyFocused(w)) continue;
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->installEventFilter(this);
+  }
   frmToolbox = this;
 }
 
@@ -330,11 +346,6 @@ void TfrmToolbox::BuildTextPanel() {
   v->setSpacing(4);
   cmbFontName = new TmbTBXFontCombo(c);
   cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
-  // New texts are Arial: the box starts there (on the family that stands in for it when Arial
-  // itself is not installed).
-  cmbFontName->SetFontName(QStringLiteral("Arial"));
-  if (cmbFontName->currentText().compare(QStringLiteral("Arial"), Qt::CaseInsensitive) != 0)
-    cmbFontName->SetFontName(QFontInfo(QFont(QStringLiteral("Arial"))).family());
   v->addWidget(cmbFontName);
   auto* row1 = new QHBoxLayout;
   cmbFontSize = new TmbTBXComboBox(c);
@@ -344,6 +355,10 @@ void TfrmToolbox::BuildTextPanel() {
   for (int s : kFontSizes) cmbFontSize->addItem(QString::number(s));
   cmbFontSize->setFixedWidth(60);
   cmbFontSize->lineEdit()->installEventFilter(this);
+  // The boxes start on the font of new texts, by the name a design gives it.
+  const richtext::TextAttributes fresh;
+  cmbFontName->ShowFontName(fresh.name);
+  cmbFontSize->setEditText(QString::number(fresh.size));
   row1->addWidget(cmbFontSize);
   btnFontColor = new TColorButton(c);
   btnFontColor->setObjectName(QStringLiteral("btnFontColor"));
@@ -648,7 +663,7 @@ void TfrmToolbox::LoadTextProperties(TCDText* text) {
   richtext::TRichText& rich = text->GetRichEdit();
   rich.SelectAll();
   const richtext::TextAttributes a = rich.SelAttributes();
-  cmbFontName->SetFontName(a.name);
+  cmbFontName->ShowFontName(a.name);
   cmbFontSize->setEditText(QString::number(a.size));
   for (TmbTBXButton* b : {btnFontBold, btnFontItalic, btnFontUnderline}) b->setChecked(false);
   btnFontBold->setChecked(a.style & richtext::kBold);
@@ -819,6 +834,13 @@ void TfrmToolbox::cmbFontSizeEnter() {
 }
 
 bool TfrmToolbox::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && TakesWheelOnlyFocused(w) && !w->hasFocus()) {
+      event->ignore();  // on to the panels' scroll area
+      return true;
+    }
+  }
   // A theme, font or text change that makes the panels wider widens the dock too.
   if (watched == FBody && event->type() == QEvent::LayoutRequest) {
     FitWidth();

@@ -514,7 +514,8 @@ void TfrmVeltraneMain::BuildDocks() {
   TBImageBrowser->setWidget(browser);
   addDockWidget(Qt::LeftDockWidgetArea, TBImageBrowser);
   addDockWidget(Qt::RightDockWidgetArea, TBToolbox);
-  resizeDocks({TBImageBrowser, TBToolbox}, {170, 240}, Qt::Horizontal);
+  // The browser starts wide enough for its toolbars and some of the folder names.
+  resizeDocks({TBImageBrowser, TBToolbox}, {std::max(260, browser->minimumWidth()), 240}, Qt::Horizontal);
 
   // View > Toolbars shows or hides each bar and tool window.
   if (auto* toolbars = findChild<QMenu*>(QStringLiteral("Toolbars1"))) {

@@ -9,6 +9,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +25,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +35,7 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
+#include "platform/imaging/reduced_picture.h"
 #include "platform/lang/lang.h"
 #include "workspace/pictures/frm_manage_favorites.h"
 #include "workspace/pictures/image_browser_rules.h"
@@ -81,6 +87,12 @@ class TPictureFolderModel : public QSortFilterProxyModel {
     return own;
   }
   void Forget() { icons_.clear(); }
+  // Lists the items of another file model (the views are reset).
+  void SetFiles(QFileSystemModel* files) {
+    files_ = files;
+    icons_.clear();
+    setSourceModel(files);
+  }
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
@@ -241,8 +253,8 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
   ApplyTexts();
 
   // Lists first, so that the first navigation can already be remembered.
-  FFolderFavorites = imgbrowse::LoadList(ListFile(imgbrowse::kFolderFavoritesFile));
-  FNetFavorites = imgbrowse::LoadList(ListFile(imgbrowse::kNetFavoritesFile));
+  FFolderFavorites = imgbrowse::LoadList(ListFile(imgbrowse::kFolderFavoritesFile), false);
+  FNetFavorites = imgbrowse::LoadList(ListFile(imgbrowse::kNetFavoritesFile), false);
   FNetHistory = imgbrowse::LoadList(ListFile(imgbrowse::kNetHistoryFile));
   FillFavoritesMenu(FFolderFavorites, mnuFileFav);
   FillFavoritesMenu(FNetFavorites, mnuNetFav);
@@ -257,6 +269,12 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
   // The web tab shows its home page; the desktop's browser opens only when the user asks.
   FWeb->OnNavigateComplete = [this](const QUrl& url) { WebBrowser1NavigateComplete(url); };
   FWeb->Navigate(QUrl::fromUserInput(Setting("NetHome")), false);
+  // A view that shows no page inside has nothing to step back to or reload: these buttons
+  // would only open the desktop's browser again.
+  for (const char* name : {"SpTBXItem1", "SpTBXItem2", "SpTBXItem3"})
+    actions::Find(FActions, QLatin1String(name))->setEnabled(FWeb->ShowsPages());
+  // Wide enough for both tabs' toolbars whole (Favorites included) and the folder names.
+  setMinimumWidth(std::max({SpTBXToolbar2->sizeHint().width(), SpTBXToolbar1->sizeHint().width(), 200}) + 8);
 
   SetViewStyle(store ? store->Values().GetInt(QStringLiteral("FileView")) : 4);
   const QString last = Setting("LastFolder");
@@ -266,8 +284,8 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
 
 TfrmImageBrowser::~TfrmImageBrowser() {
   DisconnectChildren(this);
+  // Decodes under way are not waited for: they stop at their next row and report nothing.
   FThumbnails->CancelPending();
-  FThumbnails->WaitForIdle();
   FWeb->OnNavigateComplete = nullptr;
 }
 
@@ -302,13 +320,17 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   VirtualExplorerCombobox1->setMinimumContentsLength(8);
   VirtualExplorerCombobox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   FFolderTreeModel = new QFileSystemModel(this);
+  // The tree is read once; only the folder shown is watched for changes.
+  FFolderTreeModel->setOption(QFileSystemModel::DontWatchForChanges, true);
   FFolderTreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   FFolderTreeModel->setRootPath(QString());
   auto* completer = new QCompleter(FFolderTreeModel, VirtualExplorerCombobox1);
   VirtualExplorerCombobox1->setCompleter(completer);
   const auto go = [this] {
-    if (!SetRootFolder(VirtualExplorerCombobox1->currentText()))
-      VirtualExplorerCombobox1->setEditText(QDir::toNativeSeparators(FRoot));
+    // A relative path is taken from the folder shown, never from the program's working folder.
+    const QString typed = QDir::fromNativeSeparators(VirtualExplorerCombobox1->currentText().trimmed());
+    const QString path = typed.isEmpty() || QDir::isAbsolutePath(typed) ? typed : QDir(FRoot).filePath(typed);
+    if (!SetRootFolder(path)) VirtualExplorerCombobox1->setEditText(QDir::toNativeSeparators(FRoot));
   };
   connect(VirtualExplorerCombobox1->lineEdit(), &QLineEdit::returnPressed, this, go);
   connect(VirtualExplorerCombobox1, &QComboBox::activated, this, go);
@@ -339,9 +361,7 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   connect(FolderTree, &QTreeView::activated, this,
           [this](const QModelIndex& i) { SetRootFolder(FFolderTreeModel->filePath(i)); });
 
-  FFileModel = new QFileSystemModel(this);
-  FFileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-  FFileModel->setReadOnly(true);
+  FFileModel = NewFileModel();
   FFolderModel = new imgbrowse::TPictureFolderModel(FFileModel, FThumbnails.get(), this);
   VirtualExplorerEasyListview1 = new QListView(split);
   VirtualExplorerEasyListview1->setObjectName(QStringLiteral("VirtualExplorerEasyListview1"));
@@ -378,6 +398,24 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
     });
     connect(view, &QAbstractItemView::activated, this, &TfrmImageBrowser::OpenIndex);
   }
+  // Hints with the picture's thumbnail while the pointer rests on a picture.
+  VirtualExplorerEasyListview1->viewport()->installEventFilter(this);
+  FHint = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint);
+  FHint->setObjectName(QStringLiteral("PictureHint"));
+  FHint->setFrameShape(QFrame::Box);
+  auto* hintLayout = new QVBoxLayout(FHint);
+  hintLayout->setContentsMargins(4, 4, 4, 4);
+  FHintPicture = new QLabel(FHint);
+  FHintPicture->setObjectName(QStringLiteral("PictureHintImage"));
+  FHintPicture->setAlignment(Qt::AlignCenter);
+  FHintText = new QLabel(FHint);
+  FHintText->setObjectName(QStringLiteral("PictureHintText"));
+  FHintText->setTextFormat(Qt::PlainText);
+  hintLayout->addWidget(FHintPicture);
+  hintLayout->addWidget(FHintText);
+  connect(FThumbnails.get(), &imgbrowse::TThumbnailLoader::ThumbnailReady, this, [this](const QString& path) {
+    if (FHint->isVisible() && path == FHintPath) ShowPictureHint(path, FHint->pos() - QPoint(0, 20));
+  });
   split->addWidget(FolderTree);
   split->addWidget(VirtualExplorerEasyListview1);
   split->addWidget(FDetails);
@@ -451,6 +489,66 @@ void TfrmImageBrowser::ApplyTexts() {
   actions::TranslateActions(FActions);
 }
 
+bool TfrmImageBrowser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VirtualExplorerEasyListview1->viewport()) {
+    switch (event->type()) {
+      case QEvent::ToolTip: {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex i = VirtualExplorerEasyListview1->indexAt(help->pos());
+        const QString path = i.isValid() ? FFileModel->filePath(FFolderModel->mapToSource(i)) : QString();
+        if (imgbrowse::IsPictureFile(path))
+          ShowPictureHint(path, help->globalPos());
+        else
+          HidePictureHint();
+        return true;
+      }
+      case QEvent::Leave:
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+      case QEvent::Hide:
+        HidePictureHint();
+        break;
+      case QEvent::MouseMove:
+        if (FHint->isVisible()) {
+          const QModelIndex i = VirtualExplorerEasyListview1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+          if (!i.isValid() || FFileModel->filePath(FFolderModel->mapToSource(i)) != FHintPath) HidePictureHint();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmImageBrowser::ShowPictureHint(const QString& path, const QPoint& global) {
+  FHintPath = path;
+  const QImage thumb = FThumbnails->Thumbnail(path);
+  if (thumb.isNull()) {
+    FHintPicture->clear();
+    FHintPicture->hide();
+  } else {
+    FHintPicture->setPixmap(QPixmap::fromImage(thumb));
+    FHintPicture->show();
+  }
+  const QFileInfo info(path);
+  QString text = info.fileName() + u'\n' + QLocale().formattedDataSize(info.size());
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QSize size = imaging::DeclaredSize(file.read(64 * 1024));
+    if (size.isValid()) text += QStringLiteral("\n%1 x %2").arg(size.width()).arg(size.height());
+  }
+  FHintText->setText(text);
+  FHint->adjustSize();
+  FHint->move(global + QPoint(0, 20));
+  FHint->show();
+}
+
+void TfrmImageBrowser::HidePictureHint() {
+  FHintPath.clear();
+  if (FHint) FHint->hide();
+}
+
 void TfrmImageBrowser::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) ApplyTexts();
   QWidget::changeEvent(event);
@@ -488,7 +586,7 @@ void TfrmImageBrowser::FillFavoritesMenu(const QStringList& list, QMenu* menu) {
 
 bool TfrmImageBrowser::SetRootFolder(const QString& path) {
   const QFileInfo info(path);
-  if (path.isEmpty() || !info.isDir() || !info.isReadable()) return false;
+  if (path.isEmpty() || info.isRelative() || !info.isDir() || !info.isReadable()) return false;
   const QString clean = QDir::cleanPath(info.absoluteFilePath());
   if (clean == FRoot) return true;
   if (!FRoot.isEmpty()) {
@@ -502,10 +600,19 @@ bool TfrmImageBrowser::SetRootFolder(const QString& path) {
 }
 
 void TfrmImageBrowser::RootChanged(bool /*record*/) {
+  HidePictureHint();
   // Thumbnails of the folder left behind are no longer wanted.
   FThumbnails->CancelPending();
   FFolderModel->Forget();
   VirtualExplorerEasyListview1->clearSelection();
+  // A file model of its own for each folder shown: a model watches every folder it ever read,
+  // so the folders left behind would go on being watched and read again at each change.
+  if (!FFileModel->rootPath().isEmpty()) {
+    QFileSystemModel* files = NewFileModel();
+    FFolderModel->SetFiles(files);
+    delete FFileModel;
+    FFileModel = files;
+  }
   FFileModel->setRootPath(FRoot);
   VirtualExplorerEasyListview1->setRootIndex(FFolderModel->mapFromSource(FFileModel->index(FRoot)));
   FDetails->setRootIndex(VirtualExplorerEasyListview1->rootIndex());
@@ -529,6 +636,13 @@ void TfrmImageBrowser::ShowRootInTree() {
 }
 
 QString TfrmImageBrowser::RootFolder() const { return FRoot; }
+
+QFileSystemModel* TfrmImageBrowser::NewFileModel() {
+  auto* files = new QFileSystemModel(this);
+  files->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+  files->setReadOnly(true);
+  return files;
+}
 
 void TfrmImageBrowser::SpTBXItem5Click() {
   while (!FBack.isEmpty()) {
@@ -696,6 +810,11 @@ void TfrmImageBrowser::mnuKeepHistoryClick() {
 void TfrmImageBrowser::SpTBXComboBox1Select() {
   const QString text = SpTBXComboBox1->currentText().trimmed();
   if (text.isEmpty()) return;
+  // Enter reaches this both as the box's Enter and as its choice of the history entry that the
+  // first call made: one address opens once.
+  if (text == FSelecting) return;
+  FSelecting = text;
+  QTimer::singleShot(0, this, [this] { FSelecting.clear(); });
   if (imgbrowse::LooksLikeAddress(text))
     FWeb->Navigate(imgbrowse::AddressUrl(text), true);
   else

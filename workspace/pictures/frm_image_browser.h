@@ -16,6 +16,7 @@
 class QAction;
 class QActionGroup;
 class QFileSystemModel;
+class QFrame;
 class QLabel;
 class QListView;
 class QMenu;
@@ -85,6 +86,7 @@ class TfrmImageBrowser : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildLocalTab(QWidget* page);
@@ -94,6 +96,10 @@ class TfrmImageBrowser : public QWidget {
   void RootChanged(bool record);
   void OpenIndex(const QModelIndex& index);
   void ShowRootInTree();
+  QFileSystemModel* NewFileModel();
+  // The hint of a picture under the pointer: its thumbnail, name, size and dimensions.
+  void ShowPictureHint(const QString& path, const QPoint& global);
+  void HidePictureHint();
   bool NetTab() const;
   QString ListFile(const char* name) const;
   QString Setting(const char* name) const;
@@ -117,6 +123,11 @@ class TfrmImageBrowser : public QWidget {
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
   QList<QAction*> FActions;
+  QFrame* FHint = nullptr;
+  QLabel* FHintPicture = nullptr;
+  QLabel* FHintText = nullptr;
+  QString FHintPath;
+  QString FSelecting;  // the address box's text while its Enter is handled
 
   QFileSystemModel* FFileModel = nullptr;
   QFileSystemModel* FFolderTreeModel = nullptr;

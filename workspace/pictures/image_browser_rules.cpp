@@ -44,7 +44,7 @@ bool IsListedFile(const QString& fileName) {
   return suffix == QLatin1String("qmx") || PictureSuffixes().contains(suffix);
 }
 
-QStringList LoadList(const QString& fileName) {
+QStringList LoadList(const QString& fileName, bool unique) {
   QByteArray bytes;
   if (qfile::ReadRegularFile(fileName, kMaxListFileBytes, &bytes) != qfile::ReadStatus::Ok) return {};
   QStringList list;
@@ -53,7 +53,7 @@ QStringList LoadList(const QString& fileName) {
     QByteArray line = rawLine;
     if (line.endsWith('\r')) line.chop(1);
     const QString entry = QString::fromUtf8(line);
-    if (!AcceptableEntry(entry) || seen.contains(entry)) continue;
+    if (!AcceptableEntry(entry) || (unique && seen.contains(entry))) continue;
     seen.insert(entry);
     list << entry;
     if (list.size() >= kMaxListEntries) break;
@@ -82,7 +82,7 @@ void AddToHistory(QStringList& history, const QString& text) {
 }
 
 bool AddFavorite(QStringList& favorites, const QString& entry) {
-  if (!AcceptableEntry(entry) || favorites.contains(entry)) return false;
+  if (!AcceptableEntry(entry)) return false;
   if (favorites.size() >= kMaxListEntries) return false;
   favorites << entry;
   return true;

@@ -25,9 +25,10 @@ bool IsPictureFile(const QString& fileName);
 bool IsListedFile(const QString& fileName);
 
 // Reads a list file: UTF-8, one entry per line (CR LF or LF). A missing or unreadable file is an
-// empty list. Blank lines, lines with control characters and over-long lines are dropped, equal
-// entries are kept once (the first), and no more than kMaxListEntries are taken.
-QStringList LoadList(const QString& fileName);
+// empty list. Blank lines, lines with control characters and over-long lines are dropped, with
+// Unique equal entries are kept once (the first; favourites may repeat), and no more than
+// kMaxListEntries are taken.
+QStringList LoadList(const QString& fileName, bool unique = true);
 // Writes the list whole (UTF-8, CR LF after each entry), capped as LoadList reads it. False when
 // the file could not be written (the earlier file is then kept).
 bool SaveList(const QString& fileName, const QStringList& list);
@@ -35,7 +36,8 @@ bool SaveList(const QString& fileName, const QStringList& list);
 // The address box's history: text moves to (or is put at) the top; an entry equal without
 // regard to case is removed first. Blank text changes nothing. Capped at kMaxListEntries.
 void AddToHistory(QStringList& history, const QString& text);
-// A favourite is appended unless the list already holds it (or it is blank); true when added.
+// A favourite is appended (also when the list already holds it) unless it is blank or the list
+// is full; true when added.
 bool AddFavorite(QStringList& favorites, const QString& entry);
 
 // Text typed in the address box is an address when it holds "://" or a dot; otherwise it is

@@ -22,6 +22,9 @@ class TWebView {
   virtual bool Forward() = 0;
   virtual void Refresh() = 0;
   virtual QUrl CurrentUrl() const = 0;
+  // Whether pages are shown inside the view (Back, Forward and Refresh step through them);
+  // false for a view that only hands addresses to another program.
+  virtual bool ShowsPages() const { return true; }
   // Called after every completed navigation with the view's address.
   std::function<void(const QUrl&)> OnNavigateComplete;
 };
@@ -38,6 +41,7 @@ class TDesktopWebView : public TWebView {
   bool Forward() override;
   void Refresh() override;
   QUrl CurrentUrl() const override;
+  bool ShowsPages() const override { return false; }
   // What opens an address (tests replace it); the default is the desktop's opener.
   std::function<bool(const QUrl&)> Opener;
 
