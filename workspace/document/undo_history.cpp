@@ -118,8 +118,16 @@ bool TUndoHistory::LoadAt(int pos) {
 }
 
 bool TUndoHistory::Splice(int pos) {
-  if (FPos < 1 || FPos > Count() || pos < 1 || pos > Count()) return false;
-  const TSnapshot& from = FSnapshots[static_cast<size_t>(FPos - 1)];
+  if (pos < 1 || pos > Count()) return false;
+  // The design as it is now, not the present snapshot: whatever changed since that snapshot
+  // was taken is undone as a whole read would undo it.
+  TSnapshot from;
+  {
+    TStreamWriter writer;
+    writer.Lists = &from.Lists;
+    FLabel.SaveToStream(writer, true);
+    from.Data = writer.TakeData();
+  }
   const TSnapshot& to = FSnapshots[static_cast<size_t>(pos - 1)];
   const auto lists = FLabel.StreamedObjectLists();
   const size_t n = lists.size();

@@ -61,7 +61,7 @@ class TUndoHistory {
   // Releases every cache entry that no snapshot refers to.
   void ReleaseUnreferenced();
   bool LoadAt(int pos);
-  // Brings the design from the present snapshot to the one at pos by replacing only the objects
+  // Brings the design from what it is now to the snapshot at pos by replacing only the objects
   // whose records differ; false, with nothing changed, when the two differ elsewhere or in too
   // many objects (the caller then reads the whole snapshot).
   bool Splice(int pos);
