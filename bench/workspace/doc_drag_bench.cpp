@@ -63,11 +63,24 @@ void BM_DragStep(benchmark::State& state) {
   doc->RedrawCurrentPart();
   QApplication::processEvents();
 
-  // The last gradient shape is dragged by its body.
-  TCDObject* dragged = side->FObjects->GetItem(side->FObjects->GetCount() - 1);
-  const TRect r = dragged->GetCanvasRect();
-  const QPoint press((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  // The frontmost object whose middle the window shows is dragged by its body, so that every
+  // step is drawn and shown, as a user's drag is.
   TDesignCanvas* canvas = doc->Canvas();
+  const QRect shown = canvas->visibleRegion().boundingRect();
+  QPoint press;
+  for (int i = side->FObjects->GetCount() - 1; i >= 0; --i) {
+    const TRect r = side->FObjects->GetItem(i)->GetCanvasRect();
+    const QPoint middle((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    if (shown.adjusted(40, 40, -40, -40).contains(middle)) {
+      press = middle;
+      break;
+    }
+  }
+  if (press.isNull()) {
+    state.SkipWithError("no object is shown");
+    delete doc;
+    return;
+  }
   const auto send = [canvas](QEvent::Type type, QPoint p, Qt::MouseButton button,
                              Qt::MouseButtons buttons) {
     QMouseEvent e(type, p, canvas->mapToGlobal(p), button, buttons, Qt::NoModifier);

@@ -2,7 +2,10 @@
 // back, and each change takes one.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
+#include <QApplication>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "bench/support/process_figures.h"
@@ -10,6 +13,9 @@
 #include "core/document/cd_side.h"
 #include "core/objects/cd_text.h"
 #include "platform/richtext/rich_text.h"
+#include "workspace/document/doc_host.h"
+#include "workspace/document/doc_label_host.h"
+#include "workspace/document/frm_doc.h"
 #include "workspace/document/undo_history.h"
 
 namespace {
@@ -47,6 +53,41 @@ void BM_UndoRedoTexts(benchmark::State& state) {
   state.counters["rss_MB"] = benchproc::StatusMiB("VmRSS:");
 }
 BENCHMARK(BM_UndoRedoTexts)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Edit > Undo and Edit > Redo, alternately, as the user runs them in a shown window, after a
+// change to one text of a design of that many texts: the step, the redraw and the repaint.
+void BM_EditUndoTexts(benchmark::State& state) {
+  struct Host : TDocHost {
+    TfrmDoc* doc = nullptr;
+    TfrmDoc* ActiveDocument() const override { return doc; }
+    QList<TfrmDoc*> Documents() const override { return {doc}; }
+  } host;
+  TDocLabelHost labelHost(host);
+  TScopedLabelHost installed(&labelHost);
+  richtext::TRichText::ClearParsedCache();
+  auto doc = std::make_unique<TfrmDoc>(&host);
+  host.doc = doc.get();
+  doc->setAttribute(Qt::WA_DeleteOnClose, false);
+  doc->resize(1280, 900);
+  doc->show();
+  FillTexts(*doc->FLabel, static_cast<int>(state.range(0)));
+  doc->StartUndoHistory();
+  doc->RedrawCurrentPart();
+  QApplication::processEvents();
+  auto* first = static_cast<TCDText*>(doc->FLabel->GetSide(siFront)->FObjects->GetItem(0));
+  first->SetText(QStringLiteral("Edited"));
+  doc->SetModified(true);
+  QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
+  QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
+  bool back = true;
+  for (auto _ : state) {
+    (back ? undo : redo)->trigger();
+    back = !back;
+  }
+  state.SetLabel(doc->UndoHistory().LastChange().Whole ? "whole design read" : "objects replaced");
+  doc->close();
+}
+BENCHMARK(BM_EditUndoTexts)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Taking the snapshot after a change to one text, right after an undo (the texts are new
 // objects then) and in a steady state.

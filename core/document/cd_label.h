@@ -61,6 +61,7 @@ enum class TLabelChange {
   Selection,  // which objects are selected
   Objects,    // objects were added or removed
   Loaded,     // the whole design was replaced (open, undo, redo)
+  Stepped,    // an undo or redo replaced objects only; the history tells where (LastChange)
 };
 
 class TCDLabel {
@@ -137,6 +138,9 @@ class TCDLabel {
   void LoadFromStream(const QByteArray& data, bool undo);
   // Reads an old design (magic "Veltrane", up to version 2.1), in the same way.
   void LoadFromOldStream(const QByteArray& data);
+  // The top-level object lists in the order the stream writes them (the parts', a booklet
+  // page's each), with the part that owns each.
+  std::vector<std::pair<TCDSide*, TCDObjectList*>> StreamedObjectLists() const;
   // Empties the picture cache and takes every picture of the design as not cached, so that the
   // next snapshot stores fresh copies.
   void ResetImageCache();

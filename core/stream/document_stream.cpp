@@ -190,8 +190,19 @@ std::unique_ptr<TCDObject> ReadOldTaggedObject(TStreamReader& reader, TCDSide* s
 }
 
 void WriteObjectList(TStreamWriter& writer, const TCDObjectList& list) {
+  TStreamedList* record = nullptr;
+  if (writer.Lists != nullptr && writer.ListDepth == 0) {
+    writer.Lists->push_back(TStreamedList{writer.Size(), {}});
+    record = &writer.Lists->back();
+    record->Ends.reserve(list.FList.size());
+  }
+  ++writer.ListDepth;
   writer.WriteInt32(list.GetCount());
-  for (TCDObject* obj : list.FList) WriteTaggedObject(writer, *obj);
+  for (TCDObject* obj : list.FList) {
+    WriteTaggedObject(writer, *obj);
+    if (record != nullptr) record->Ends.push_back(writer.Size());
+  }
+  --writer.ListDepth;
 }
 
 namespace {

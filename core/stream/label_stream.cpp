@@ -337,6 +337,19 @@ void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
   TLabelStreamer::TakeOverMergeFields(*this, std::move(block), r.CodePage);
 }
 
+std::vector<std::pair<TCDSide*, TCDObjectList*>> TCDLabel::StreamedObjectLists() const {
+  // The order of TLabelStreamer::Save.
+  std::vector<std::pair<TCDSide*, TCDObjectList*>> lists;
+  for (TCDSide* side : {static_cast<TCDSide*>(FFront), static_cast<TCDSide*>(FInside),
+                        static_cast<TCDSide*>(FBack), static_cast<TCDSide*>(FDisc),
+                        static_cast<TCDSide*>(FDVDBox)})
+    lists.emplace_back(side, side->FObjects);
+  for (const auto& page : FBooklet->FPages) lists.emplace_back(FBooklet, page.get());
+  lists.emplace_back(FBusinessCard, FBusinessCard->FObjects);
+  lists.emplace_back(FSleeve, FSleeve->FObjects);
+  return lists;
+}
+
 void TCDLabel::LoadFromOldStream(const QByteArray& data) {
   TStreamReader r(data);
   const TDocumentHeader header = TDocumentHeader::Read(r);

@@ -37,6 +37,16 @@ class TStreamError : public std::runtime_error {
   TKind FKind;
 };
 
+// Where one top-level object list (a part's, or a booklet page's) lies in a written stream:
+// the offset of its count, and the end offset of each of its object records in list order
+// (the first record starts right after the count).
+struct TStreamedList {
+  qsizetype Begin = 0;
+  std::vector<qsizetype> Ends;
+  qsizetype RecordBegin(size_t i) const { return i == 0 ? Begin + 4 : Ends[i - 1]; }
+  qsizetype End() const { return Ends.empty() ? Begin + 4 : Ends.back(); }
+};
+
 class TStreamWriter {
  public:
   TStreamWriter() = default;
@@ -58,6 +68,10 @@ class TStreamWriter {
   // Set while an undo snapshot is written: pictures are stored as indexes into Cache.
   bool Undo = false;
   TImageCache* Cache = nullptr;  // not owned; required when Undo is set
+  // When set, the top-level object lists are recorded here in the order written (lists inside
+  // groups are part of their group's record).
+  std::vector<TStreamedList>* Lists = nullptr;
+  int ListDepth = 0;
 
   // The code page of the stream's ANSI texts (the contents list and the merge fields): the
   // system's; an undo snapshot holds them in UTF-8 (the label sets it), so undo loses nothing.

@@ -1,10 +1,26 @@
 #include "workspace/document/area_redraw.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "platform/canvas/canvas.h"
+
+QRect ObjectRedrawArea(const TCDObject& obj, int zoom) {
+  // The grab handles reach half their size beyond the object; a shadow adds its offset.
+  const int margin = GrabHandleSize() + 2;
+  const TRect r = obj.GetCanvasRect();
+  QRect q(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+  if (obj.FShadow.Active) {
+    const auto shift = [zoom](int offset) {
+      const int64_t d = Zoomed64(offset, zoom) + (offset < 0 ? -1 : 1);
+      return static_cast<int>(std::clamp<int64_t>(d, -kMaxCanvasSide, kMaxCanvasSide));
+    };
+    q |= q.translated(shift(obj.FShadow.OffsetX), shift(obj.FShadow.OffsetY));
+  }
+  return q.adjusted(-margin, -margin, margin, margin);
+}
 
 bool RedrawArea(TCDLabel& label, canvas::Canvas& canvas, QImage& picture, const QRect& area) {
   if (label.FPrinting || label.FCanvas != &canvas || canvas.Target() != &picture) return false;

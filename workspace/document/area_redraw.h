@@ -8,7 +8,12 @@
 #include <QRect>
 
 class TCDLabel;
+class TCDObject;
 namespace canvas { class Canvas; }
+
+// The canvas area an object can paint at the label's zoom: its box, its drop shadow, and the
+// grab handles and frame drawn when it is selected.
+QRect ObjectRedrawArea(const TCDObject& object, int zoom);
 
 // Draws `area` (canvas coordinates) of the label's current part; the label's canvas must be
 // `canvas`, painting on `picture`, whose top-left corner is the label's view offset. False,

@@ -5,6 +5,7 @@
 
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
+#include "workspace/document/area_redraw.h"
 
 Qt::CursorShape HandleCursor(TGrabHandle handle, bool dragging) {
   switch (handle) {
@@ -33,20 +34,8 @@ QRect TCanvasController::SelectionArea() const {
   const TCDSide* side = FLabel.CurrentSide();
   if (side == nullptr || side->FObjects == nullptr) return {};
   QRect area;
-  // The grab handles reach half their size beyond the object; a shadow adds its offset.
-  const int margin = GrabHandleSize() + 2;
-  for (const TCDObject* obj : side->FObjects->FList) {
-    if (!obj->FSelected) continue;
-    const TRect r = obj->GetCanvasRect();
-    QRect q(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
-    if (obj->FShadow.Active) {
-      const int64_t dx = Zoomed64(obj->FShadow.OffsetX, FLabel.FZoom) + (obj->FShadow.OffsetX < 0 ? -1 : 1);
-      const int64_t dy = Zoomed64(obj->FShadow.OffsetY, FLabel.FZoom) + (obj->FShadow.OffsetY < 0 ? -1 : 1);
-      q |= q.translated(static_cast<int>(std::clamp<int64_t>(dx, -kMaxCanvasSide, kMaxCanvasSide)),
-                        static_cast<int>(std::clamp<int64_t>(dy, -kMaxCanvasSide, kMaxCanvasSide)));
-    }
-    area |= q.adjusted(-margin, -margin, margin, margin);
-  }
+  for (const TCDObject* obj : side->FObjects->FList)
+    if (obj->FSelected) area |= ObjectRedrawArea(*obj, FLabel.FZoom);
   return area;
 }
 

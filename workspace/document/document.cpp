@@ -48,7 +48,8 @@ bool TDocument::Step(bool forward) {
   if (forward ? !FUndo->CanRedo() : !FUndo->CanUndo()) return false;
   FModified = true;
   const bool stepped = forward ? FUndo->Redo() : FUndo->Undo();
-  FLabel->Changed(TLabelChange::Loaded);
+  FLabel->Changed(stepped && !FUndo->LastChange().Whole ? TLabelChange::Stepped
+                                                        : TLabelChange::Loaded);
   return stepped;
 }
 

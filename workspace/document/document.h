@@ -50,7 +50,8 @@ class TDocument {
   // The history holds exactly one snapshot, of the design as it is; position 1.
   void StartHistory();
   // One step back or forward; false (nothing changes) at the ends. The design is then
-  // modified and the view is told (TLabelChange::Loaded). Throws when a snapshot cannot be
+  // modified and the view is told (TLabelChange::Loaded, or Stepped when only objects were
+  // replaced: History().LastChange() says where). Throws when a snapshot cannot be
   // read (the design is then as it was).
   bool Step(bool forward);
   bool CanUndo() const;

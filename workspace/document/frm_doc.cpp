@@ -498,6 +498,13 @@ void TfrmDoc::LabelChanged(TLabelChange kind) {
       Redraw();
       RefreshToolbox();
       break;
+    case TLabelChange::Stepped:
+      // Only objects changed: the canvas keeps its size, and only where they were and are now
+      // is drawn again.
+      RedrawStepArea(FDocument->History().LastChange().Area);
+      RefreshCommands();
+      RefreshToolbox();
+      break;
     case TLabelChange::Loaded:
       ResizeCanvas();
       Redraw();
@@ -506,6 +513,21 @@ void TfrmDoc::LabelChanged(TLabelChange kind) {
       FHost->DocumentPartsChanged(this);
       break;
   }
+}
+
+void TfrmDoc::RedrawStepArea(const QRect& area) {
+  if (area.isEmpty() && FUpdateDepth == 0) {
+    UpdateRulers();
+    return;
+  }
+  if (FUpdateDepth > 0 || FCanvasRecreated || FLabel->FPrinting ||
+      !RedrawArea(*FLabel, *FBufferCanvas, *FBuffer, area)) {
+    Redraw();
+    return;
+  }
+  ++FDrawCount;
+  PaintBox1->repaint(area & PaintBox1->rect());
+  UpdateRulers();
 }
 
 void TfrmDoc::RedrawCurrentPart() {

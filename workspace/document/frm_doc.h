@@ -193,6 +193,8 @@ class TfrmDoc : public QWidget, public TDocContext {
   void BuildActions();
   // The design's observer: what changed is redrawn, and the commands and the toolbox follow.
   void LabelChanged(TLabelChange kind);
+  // Draws one area of the part again after an undo step that replaced objects only.
+  void RedrawStepArea(const QRect& area);
   void BuildPopupMenu();
   // A new object placed on top and selected, then its editor; Cancel removes it again.
   void InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, bool shape);

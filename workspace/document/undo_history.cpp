@@ -1,14 +1,33 @@
 #include "workspace/document/undo_history.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <utility>
 
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
 #include "core/objects/cd_group.h"
 #include "core/objects/cd_image.h"
+#include "core/stream/document_stream.h"
 #include "core/stream/stream_io.h"
+#include "workspace/document/area_redraw.h"
+
+namespace {
+
+// A step that replaces more objects than this reads the whole snapshot instead: inserting
+// into long lists one by one would cost more than reading them.
+constexpr int kMaxSplicedObjects = 256;
+
+bool SameBytes(const QByteArray& a, qsizetype a0, qsizetype a1, const QByteArray& b, qsizetype b0,
+               qsizetype b1) {
+  if (a0 < 0 || b0 < 0 || a1 < a0 || b1 < b0 || a1 > a.size() || b1 > b.size()) return false;
+  return a1 - a0 == b1 - b0 &&
+         std::memcmp(a.constData() + a0, b.constData() + b0, static_cast<size_t>(a1 - a0)) == 0;
+}
+
+}  // namespace
 
 int TUndoHistory::MaxUndoLevel() {
   const int value = LabelHost().IntSetting(QStringLiteral("MaxUndoLevel"), 30);
@@ -59,7 +78,10 @@ void TUndoHistory::ReleaseUnreferenced() {
 void TUndoHistory::Push() {
   ++FTaken;
   TSnapshot snapshot;
-  snapshot.Data = FLabel.SaveToBytes(true);
+  TStreamWriter writer;
+  writer.Lists = &snapshot.Lists;
+  FLabel.SaveToStream(writer, true);
+  snapshot.Data = writer.TakeData();
   snapshot.CacheRefs = CollectCacheRefs();
   const int p = std::clamp(FPos, 0, Count());
   FSnapshots.erase(FSnapshots.begin() + p, FSnapshots.end());
@@ -87,8 +109,108 @@ void TUndoHistory::Start() {
 
 bool TUndoHistory::LoadAt(int pos) {
   if (pos < 1 || pos > Count()) return false;
-  FLabel.LoadFromStream(Snapshot(pos - 1), true);  // throws and leaves the design as it was
+  if (!Splice(pos)) {
+    FLabel.LoadFromStream(Snapshot(pos - 1), true);  // throws and leaves the design as it was
+    FLastChange = TStepChange{};
+  }
   FPos = pos;
+  return true;
+}
+
+bool TUndoHistory::Splice(int pos) {
+  if (pos < 1 || pos > Count()) return false;
+  // The design as it is now, not the present snapshot: whatever changed since that snapshot
+  // was taken is undone as a whole read would undo it.
+  TSnapshot from;
+  {
+    TStreamWriter writer;
+    writer.Lists = &from.Lists;
+    FLabel.SaveToStream(writer, true);
+    from.Data = writer.TakeData();
+  }
+  const TSnapshot& to = FSnapshots[static_cast<size_t>(pos - 1)];
+  const auto lists = FLabel.StreamedObjectLists();
+  const size_t n = lists.size();
+  if (n == 0 || from.Lists.size() != n || to.Lists.size() != n) return false;
+  // Everything around the object records (sizes, backgrounds, spine texts, the contents list,
+  // the merge fields, the count of booklet pages) reads the same.
+  qsizetype a = 0, b = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (!SameBytes(from.Data, a, from.Lists[k].Begin, to.Data, b, to.Lists[k].Begin)) return false;
+    a = from.Lists[k].End();
+    b = to.Lists[k].End();
+  }
+  if (!SameBytes(from.Data, a, from.Data.size(), to.Data, b, to.Data.size())) return false;
+
+  // Per list, the records between the common front and the common back are replaced. All new
+  // objects are read before the design is touched.
+  struct TRun {
+    size_t List;
+    int First, Removed;
+    std::vector<std::unique_ptr<TCDObject>> Made;
+  };
+  std::vector<TRun> runs;
+  int replaced = 0;
+  try {
+    for (size_t k = 0; k < n; ++k) {
+      const TStreamedList& f = from.Lists[k];
+      const TStreamedList& t = to.Lists[k];
+      const int oc = static_cast<int>(f.Ends.size()), nc = static_cast<int>(t.Ends.size());
+      if (lists[k].second == nullptr || lists[k].second->GetCount() != oc) return false;
+      const auto same = [&](int i, int j) {
+        const auto u = static_cast<size_t>(i), v = static_cast<size_t>(j);
+        return SameBytes(from.Data, f.RecordBegin(u), f.Ends[u], to.Data, t.RecordBegin(v), t.Ends[v]);
+      };
+      int p = 0;
+      while (p < oc && p < nc && same(p, p)) ++p;
+      int q = 0;
+      while (q < oc - p && q < nc - p && same(oc - 1 - q, nc - 1 - q)) ++q;
+      if (p == oc && p == nc) continue;
+      replaced += (oc - p - q) + (nc - p - q);
+      if (replaced > kMaxSplicedObjects) return false;
+      TRun run{k, p, oc - p - q, {}};
+      TStreamReader r(to.Data);
+      r.Undo = true;
+      r.Cache = &FLabel.FImageCache;
+      r.CodePage = codepage::kUtf8CodePage;
+      r.Seek(t.RecordBegin(static_cast<size_t>(p)));
+      for (int j = p; j < nc - q; ++j) {
+        run.Made.push_back(ReadTaggedObject(r, lists[k].first));
+        if (r.Position() != t.Ends[static_cast<size_t>(j)]) return false;
+      }
+      runs.push_back(std::move(run));
+    }
+  } catch (const std::exception&) {
+    return false;  // the whole read tells what is wrong
+  }
+
+  const TCDSide* shown = FLabel.CurrentSide();
+  const TCDObjectList* shownList = shown != nullptr ? shown->FObjects : nullptr;
+  const int zoom = FLabel.FZoom;
+  TStepChange change{false, {}};
+  // A step leaves nothing selected, as a whole read does.
+  for (const auto& [side, list] : lists)
+    for (TCDObject* obj : list->FList) {
+      if (!obj->FSelected) continue;
+      if (list == shownList) change.Area |= ObjectRedrawArea(*obj, zoom);
+      obj->SetSelected(false);
+    }
+  for (TRun& run : runs) {
+    TCDObjectList* list = lists[run.List].second;
+    const bool onShown = list == shownList;
+    // Only the part shown is redrawn by area; a change elsewhere redraws everything.
+    if (!onShown) change.Whole = true;
+    for (int i = 0; i < run.Removed; ++i) {
+      if (onShown) change.Area |= ObjectRedrawArea(*list->GetItem(run.First), zoom);
+      list->Delete(run.First);
+    }
+    int at = run.First;
+    for (std::unique_ptr<TCDObject>& obj : run.Made) {
+      if (onShown) change.Area |= ObjectRedrawArea(*obj, zoom);
+      list->Insert(at++, std::move(obj));
+    }
+  }
+  FLastChange = change;
   return true;
 }
 

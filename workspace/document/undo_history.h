@@ -4,7 +4,10 @@
 // of the present state. Picture-cache entries that no snapshot left in the history refers to
 // are released, so a long run of picture edits keeps only what the history can still reach.
 #include <QByteArray>
+#include <QRect>
 #include <vector>
+
+#include "core/stream/stream_io.h"
 
 class TCDLabel;
 
@@ -28,6 +31,15 @@ class TUndoHistory {
   bool Undo();
   bool Redo();
 
+  // What the last Undo or Redo changed. Whole: the design was read again from its snapshot.
+  // Otherwise only objects were replaced where the two states differ, and Area is the canvas
+  // area they covered on the part shown, before and after the step (empty: nothing there).
+  struct TStepChange {
+    bool Whole = true;
+    QRect Area;
+  };
+  const TStepChange& LastChange() const { return FLastChange; }
+
   bool CanUndo() const { return FPos > 1; }
   bool CanRedo() const { return FPos >= 1 && FPos < Count(); }
   int Pos() const { return FPos; }
@@ -42,15 +54,21 @@ class TUndoHistory {
   struct TSnapshot {
     QByteArray Data;
     std::vector<int> CacheRefs;  // picture-cache indexes the snapshot refers to
+    std::vector<TStreamedList> Lists;  // where its object lists lie in Data
   };
   // The cache indexes the design's pictures refer to right after a snapshot.
   std::vector<int> CollectCacheRefs() const;
   // Releases every cache entry that no snapshot refers to.
   void ReleaseUnreferenced();
   bool LoadAt(int pos);
+  // Brings the design from what it is now to the snapshot at pos by replacing only the objects
+  // whose records differ; false, with nothing changed, when the two differ elsewhere or in too
+  // many objects (the caller then reads the whole snapshot).
+  bool Splice(int pos);
 
   TCDLabel& FLabel;
   std::vector<TSnapshot> FSnapshots;
   int FPos = 0;
   int FTaken = 0;
+  TStepChange FLastChange;
 };

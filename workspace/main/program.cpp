@@ -66,7 +66,9 @@ int RunQuillora(int argc, char** argv) {
   QApplication::processEvents();
   ReportTiming("window-shown");
   window->OpenStartupFiles();
-  QApplication::processEvents();
+  // Only what is posted (layouts, the paint of the design) runs here, not the timer that asks
+  // the start-up questions: the design is on the screen when its moment is written.
+  QCoreApplication::sendPostedEvents();
   ReportTiming("design-shown");
   return app.exec();
 }

@@ -1,0 +1,209 @@
+// Edit > Undo and Redo replace only the objects that differ between the two states and draw
+// again only where they were and are: a differential test over a table of edits checks that
+// the design then reads exactly as the state stepped to, that the window's picture is what a
+// whole redraw draws, and that each edit takes the path it should (objects only, or the whole
+// design read again), so a case that silently falls back is caught too.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <functional>
+
+#include "core/document/booklet.h"
+#include "core/document/cd_side.h"
+#include "core/objects/cd_group.h"
+#include "tests/workspace/doc_support.h"
+#include "workspace/document/undo_history.h"
+
+using namespace doctest;
+
+namespace {
+
+struct Part {
+  TCDText* text;
+  TCDShape* shape;
+  TCDImage* picture;
+  TCDObjectGroup* group;
+};
+
+// A part with texts, a picture, shapes with a shadow and a group of two shapes.
+Part FillPart(TCDSide* side) {
+  TObjectShadow shadow;
+  shadow.Active = true;
+  shadow.OffsetX = 6;
+  shadow.OffsetY = -5;
+  Part p{};
+  for (int i = 0; i < 4; ++i)
+    AddText(side, {10 + i * 50, 20 + i * 25, 90 + i * 50, 60 + i * 25}, QStringLiteral("Line %1").arg(i))
+        ->SetTransparency(20);
+  p.text = AddText(side, {40, 250, 200, 290}, QStringLiteral("Title"));
+  p.picture = AddPicture(side, {30, 120, 200, 230}, 120, 80);
+  p.shape = AddShape(side, {150, 150, 260, 230}, 0x2080F0);
+  p.shape->SetShadow(shadow);
+  auto* group = new TCDObjectGroup(side);
+  auto* a = new TCDShape(side);
+  a->FShapeType = stEllipse;
+  a->FBrushColor = 0x00A000;
+  a->SetBounds({220, 40, 280, 100});
+  auto* b = new TCDShape(side);
+  b->FShapeType = stRectangle;
+  b->FBrushColor = 0x0000C0;
+  b->SetBounds({250, 70, 320, 130});
+  group->FObjects.Add(a);
+  group->FObjects.Add(b);
+  group->UpdateBounds();
+  side->FObjects->Add(group);
+  p.group = group;
+  return p;
+}
+
+struct Edit {
+  const char* name;
+  std::function<void(TfrmDoc*, Part&)> apply;
+  bool wholeDesign;  // the step reads the whole design again
+};
+
+const std::vector<Edit>& Edits() {
+  static const std::vector<Edit> edits = {
+      {"move a shape", [](TfrmDoc*, Part& p) { p.shape->SetBounds({60, 40, 170, 120}); }, false},
+      {"change a text", [](TfrmDoc*, Part& p) { p.text->SetText(QStringLiteral("Another title")); }, false},
+      {"delete a picture",
+       [](TfrmDoc* d, Part& p) { DocWindows::Front(d)->FObjects->Delete(DocWindows::Front(d)->FObjects->IndexOf(p.picture)); },
+       false},
+      {"add a shape", [](TfrmDoc* d, Part&) { AddShape(DocWindows::Front(d), {5, 5, 120, 90}, 0x808000); }, false},
+      {"bring the picture to the front",
+       [](TfrmDoc* d, Part& p) {
+         TCDObjectList& list = *DocWindows::Front(d)->FObjects;
+         list.Move(list.IndexOf(p.picture), list.GetCount() - 1);
+       },
+       false},
+      {"move a group's child",
+       [](TfrmDoc*, Part& p) {
+         p.group->FObjects.GetItem(0)->SetBounds({200, 10, 260, 70});
+         p.group->UpdateBounds();
+       },
+       false},
+      {"shadow and transparency",
+       [](TfrmDoc*, Part& p) {
+         TObjectShadow s;
+         s.Active = true;
+         s.OffsetX = -9;
+         s.OffsetY = 12;
+         p.text->SetShadow(s);
+         p.text->SetTransparency(60);
+       },
+       false},
+      {"background colour", [](TfrmDoc* d, Part&) { DocWindows::Front(d)->SetBackgroundColor(0x40C0C0); }, true},
+      {"an object on another part",
+       [](TfrmDoc* d, Part&) { AddShape(d->FLabel->GetSide(siDisc), {10, 10, 50, 50}); }, true},
+      {"the contents list", [](TfrmDoc* d, Part&) { d->FLabel->FFileList.Add(QStringLiteral("Track 1")); }, true},
+  };
+  return edits;
+}
+
+QImage WholeRedraw(TfrmDoc* doc) {
+  doc->FLabel->Redraw();
+  return doc->Buffer().copy();
+}
+
+TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
+  DocWindows w;
+  for (const Edit& edit : Edits()) {
+    SCOPED_TRACE(edit.name);
+    TfrmDoc* doc = w.NewDoc();
+    doc->resize(700, 600);
+    Part part = FillPart(DocWindows::Front(doc));
+    doc->SetModified(true);
+    doc->RedrawCurrentPart();
+    const QByteArray before = doc->FLabel->SaveToBytes(false);
+
+    edit.apply(doc, part);
+    doc->SetModified(true);
+    doc->RedrawCurrentPart();
+    const QByteArray after = doc->FLabel->SaveToBytes(false);
+    ASSERT_NE(before, after) << "the edit changes nothing";
+    // A selection before the step is cleared by it, and its handles leave the picture.
+    DocWindows::Front(doc)->FObjects->GetItem(0)->SetSelected(true);
+    doc->RedrawCurrentPart();
+
+    QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
+    QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
+    ASSERT_TRUE(undo && redo);
+    for (int round = 0; round < 2; ++round) {
+      undo->trigger();
+      EXPECT_EQ(doc->FLabel->SaveToBytes(false), before);
+      EXPECT_EQ(doc->UndoHistory().LastChange().Whole, edit.wholeDesign);
+      EXPECT_EQ(DocWindows::Front(doc)->SelectedCount(), 0);
+      QImage stepped = doc->Buffer().copy();
+      EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after undo, round " << round;
+
+      redo->trigger();
+      EXPECT_EQ(doc->FLabel->SaveToBytes(false), after);
+      EXPECT_EQ(doc->UndoHistory().LastChange().Whole, edit.wholeDesign);
+      stepped = doc->Buffer().copy();
+      EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after redo, round " << round;
+    }
+  }
+}
+
+// Two steps at once (undo twice, then redo twice) pass through the state between them.
+TEST(UndoStep, StepsOverSeveralEditsKeepEveryState) {
+  DocWindows w;
+  TfrmDoc* doc = w.NewDoc();
+  doc->resize(700, 600);
+  Part part = FillPart(DocWindows::Front(doc));
+  doc->SetModified(true);
+  std::vector<QByteArray> states{doc->FLabel->SaveToBytes(false)};
+  // Move a shape, change a text, delete a picture: three steps on the objects made above.
+  for (size_t i = 0; i < 3; ++i) {
+    Edits()[i].apply(doc, part);
+    doc->SetModified(true);
+    states.push_back(doc->FLabel->SaveToBytes(false));
+  }
+  QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
+  QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
+  for (int i = static_cast<int>(states.size()) - 2; i >= 0; --i) {
+    undo->trigger();
+    EXPECT_EQ(doc->FLabel->SaveToBytes(false), states[static_cast<size_t>(i)]);
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    redo->trigger();
+    EXPECT_EQ(doc->FLabel->SaveToBytes(false), states[i]);
+  }
+  const QImage stepped = doc->Buffer().copy();
+  EXPECT_TRUE(stepped == WholeRedraw(doc));
+}
+
+// A booklet page: only the page shown is drawn by area; a change to another page reads the
+// whole design again.
+TEST(UndoStep, BookletPagesStepOnTheirOwnLists) {
+  DocWindows w;
+  TfrmDoc* doc = w.NewDoc();
+  doc->resize(700, 600);
+  doc->FLabel->FCurrentSide = static_cast<uint8_t>(siBooklet);
+  auto* booklet = static_cast<TBooklet*>(doc->FLabel->GetSide(siBooklet));
+  booklet->AddPage();
+  booklet->SetPageIndex(1);
+  TCDShape* other = AddShape(booklet, {10, 10, 80, 80}, 0x0000FF);
+  booklet->SetPageIndex(0);
+  TCDShape* shown = AddShape(booklet, {20, 20, 90, 90}, 0x00FF00);
+  doc->SetModified(true);
+  doc->RedrawCurrentPart();
+  QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
+  struct {
+    TCDShape* shape;
+    bool whole;
+  } const cases[] = {{shown, false}, {other, true}};
+  for (const auto& c : cases) {
+    const QByteArray before = doc->FLabel->SaveToBytes(false);
+    c.shape->SetBounds({40, 50, 110, 120});
+    doc->SetModified(true);
+    undo->trigger();
+    EXPECT_EQ(doc->FLabel->SaveToBytes(false), before);
+    EXPECT_EQ(doc->UndoHistory().LastChange().Whole, c.whole);
+    const QImage stepped = doc->Buffer().copy();
+    EXPECT_TRUE(stepped == WholeRedraw(doc));
+    doc->SetModified(true);  // the next case starts from here
+  }
+}
+
+}  // namespace
