@@ -85,7 +85,6 @@ void BM_EditUndoTexts(benchmark::State& state) {
     back = !back;
   }
   state.SetLabel(doc->UndoHistory().LastChange().Whole ? "whole design read" : "objects replaced");
-  doc->close();
 }
 BENCHMARK(BM_EditUndoTexts)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
