@@ -272,6 +272,7 @@ TEST(StartupSettings, ADamagedSettingsFileIsReportedOnce) {
     f.write("{ not settings");
   }
   auto w = c.Window();
+  w->RC().Values().SetValue(QStringLiteral("Language"), QStringLiteral("English"));  // chosen before
   {
     ScopedMessageAnswers answers({dialogs::mrOk, dialogs::mrNo});
     w->Timer1Timer();
