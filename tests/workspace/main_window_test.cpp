@@ -506,6 +506,24 @@ TEST(MainWindow, RecentFilesKeepNineAndDropAMissingOneWithAWord) {
   EXPECT_EQ(again->RecentFiles().Items().first(), paths[9]);
 }
 
+// At the first start the image browser's dock is wide enough for both its toolbars: no
+// command (Favorites among them) is hidden behind a toolbar's extension button.
+TEST(MainWindow, TheImageBrowserStartsWideEnoughForItsToolbars) {
+  Corner c;
+  auto w = c.Window(true);
+  QApplication::processEvents();
+  auto* dock = w->findChild<QDockWidget*>(QStringLiteral("TBImageBrowser"));
+  ASSERT_TRUE(dock && dock->isVisible());
+  int shown = 0;
+  for (QToolBar* bar : dock->findChildren<QToolBar*>()) {
+    if (!bar->isVisible()) continue;  // the web page's bar while the folders are shown
+    ++shown;
+    EXPECT_GE(bar->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_GE(dock->width(), 260);
+}
+
 TEST(MainWindow, ToolbarsWindowAndSettingsComeBackAtTheNextStart) {
   Corner c;
   {

@@ -547,3 +547,19 @@ TEST_F(TextEditorTest, ReadDriveAnsweredYesReadsAndFillsTheTextInOneGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The font box names the design's font ("Arial"), not the family that stands in for it when
+// the text is drawn.
+TEST_F(TextEditorTest, TheFontBoxShowsTheDesignsFontName) {
+  TCDText* text = AddText(Side(), {10, 10, 200, 60});
+  text->GetRichEdit().SelectAll();
+  richtext::TextAttributes a = text->GetRichEdit().SelAttributes();
+  a.name = QStringLiteral("Arial");
+  text->GetRichEdit().SetSelAttributes(a);
+  TfrmTextEdit f(*text, doc);
+  EXPECT_EQ(Find<QComboBox>(&f, "cmbFontName")->currentText(), QStringLiteral("Arial"));
+}
+
+}  // namespace
