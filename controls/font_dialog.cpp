@@ -1,7 +1,8 @@
 #include "controls/font_dialog.h"
 
-#include <QFontDialog>
 #include <QFontInfo>
+
+#include "platform/dialogs/message_dlg.h"
 
 QFont FontForDialog(const QFont& font) {
   QFont shown = font;
@@ -17,8 +18,7 @@ QFont FontFromDialog(const QFont& start, const QFont& chosen) {
 }
 
 std::optional<QFont> RunFontDialog(const QFont& start, QWidget* parent) {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, FontForDialog(start), parent);
-  if (!ok) return std::nullopt;
-  return FontFromDialog(start, chosen);
+  const std::optional<QFont> chosen = dialogs::Chooser().Font(parent, FontForDialog(start));
+  if (!chosen) return std::nullopt;
+  return FontFromDialog(start, *chosen);
 }

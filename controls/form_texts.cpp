@@ -33,10 +33,14 @@ void ApplyFormTexts(QWidget* form) {
 }
 
 void ApplyFormHints(QWidget* form) {
-  if (!form || form->objectName().isEmpty()) return;
+  if (form) ApplyFormHints(form, form->objectName());
+}
+
+void ApplyFormHints(QWidget* form, const QString& table) {
+  if (!form || table.isEmpty()) return;
   for (QWidget* w : form->findChildren<QWidget*>()) {
     if (w->objectName().isEmpty()) continue;
-    const QString hint = lang::Caption(form->objectName(), w->objectName() + QStringLiteral(".Hint"));
+    const QString hint = lang::Caption(table, w->objectName() + QStringLiteral(".Hint"));
     if (!hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
   }
 }

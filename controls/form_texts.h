@@ -1,5 +1,6 @@
 #pragma once
 // Puts a form's captions from the language layer on the form and its controls.
+class QString;
 class QWidget;
 
 // Sets the window title from the caption registered under the form's object name, and the
@@ -12,6 +13,8 @@ void ApplyFormTexts(QWidget* form);
 // Sets the tool tip (the hint) of every control below form that has one registered under its
 // object name + ".Hint" in the form's table, in the current language.
 void ApplyFormHints(QWidget* form);
+// The same from the named table, for a form whose texts are registered under another name.
+void ApplyFormHints(QWidget* form, const QString& table);
 
 // Switches the program to a language: every window is told (a language-change event), and every
 // window whose captions the language layer holds takes them at once; Qt's own dialogs and menus

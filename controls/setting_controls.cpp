@@ -136,3 +136,37 @@ int StoreSettingControls(const QWidget* form, std::span<const TSettingControl> b
   }
   return stored;
 }
+
+void TrackSettingControls(QWidget* form, std::span<const TSettingControl> bindings,
+                          const std::function<void()>& changed) {
+  for (const TSettingControl& b : bindings) {
+    QWidget* w = FindControl(form, b.Control);
+    if (!w) continue;
+    const auto notify = [changed] { changed(); };
+    if (auto* c = qobject_cast<TmbTBXRadioGroup*>(w)) QObject::connect(c, &TmbTBXRadioGroup::Click, form, notify);
+    if (auto* c = qobject_cast<QAbstractButton*>(w)) QObject::connect(c, &QAbstractButton::toggled, form, notify);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      QObject::connect(c, &QComboBox::currentIndexChanged, form, notify);
+      QObject::connect(c, &QComboBox::editTextChanged, form, notify);
+    }
+    if (auto* c = qobject_cast<QSpinBox*>(w)) QObject::connect(c, &QSpinBox::valueChanged, form, notify);
+    if (auto* c = qobject_cast<QDoubleSpinBox*>(w)) QObject::connect(c, &QDoubleSpinBox::valueChanged, form, notify);
+    if (auto* c = qobject_cast<QLineEdit*>(w)) QObject::connect(c, &QLineEdit::textEdited, form, notify);
+  }
+}
+
+QStringList UnresolvedSettingControls(const QWidget* form, std::span<const TSettingControl> bindings,
+                                      const TSettingReader& read) {
+  QStringList faults;
+  for (const TSettingControl& b : bindings) {
+    const QString row = QStringLiteral("%1 -> %2: ").arg(QLatin1String(b.Control), QLatin1String(b.Setting));
+    const std::optional<QVariant> value = read(QString::fromLatin1(b.Setting));
+    const QWidget* control = FindControl(form, b.Control);
+    if (!control)
+      faults << row + QStringLiteral("no such control");
+    else if (!SettingControlValue(control, value.value_or(QVariant(0))))
+      faults << row + QStringLiteral("a control of no known kind");
+    if (!value) faults << row + QStringLiteral("no such setting");
+  }
+  return faults;
+}

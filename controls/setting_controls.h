@@ -25,6 +25,7 @@
 //                        [&values](const QString& n) { return values.TypedValue(n); },
 //                        [&values](const QString& n, const QVariant& v) { return values.SetTypedValue(n, v); });
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -51,6 +52,17 @@ int LoadSettingControls(QWidget* form, std::span<const TSettingControl> bindings
 // whether it exists). Returns how many settings were written.
 int StoreSettingControls(const QWidget* form, std::span<const TSettingControl> bindings,
                          const TSettingReader& read, const TSettingWriter& write);
+
+// Calls changed whenever the user changes a bound control below form (a box checked, an item
+// chosen, a number or a text changed). Bindings whose control is missing are passed over.
+void TrackSettingControls(QWidget* form, std::span<const TSettingControl> bindings,
+                          const std::function<void()>& changed);
+
+// The rows of a binding table that do not resolve: the control is missing below form or of no
+// known kind, or the setting does not exist. Each as "control -> setting: what is wrong";
+// empty when every row holds. A form's table is checked against the form and the settings.
+QStringList UnresolvedSettingControls(const QWidget* form, std::span<const TSettingControl> bindings,
+                                      const TSettingReader& read);
 
 // The two halves for one control: shows value on control (false when the control is of no
 // known kind), and the control's value in the form of a setting whose value is like (nothing

@@ -10,6 +10,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/lang/lang.h"
@@ -202,5 +203,5 @@ void TfrmAbout::Label3Click() { OpenWebLink(kProductWebPage, QStringLiteral("abo
 
 void AAboutExecute(QWidget* parent) {
   TfrmAbout box(parent);
-  box.exec();
+  RunModal(box);
 }

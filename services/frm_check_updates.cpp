@@ -14,6 +14,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -363,11 +364,11 @@ bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* par
   dlg.resize(530, 453);
   dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kInfoHelpContext);
   ApplyFormTexts(&dlg);
-  return dlg.exec() == QDialog::Accepted;
+  return RunModal(dlg) == QDialog::Accepted;
 }
 
 int ShowCheckUpdates(bool automatic, TKeyValues& settings, QWidget* parent) {
   TfrmCheckUpdates dlg(settings, parent);
   dlg.FAutomatic = automatic;
-  return dlg.exec();
+  return RunModal(dlg);
 }

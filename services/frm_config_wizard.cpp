@@ -15,17 +15,21 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/setting_controls.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/file_io.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "services/frm_options.h"
 
 namespace {
+
+namespace names = settings::names;
 
 const QString kForm = QString::fromLatin1(TfrmConfigWizard::kForm);
 // A template larger than this is no template of ours.
@@ -36,16 +40,16 @@ constexpr int kDrawOnSides[] = {siFront, siInside, siBack, siDVDBox, siBooklet};
 // The settings the CDDB page shows, by object name. The server and the port are stored by hand
 // (a blank one keeps what is stored).
 constexpr TSettingControl kCddbControls[] = {
-    {"CheckBox2", "Enabled"},
-    {"Edit1", "Server"},
-    {"CheckBox3", "UseProxy"},
-    {"Edit3", "ProxyServer"},
-    {"Edit4", "ProxyPort"},
+    {"CheckBox2", names::kEnabled},
+    {"Edit1", names::kServer},
+    {"CheckBox3", names::kUseProxy},
+    {"Edit3", names::kProxyServer},
+    {"Edit4", names::kProxyPort},
 };
 constexpr TSettingControl kCddbStoredControls[] = {
-    {"CheckBox2", "Enabled"},
-    {"CheckBox3", "UseProxy"},
-    {"Edit3", "ProxyServer"},
+    {"CheckBox2", names::kEnabled},
+    {"CheckBox3", names::kUseProxy},
+    {"Edit3", names::kProxyServer},
 };
 
 void RegisterTexts() {
@@ -213,6 +217,8 @@ TfrmConfigWizard::TfrmConfigWizard(TRegistryCenter& settings, QWidget* parent)
 }
 
 TfrmConfigWizard::~TfrmConfigWizard() { DisconnectChildren(this); }
+
+std::span<const TSettingControl> TfrmConfigWizard::CddbSettingControls() { return kCddbControls; }
 
 QWidget* TfrmConfigWizard::BuildIntroPage() {
   auto* page = new QWidget;
@@ -524,5 +530,5 @@ void TfrmConfigWizard::changeEvent(QEvent* event) {
 bool RunConfigWizard(bool adapted, TRegistryCenter& settings, QWidget* parent) {
   TfrmConfigWizard wizard(settings, parent);
   if (adapted) wizard.AdaptIntroduction();
-  return wizard.exec() == QDialog::Accepted;
+  return RunModal(wizard) == QDialog::Accepted;
 }

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <span>
+
+#include "controls/setting_controls.h"
 
 class QLabel;
 class QStackedWidget;
@@ -31,6 +34,9 @@ class TfrmConfigWizard : public QDialog {
 
   TfrmConfigWizard(TRegistryCenter& settings, QWidget* parent = nullptr);
   ~TfrmConfigWizard() override;
+
+  // Which control of the CDDB page shows which setting.
+  static std::span<const TSettingControl> CddbSettingControls();
 
   // The optical drives offered on the drive page (replaced by tests); read when the page opens.
   std::function<QStringList()> ListDrives;

@@ -10,6 +10,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 
@@ -266,7 +267,7 @@ void TfrmErrorWindow::StoreInto(TExceptionRecord& record) const {
 
 bool ShowErrorWindow(TExceptionRecord& record, QWidget* parent) {
   TfrmErrorWindow window(record, parent);
-  if (window.exec() != QDialog::Accepted) return false;
+  if (RunModal(window) != QDialog::Accepted) return false;
   window.StoreInto(record);
   return true;
 }

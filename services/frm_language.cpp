@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
@@ -93,7 +94,7 @@ QString TfrmLanguage::Selected() const {
 bool ChooseLanguage(QString& name, QWidget* parent) {
   TfrmLanguage dlg(parent);
   dlg.SetLanguages(AvailableLanguages(shell::ProgramFolder()), name);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (RunModal(dlg) != QDialog::Accepted) return false;
   if (!dlg.Selected().isEmpty()) name = dlg.Selected();
   return true;
 }

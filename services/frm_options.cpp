@@ -1,7 +1,6 @@
 #include "services/frm_options.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -19,10 +18,12 @@
 #include "controls/font_dialog.h"
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/setting_controls.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/file_io.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
@@ -31,39 +32,41 @@
 
 namespace {
 
+namespace names = settings::names;
+
 const QString kForm = QString::fromLatin1(TfrmOptions::kForm);
 constexpr int kPageHelp[5] = {1650, 1660, 1670, 1680, 1690};
 
 // Every control that shows a setting, by object name.
 constexpr TSettingControl kSettingControls[] = {
-    {"cbCDDrive", "CDDrive"},
-    {"chkAutoCheck", "AutoCheck"},
-    {"cbMeasUnit", "MeasUnit"},
-    {"cbSpineDirLeft", "SpineDirLeft"},
-    {"cbSpineDirRight", "SpineDirRight"},
-    {"cbSpineDirDVD", "SpineDirDVD"},
-    {"seMaxUndoLevel", "MaxUndoLevel"},
-    {"chkClearUndoAfterSave", "ClearUndoAfterSave"},
-    {"seGridSize", "GridSize"},
-    {"chkGridDots", "GridDots"},
-    {"chkSnapToGrid", "SnapToGrid"},
-    {"chkAllowMoveOutside", "AllowMoveOutside"},
-    {"chkSnapToEdges", "SnapToEdges"},
-    {"rgDefaultLargePictureAction", "DefaultLargePictureAction"},
-    {"chkShowSizeWarning", "ShowSizeWarning"},
-    {"cbPrintCutLine", "PrintCutLine"},
-    {"cbPrintFoldLine", "PrintFoldLine"},
-    {"chkPrintBothSides", "PrintBothSides"},
-    {"chkPrintReverse", "PrintReverse"},
-    {"chkPrintPageNumbers", "PrintPageNumbers"},
-    {"rgPrintDiskLabel", "PrintDiskLabel"},
-    {"chkEnabled", "Enabled"},
-    {"edServer", "Server"},
-    {"chkTitleOnSpine", "TitleOnSpine"},
-    {"chkNumerate", "Numerate"},
-    {"chkUseProxy", "UseProxy"},
-    {"edProxyServer", "ProxyServer"},
-    {"Edit4", "ProxyPort"},
+    {"cbCDDrive", names::kCDDrive},
+    {"chkAutoCheck", names::kAutoCheck},
+    {"cbMeasUnit", names::kMeasUnit},
+    {"cbSpineDirLeft", names::kSpineDirLeft},
+    {"cbSpineDirRight", names::kSpineDirRight},
+    {"cbSpineDirDVD", names::kSpineDirDVD},
+    {"seMaxUndoLevel", names::kMaxUndoLevel},
+    {"chkClearUndoAfterSave", names::kClearUndoAfterSave},
+    {"seGridSize", names::kGridSize},
+    {"chkGridDots", names::kGridDots},
+    {"chkSnapToGrid", names::kSnapToGrid},
+    {"chkAllowMoveOutside", names::kAllowMoveOutside},
+    {"chkSnapToEdges", names::kSnapToEdges},
+    {"rgDefaultLargePictureAction", names::kDefaultLargePictureAction},
+    {"chkShowSizeWarning", names::kShowSizeWarning},
+    {"cbPrintCutLine", names::kPrintCutLine},
+    {"cbPrintFoldLine", names::kPrintFoldLine},
+    {"chkPrintBothSides", names::kPrintBothSides},
+    {"chkPrintReverse", names::kPrintReverse},
+    {"chkPrintPageNumbers", names::kPrintPageNumbers},
+    {"rgPrintDiskLabel", names::kPrintDiskLabel},
+    {"chkEnabled", names::kEnabled},
+    {"edServer", names::kServer},
+    {"chkTitleOnSpine", names::kTitleOnSpine},
+    {"chkNumerate", names::kNumerate},
+    {"chkUseProxy", names::kUseProxy},
+    {"edProxyServer", names::kProxyServer},
+    {"Edit4", names::kProxyPort},
 };
 
 void RegisterTexts() {
@@ -293,7 +296,7 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
     : QDialog(parent), FSettings(settings) {
   RegisterTexts();
   setObjectName(kForm);
-  ChooseColor = [](const QColor& start, QWidget* p) { return QColorDialog::getColor(start, p); };
+  ChooseColor = [](const QColor& start, QWidget* p) { return dialogs::Chooser().Color(p, start).value_or(QColor()); };
   ChooseFont = [](const QFont& start, QWidget* p) { return RunFontDialog(start, p); };
   ChooseTemplate = [](const QString& folder, QWidget* p) {
     dialogs::FileChoice choice;
@@ -353,17 +356,7 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
   connect(Button3, &QPushButton::clicked, this, [this] { StoreSettings(); });
   connect(Button4, &QPushButton::clicked, this, [this] { help::ShowHelp(HelpContextOf(this)); });
   // Every bound control reports its changes.
-  for (const TSettingControl& b : kSettingControls) {
-    QWidget* w = findChild<QWidget*>(QString::fromLatin1(b.Control));
-    if (auto* c = qobject_cast<QAbstractButton*>(w)) connect(c, &QAbstractButton::toggled, this, [this] { ControlChanged(); });
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
-      connect(c, &QComboBox::currentIndexChanged, this, [this] { ControlChanged(); });
-      connect(c, &QComboBox::editTextChanged, this, [this] { ControlChanged(); });
-    }
-    if (auto* c = qobject_cast<QSpinBox*>(w)) connect(c, &QSpinBox::valueChanged, this, [this] { ControlChanged(); });
-    if (auto* c = qobject_cast<QLineEdit*>(w)) connect(c, &QLineEdit::textEdited, this, [this] { ControlChanged(); });
-    if (auto* c = qobject_cast<TmbTBXRadioGroup*>(w)) connect(c, &TmbTBXRadioGroup::Click, this, [this] { ControlChanged(); });
-  }
+  TrackSettingControls(this, kSettingControls, [this] { ControlChanged(); });
   connect(CB_Zoom, &QComboBox::currentIndexChanged, this, [this] { ControlChanged(); });
 
   LoadSettings();
@@ -371,6 +364,8 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
 }
 
 TfrmOptions::~TfrmOptions() { DisconnectChildren(this); }
+
+std::span<const TSettingControl> TfrmOptions::SettingControls() { return kSettingControls; }
 
 void TfrmOptions::BuildPages() {
   // General
@@ -698,5 +693,5 @@ bool ExecuteOptions(int page, TRegistryCenter& settings, std::function<void()> a
   TfrmOptions dlg(settings, parent);
   dlg.ApplyToDesigns = std::move(applyToDesigns);
   dlg.ShowPage(page);
-  return dlg.exec() == QDialog::Accepted;
+  return RunModal(dlg) == QDialog::Accepted;
 }

@@ -9,6 +9,9 @@
 #include <QFont>
 #include <QSet>
 #include <functional>
+#include <span>
+
+#include "controls/setting_controls.h"
 
 class QLabel;
 class QStackedWidget;
@@ -35,6 +38,9 @@ class TfrmOptions : public QDialog {
   TfrmOptions(TRegistryCenter& settings, QWidget* parent = nullptr);
 
   ~TfrmOptions() override;
+
+  // Which control shows which setting.
+  static std::span<const TSettingControl> SettingControls();
 
   // What the dialog asks of the program (replaced by tests): a colour, a font, a template file
   // (empty: cancelled), and the open designs to apply the stored settings to.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
@@ -133,7 +134,7 @@ bool ExecuteTipOfTheDay(bool& show, int& index, QWidget* parent) {
   dlg.SetShowAtStart(show);
   if (!dlg.LoadTips()) return false;
   dlg.ShowTip(index);
-  dlg.exec();
+  RunModal(dlg);
   show = dlg.ShowAtStart();
   index = NextTipIndex(dlg.Current(), dlg.TipCount());
   return true;

@@ -1,6 +1,7 @@
 #include "disc/ui/cddb_dlg.h"
 
 #include "controls/form_teardown.h"
+#include "controls/modal_run.h"
 #include "disc/ui/choose_album.h"
 
 #include "controls/form_texts.h"
@@ -178,7 +179,7 @@ bool CDDBLookup(QStringList& list, const CddbSettings& settings, QWidget* parent
                 const CddbSession::Hooks& hooks) {
   TfrmCDDBDlg dlg(settings, parent);
   dlg.SetHooks(hooks);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (RunModal(dlg) != QDialog::Accepted) return false;
   list.append(dlg.FArtist + QStringLiteral(" / ") + dlg.FAlbum);
   list.append(dlg.FTracks);
   return true;

@@ -3,6 +3,7 @@
 #include "disc/cddb.h"
 
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 
@@ -76,6 +77,6 @@ QString TfrmChooseAlbum::SelectedLine() const { return ComboBox1->currentText();
 QString ChooseAlbum(const QString& reply, QWidget* parent) {
   TfrmChooseAlbum dlg(parent);
   dlg.SetReply(reply);
-  if (dlg.exec() != QDialog::Accepted) return {};
+  if (RunModal(dlg) != QDialog::Accepted) return {};
   return dlg.SelectedLine();
 }

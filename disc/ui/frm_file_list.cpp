@@ -1,11 +1,13 @@
 #include "disc/ui/frm_file_list.h"
 
+#include "controls/action_rows.h"
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
-#include "controls/plain_text.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/contents/contents_list.h"
 #include "core/document/cd_label.h"
+#include "core/document/doc_context.h"
 #include "core/document/label_host.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
@@ -17,14 +19,12 @@
 #include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
-#include "workspace/document/doc_context.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,6 +49,24 @@ constexpr int kFolderRole = Qt::UserRole + 1;
 // The document window's own text for a drive that holds nothing to read.
 const QString kDocForm = QStringLiteral("frmDoc");
 constexpr int kDocNoCdText = 10;
+
+// The captions of the commands.
+enum : int {
+  IDS_ANew = 30, IDS_ARename, IDS_ADelete, IDS_AMoveUp, IDS_AMoveDown, IDS_ASelectAll, IDS_AReadDrive,
+};
+
+using Row = TActionRow<TfrmFileList>;
+
+// The list's commands; their keys work while the focus is inside the window.
+const Row kActions[] = {
+    {{"ANew", IDS_ANew, "Ctrl+Ins"}, &TfrmFileList::ANewExecute},
+    {{"ARename", IDS_ARename, "F2"}, &TfrmFileList::ARenameExecute},
+    {{"ADelete", IDS_ADelete, "Ctrl+Del"}, &TfrmFileList::ADeleteExecute},
+    {{"AMoveUp", IDS_AMoveUp}, &TfrmFileList::AMoveUpExecute},
+    {{"AMoveDown", IDS_AMoveDown}, &TfrmFileList::AMoveDownExecute},
+    {{"ASelectAll", IDS_ASelectAll, "Ctrl+A"}, &TfrmFileList::ASelectAllExecute},
+    {{"AReadDrive", IDS_AReadDrive}, [](TfrmFileList& form, QAction*) { form.AReadDriveExecute(); }},
+};
 
 void RegisterFormTexts() {
   static const bool registered = [] {
@@ -78,15 +96,8 @@ void RegisterFormTexts() {
         {"mbTBXButton1", "Create Text", "Napravi tekst"},
         {"mbTBXButton1.Hint", "Create free text object from this list",
          "Pravi slobodan tekstualni objekat od ovog spiska"},
-        {"ANew", "New", "Novo"},
         {"ANew.Hint", "New item", "Nova stavka"},
-        {"ARename", "Rename", "Preimenuj"},
-        {"ADelete", "Delete", "Obriši"},
         {"ADelete.Hint", "Delete item(s)", "Briše stavke"},
-        {"AMoveUp", "Move Up", "Pomeri gore"},
-        {"AMoveDown", "Move Down", "Pomeri dole"},
-        {"ASelectAll", "Select &All", "Izaberi &sve"},
-        {"AReadDrive", "Read drive/CDDB", "Pročitaj disk/CDDB"},
         {"Button1", "&Ok", "&U redu"},
         {"Button2", "&Apply", "&Primeni"},
         {"Button3", "&Cancel", "&Otkaži"},
@@ -100,6 +111,13 @@ void RegisterFormTexts() {
         {TfrmFileList::IDS_3, "Do you want to read it before applying changes?",
          "Želite li da ga pročitate pre primene izmena?"},
         {TfrmFileList::IDS_10, "No CD in drive %s", "Nema diska u uređaju %s"},
+        {IDS_ANew, "New", "Novo"},
+        {IDS_ARename, "Rename", "Preimenuj"},
+        {IDS_ADelete, "Delete", "Obriši"},
+        {IDS_AMoveUp, "Move Up", "Pomeri gore"},
+        {IDS_AMoveDown, "Move Down", "Pomeri dole"},
+        {IDS_ASelectAll, "Select &All", "Izaberi &sve"},
+        {IDS_AReadDrive, "Read drive/CDDB", "Pročitaj disk/CDDB"},
     });
     return true;
   }();
@@ -391,52 +409,33 @@ TfrmFileList::TfrmFileList(TDocContext& doc, const TFileListHooks& hooks, QWidge
 TfrmFileList::~TfrmFileList() { DisconnectChildren(this); }
 
 void TfrmFileList::BuildActions() {
-  struct Def {
-    QAction** action;
-    const char* name;
-    QKeySequence shortcut;
-    QStyle::StandardPixmap icon;
-    bool onToolbar;
-    void (TfrmFileList::*handler)();
-  };
-  const Def defs[] = {
-      {&ANew, "ANew", QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileIcon, true, &TfrmFileList::ANewExecute},
-      {&ARename, "ARename", QKeySequence(Qt::Key_F2), QStyle::SP_CustomBase, true, &TfrmFileList::ARenameExecute},
-      {&ADelete, "ADelete", QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon, true,
-       &TfrmFileList::ADeleteExecute},
-      {&AMoveUp, "AMoveUp", QKeySequence(), QStyle::SP_ArrowUp, true, &TfrmFileList::AMoveUpExecute},
-      {&AMoveDown, "AMoveDown", QKeySequence(), QStyle::SP_ArrowDown, true, &TfrmFileList::AMoveDownExecute},
-      {&ASelectAll, "ASelectAll", QKeySequence(Qt::CTRL | Qt::Key_A), QStyle::SP_CustomBase, false,
-       &TfrmFileList::ASelectAllExecute},
-      {&AReadDrive, "AReadDrive", QKeySequence(), QStyle::SP_DriveCDIcon, true, nullptr},
-  };
-  for (const Def& d : defs) {
-    auto* a = new QAction(this);
-    a->setObjectName(QString::fromLatin1(d.name));
-    a->setShortcut(d.shortcut);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    if (d.icon != QStyle::SP_CustomBase) a->setIcon(style()->standardIcon(d.icon));
-    addAction(a);
-    if (d.onToolbar) SpTBXToolbar1->addAction(a);
+  TActionOptions options;
+  options.textForm = kForm;
+  options.widgetShortcuts = true;
+  FActions = CreateActions(this, this, kActions, options);
+  const auto find = [this](const char* name) { return actions::Find(FActions, QString::fromLatin1(name)); };
+  ANew = find("ANew");
+  ARename = find("ARename");
+  ADelete = find("ADelete");
+  AMoveUp = find("AMoveUp");
+  AMoveDown = find("AMoveDown");
+  ASelectAll = find("ASelectAll");
+  AReadDrive = find("AReadDrive");
+  ANew->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+  ADelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+  AMoveUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+  AMoveDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  AReadDrive->setIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
+  for (QAction* a : FActions) {
+    if (a != ASelectAll) SpTBXToolbar1->addAction(a);
     PopupMenu1->addAction(a);
-    if (d.handler) connect(a, &QAction::triggered, this, [this, h = d.handler] { (this->*h)(); });
-    *d.action = a;
   }
-  connect(AReadDrive, &QAction::triggered, this, [this] { AReadDriveExecute(); });
 }
 
 void TfrmFileList::ApplyTexts() {
   ApplyFormTexts(this);
-  const auto hint = [](const QString& name) { return lang::Caption(kForm, name + QStringLiteral(".Hint")); };
-  for (QWidget* w : {static_cast<QWidget*>(RadioGroup1), static_cast<QWidget*>(CheckBox1),
-                     static_cast<QWidget*>(SpinEdit1), static_cast<QWidget*>(SpinEdit2),
-                     static_cast<QWidget*>(mbTBXButton1)})
-    w->setToolTip(PlainToolTip(hint(w->objectName())));
-  for (QAction* a : {ANew, ARename, ADelete, AMoveUp, AMoveDown, ASelectAll, AReadDrive}) {
-    a->setText(lang::Caption(kForm, a->objectName()));
-    const QString h = hint(a->objectName());
-    a->setToolTip(PlainToolTip(h.isEmpty() ? QString(a->text()).remove(u'&') : h));
-  }
+  ApplyFormHints(this, kForm);
+  actions::TranslateActions(FActions);
   const int index = RadioGroup1->ItemIndex();
   RadioGroup1->SetItems({lang::Caption(kForm, QStringLiteral("RadioGroup1.Item0")),
                          lang::Caption(kForm, QStringLiteral("RadioGroup1.Item1"))});
@@ -858,10 +857,9 @@ void TfrmFileList::reject() {
 
 std::optional<TFont> TfrmFileList::AskFont(const TFont& start) {
   if (FHooks.ChooseFont) return FHooks.ChooseFont(start, this);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, ToQFont(start), this);
-  if (!ok) return std::nullopt;
-  return FromQFont(chosen, start);
+  const std::optional<QFont> chosen = dialogs::Chooser().Font(this, ToQFont(start));
+  if (!chosen) return std::nullopt;
+  return FromQFont(*chosen, start);
 }
 
 void TfrmFileList::SpeedButton1Click() {
@@ -925,5 +923,5 @@ void TfrmFileList::keyPressEvent(QKeyEvent* event) {
 
 bool EditFileList(TDocContext& doc, QWidget* parent, const TFileListHooks& hooks) {
   TfrmFileList dialog(doc, hooks, parent ? parent : doc.DialogParent());
-  return dialog.exec() == QDialog::Accepted;
+  return RunModal(dialog) == QDialog::Accepted;
 }

@@ -162,6 +162,7 @@ class TfrmFileList : public QDialog {
   QAction* AMoveDown = nullptr;
   QAction* ASelectAll = nullptr;
   QAction* AReadDrive = nullptr;
+  QList<QAction*> FActions;
 };
 
 // Opens the contents-list editor on doc's design; true when it was closed with OK.

@@ -1,6 +1,7 @@
 #include "disc/ui/frm_select_drive.h"
 
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -129,9 +130,7 @@ TfrmSelectDrive::TfrmSelectDrive(const QList<TDrive>& drives, QWidget* parent) :
 
 void TfrmSelectDrive::ApplyTexts() {
   ApplyFormTexts(this);
-  for (QWidget* w : {static_cast<QWidget*>(btnFolder), static_cast<QWidget*>(CheckBox1),
-                     static_cast<QWidget*>(SpinEdit1)})
-    w->setToolTip(PlainToolTip(lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"))));
+  ApplyFormHints(this, kForm);
 }
 
 void TfrmSelectDrive::changeEvent(QEvent* event) {
@@ -203,7 +202,7 @@ bool SelectDrive(QString& drive, bool& onlyFolders, int& maxLevels, QWidget* par
   dialog.SetDrive(drive);
   dialog.SetOnlyFolders(onlyFolders);
   dialog.SetMaxLevels(maxLevels);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (RunModal(dialog) != QDialog::Accepted) return false;
   drive = dialog.Drive();
   onlyFolders = dialog.OnlyFolders();
   maxLevels = dialog.MaxLevels();

@@ -1,7 +1,10 @@
 #include "platform/dialogs/message_dlg.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -153,6 +156,27 @@ QString TChooser::SaveFile(QWidget* parent, FileChoice& choice) {
 
 QString TChooser::Folder(QWidget* parent, const QString& caption, const QString& start) {
   return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+std::optional<QColor> TChooser::Color(QWidget* parent, const QColor& start) {
+  const QColor chosen = QColorDialog::getColor(start, parent);
+  if (!chosen.isValid()) return std::nullopt;
+  return chosen;
+}
+
+std::optional<QFont> TChooser::Font(QWidget* parent, const QFont& start) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, start, parent);
+  if (!ok) return std::nullopt;
+  return chosen;
+}
+
+std::optional<QString> TChooser::Text(QWidget* parent, const QString& title, const QString& prompt,
+                                      const QString& value) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 TChooser& Chooser() {

@@ -2,9 +2,12 @@
 // The program's one message dialog (errors, warnings, questions) and its choosers of files and
 // folders. Every window shows its messages and asks its questions here; tests install hooks
 // that answer in place of the user, so no test ever waits on a modal loop.
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -44,7 +47,8 @@ bool AskYesNo(const QString& text, QWidget* parent = nullptr);
 using MessageHook = std::function<int(const QString& text, TMsgDlgType type, int buttons)>;
 MessageHook SetMessageHook(MessageHook hook);
 
-// The file and folder choosers. An empty answer means the user cancelled.
+// The choosers: files and folders (an empty answer means the user cancelled), a colour, a font
+// and a line of text (nothing when the user cancelled).
 struct FileChoice {
   QString caption;
   QString folder;       // where the chooser starts
@@ -61,6 +65,10 @@ class TChooser {
   virtual QStringList OpenFiles(QWidget* parent, FileChoice& choice);
   virtual QString SaveFile(QWidget* parent, FileChoice& choice);
   virtual QString Folder(QWidget* parent, const QString& caption, const QString& start);
+  virtual std::optional<QColor> Color(QWidget* parent, const QColor& start);
+  virtual std::optional<QFont> Font(QWidget* parent, const QFont& start);
+  virtual std::optional<QString> Text(QWidget* parent, const QString& title, const QString& prompt,
+                                      const QString& value);
 };
 
 // The installed chooser (the real dialogs unless a test installed another). Never null.

@@ -13,6 +13,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
@@ -98,15 +99,6 @@ void RegisterGridTexts() {
 }
 
 QString GridText(int id) { return lang::Text(kGridForm, id); }
-
-GridLayoutHook& GridHook() {
-  static GridLayoutHook hook;
-  return hook;
-}
-CorrectSizeHook& SizeHook() {
-  static CorrectSizeHook hook;
-  return hook;
-}
 
 // The typing and leaving rules of the number fields.
 class TNumberFieldFilter : public QObject {
@@ -350,16 +342,10 @@ bool ShowGridLayoutDialog(TPrintLayout& layout, const TCDLabel* label, QWidget* 
   TfrmGridLayout form(layout, label, parent);
   form.ComboBox1Change();
   form.LoadFromLayout();
-  const int result = GridHook() ? GridHook()(form) : form.exec();
+  const int result = RunModal(form);
   if (result != QDialog::Accepted) return false;
   form.BuildGrid();
   return true;
-}
-
-GridLayoutHook SetGridLayoutHook(GridLayoutHook hook) {
-  GridLayoutHook old = std::move(GridHook());
-  GridHook() = std::move(hook);
-  return old;
 }
 
 // ---- size question -------------------------------------------------------------------------
@@ -419,12 +405,6 @@ int TfrmCorrectSize::Answer(int result) const {
 
 int ShowCorrectSizeDialog(const QString& kindName, QWidget* parent) {
   TfrmCorrectSize form(kindName, parent);
-  const int result = SizeHook() ? SizeHook()(form) : form.exec();
+  const int result = RunModal(form);
   return form.Answer(result);
-}
-
-CorrectSizeHook SetCorrectSizeHook(CorrectSizeHook hook) {
-  CorrectSizeHook old = std::move(SizeHook());
-  SizeHook() = std::move(hook);
-  return old;
 }

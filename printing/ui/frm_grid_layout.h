@@ -74,10 +74,3 @@ class TfrmCorrectSize : public QDialog {
 
 // -1 cancelled, 0 print anyway, 1 resize the label in the design, 2 resize it in the layout.
 int ShowCorrectSizeDialog(const QString& kindName, QWidget* parent = nullptr);
-
-// Test hooks: the hook gets the created form and returns its dialog result in place of the
-// modal loop (nullptr: the real loop). Each returns the previous hook.
-using GridLayoutHook = std::function<int(TfrmGridLayout& form)>;
-GridLayoutHook SetGridLayoutHook(GridLayoutHook hook);
-using CorrectSizeHook = std::function<int(TfrmCorrectSize& form)>;
-CorrectSizeHook SetCorrectSizeHook(CorrectSizeHook hook);

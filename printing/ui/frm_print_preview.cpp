@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/action_rows.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/base/delphi_math.h"
@@ -185,4 +186,4 @@ void TfrmPrintPreview::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool ShowPrintPreview(TfrmPrintPreview& form) { return form.exec() == QDialog::Accepted; }
+bool ShowPrintPreview(TfrmPrintPreview& form) { return RunModal(form) == QDialog::Accepted; }

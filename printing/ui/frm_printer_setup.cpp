@@ -7,6 +7,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 #include "platform/printer/printer.h"
@@ -165,5 +166,5 @@ void TfrmPrinterSetup::RestorePrinter() { printer::SelectPrinter(FOldPrinter); }
 
 bool ExecutePrinterSetup(QWidget* parent) {
   TfrmPrinterSetup dlg(parent);
-  return dlg.exec() == QDialog::Accepted;
+  return RunModal(dlg) == QDialog::Accepted;
 }

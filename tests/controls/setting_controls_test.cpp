@@ -79,6 +79,33 @@ void AddSettings(TKeyValues& v) {
   v.Add(QStringLiteral("Server"), QString());
 }
 
+// A binding table is checked row by row: a misspelt control, a misspelt setting and a control of
+// no known kind are each named; rows that hold are not.
+TEST(SettingControls, EveryRowThatDoesNotResolveIsNamed) {
+  Form f;
+  auto* label = new QWidget(&f.form);
+  label->setObjectName(QStringLiteral("lblPlain"));
+  TKeyValues values;
+  AddSettings(values);
+  const struct {
+    TSettingControl row;
+    const char* fault;  // nullptr: the row holds
+  } cases[] = {
+      {{"seCopies", "Copies"}, nullptr},
+      {{"edServer", "Server"}, nullptr},
+      {{"seCopise", "Copies"}, "seCopise -> Copies: no such control"},
+      {{"seCopies", "Copeis"}, "seCopies -> Copeis: no such setting"},
+      {{"lblPlain", "Server"}, "lblPlain -> Server: a control of no known kind"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.row.Control) + " " + c.row.Setting);
+    const TSettingControl table[] = {c.row};
+    const QStringList faults = UnresolvedSettingControls(&f.form, table, ReaderOf(values));
+    EXPECT_EQ(faults, c.fault ? QStringList{QString::fromLatin1(c.fault)} : QStringList());
+  }
+  EXPECT_EQ(UnresolvedSettingControls(&f.form, kBindings, ReaderOf(values)), QStringList());
+}
+
 // Each kind of control against the setting types it shows: the stored value, what the control
 // then shows, and what storing it writes back (in the setting's own type).
 TEST(SettingControls, EachControlKindShowsAndStoresItsSettingType) {

@@ -257,16 +257,14 @@ TEST(CddbWindow, SeveralAlbumsAreOfferedInTheChooser) {
   QStringList offered;
   QString caption, label;
   int selected = -2;
-  Poller chooser([&] {
-    auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
-    if (!dlg) return false;
+  testsupport::ScopedModalAnswer<TfrmChooseAlbum> chooser([&](TfrmChooseAlbum& album) {
+    TfrmChooseAlbum* dlg = &album;
     caption = dlg->windowTitle();
     label = FindByName<QLabel>(dlg, "Label1")->text();
     selected = FindByName<QComboBox>(dlg, "ComboBox1")->currentIndex();
     for (int i = 0; i < FindByName<QComboBox>(dlg, "ComboBox1")->count(); ++i) offered << FindByName<QComboBox>(dlg, "ComboBox1")->itemText(i);
     FindByName<QComboBox>(dlg, "ComboBox1")->setCurrentIndex(1);
     FindByName<QPushButton>(dlg, "Button3")->click();
-    return true;
   });
   QStringList list;
 
@@ -282,19 +280,15 @@ TEST(CddbWindow, SeveralAlbumsAreOfferedInTheChooser) {
 }
 
 TEST(ChooseAlbumDialog, CancelGivesNoLine) {
-  Poller cancel([] {
-    auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
-    if (!dlg) return false;
+  testsupport::ScopedModalAnswer<TfrmChooseAlbum> cancel([](TfrmChooseAlbum& album) {
+    TfrmChooseAlbum* dlg = &album;
     FindByName<QPushButton>(dlg, "Button4")->click();
-    return true;
   });
   EXPECT_TRUE(ChooseAlbum(QStringLiteral("211 x\r\nrock 1 A / B\r\nmisc 2 A / B\r\n.")).isEmpty());
 
-  Poller ok([] {
-    auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
-    if (!dlg) return false;
+  testsupport::ScopedModalAnswer<TfrmChooseAlbum> ok([](TfrmChooseAlbum& album) {
+    TfrmChooseAlbum* dlg = &album;
     FindByName<QPushButton>(dlg, "Button3")->click();
-    return true;
   });
   EXPECT_EQ(ChooseAlbum(QStringLiteral("211 x\r\nrock 1 A / B\r\nmisc 2 A / B\r\n.")), QStringLiteral("rock 1 A / B"));
 }
@@ -313,12 +307,10 @@ TEST(CddbWindow, TextsFollowTheLanguage) {
   CddbSession::Hooks hooks;
   hooks.device = disctest::FixedDrive(disctest::ThreeTrackExample());
   QStringList chooser;
-  Poller cancelChoice([&] {
-    auto* dlg = qobject_cast<TfrmChooseAlbum*>(QApplication::activeModalWidget());
-    if (!dlg) return false;
+  testsupport::ScopedModalAnswer<TfrmChooseAlbum> cancelChoice([&](TfrmChooseAlbum& album) {
+    TfrmChooseAlbum* dlg = &album;
     chooser << dlg->windowTitle() << FindByName<QLabel>(dlg, "Label1")->text() << FindByName<QPushButton>(dlg, "Button3")->text() << FindByName<QPushButton>(dlg, "Button4")->text();
     FindByName<QPushButton>(dlg, "Button4")->click();
-    return true;
   });
   testsupport::ScopedMessageAnswers boxes({dialogs::mrOk});
   TfrmCDDBDlg dlg(settings);

@@ -550,14 +550,11 @@ TEST_F(PrintDialog, SizeCheckAsksOnlyForADifferenceOfAThousandthOrMore) {
     // Files hold three decimals: the size goes in directly.
     form->SelectedLayout()->FPlacedItems[0]->FWidth = c.width;
     form->SelectedLayout()->FPlacedItems[0]->FHeight = c.width == 0 ? 0 : 4.7;
-    int asked = 0;
-    auto old = SetCorrectSizeHook([&](TfrmCorrectSize&) {
-      ++asked;
-      return int(QDialog::Rejected);
-    });
+    std::vector<std::function<int(TfrmCorrectSize&)>> cancel;
+    if (c.asked) cancel.push_back([](TfrmCorrectSize&) { return int(QDialog::Rejected); });
+    testsupport::ScopedModalAnswers<TfrmCorrectSize> question(cancel, "size question");
     form->OKBClick();
-    SetCorrectSizeHook(std::move(old));
-    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    EXPECT_EQ(question.shown, c.asked ? 1u : 0u);
     EXPECT_EQ(form->result(), c.asked ? int(QDialog::Rejected) : int(QDialog::Accepted));
     EXPECT_EQ(form->isVisible(), c.asked) << "a cancelled question keeps the dialog open";
     QFile::remove(dir_.path() + '/' + name + ".xml");
@@ -574,18 +571,16 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
   };
   {  // 0: printing goes ahead, nothing changes
     auto form = Open();
-    auto old = SetCorrectSizeHook(chooseRadio("RadioButton1"));
+    testsupport::ScopedModalAnswer<TfrmCorrectSize> question(chooseRadio("RadioButton1"));
     form->OKBClick();
-    SetCorrectSizeHook(std::move(old));
     EXPECT_EQ(form->result(), int(QDialog::Accepted));
     EXPECT_DOUBLE_EQ(doc_.Label().FFrontWidth, 4.75);
   }
   {  // 1: the design takes the layout's size; one undo step; nothing printed
     auto form = Open();
-    auto old = SetCorrectSizeHook(chooseRadio("RadioButton2"));
+    testsupport::ScopedModalAnswer<TfrmCorrectSize> question(chooseRadio("RadioButton2"));
     ScopedMessageAnswers answers({dialogs::mrOk});
     form->OKBClick();
-    SetCorrectSizeHook(std::move(old));
     EXPECT_EQ(form->result(), int(QDialog::Rejected));
     EXPECT_DOUBLE_EQ(doc_.Label().FFrontWidth, 5);
     EXPECT_DOUBLE_EQ(doc_.Label().FFrontHeight, 5);
@@ -598,10 +593,9 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
   doc_.Label().UpdateSideSizes();
   {  // 2: the layout's labels of that kind take the design's size; the dialog stays
     auto form = Open();
-    auto old = SetCorrectSizeHook(chooseRadio("RadioButton3"));
+    testsupport::ScopedModalAnswer<TfrmCorrectSize> question(chooseRadio("RadioButton3"));
     ScopedMessageAnswers answers({dialogs::mrOk});
     form->OKBClick();
-    SetCorrectSizeHook(std::move(old));
     EXPECT_TRUE(form->isVisible());
     for (const auto& item : form->SelectedLayout()->FPlacedItems) {
       EXPECT_EQ(item->FWidth, 0);
@@ -617,12 +611,8 @@ TEST_F(PrintDialog, GetFromPrintLayoutChoosesWithoutSizeCheck) {
   form->SetDimensionsOnly(QStringLiteral("&Ok"), QStringLiteral("&Cancel"));
   EXPECT_EQ(Child<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Ok"));
   EXPECT_FALSE(Child<QPushButton>(*form, "Button1")->isVisible());
-  auto old = SetCorrectSizeHook([](TfrmCorrectSize&) {
-    ADD_FAILURE() << "no size question when only choosing a layout";
-    return int(QDialog::Rejected);
-  });
+  testsupport::ScopedModalAnswers<TfrmCorrectSize> noQuestion({}, "size question when only choosing a layout");
   form->OKBClick();
-  SetCorrectSizeHook(std::move(old));
   EXPECT_EQ(form->result(), int(QDialog::Accepted));
 }
 
@@ -799,16 +789,12 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
   TPrintLayout* layout = form->SelectedLayout();
   {  // No at the warning: nothing happens
     ScopedMessageAnswers answers({dialogs::mrNo});
-    auto old = SetGridLayoutHook([](TfrmGridLayout&) {
-      ADD_FAILURE() << "the grid tool opened after No";
-      return int(QDialog::Rejected);
-    });
+    testsupport::ScopedModalAnswers<TfrmGridLayout> noGrid({}, "grid tool after No");
     form->AGridLayoutExecute();
-    SetGridLayoutHook(std::move(old));
     EXPECT_EQ(layout->FPlacedItems.size(), 1u);
   }
   ScopedMessageAnswers answers({dialogs::mrYes});
-  auto old = SetGridLayoutHook([](TfrmGridLayout& g) {
+  testsupport::ScopedModalAnswer<TfrmGridLayout> grid([](TfrmGridLayout& g) {
     g.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(5);  // Disk
     g.findChild<QSpinBox*>("SpinRows")->setValue(2);
     g.findChild<QSpinBox*>("SpinColumns")->setValue(2);
@@ -821,7 +807,6 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
     return int(QDialog::Accepted);
   });
   form->AGridLayoutExecute();
-  SetGridLayoutHook(std::move(old));
   ASSERT_EQ(layout->FPlacedItems.size(), 4u);
   EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItemCount(), 4);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[3]->FLeft, 0.5 + 4.6 + 0.1);

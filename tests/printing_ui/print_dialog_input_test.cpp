@@ -29,19 +29,16 @@
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/fake_doc_context.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
+
+using testsupport::FindByName;
 
 using testsupport::FakeDocContext;
 using testsupport::ScopedMessageAnswers;
 using testsupport::ScopedModalAnswer;
 
-template <class T>
-T* Child(QWidget& form, const char* name) {
-  T* w = form.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
 
 // A layout in millimetres with one front at (10, 10) written to folder.
 void WriteFrontLayout(const QString& folder, const QString& name) {
@@ -108,7 +105,7 @@ TEST_F(PrintDialogInput, ANumberFieldLeftWithoutANumberIsReportedAndKeepsItsText
   ASSERT_NE(layout, nullptr);
   form->SelectLabel(0);
   // The page's own size: its fields open for typing.
-  auto* printerPage = Child<QCheckBox>(*form, "CheckBox1");
+  auto* printerPage = FindByName<QCheckBox>(*form, "CheckBox1");
   printerPage->setFocus();
   QTest::keyClick(printerPage, Qt::Key_Space);
   ASSERT_FALSE(layout->FPrinterPageSize);
@@ -125,7 +122,7 @@ TEST_F(PrintDialogInput, ANumberFieldLeftWithoutANumberIsReportedAndKeepsItsText
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    auto* edit = Child<QLineEdit>(*form, c.field);
+    auto* edit = FindByName<QLineEdit>(*form, c.field);
     ASSERT_TRUE(edit->isEnabled());
     ScopedMessageAnswers error({dialogs::mrOk});
     TypeInto(edit, c.typed);
@@ -138,7 +135,7 @@ TEST_F(PrintDialogInput, ANumberFieldLeftWithoutANumberIsReportedAndKeepsItsText
     EXPECT_DOUBLE_EQ(c.value(), c.kept);
   }
   // A number is taken and formatted without a word.
-  auto* left = Child<QLineEdit>(*form, "Edit4");
+  auto* left = FindByName<QLineEdit>(*form, "Edit4");
   TypeInto(left, QStringLiteral("12"));
   QTest::keyClick(left, Qt::Key_Tab);
   QTest::qWait(50);
@@ -154,16 +151,16 @@ TEST_F(PrintDialogInput, TheGridToolReportsAFieldLeftWithoutANumber) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&g));
     g.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&g));
-    auto* edge = Child<QLineEdit>(g, "EdgeLeft");
+    auto* edge = FindByName<QLineEdit>(g, "EdgeLeft");
     TypeInto(edge, QStringLiteral("-"));
     QTest::keyClick(edge, Qt::Key_Tab);
     QTest::qWait(50);
     EXPECT_EQ(answers.texts.size(), 2u);
     EXPECT_EQ(edge->text(), QStringLiteral("-"));
-    QTest::mouseClick(Child<QPushButton>(g, "CancelB"), Qt::LeftButton);
+    QTest::mouseClick(FindByName<QPushButton>(g, "CancelB"), Qt::LeftButton);
   });
-  QTest::mouseClick(Child<QPushButton>(*form, "mbTBXButton2"), Qt::LeftButton);
-  ASSERT_TRUE(grid.seen);
+  QTest::mouseClick(FindByName<QPushButton>(*form, "mbTBXButton2"), Qt::LeftButton);
+  ASSERT_EQ(grid.shown, 1u);
   ASSERT_EQ(answers.texts.size(), 2u);
   EXPECT_EQ(answers.types[1], dialogs::mtError);
   EXPECT_EQ(answers.texts[1], QStringLiteral("\"-\" is not a valid number."));
@@ -177,9 +174,9 @@ namespace {
 // Answers the address question by typing the address and pressing OK.
 void AnswerAddress(QDialog& ask, const QString& address) {
   ask.activateWindow();
-  auto* edit = Child<QLineEdit>(ask, "edUrl");
+  auto* edit = FindByName<QLineEdit>(ask, "edUrl");
   QTest::keyClicks(edit, address);
-  QTest::mouseClick(Child<QPushButton>(ask, "OKB"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(ask, "OKB"), Qt::LeftButton);
 }
 
 }  // namespace
@@ -202,11 +199,11 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
     TPoll during([&] {
       TfrmProgress* progress = ProgressWindow();
       if (!progress || !progress->isVisible() || server.Requests().isEmpty()) return false;
-      message = Child<QLabel>(*progress, "Label1")->text();
-      commandsWaited = !Child<QPushButton>(*form, "OKB")->isEnabled() &&
-                       !Child<QPushButton>(*form, "CancelB")->isEnabled();
+      message = FindByName<QLabel>(*progress, "Label1")->text();
+      commandsWaited = !FindByName<QPushButton>(*form, "OKB")->isEnabled() &&
+                       !FindByName<QPushButton>(*form, "CancelB")->isEnabled();
       if (how == kCancelButton)
-        QTest::mouseClick(Child<QPushButton>(*progress, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(FindByName<QPushButton>(*progress, "Button1"), Qt::LeftButton);
       else
         form->close();
       return true;
@@ -217,7 +214,7 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
     }, "address question");
     QElapsedTimer clock;
     clock.start();
-    Child<QAction>(*form, "ImportURLA")->trigger();
+    FindByName<QAction>(*form, "ImportURLA")->trigger();
     EXPECT_LT(clock.elapsed(), 5000) << "the transfer ended at once";
     EXPECT_TRUE(during.done) << "no progress window with Cancel came";
     EXPECT_EQ(message, QStringLiteral("Downloading the print layout..."));
@@ -303,17 +300,17 @@ TEST(PrintCommandPrinters, ASchedulerThatNeverAnswersKeepsTheWindowsPaintingAndC
   TPoll user([&] {
     if (auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget())) {
       dialogAfterMs = clock.elapsed();
-      printerShown = Child<QLineEdit>(*form, "Edit1")->text();
-      QTest::mouseClick(Child<QPushButton>(*form, "CancelB"), Qt::LeftButton);
+      printerShown = FindByName<QLineEdit>(*form, "Edit1")->text();
+      QTest::mouseClick(FindByName<QPushButton>(*form, "CancelB"), Qt::LeftButton);
       return true;
     }
     if (cancelled) return false;
     mainWindow.update();  // something to paint while the scheduler is waited for
     TfrmProgress* progress = ProgressWindow();
     if (!progress || !progress->isVisible()) return false;
-    message = Child<QLabel>(*progress, "Label1")->text();
+    message = FindByName<QLabel>(*progress, "Label1")->text();
     paintsWhileWaiting = counter.paints;
-    QTest::mouseClick(Child<QPushButton>(*progress, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(FindByName<QPushButton>(*progress, "Button1"), Qt::LeftButton);
     cancelled = true;
     return false;
   });

@@ -10,15 +10,12 @@
 #include "platform/printer/printer.h"
 #include "printing/ui/frm_printer_setup.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
-template <typename T>
-T* Child(QWidget& form, const char* name) {
-  T* w = form.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
+using testsupport::FindByName;
+
 
 QStringList Items(QComboBox* box) {
   QStringList items;
@@ -36,9 +33,9 @@ TEST(PrinterSetup, OkWritesPaperOrientationAndSourceCancelNothing) {
 
   {
     TfrmPrinterSetup form;
-    auto* printers = Child<QComboBox>(form, "cbPrinter");
-    auto* papers = Child<QComboBox>(form, "cbPaper");
-    auto* sources = Child<QComboBox>(form, "cbSource");
+    auto* printers = FindByName<QComboBox>(form, "cbPrinter");
+    auto* papers = FindByName<QComboBox>(form, "cbPaper");
+    auto* sources = FindByName<QComboBox>(form, "cbSource");
     ASSERT_TRUE(printers && papers && sources);
     EXPECT_EQ(printers->currentText(), sched.QueueName());
     EXPECT_EQ(papers->currentText(), QPageSize(QPageSize::A4).name());
@@ -46,19 +43,19 @@ TEST(PrinterSetup, OkWritesPaperOrientationAndSourceCancelNothing) {
     EXPECT_EQ(sources->count(), 4);  // the printer's own and the queue's three trays
     papers->setCurrentIndex(papers->findText(QPageSize(QPageSize::Letter).name()));
     sources->setCurrentIndex(2);
-    Child<QRadioButton>(form, "rbLandscape")->setChecked(true);
-    QTest::mouseClick(Child<QPushButton>(form, "btnCancel"), Qt::LeftButton);
+    FindByName<QRadioButton>(form, "rbLandscape")->setChecked(true);
+    QTest::mouseClick(FindByName<QPushButton>(form, "btnCancel"), Qt::LeftButton);
   }
   EXPECT_EQ(queue.DevMode(), before);
 
   TfrmPrinterSetup form;
-  auto* papers = Child<QComboBox>(form, "cbPaper");
-  auto* sources = Child<QComboBox>(form, "cbSource");
+  auto* papers = FindByName<QComboBox>(form, "cbPaper");
+  auto* sources = FindByName<QComboBox>(form, "cbSource");
   papers->setCurrentIndex(papers->findText(QPageSize(QPageSize::Letter).name()));
   sources->setCurrentIndex(2);
   const int chosenBin = sources->currentData().toInt();
-  Child<QRadioButton>(form, "rbLandscape")->setChecked(true);
-  QTest::mouseClick(Child<QPushButton>(form, "btnOK"), Qt::LeftButton);
+  FindByName<QRadioButton>(form, "rbLandscape")->setChecked(true);
+  QTest::mouseClick(FindByName<QPushButton>(form, "btnOK"), Qt::LeftButton);
   EXPECT_EQ(form.result(), QDialog::Accepted);
 
   const printer::TDevMode& dm = printer::CurrentPrinter()->DevMode();
@@ -82,7 +79,7 @@ TEST(PrinterSetup, CancelKeepsThePrinterThatWasSelected) {
   QUILLORA_START_CUPS(sched);
   ASSERT_TRUE(printer::SelectPrinter(sched.QueueName()));
   TfrmPrinterSetup form;
-  auto* printers = Child<QComboBox>(form, "cbPrinter");
+  auto* printers = FindByName<QComboBox>(form, "cbPrinter");
   ASSERT_TRUE(printers);
   EXPECT_TRUE(Items(printers).contains(sched.QueueName()));
   form.reject();

@@ -25,21 +25,17 @@
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
+#include "services/frm_config_wizard.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 
 #include "tests/services/services_support.h"
 
 namespace {
 
-class Options : public servicestest::SettingsFixture {
- protected:
-  template <typename T>
-  T* Child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-};
+using testsupport::FindByName;
+
+class Options : public servicestest::SettingsFixture {};
 
 TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
   TKeyValues& v = center->Values();
@@ -54,32 +50,32 @@ TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
   int applied = 0;
   TfrmOptions w(*center);
   w.ApplyToDesigns = [&] { ++applied; };
-  EXPECT_EQ(Child<QComboBox>(w, "CB_Zoom")->currentText(), "100%");
-  EXPECT_EQ(Child<QSpinBox>(w, "seGridSize")->value(), 17);
-  EXPECT_EQ(Child<QLineEdit>(w, "edServer")->text(), "cddb.example.test");
-  EXPECT_EQ(Child<QLineEdit>(w, "Edit4")->text(), "3128");
-  EXPECT_EQ(Child<QComboBox>(w, "cbPrintFoldLine")->currentIndex(), 2);
-  EXPECT_EQ(Child<QComboBox>(w, "cbSpineDirRight")->currentIndex(), 1);
-  EXPECT_EQ(Child<TmbTBXRadioGroup>(w, "rgDefaultLargePictureAction")->ItemIndex(), 3);
+  EXPECT_EQ(FindByName<QComboBox>(w, "CB_Zoom")->currentText(), "100%");
+  EXPECT_EQ(FindByName<QSpinBox>(w, "seGridSize")->value(), 17);
+  EXPECT_EQ(FindByName<QLineEdit>(w, "edServer")->text(), "cddb.example.test");
+  EXPECT_EQ(FindByName<QLineEdit>(w, "Edit4")->text(), "3128");
+  EXPECT_EQ(FindByName<QComboBox>(w, "cbPrintFoldLine")->currentIndex(), 2);
+  EXPECT_EQ(FindByName<QComboBox>(w, "cbSpineDirRight")->currentIndex(), 1);
+  EXPECT_EQ(FindByName<TmbTBXRadioGroup>(w, "rgDefaultLargePictureAction")->ItemIndex(), 3);
 
   const struct {
     const char* setting;
     std::function<void()> change;
     QVariant stored;
   } cases[] = {
-      {"DefaultZoom", [&] { Child<QComboBox>(w, "CB_Zoom")->setCurrentIndex(6); }, 175},
-      {"GridSize", [&] { Child<QSpinBox>(w, "seGridSize")->setValue(150); }, 99},  // kept to its range
-      {"MaxUndoLevel", [&] { Child<QSpinBox>(w, "seMaxUndoLevel")->setValue(12); }, 12},
-      {"Server", [&] { Child<QLineEdit>(w, "edServer")->setText("other.test"); }, "other.test"},
-      {"ProxyPort", [&] { Child<QLineEdit>(w, "Edit4")->setText("8081"); }, 8081},
-      {"MeasUnit", [&] { Child<QComboBox>(w, "cbMeasUnit")->setCurrentIndex(2); }, 2},
-      {"PrintCutLine", [&] { Child<QComboBox>(w, "cbPrintCutLine")->setCurrentIndex(1); }, 1},
-      {"PrintDiskLabel", [&] { Child<TmbTBXRadioGroup>(w, "rgPrintDiskLabel")->SetItemIndex(1); }, 1},
-      {"SnapToGrid", [&] { Child<QCheckBox>(w, "chkSnapToGrid")->setChecked(true); }, true},
-      {"CDDrive", [&] { Child<QComboBox>(w, "cbCDDrive")->setEditText("/dev/sr1"); }, "/dev/sr1"},
+      {"DefaultZoom", [&] { FindByName<QComboBox>(w, "CB_Zoom")->setCurrentIndex(6); }, 175},
+      {"GridSize", [&] { FindByName<QSpinBox>(w, "seGridSize")->setValue(150); }, 99},  // kept to its range
+      {"MaxUndoLevel", [&] { FindByName<QSpinBox>(w, "seMaxUndoLevel")->setValue(12); }, 12},
+      {"Server", [&] { FindByName<QLineEdit>(w, "edServer")->setText("other.test"); }, "other.test"},
+      {"ProxyPort", [&] { FindByName<QLineEdit>(w, "Edit4")->setText("8081"); }, 8081},
+      {"MeasUnit", [&] { FindByName<QComboBox>(w, "cbMeasUnit")->setCurrentIndex(2); }, 2},
+      {"PrintCutLine", [&] { FindByName<QComboBox>(w, "cbPrintCutLine")->setCurrentIndex(1); }, 1},
+      {"PrintDiskLabel", [&] { FindByName<TmbTBXRadioGroup>(w, "rgPrintDiskLabel")->SetItemIndex(1); }, 1},
+      {"SnapToGrid", [&] { FindByName<QCheckBox>(w, "chkSnapToGrid")->setChecked(true); }, true},
+      {"CDDrive", [&] { FindByName<QComboBox>(w, "cbCDDrive")->setEditText("/dev/sr1"); }, "/dev/sr1"},
   };
   for (const auto& c : cases) c.change();
-  QTest::mouseClick(Child<QPushButton>(w, "Button1"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(w, "Button1"), Qt::LeftButton);
   EXPECT_EQ(w.result(), QDialog::Accepted);
   EXPECT_EQ(applied, 1);
   for (const auto& c : cases) {
@@ -94,47 +90,58 @@ TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
   EXPECT_EQ(v.GetInt("DefaultLargePictureAction"), 3);
 }
 
+// Every row of the dialogs' binding tables names a control of its dialog and a setting of the
+// program.
+TEST_F(Options, EveryBoundRowResolvesToAControlAndASetting) {
+  TKeyValues& v = center->Values();
+  const TSettingReader read = [&v](const QString& n) { return v.TypedValue(n); };
+  TfrmOptions options(*center);
+  EXPECT_EQ(UnresolvedSettingControls(&options, TfrmOptions::SettingControls(), read), QStringList());
+  TfrmConfigWizard wizard(*center);
+  EXPECT_EQ(UnresolvedSettingControls(&wizard, TfrmConfigWizard::CddbSettingControls(), read), QStringList());
+}
+
 TEST_F(Options, CancelWritesNothing) {
   const QByteArray before = center->Values().GetValue("GridSize").toByteArray();
   TfrmOptions w(*center);
-  Child<QSpinBox>(w, "seGridSize")->setValue(42);
-  Child<QCheckBox>(w, "chkGridDots")->setChecked(false);
-  QTest::mouseClick(Child<QPushButton>(w, "Button2"), Qt::LeftButton);
+  FindByName<QSpinBox>(w, "seGridSize")->setValue(42);
+  FindByName<QCheckBox>(w, "chkGridDots")->setChecked(false);
+  QTest::mouseClick(FindByName<QPushButton>(w, "Button2"), Qt::LeftButton);
   EXPECT_EQ(center->Values().GetInt("GridSize"), 20);
   EXPECT_TRUE(center->Values().GetFlag("GridDots"));
 }
 
 TEST_F(Options, ChangedPagesAreBoldUntilApplyAndDependentFieldsFollow) {
   TfrmOptions w(*center);
-  auto* list = Child<QListWidget>(w, "ListView1");
+  auto* list = FindByName<QListWidget>(w, "ListView1");
   EXPECT_FALSE(w.ApplyEnabled());
   w.ShowPage(3);
-  Child<QCheckBox>(w, "chkShowSizeWarning")->toggle();
+  FindByName<QCheckBox>(w, "chkShowSizeWarning")->toggle();
   w.ShowPage(1);
-  Child<QCheckBox>(w, "chkGridDots")->toggle();
+  FindByName<QCheckBox>(w, "chkGridDots")->toggle();
   EXPECT_EQ(w.ChangedPages(), (QSet<int>{1, 3}));
   EXPECT_TRUE(list->item(3)->font().bold());
   EXPECT_FALSE(list->item(0)->font().bold());
   EXPECT_TRUE(w.ApplyEnabled());
-  QTest::mouseClick(Child<QPushButton>(w, "Button3"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(w, "Button3"), Qt::LeftButton);
   EXPECT_TRUE(w.ChangedPages().isEmpty());
   EXPECT_FALSE(list->item(3)->font().bold());
   EXPECT_FALSE(w.ApplyEnabled());
 
-  Child<QCheckBox>(w, "chkPrintBothSides")->setChecked(false);
-  EXPECT_FALSE(Child<QCheckBox>(w, "chkPrintReverse")->isEnabled());
-  Child<QCheckBox>(w, "chkEnabled")->setChecked(false);
-  EXPECT_FALSE(Child<QLineEdit>(w, "edServer")->isEnabled());
-  Child<QCheckBox>(w, "chkUseProxy")->setChecked(true);
-  EXPECT_TRUE(Child<QLineEdit>(w, "Edit4")->isEnabled());
+  FindByName<QCheckBox>(w, "chkPrintBothSides")->setChecked(false);
+  EXPECT_FALSE(FindByName<QCheckBox>(w, "chkPrintReverse")->isEnabled());
+  FindByName<QCheckBox>(w, "chkEnabled")->setChecked(false);
+  EXPECT_FALSE(FindByName<QLineEdit>(w, "edServer")->isEnabled());
+  FindByName<QCheckBox>(w, "chkUseProxy")->setChecked(true);
+  EXPECT_TRUE(FindByName<QLineEdit>(w, "Edit4")->isEnabled());
 }
 
 TEST_F(Options, TheProxyPortTakesDigitsAndABlankOneBecomes8080) {
   TfrmOptions w(*center);
   w.show();
   w.ShowPage(4);
-  Child<QCheckBox>(w, "chkUseProxy")->setChecked(true);
-  auto* port = Child<QLineEdit>(w, "Edit4");
+  FindByName<QCheckBox>(w, "chkUseProxy")->setChecked(true);
+  auto* port = FindByName<QLineEdit>(w, "Edit4");
   port->clear();
   QTest::keyClicks(port, "8a0b8");
   EXPECT_EQ(port->text(), "808");
@@ -155,13 +162,13 @@ TEST_F(Options, TheFontSampleShowsItsWordsWhole) {
   w.setAttribute(Qt::WA_DontShowOnScreen);
   w.show();
   w.ShowPage(2);
-  auto* sample = Child<TmbTBXPanel>(w, "Panel2");
+  auto* sample = FindByName<TmbTBXPanel>(w, "Panel2");
   const auto settle = [] {
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   };
   settle();
   EXPECT_GE(sample->width(), QFontMetrics(sample->font()).horizontalAdvance(sample->Caption()));
-  QTest::mouseClick(Child<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
   settle();
   EXPECT_EQ(sample->font().pointSize(), 20);
   EXPECT_GE(sample->width(), QFontMetrics(sample->font()).horizontalAdvance(sample->Caption()));
@@ -180,10 +187,10 @@ TEST_F(Options, TheFontDialogKeepsTheDefaultFontsName) {
       offered = f.currentFont();
       QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     }, "font dialog");
-    QTest::mouseClick(Child<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
+    QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
   }
   EXPECT_EQ(offered.family(), QFontInfo(QFont("Arial")).family());
-  QTest::mouseClick(Child<QPushButton>(w, "Button1"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(w, "Button1"), Qt::LeftButton);
   const auto bytes = center->ReadBinary(QString(), "DefaultTextFont", TFontRecord::kSize);
   ASSERT_TRUE(bytes.has_value());
   TFontRecord rec;
@@ -198,7 +205,7 @@ TEST_F(Options, HintsAndPageIcons) {
   TfrmOptions w(*center);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  auto* list = Child<QListWidget>(w, "ListView1");
+  auto* list = FindByName<QListWidget>(w, "ListView1");
   for (int i = 0; i < list->count(); ++i) EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
   const char* controls[] = {"cbCDDrive", "chkAutoCheck", "CB_Zoom", "cbMeasUnit", "SB_BkColor",
                             "cbSpineDirLeft", "cbSpineDirRight", "cbSpineDirDVD", "seMaxUndoLevel",
@@ -210,16 +217,16 @@ TEST_F(Options, HintsAndPageIcons) {
                             "chkUseProxy", "edProxyServer", "Edit4", "Button1", "Button2", "Button3", "Button4"};
   QStringList english;
   for (const char* name : controls) {
-    english << Child<QWidget>(w, name)->toolTip();
+    english << FindByName<QWidget>(w, name)->toolTip();
     EXPECT_FALSE(english.last().isEmpty()) << name;
   }
-  auto* hint = Child<QLabel>(w, "Label5");
+  auto* hint = FindByName<QLabel>(w, "Label5");
   w.ShowPage(0);
-  QTest::mouseMove(Child<QWidget>(w, "chkAutoCheck"));
-  EXPECT_EQ(hint->text(), Child<QWidget>(w, "chkAutoCheck")->toolTip());
+  QTest::mouseMove(FindByName<QWidget>(w, "chkAutoCheck"));
+  EXPECT_EQ(hint->text(), FindByName<QWidget>(w, "chkAutoCheck")->toolTip());
   SwitchLanguage(lang::kSerbian);
   for (size_t i = 0; i < std::size(controls); ++i) {
-    const QString serbian = Child<QWidget>(w, controls[i])->toolTip();
+    const QString serbian = FindByName<QWidget>(w, controls[i])->toolTip();
     EXPECT_FALSE(serbian.isEmpty()) << controls[i];
     EXPECT_NE(serbian, english[qsizetype(i)]) << controls[i];
   }
@@ -239,14 +246,14 @@ TEST_F(Options, TheDefaultTemplateIsReplacedByAnotherOnlyAndAtOnce) {
   TfrmOptions w(*center);
   QString chosen = folder + "Default.vpz";
   w.ChooseTemplate = [&](const QString&, QWidget*) { return chosen; };
-  QTest::mouseClick(Child<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
   QFile d(folder + "Default.vpz");
   ASSERT_TRUE(d.open(QIODevice::ReadOnly));
   EXPECT_EQ(d.readAll(), "old default");
   d.close();
   chosen = folder + "Mine.vpz";
-  QTest::mouseClick(Child<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
-  QTest::mouseClick(Child<QPushButton>(w, "Button2"), Qt::LeftButton);  // Cancel keeps the copy
+  QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(w, "Button2"), Qt::LeftButton);  // Cancel keeps the copy
   ASSERT_TRUE(d.open(QIODevice::ReadOnly));
   EXPECT_EQ(d.readAll(), "my template");
 }

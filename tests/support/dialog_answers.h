@@ -1,15 +1,20 @@
 #pragma once
-// Answers the program's message dialog and file choosers in place of the user. Each helper
-// fails the test in its destructor when the windows it expected never came, so a test never
-// passes because a question silently did not appear.
+// Answers the program's message dialog, file choosers and modal windows in place of the user.
+// Each helper fails the test in its destructor when the windows it expected never came, so a
+// test never passes because a question silently did not appear.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <type_traits>
+#include <vector>
 
 #include "platform/dialogs/message_dlg.h"
 
@@ -102,39 +107,88 @@ class ScopedFileAnswers : public dialogs::TChooser {
   dialogs::TChooser* previous_ = nullptr;
 };
 
-// A child of form by object name; fails the test when there is none.
+// Answers the modal windows of class T that the code under test opens, in order: each answer
+// runs on its window once the window's loop has started and answers the result the helper
+// closes the window with (done(), unless the answer closed it already), or a negative number
+// when it closed the window itself. The helper looks again and again until its window exists,
+// so a window that opens late (after a chooser, a nested window or work) is still answered; a
+// window already open when the helper was made is never taken for it. Fails the test when
+// fewer windows came than answers given, and, for a helper given no answers, when any window of
+// class T came.
 template <class T>
-T* FindChild(QWidget* form, const char* name) {
-  T* w = form->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
-
-// Answers the modal window of class T that the code under test opens next: answer runs on it
-// once the window's loop has started (it must close the window). Fails the test when no such
-// window came by the time the helper ends.
-template <class T>
-class ScopedModalAnswer {
+class ScopedModalAnswers {
  public:
-  explicit ScopedModalAnswer(std::function<void(T&)> answer, const char* what = "modal window")
-      : answer_(std::move(answer)), what_(what) {
-    QTimer::singleShot(0, &context_, [this] {
-      auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!window) return;
-      seen = true;
-      answer_(*window);
-    });
-  }
-  ~ScopedModalAnswer() { EXPECT_TRUE(seen) << "no " << what_ << " came"; }
-  ScopedModalAnswer(const ScopedModalAnswer&) = delete;
-  ScopedModalAnswer& operator=(const ScopedModalAnswer&) = delete;
+  using ResultAnswer = std::function<int(T&)>;
 
-  bool seen = false;
+  explicit ScopedModalAnswers(std::vector<ResultAnswer> answers, const char* what = "modal window")
+      : answers_(answers.begin(), answers.end()), expected_(answers_.size()), what_(what) {
+    Arm();
+  }
+  ScopedModalAnswers(const ScopedModalAnswers&) = delete;
+  ScopedModalAnswers& operator=(const ScopedModalAnswers&) = delete;
+  ~ScopedModalAnswers() {
+    timer_.stop();
+    EXPECT_GE(shown, expected_) << "a " << what_ << " the test answers never came";
+  }
+
+  size_t shown = 0;
 
  private:
-  std::function<void(T&)> answer_;
+  void Arm() {
+    before_ = QApplication::activeModalWidget();
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Look(); });
+    timer_.start();
+  }
+  void Look() {
+    QWidget* active = QApplication::activeModalWidget();
+    auto* window = qobject_cast<T*>(active);
+    if (!window || active == before_ || answered_.contains(active) || !window->isVisible()) return;
+    answered_.push_back(active);
+    ++shown;
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unexpected " << what_ << ": " << active->objectName().toStdString();
+      if (auto* dialog = qobject_cast<QDialog*>(active)) dialog->reject();
+      else active->close();
+      return;
+    }
+    auto answer = std::move(answers_.front());
+    answers_.pop_front();
+    if (answers_.empty() && expected_ > 0) timer_.stop();
+    const QPointer<QWidget> guard(active);
+    const int result = answer(*window);
+    if (result >= 0 && guard && guard->isVisible())
+      if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->done(result);
+  }
+
+  std::deque<ResultAnswer> answers_;
+  size_t expected_;
   const char* what_;
-  QObject context_;  // the pending answer goes with the helper
+  QPointer<QWidget> before_;
+  QList<QPointer<QWidget>> answered_;
+  QTimer timer_;  // the pending look goes with the helper
+};
+
+// Answers the one modal window of class T that the code under test opens next (see
+// ScopedModalAnswers): answer runs on it and closes it, or returns the result it closes with.
+template <class T>
+class ScopedModalAnswer : public ScopedModalAnswers<T> {
+ public:
+  template <class F>
+  explicit ScopedModalAnswer(F answer, const char* what = "modal window")
+      : ScopedModalAnswers<T>(Wrap(std::move(answer)), what) {}
+
+ private:
+  template <class F>
+  static std::vector<std::function<int(T&)>> Wrap(F answer) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, T&>>)
+      return {[answer = std::move(answer)](T& window) mutable {
+        answer(window);
+        return -1;  // the answer closed the window
+      }};
+    else
+      return {std::function<int(T&)>(std::move(answer))};
+  }
 };
 
 }  // namespace testsupport

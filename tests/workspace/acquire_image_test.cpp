@@ -14,7 +14,7 @@ TEST(AcquireImage, PageBecomesAPicture) {
   sanetest::UseSaneTestBackend();
   int asked = 0;
   QString offered;
-  SetChooseScannerHook([&](TfrmChooseScanner& form) {
+  testsupport::ScopedModalAnswer<TfrmChooseScanner> choose([&](TfrmChooseScanner& form) {
     ++asked;
     form.Choose(1);
     offered = form.Chosen();
@@ -32,7 +32,6 @@ TEST(AcquireImage, PageBecomesAPicture) {
   EXPECT_NEAR(picture.Height(), 20 / 25.4 * 150, 150 / 25.4 + 5);
   EXPECT_DOUBLE_EQ(picture.XDotsPerInch(), 150);
   EXPECT_DOUBLE_EQ(picture.YDotsPerInch(), 150);
-  SetChooseScannerHook(nullptr);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(offered, QStringLiteral("test:1"));
 }
@@ -40,11 +39,10 @@ TEST(AcquireImage, PageBecomesAPicture) {
 // Choosing no scanner gives nothing, and no message.
 TEST(AcquireImage, NoScannerChosen) {
   sanetest::UseSaneTestBackend();
-  SetChooseScannerHook([](TfrmChooseScanner&) { return int(QDialog::Rejected); });
+  testsupport::ScopedModalAnswer<TfrmChooseScanner> choose([](TfrmChooseScanner&) { return int(QDialog::Rejected); });
   testsupport::ScopedMessageAnswers none({});
   EXPECT_FALSE(AcquireImage(nullptr).has_value());
   for (const QString& t : none.texts) ADD_FAILURE() << t.toStdString();
-  SetChooseScannerHook(nullptr);
 }
 
 TEST(AcquireImage, FailureIsShown) {

@@ -244,42 +244,26 @@ TEST(MainWindowZoomBox, ValuesAndSteps) {
   d->Document().SetModifiedFlag(false);
 }
 
-// Every command of the main window, as the command table gives it.
-TEST(MainCommandTable, NamesCaptionsAndShortcuts) {
-  struct Row { const char* name; const char* caption; const char* key; };
-  const Row rows[] = {
-      {"ANew", "&New", "Ctrl+N"}, {"ANewWizard", "New &Wizard", "Ctrl+W"},
-      {"ANewFromTemplate", "New From &Template...", "Ctrl+T"}, {"AOpen", "&Open", "Ctrl+O"},
-      {"ASave", "&Save", "Ctrl+S"}, {"ASaveAs", "Save &As...", ""}, {"AClose", "&Close", ""},
-      {"AExportFront", "Export &Front", ""}, {"AExportCDLabel", "Export &Disk Label", ""},
-      {"AExportBus", "Export B&usiness Card Label", ""}, {"AExportCurrent", "Ex&port", "Ctrl+E"},
-      {"APrintSetup", "P&rinter Setup", ""}, {"APrint", "&Print", "Ctrl+P"}, {"AExit", "E&xit", ""},
-      {"AConfig", "&Options", "Ctrl+F"}, {"AContents", "&Help", "F1"},
-      {"ASendMail", "&Send E-mail to Support", ""},
-      {"ASideBkColor", "Background &Color", ""}, {"ADelete", "&Delete", "Del"},
-      {"AProperties", "&Properties", "Alt+Return"}, {"EditCut1", "Cu&t", "Ctrl+X"},
-      {"EditCopy1", "&Copy", "Ctrl+C"}, {"EditPaste1", "&Paste", "Ctrl+V"},
-      {"ARotate90", "Rotate &left for 90°", ""}, {"EditUndo1", "&Undo", "Ctrl+Z"},
-      {"EditRedo1", "Redo", "Ctrl+Y"}, {"AReadDrive", "Read &Drive/CDDB", "Ctrl+F12"},
-      {"AViewFront", "View &Front", "Ctrl+1"}, {"AViewBus", "View B&usiness Card", "Ctrl+8"},
-      {"ALock", "&Lock Object", "Ctrl+L"}, {"ACenterVert", "Center &Vertically", "Ctrl+R"},
-      {"AAlignHPage", "Center to Page Hori&zontally", ""}, {"AZoomOut", "Zoom &Out", "Ctrl+-"},
-      {"AZoomIn", "Zoom &In", "Ctrl+="}, {"AMoveUp", "Move &Up", "Ctrl+PgUp"},
-      {"AMoveToBack", "Move To &Back", "Ctrl+Alt+PgDown"}, {"ABookNext", "&Next Page", ""},
-      {"AGroup", "&Group", "Ctrl+G"}, {"AUngroup", "&Ungroup", "Ctrl+U"},
-      {"ASelectAll", "Select &All", "Ctrl+A"}, {"ALockRatio", "&Lock ratio", ""},
-      {"AGetDimFromLayout", "&Get From Print Layout", ""},
-  };
-  QObject owner;
-  const QList<QAction*> actions = CreateCommandActions(&owner);
-  EXPECT_EQ(actions.size(), 32 + 67);
-  for (const Row& r : rows) {
-    QAction* a = owner.findChild<QAction*>(QString::fromLatin1(r.name));
-    ASSERT_NE(a, nullptr) << r.name;
-    EXPECT_EQ(a->text(), QString::fromUtf8(r.caption)) << r.name;
-    const QString key = a->shortcuts().isEmpty() ? QString() : a->shortcut().toString(QKeySequence::PortableText);
-    EXPECT_EQ(key, QString::fromLatin1(r.key)) << r.name;
+// A forwarded command is the document window's own under the same name: every forwarded row
+// of the main window has a document command of that name with the very same keys, so a key
+// pressed in the main window runs what the document's command is bound to.
+TEST(MainCommandTable, EveryForwardedRowHasADocumentActionWithTheSameNameAndKeys) {
+  maintest::Corner corner;
+  auto w = corner.Window();
+  TfrmDoc* doc = w->GetActiveDocument();
+  ASSERT_NE(doc, nullptr);
+  int forwarded = 0;
+  for (const TCommandDef& d : CommandTable()) {
+    if (d.Route() != TCommandRoute::Forward) continue;
+    ++forwarded;
+    const QString name = QLatin1String(d.spec.name);
+    QAction* mine = w->Action(name);
+    QAction* own = doc->FindAction(name);
+    ASSERT_NE(mine, nullptr) << d.spec.name;
+    ASSERT_NE(own, nullptr) << "no document command " << d.spec.name;
+    EXPECT_EQ(mine->shortcuts(), own->shortcuts()) << d.spec.name;
   }
+  EXPECT_GT(forwarded, 0);
 }
 
 }  // namespace

@@ -36,25 +36,22 @@ using FakeDoc = testsupport::FakeDocContext;
 // Answers the resolution dialog: the entry and the box to choose, then OK (or Cancel).
 class ScopedResolutionAnswer {
  public:
-  ScopedResolutionAnswer(int index, bool bleed, bool ok = true) {
-    previous_ = SetGetResolutionHook([=, this](TfrmGetResolution& form) {
-      ++asked;
-      shownIndex = FindByName<QComboBox>(&form, "mbTBXComboBox1")->currentIndex();
-      boxEnabled = FindByName<QCheckBox>(&form, "CheckBox1")->isEnabled();
-      FindByName<QComboBox>(&form, "mbTBXComboBox1")->setCurrentIndex(index);
-      FindByName<QCheckBox>(&form, "CheckBox1")->setChecked(bleed);
-      return ok ? QDialog::Accepted : QDialog::Rejected;
-    });
-  }
-  ~ScopedResolutionAnswer() {
-    SetGetResolutionHook(previous_);
-    EXPECT_EQ(asked, 1) << "the resolution dialog never came";
-  }
+  ScopedResolutionAnswer(int index, bool bleed, bool ok = true)
+      : answer_(
+            [=, this](TfrmGetResolution& form) {
+              ++asked;
+              shownIndex = FindByName<QComboBox>(&form, "mbTBXComboBox1")->currentIndex();
+              boxEnabled = FindByName<QCheckBox>(&form, "CheckBox1")->isEnabled();
+              FindByName<QComboBox>(&form, "mbTBXComboBox1")->setCurrentIndex(index);
+              FindByName<QCheckBox>(&form, "CheckBox1")->setChecked(bleed);
+              return int(ok ? QDialog::Accepted : QDialog::Rejected);
+            },
+            "resolution dialog") {}
   int asked = 0, shownIndex = -1;
   bool boxEnabled = false;
 
  private:
-  TGetResolutionHook previous_;
+  testsupport::ScopedModalAnswer<TfrmGetResolution> answer_;
 };
 
 // Records the files the desktop was asked to open.

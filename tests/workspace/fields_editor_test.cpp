@@ -361,17 +361,13 @@ TEST_F(FieldsEditorTest, CopyCopiesNothingAndDownAddsARowOnlyAfterAFilledOne) {
 // ---- OK, Cancel and undo ----
 
 bool RunFieldsEditor(TDocContext& doc, const std::function<void(TfrmFieldsEditor&)>& edit, const char* button) {
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<TfrmFieldsEditor*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    seen = true;
-    if (edit) edit(*dialog);
-    FindByName<QPushButton>(dialog, button)->click();
-  });
-  const bool result = ExecuteCustomFields(doc, nullptr);
-  EXPECT_TRUE(seen) << "no merge-fields editor came";
-  return result;
+  testsupport::ScopedModalAnswer<TfrmFieldsEditor> answer(
+      [&](TfrmFieldsEditor& dialog) {
+        if (edit) edit(dialog);
+        FindByName<QPushButton>(&dialog, button)->click();
+      },
+      "merge-fields editor");
+  return ExecuteCustomFields(doc, nullptr);
 }
 
 TEST_F(FieldsEditorTest, OkStoresTheTableAsOneUndoStepAndCancelChangesNothing) {

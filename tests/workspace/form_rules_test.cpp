@@ -25,26 +25,27 @@
 #include <map>
 #include <memory>
 
+#include "controls/frm_progress.h"
 #include "core/common/globals.h"
+#include "core/document/back_side.h"
 #include "core/document/cd_label.h"
 #include "core/objects/cd_image.h"
+#include "core/objects/cd_image.h"
 #include "core/objects/cd_shape.h"
-#include "platform/imaging/dib_graphic.h"
 #include "core/objects/cd_text.h"
 #include "core/objects/circled_text.h"
-#include "core/document/back_side.h"
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/choose_album.h"
 #include "disc/ui/frm_file_list.h"
 #include "disc/ui/frm_select_drive.h"
 #include "platform/help/help.h"
+#include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
 #include "printing/print_layout.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_printer_setup.h"
-#include "printing/ui/frm_progress.h"
 #include "services/frm_about.h"
 #include "services/frm_check_updates.h"
 #include "services/frm_config_wizard.h"
@@ -60,20 +61,19 @@
 #include "workspace/dialogs/frm_fields_editor.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/dialogs/frm_new_wizard.h"
+#include "workspace/document/doc_context.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
 #include "workspace/editors/frm_toolbox.h"
+#include "workspace/main/frm_splash.h"
+#include "workspace/pictures/frm_choose_scanner.h"
+#include "workspace/pictures/frm_get_resolution.h"
 #include "workspace/pictures/frm_image_browser.h"
 #include "workspace/pictures/frm_img_transform.h"
-#include "workspace/pictures/frm_manage_favorites.h"
 #include "workspace/pictures/frm_large_picture_ask.h"
-#include "workspace/pictures/frm_pic_resize.h"
-#include "workspace/pictures/frm_get_resolution.h"
+#include "workspace/pictures/frm_manage_favorites.h"
 #include "workspace/pictures/frm_pic_prop.h"
-#include "workspace/pictures/frm_choose_scanner.h"
-#include "workspace/document/doc_context.h"
-#include "workspace/main/frm_splash.h"
-#include "core/objects/cd_image.h"
+#include "workspace/pictures/frm_pic_resize.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ const std::vector<FormRow>& Forms() {
        }},
       {"frmFileList", "disc/ui/frm_file_list.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmFileList>(w.doc); }},
-      {"F_Progress_Dialog", "printing/ui/frm_progress.h",
+      {"F_Progress_Dialog", "controls/frm_progress.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmProgress>(); }},
       {"frmPrintPreview", "printing/ui/frm_print_preview.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrintPreview>(nullptr); }},

@@ -259,16 +259,17 @@ struct RunResult {
 RunResult RunLabelProperties(TDocContext& doc, const std::function<void(TfrmLabelProperties&)>& edit,
                              const char* button) {
   RunResult r;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<TfrmLabelProperties*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    r.seen = true;
-    EXPECT_EQ(frmLabelProperties, dialog);
-    if (edit) edit(*dialog);
-    FindByName<QPushButton>(dialog, button)->click();
-  });
-  r.result = ExecuteLabelProperties(doc, nullptr);
-  EXPECT_TRUE(r.seen) << "no label properties dialog came";
+  {
+    testsupport::ScopedModalAnswer<TfrmLabelProperties> answer(
+        [&](TfrmLabelProperties& dialog) {
+          r.seen = true;
+          EXPECT_EQ(frmLabelProperties, &dialog);
+          if (edit) edit(dialog);
+          FindByName<QPushButton>(&dialog, button)->click();
+        },
+        "label properties dialog");
+    r.result = ExecuteLabelProperties(doc, nullptr);
+  }
   EXPECT_EQ(frmLabelProperties, nullptr);
   return r;
 }

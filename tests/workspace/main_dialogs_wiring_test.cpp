@@ -15,6 +15,7 @@
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/frm_tutorial_balloon.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/pictures/frm_get_resolution.h"
 
@@ -34,12 +35,12 @@ namespace {
 // Runs the command and answers the modal window it opens with Cancel; the window's object name.
 QString WindowOf(TfrmVeltraneMain& w, const char* command) {
   QString seen;
-  QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    seen = modal->objectName();
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-  });
+  testsupport::ScopedModalAnswer<QDialog> answer(
+      [&](QDialog& dialog) {
+        seen = dialog.objectName();
+        return int(QDialog::Rejected);
+      },
+      command);
   QAction* a = w.Action(QString::fromLatin1(command));
   EXPECT_NE(a, nullptr) << command;
   if (!a) return {};
@@ -86,9 +87,8 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   ASSERT_EQ(shown(), std::tuple(true, true, true));
 
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+  testsupport::ScopedModalAnswer<QDialog> properties([&](QDialog& window) {
+    QDialog* dialog = &window;
     seen = true;
     auto* tabs = dialog->findChild<QTabBar*>(QStringLiteral("TabControl1"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());  // Back
@@ -176,13 +176,12 @@ TEST(MainDialogsWiring, ExportWritesThePartAtTheChosenResolution) {
   } saver;
   saver.answer = file;
   dialogs::TChooser* previous = dialogs::SetChooser(&saver);
-  auto hook = SetGetResolutionHook([](TfrmGetResolution& form) {
+  testsupport::ScopedModalAnswer<TfrmGetResolution> resolution([](TfrmGetResolution& form) {
     form.findChild<QComboBox*>("mbTBXComboBox1")->setCurrentIndex(3);  // 300 dpi
     form.findChild<QCheckBox*>("CheckBox1")->setChecked(false);        // no bleed
     return int(QDialog::Accepted);
   });
   w->Action("AExportFront")->trigger();
-  SetGetResolutionHook(hook);
   dialogs::SetChooser(previous);
   QImageReader reader(file);
   ASSERT_TRUE(reader.canRead()) << file.toStdString();

@@ -15,7 +15,6 @@
 #include <QPushButton>
 
 #include "core/document/back_side.h"
-#include "platform/help/help.h"
 #include "core/document/cd_label.h"
 #include "core/document/dvd_box.h"
 #include "core/objects/cd_image.h"
@@ -23,9 +22,11 @@
 #include "core/objects/circled_text.h"
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
+#include "platform/help/help.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/dialogs/new_wizard_build.h"
@@ -34,6 +35,8 @@
 #include "workspace/main/new_wizard_command.h"
 
 namespace {
+
+using testsupport::FindByName;
 
 using namespace wizard;
 
@@ -304,21 +307,17 @@ QString WriteTemplate(const QString& path, std::initializer_list<int> hidden) {
   return path;
 }
 
-template <class T>
-T* Child(QWidget* w, const char* name) {
-  return testsupport::FindChild<T>(w, name);
-}
 
 TEST(NewWizardForm, PagesStepWithTheirHeaderAndButtons) {
   QTemporaryDir dir;
   TNewWizardData d = Answers();
   d.Template = WriteTemplate(dir.filePath("t.vpz"), {});
   TfrmNewWizard form(d);
-  auto* label1 = Child<QLabel>(&form, "Label1");
-  auto* label5 = Child<QLabel>(&form, "Label5");
-  auto* back = Child<QPushButton>(&form, "BackBtn");
-  auto* next = Child<QPushButton>(&form, "NextBtn");
-  auto* finish = Child<QPushButton>(&form, "FinishBtn");
+  auto* label1 = FindByName<QLabel>(&form, "Label1");
+  auto* label5 = FindByName<QLabel>(&form, "Label5");
+  auto* back = FindByName<QPushButton>(&form, "BackBtn");
+  auto* next = FindByName<QPushButton>(&form, "NextBtn");
+  auto* finish = FindByName<QPushButton>(&form, "FinishBtn");
   const char* names[] = {"General", "Title", "Background", "Finish"};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -334,8 +333,8 @@ TEST(NewWizardForm, PagesStepWithTheirHeaderAndButtons) {
   back->click();
   EXPECT_EQ(form.PageIndex(), 2);
   // Read drive enables "Replace title".
-  auto* readDrive = Child<QCheckBox>(&form, "CheckBox5");
-  auto* replace = Child<QCheckBox>(&form, "CheckBox6");
+  auto* readDrive = FindByName<QCheckBox>(&form, "CheckBox5");
+  auto* replace = FindByName<QCheckBox>(&form, "CheckBox6");
   back->click();
   back->click();
   readDrive->setChecked(false);
@@ -353,12 +352,12 @@ TEST(NewWizardForm, OnlyThePartsTheTemplateUsesAreOffered) {
     d.Template = WriteTemplate(dir.filePath("t.vpz"), c.hidden);
     TfrmNewWizard form(d);
     ASSERT_TRUE(form.GoNext());
-    EXPECT_EQ(Child<QCheckBox>(&form, "mbTBXCheckBox1")->isEnabled(), c.dvd);
-    EXPECT_EQ(Child<QCheckBox>(&form, "CheckBox3")->isEnabled(), c.spines);
-    EXPECT_TRUE(Child<QCheckBox>(&form, "CheckBox1")->isEnabled());
+    EXPECT_EQ(FindByName<QCheckBox>(&form, "mbTBXCheckBox1")->isEnabled(), c.dvd);
+    EXPECT_EQ(FindByName<QCheckBox>(&form, "CheckBox3")->isEnabled(), c.spines);
+    EXPECT_TRUE(FindByName<QCheckBox>(&form, "CheckBox1")->isEnabled());
     ASSERT_TRUE(form.GoNext());
-    EXPECT_EQ(Child<QCheckBox>(&form, "mbTBXCheckBox7")->isEnabled(), c.dvd);
-    EXPECT_EQ(Child<QCheckBox>(&form, "mbTBXCheckBox5")->isEnabled(), c.spines);
+    EXPECT_EQ(FindByName<QCheckBox>(&form, "mbTBXCheckBox7")->isEnabled(), c.dvd);
+    EXPECT_EQ(FindByName<QCheckBox>(&form, "mbTBXCheckBox5")->isEnabled(), c.spines);
   }
 }
 
@@ -391,7 +390,7 @@ TEST(NewWizardForm, AFileThatDoesNotReadKeepsTheUserOnThePage) {
     d.Template = WriteTemplate(dir.filePath("t.vpz"), {});
     TfrmNewWizard form(d);
     for (int i = 0; i < c.page; ++i) ASSERT_TRUE(form.GoNext());
-    Child<QLineEdit>(&form, c.page == 0 ? "Edit2" : "mbTBXEdit1")->setText(c.path);
+    FindByName<QLineEdit>(&form, c.page == 0 ? "Edit2" : "mbTBXEdit1")->setText(c.path);
     {
       testsupport::ScopedMessageAnswers answers({dialogs::mrOk, dialogs::mrOk});
       EXPECT_FALSE(form.GoNext());
@@ -416,12 +415,12 @@ TEST(NewWizardForm, FinishAndCancelHandBackTheAnswers) {
     TNewWizardData data = d;
     testsupport::ScopedModalAnswer<TfrmNewWizard> answer([&](TfrmNewWizard& w) {
       w.GoNext();
-      Child<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("Live"));
-      Child<QCheckBox>(&w, "CheckBox2")->setChecked(true);
+      FindByName<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("Live"));
+      FindByName<QCheckBox>(&w, "CheckBox2")->setChecked(true);
       w.GoNext();
-      Child<QLineEdit>(&w, "mbTBXEdit1")->setText(png);
+      FindByName<QLineEdit>(&w, "mbTBXEdit1")->setText(png);
       w.GoNext();
-      Child<QCheckBox>(&w, "CheckBox7")->setChecked(true);
+      FindByName<QCheckBox>(&w, "CheckBox7")->setChecked(true);
       EXPECT_TRUE(w.Finish());
     });
     EXPECT_TRUE(RunNewWizard(data));
@@ -434,10 +433,10 @@ TEST(NewWizardForm, FinishAndCancelHandBackTheAnswers) {
     TNewWizardData data = d;
     testsupport::ScopedModalAnswer<TfrmNewWizard> answer([&](TfrmNewWizard& w) {
       w.GoNext();
-      Child<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("Left"));
+      FindByName<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("Left"));
       w.GoNext();  // the title page was left: its answers count
-      Child<QLineEdit>(&w, "mbTBXEdit1")->setText(png);
-      Child<QPushButton>(&w, "CancelBtn")->click();  // the background page was not
+      FindByName<QLineEdit>(&w, "mbTBXEdit1")->setText(png);
+      FindByName<QPushButton>(&w, "CancelBtn")->click();  // the background page was not
     });
     EXPECT_FALSE(RunNewWizard(data));
     EXPECT_EQ(data.Title, QStringLiteral("Left"));
@@ -462,7 +461,7 @@ TEST(NewWizardForm, TheFontDialogKeepsTheTitlesFont) {
           QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         },
         "font dialog");
-    QTest::mouseClick(Child<QPushButton>(&w, "SpeedButton2"), Qt::LeftButton);
+    QTest::mouseClick(FindByName<QPushButton>(&w, "SpeedButton2"), Qt::LeftButton);
   };
   QFont offered;
   {
@@ -471,7 +470,7 @@ TEST(NewWizardForm, TheFontDialogKeepsTheTitlesFont) {
       w.GoNext();
       chooseFont(w, [&](QFontDialog& f) { offered = f.currentFont(); });
       w.GoNext();
-      Child<QPushButton>(&w, "CancelBtn")->click();
+      FindByName<QPushButton>(&w, "CancelBtn")->click();
     });
     EXPECT_FALSE(RunNewWizard(data));
     EXPECT_EQ(offered.family(), QFontInfo(QFont(QStringLiteral("Arial"))).family());
@@ -492,7 +491,7 @@ TEST(NewWizardForm, TheFontDialogKeepsTheTitlesFont) {
         other.setPointSize(30);
         f.setCurrentFont(other);
       });
-      Child<QPushButton>(&w, "CancelBtn")->click();  // the title page was not left
+      FindByName<QPushButton>(&w, "CancelBtn")->click();  // the title page was not left
     });
     EXPECT_FALSE(RunNewWizard(data));
     EXPECT_EQ(data.TitleFont.Size, 24);

@@ -91,9 +91,8 @@ TEST(PicProp, CancelWithoutActionChangesNothing) {
   const imaging::TDibGraphic* before = w.image->Graphic();
   w.image->SetTransparentColor(0x00FF00);
   {
-    SetPicPropHook([](TfrmPicProp&) { return int(QDialog::Rejected); });
+    testsupport::ScopedModalAnswer<TfrmPicProp> cancel([](TfrmPicProp&) { return int(QDialog::Rejected); });
     EXPECT_FALSE(EditPictureProperties(*w.image, w.doc));
-    SetPicPropHook(nullptr);
   }
   EXPECT_EQ(w.image->Graphic(), before);
   EXPECT_EQ(w.image->FTransparentColor, TColor(0x00FF00));
@@ -217,7 +216,7 @@ TEST(PicProp, OpenFile) {
 // OK after only a zoom change still writes the picture back, with one undo step.
 TEST(PicProp, OkAfterZoomTakesAnUndoStep) {
   PictureWorld w;
-  SetPicPropHook([](TfrmPicProp& form) {
+  testsupport::ScopedModalAnswer<TfrmPicProp> ok([](TfrmPicProp& form) {
     form.AcceptZoomText(QStringLiteral("abc"));
     EXPECT_EQ(FindByName<QComboBox>(&form, "SpTBXComboBoxItem1")->currentText(), QStringLiteral("100%"));
     form.AcceptZoomText(QStringLiteral("50"));
@@ -225,7 +224,6 @@ TEST(PicProp, OkAfterZoomTakesAnUndoStep) {
     return int(QDialog::Accepted);
   });
   EXPECT_TRUE(EditPictureProperties(*w.image, w.doc));
-  SetPicPropHook(nullptr);
   EXPECT_EQ(w.doc.modifiedCalls, 1);
   EXPECT_EQ(w.image->FBounds.Width(), 200);
   EXPECT_EQ(w.image->FBounds.Height(), 100);
@@ -236,7 +234,7 @@ TEST(PicProp, OkAfterZoomTakesAnUndoStep) {
 TEST(PicProp, ScanReplacesTheWorkingCopy) {
   sanetest::UseSaneTestBackend();
   PictureWorld w;
-  SetChooseScannerHook([](TfrmChooseScanner&) { return int(QDialog::Accepted); });
+  testsupport::ScopedModalAnswer<TfrmChooseScanner> choose([](TfrmChooseScanner&) { return int(QDialog::Accepted); });
   {
     TfrmPicProp form(*w.image, w.doc);
     FindByName<QAction>(&form, "AScan")->trigger();
@@ -244,7 +242,6 @@ TEST(PicProp, ScanReplacesTheWorkingCopy) {
     EXPECT_DOUBLE_EQ(form.WorkingCopy().XDotsPerInch(), 300);
     EXPECT_EQ(form.ImageFormat(), imaging::kFormatPng);
   }
-  SetChooseScannerHook(nullptr);
 }
 
 // The dialog opens wide enough that every command of its toolbar shows on the bar itself (none

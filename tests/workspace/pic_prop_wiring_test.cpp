@@ -22,14 +22,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "controls/frm_progress.h"
+#include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "platform/imaging/dib_graphic.h"
-#include "printing/ui/frm_progress.h"
-#include "controls/themed_controls.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 #include "tests/workspace/sane_support.h"
 #include "workspace/document/picture_files.h"
@@ -40,7 +41,7 @@
 #include "workspace/pictures/frm_pic_resize.h"
 
 using maintest::Corner;
-using testsupport::FindChild;
+using testsupport::FindByName;
 using testsupport::ScopedModalAnswer;
 
 namespace {
@@ -98,7 +99,7 @@ struct PictureDesign {
   }
 };
 
-QToolBar* Toolbar(TfrmPicProp& form) { return FindChild<QToolBar>(&form, "SpTBXToolbar1"); }
+QToolBar* Toolbar(TfrmPicProp& form) { return FindByName<QToolBar>(&form, "SpTBXToolbar1"); }
 
 // A click on the toolbar button of a command of the dialog.
 void ClickCommand(TfrmPicProp& form, const char* name) {
@@ -111,7 +112,7 @@ void ClickCommand(TfrmPicProp& form, const char* name) {
 }
 
 void ClickButton(QWidget& form, const char* name) {
-  auto* button = FindChild<QAbstractButton>(&form, name);
+  auto* button = FindByName<QAbstractButton>(&form, name);
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
 }
@@ -137,11 +138,11 @@ TEST(PicPropWiring, DoubleClickRunsEffectsAndOkAppliesThem) {
   d.Properties([&](TfrmPicProp& form) {
     {
       ScopedModalAnswer<TfrmImgTransform> effects(Closing<TfrmImgTransform>([](TfrmImgTransform& e) {
-        FindChild<QComboBox>(&e, "ComboBox1")->setCurrentIndex(epNegative);
+        FindByName<QComboBox>(&e, "ComboBox1")->setCurrentIndex(epNegative);
         ClickButton(e, "Button3");  // Apply to original
         ClickButton(e, "Button1");  // OK
       }), "effects dialog");
-      QWidget* view = FindChild<QWidget>(&form, "ImageView");
+      QWidget* view = FindByName<QWidget>(&form, "ImageView");
       QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(20, 20));
     }
     EXPECT_EQ(form.WorkingCopy().PixelRgb(10, 20), 0xFFFFFFu - before);
@@ -160,7 +161,7 @@ TEST(PicPropWiring, ResizeAppliesACropFirstAndKeepsThePixelSize) {
   const double scaleX = box.Width() / 80.0, scaleY = box.Height() / 60.0;
   d.Properties([&](TfrmPicProp& form) {
     ClickCommand(form, "AModeSelect");
-    QWidget* view = FindChild<QWidget>(&form, "ImageView");
+    QWidget* view = FindByName<QWidget>(&form, "ImageView");
     ASSERT_EQ(form.Zoom(), 100);
     // A press-move-release drag with the left button held.
     auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -177,7 +178,7 @@ TEST(PicPropWiring, ResizeAppliesACropFirstAndKeepsThePixelSize) {
     {
       ScopedModalAnswer<TfrmPicResize> resize(Closing<TfrmPicResize>([](TfrmPicResize& r) {
         ClickButton(r, "mbTBXButton2");  // Half
-        FindChild<QCheckBox>(&r, "mbTBXCheckBox1")->setChecked(true);  // the box follows
+        FindByName<QCheckBox>(&r, "mbTBXCheckBox1")->setChecked(true);  // the box follows
         ClickButton(r, "Button1");
       }), "resize dialog");
       ClickCommand(form, "AResize");
@@ -197,7 +198,7 @@ TEST(PicPropWiring, ResizeAppliesACropFirstAndKeepsThePixelSize) {
 TEST(PicPropWiring, TransparentColourSwatchesShowTheirColours) {
   PictureDesign d;
   d.Properties([&](TfrmPicProp& form) {
-    auto* button = FindChild<QToolButton>(&form, "btnTransColor");
+    auto* button = FindByName<QToolButton>(&form, "btnTransColor");
     QMenu* menu = button->menu();
     ASSERT_NE(menu, nullptr);
     constexpr QRgb kTeal = qRgb(0, 128, 128);  // the palette's fourteenth colour
@@ -229,7 +230,7 @@ TEST(PicPropWiring, TransparentColourSwatchesShowTheirColours) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(form.PaletteColor(), TColor(0x808000));
     EXPECT_GE(PixelsOf(button, kTeal), 20) << "the button shows the chosen colour";
-    FindChild<QAction>(&form, "TransClrDefault")->trigger();
+    FindByName<QAction>(&form, "TransClrDefault")->trigger();
     EXPECT_EQ(PixelsOf(button, kTeal), 0);
     ClickButton(form, "Button3");
   });
@@ -281,10 +282,11 @@ TEST(PicPropWiring, OpenFileUsesTheProgramsPictureChooser) {
 TEST(PicPropWiring, ScanShowsProgressAndCancelStopsIt) {
   sanetest::UseSaneTestBackend();
   PictureDesign d;
-  SetChooseScannerHook([](TfrmChooseScanner& form) {
+  const auto firstScanner = [](TfrmChooseScanner& form) {
     form.Choose(0);
     return int(QDialog::Accepted);
-  });
+  };
+  testsupport::ScopedModalAnswers<TfrmChooseScanner> choose({firstScanner, firstScanner}, "scanner chooser");
   d.Properties([&](TfrmPicProp& form) {
     int ticks = 0, maxShown = 0;
     bool cancelled = false;
@@ -299,7 +301,7 @@ TEST(PicPropWiring, ScanShowsProgressAndCancelStopsIt) {
       if (bar) maxShown = std::max(maxShown, bar->Position());
       if (cancelNow && !cancelled && maxShown > 10) {
         cancelled = true;
-        QTest::mouseClick(FindChild<QPushButton>(progress, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(FindByName<QPushButton>(progress, "Button1"), Qt::LeftButton);
       }
     });
     watch.start();
@@ -319,7 +321,6 @@ TEST(PicPropWiring, ScanShowsProgressAndCancelStopsIt) {
     EXPECT_EQ(form.WorkingCopy().Width(), width);
     ClickButton(form, "Button3");
   });
-  SetChooseScannerHook(nullptr);
 }
 
 // The keys move an effect's slider step after step: the preview between the steps keeps the
@@ -330,7 +331,7 @@ TEST(PicPropWiring, KeysMoveTheEffectsSliderStepByStep) {
     ScopedModalAnswer<TfrmImgTransform> effects(Closing<TfrmImgTransform>([](TfrmImgTransform& e) {
       e.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-      FindChild<QComboBox>(&e, "ComboBox1")->setCurrentIndex(epBrightness);
+      FindByName<QComboBox>(&e, "ComboBox1")->setCurrentIndex(epBrightness);
       QSlider* slider = nullptr;
       for (QSlider* s : e.findChildren<QSlider*>())
         if (s->isVisible() && !slider) slider = s;
@@ -358,7 +359,7 @@ TEST(PicPropWiring, SetBackgroundIsOneUndoStep) {
   testsupport::ScopedFileAnswers names({d.file});
   ScopedModalAnswer<TfrmPicProp> modal(Closing<TfrmPicProp>([&](TfrmPicProp& form) {
     ClickCommand(form, "ATransparent");
-    FindChild<QAction>(&form, "TransClrDefault")->trigger();
+    FindByName<QAction>(&form, "TransClrDefault")->trigger();
     ClickCommand(form, "ATile");
     ClickButton(form, "Button2");  // Apply
     EXPECT_EQ(d.doc->UndoCount(), steps);
@@ -379,7 +380,7 @@ TEST(PicPropWiring, ExportTakesTheChosenTypeAndKeepsTheFilter) {
   PictureDesign d([](TRegistryCenter& rc) {
     rc.Values().SetValue(QStringLiteral("LastImgFilter"), picturefiles::pfBitmap + 1);
   });
-  auto hook = SetGetResolutionHook([](TfrmGetResolution& form) {
+  ScopedModalAnswer<TfrmGetResolution> resolution([](TfrmGetResolution& form) {
     form.findChild<QComboBox*>(QStringLiteral("mbTBXComboBox1"))->setCurrentIndex(1);  // 120 dpi
     return int(QDialog::Accepted);
   });
@@ -393,7 +394,6 @@ TEST(PicPropWiring, ExportTakesTheChosenTypeAndKeepsTheFilter) {
     EXPECT_EQ(names.choices[0].filters, picturefiles::PictureSaveFilters());
     EXPECT_TRUE(names.choices[0].filters[0].contains(QStringLiteral("*.pdf")));
   }
-  SetGetResolutionHook(hook);
   EXPECT_FALSE(QFileInfo::exists(name + QStringLiteral(".jpg")));
   QFile written(name + QStringLiteral(".png"));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -419,7 +419,7 @@ TEST(PicPropWiring, ClosingWithTheZoomBoxBeingEdited) {
     d.Properties([&](TfrmPicProp& form) {
       form.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-      auto* zoom = FindChild<QComboBox>(&form, "SpTBXComboBoxItem1");
+      auto* zoom = FindByName<QComboBox>(&form, "SpTBXComboBoxItem1");
       zoom->lineEdit()->setFocus();
       zoom->lineEdit()->selectAll();
       QTest::keyClicks(zoom->lineEdit(), QStringLiteral("50"));

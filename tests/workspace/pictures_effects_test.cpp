@@ -90,7 +90,7 @@ TEST(ImgTransformTest, OkWithAPreviewedEffectAsksAndFollowsTheAnswer) {
     bool stayedOpen = false;
     ScopedMessageAnswers messages({c.Answer});
     {
-      pictest::ScopedDialogAnswers dialogs({[&](QDialog& dialog) {
+      testsupport::ScopedModalAnswers<QDialog> dialogs({[&](QDialog& dialog) {
         auto& d = static_cast<TfrmImgTransform&>(dialog);
         SetSlider(d, 1, 50);
         const int r = ClickOk(d);
@@ -109,7 +109,7 @@ TEST(ImgTransformTest, OkWithAPreviewedEffectAsksAndFollowsTheAnswer) {
 
 TEST(ImgTransformTest, CancelLeavesTheCallersPictureWhateverWasApplied) {
   auto picture = GreyPicture();
-  pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+  testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
     auto& d = static_cast<TfrmImgTransform&>(dialog);
     ShowPage(d, epNegative);
     d.Button3Click();
@@ -230,7 +230,7 @@ TEST(ImgTransformTest, ThePictureObjectKeepsItsScaleThroughARotation) {
     pictest::FakeDoc doc;
     auto image = pictest::MakeImage(doc.Label().GetSide(siFront),
                                     pictest::MakePicture(40, 20, [](int, int) { return 0xFF0000u; }), TRect{5, 7, 85, 27});
-    pictest::ScopedDialogAnswers dialogs({[&](QDialog& dialog) {
+    testsupport::ScopedModalAnswers<QDialog> dialogs({[&](QDialog& dialog) {
       auto& d = static_cast<TfrmImgTransform&>(dialog);
       ShowPage(d, epRotate);
       SetSlider(d, 5, c.Angle);
@@ -251,7 +251,7 @@ TEST(ImgTransformTest, CancelOnAPictureObjectChangesNothing) {
   pictest::FakeDoc doc;
   auto image = pictest::MakeImage(doc.Label().GetSide(siFront), GreyPicture(), TRect{0, 0, 40, 20});
   const imaging::TDibGraphic* before = image->Graphic();
-  pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+  testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
     auto& d = static_cast<TfrmImgTransform&>(dialog);
     ShowPage(d, epNegative);
     d.Button3Click();

@@ -126,7 +126,7 @@ TEST_F(PicResizeFixture, ScreenIsStoredAsItsResolutionAndComesBackAs120) {
   auto image = pictest::MakeImage(doc.Label().GetSide(siFront), Picture(40, 40), TRect{0, 0, 40, 40});
   auto picture = Picture(40, 40);
   {
-    pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+    testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
       auto& d = static_cast<TfrmPicResize&>(dialog);
       FindByName<QComboBox>(&d, "mbTBXComboBox1")->setCurrentIndex(0);
       d.Button1Click();
@@ -143,7 +143,7 @@ TEST_F(PicResizeFixture, OkResamplesThePictureAndTheBoxFollowsWhenAsked) {
   for (bool followBox : {false, true}) {
     auto image = pictest::MakeImage(doc.Label().GetSide(siFront), Picture(200, 100), TRect{10, 10, 110, 60});
     image->FModified = false;
-    pictest::ScopedDialogAnswers dialogs({[followBox](QDialog& dialog) {
+    testsupport::ScopedModalAnswers<QDialog> dialogs({[followBox](QDialog& dialog) {
       auto& d = static_cast<TfrmPicResize&>(dialog);
       d.SetNewSize(QSize(50, 25));
       d.SetChangeBoxSize(followBox);
@@ -165,7 +165,7 @@ TEST_F(PicResizeFixture, ASizeAboveThePictureLimitsIsRefused) {
   auto image = pictest::MakeImage(doc.Label().GetSide(siFront), Picture(200, 100), TRect{0, 0, 200, 100});
   const imaging::TDibGraphic* before = image->Graphic();
   ScopedMessageAnswers messages({dialogs::mrOk, dialogs::mrOk});
-  pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+  testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
     auto& d = static_cast<TfrmPicResize&>(dialog);
     d.SetKeepRatio(false);
     for (QSize size : {QSize(40000, 10), QSize(20000, 20000)}) {
@@ -222,7 +222,7 @@ TEST_F(LargePictureFixture, EachAnswerPlacesThePicture) {
   for (const auto& c : cases) {
     Values().SetValue(QStringLiteral("DefaultLargePictureAction"), 0);
     auto image = TooLarge();
-    pictest::ScopedDialogAnswers dialogs({[&c](QDialog& dialog) {
+    testsupport::ScopedModalAnswers<QDialog> dialogs({[&c](QDialog& dialog) {
       auto& d = static_cast<TfrmLargePictureAsk&>(dialog);
       EXPECT_EQ(d.Answer(), lpaCover);  // the first item is chosen at start
       d.SetAnswer(c.Answer);
@@ -239,7 +239,7 @@ TEST_F(LargePictureFixture, EachAnswerPlacesThePicture) {
 TEST_F(LargePictureFixture, TheDefaultCoversThePartWithoutAsking) {
   Values().SetValue(QStringLiteral("PrintDiskLabel"), 1);
   auto image = TooLarge();
-  pictest::ScopedDialogAnswers none({});
+  testsupport::ScopedModalAnswers<QDialog> none({});
   EXPECT_TRUE(CheckLargePicture(*image, *Front()));
   EXPECT_EQ(image->FBounds, CoverArea(TRect{0, 0, image->Graphic()->Width(), image->Graphic()->Height()}, Front()->FRect));
 }
@@ -249,7 +249,7 @@ TEST_F(LargePictureFixture, AlwaysRemembersTheAnswerAndAsksNoMore) {
   Values().SetValue(QStringLiteral("DefaultLargePictureAction"), 0);
   {
     auto image = TooLarge();
-    pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+    testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
       auto& d = static_cast<TfrmLargePictureAsk&>(dialog);
       d.SetAnswer(lpaCrop);
       d.SetAlways(true);
@@ -260,7 +260,7 @@ TEST_F(LargePictureFixture, AlwaysRemembersTheAnswerAndAsksNoMore) {
   }
   EXPECT_EQ(Values().GetInt(QStringLiteral("DefaultLargePictureAction")), int(lpaCrop));
   auto image = TooLarge();
-  pictest::ScopedDialogAnswers none({});
+  testsupport::ScopedModalAnswers<QDialog> none({});
   EXPECT_TRUE(CheckLargePicture(*image, *Front()));
   EXPECT_EQ(image->FBounds, Front()->FRect);
   EXPECT_EQ(image->Graphic()->Width(), Front()->FRect.Width());
@@ -270,7 +270,7 @@ TEST_F(LargePictureFixture, APictureAsLargeAsThePartIsLeftAlone) {
   const TRect part = Front()->FRect;
   auto image = pictest::MakeImage(Front(), Picture(part.Width(), part.Height()),
                                   TRect{5, 5, 5 + part.Width(), 5 + part.Height()});
-  pictest::ScopedDialogAnswers none({});
+  testsupport::ScopedModalAnswers<QDialog> none({});
   EXPECT_FALSE(CheckLargePicture(*image, *Front()));
   EXPECT_EQ(image->FBounds, (TRect{5, 5, 5 + part.Width(), 5 + part.Height()}));
 }

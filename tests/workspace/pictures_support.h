@@ -1,7 +1,6 @@
 #pragma once
 // What the picture dialog tests share: a design context that counts what the dialogs tell it,
-// a picture object on a part, and an answer for the dialogs in place of the user that fails
-// the test when the dialog never came.
+// a picture object on a part. The dialogs are answered with tests/support/dialog_answers.h.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -14,7 +13,6 @@
 #include "platform/imaging/dib_graphic.h"
 #include "tests/support/fake_doc_context.h"
 #include "workspace/document/doc_context.h"
-#include "workspace/pictures/picture_modal.h"
 
 namespace pictest {
 
@@ -44,36 +42,5 @@ inline std::unique_ptr<TCDImage> MakeImage(TCDSide* side, std::unique_ptr<imagin
   image->SetBounds(box);
   return image;
 }
-
-// Answers the picture dialogs run through pictures::RunModal, in order; each answer drives the
-// dialog and returns its result. Fails the test when fewer dialogs came than answers given.
-class ScopedDialogAnswers {
- public:
-  explicit ScopedDialogAnswers(std::vector<std::function<int(QDialog&)>> answers)
-      : answers_(std::move(answers)), expected_(answers_.size()) {
-    previous_ = pictures::SetModalHook([this](QDialog& dialog) {
-      ++shown;
-      if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected dialog: " << dialog.objectName().toStdString();
-        return int(QDialog::Rejected);
-      }
-      auto answer = std::move(answers_.front());
-      answers_.erase(answers_.begin());
-      return answer(dialog);
-    });
-  }
-  ~ScopedDialogAnswers() {
-    pictures::SetModalHook(std::move(previous_));
-    EXPECT_EQ(shown, expected_) << "a dialog the test answers never came";
-  }
-  ScopedDialogAnswers(const ScopedDialogAnswers&) = delete;
-  ScopedDialogAnswers& operator=(const ScopedDialogAnswers&) = delete;
-  size_t shown = 0;
-
- private:
-  std::vector<std::function<int(QDialog&)>> answers_;
-  size_t expected_;
-  pictures::TModalHook previous_;
-};
 
 }  // namespace pictest

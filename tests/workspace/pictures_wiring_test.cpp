@@ -9,6 +9,7 @@
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "platform/imaging/dib_graphic.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/workspace/editors_support.h"
 #include "tests/workspace/pictures_support.h"
 #include "workspace/document/doc_command_hooks.h"
@@ -67,7 +68,7 @@ TEST_F(PictureWiringTest, EffectsFromTheToolboxAreOneUndoStep) {
   doc->StartUndoHistory();
   const uint32_t before = picture->Graphic()->PixelRgb(5, 7);
   {
-    pictest::ScopedDialogAnswers dialogs({NegativeThenOk});
+    testsupport::ScopedModalAnswers<QDialog> dialogs({NegativeThenOk});
     Click("btnEffects");
   }
   EXPECT_EQ(doc->UndoCount(), 2);
@@ -83,7 +84,7 @@ TEST_F(PictureWiringTest, CancelledEffectsLeaveTheDesignUnmarked) {
   doc->SetModified(false);
   doc->StartUndoHistory();
   const QByteArray before = doc->DesignFileBytes();
-  pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+  testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
     dialog.reject();
     return dialog.result();
   }});
@@ -99,7 +100,7 @@ TEST_F(PictureWiringTest, ResizeFromTheToolboxIsOneUndoStep) {
   doc->SetModified(false);
   doc->StartUndoHistory();
   {
-    pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+    testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
       auto& d = static_cast<TfrmPicResize&>(dialog);
       d.mbTBXButton3Click(1);  // Half
       d.Button1Click();
@@ -123,7 +124,7 @@ TEST_F(PictureWiringTest, InsertingATooLargePictureAsksAndCrops) {
   QImage big(part.Width() + 200, part.Height() + 100, QImage::Format_RGB32);
   big.fill(qRgb(20, 120, 220));
   ASSERT_TRUE(big.save(file));
-  pictest::ScopedDialogAnswers dialogs({[](QDialog& dialog) {
+  testsupport::ScopedModalAnswers<QDialog> dialogs({[](QDialog& dialog) {
     auto& d = static_cast<TfrmLargePictureAsk&>(dialog);
     d.SetAnswer(lpaCrop);
     d.Button1Click();

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -30,6 +32,7 @@
 #include "workspace/dialogs/frm_fields_editor.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/main/frm_veltrane_main.h"
 
@@ -45,25 +48,21 @@ QString Shown(const QLabel& label) {
   return plain ? label.text() : QStringLiteral("(rich text) ") + label.text();
 }
 
-// The text of the real message box the code under test opens next, closed at once. It looks
-// for the box until it comes, whatever events run before it (a network wait runs some).
+// The text of the real message box the code under test opens next, closed at once.
 class MessageBoxText {
  public:
-  MessageBoxText() {
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      timer_.stop();
-      const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-      shown = label ? Shown(*label) : QStringLiteral("(no label)");
-      box->done(QMessageBox::No);
-    });
-    timer_.start(5);
-  }
+  MessageBoxText()
+      : answer_(
+            [this](QMessageBox& box) {
+              const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+              shown = label ? Shown(*label) : QStringLiteral("(no label)");
+              return int(QMessageBox::No);
+            },
+            "message box") {}
   QString shown;
 
  private:
-  QTimer timer_;
+  testsupport::ScopedModalAnswer<QMessageBox> answer_;
 };
 
 struct Place {
@@ -133,9 +132,8 @@ QString LayoutNameOnDelete(const QString& text, QTemporaryDir&) {
   QDir().mkpath(PrintLayoutsFolder());
   layout->SaveToFile(PrintLayoutsFolder() + QStringLiteral("imported.xml"));
   QString shown = QStringLiteral("(the print dialog never came)");
-  QTimer::singleShot(0, [&] {
-    auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget());
-    if (!form) return;
+  testsupport::ScopedModalAnswer<TPrintLayoutForm> print([&](TPrintLayoutForm& dialog) {
+    TPrintLayoutForm* form = &dialog;
     form->SelectLayoutByName(text);
     if (form->SelectedLayout() && form->SelectedLayout()->FName == text) {
       MessageBoxText box;
@@ -191,13 +189,32 @@ QString LanguageFileCaption(const QString& text, QTemporaryDir&) {
   return shown;
 }
 
-// A name from outside on a tool tip (a recent file, a folder, a drive).
-QString ToolTip(const QString& text, QTemporaryDir&) {
-  const QString tip = PlainToolTip(text);
+// What a tool tip shows of tip: the text as Qt renders it.
+QString ShownToolTip(const QString& tip) {
   if (!Qt::mightBeRichText(tip)) return tip;
   QTextDocument doc;
   doc.setHtml(tip);
   return doc.toPlainText().trimmed();
+}
+
+// A name from outside on a tool tip (a recent file, a folder, a drive).
+QString ToolTip(const QString& text, QTemporaryDir&) { return ShownToolTip(PlainToolTip(text)); }
+
+// A design's file name on its tab's tool tip, after Save As.
+QString DocumentTabFileName(const QString& text, QTemporaryDir& dir) {
+  maintest::Corner corner;
+  auto w = corner.Window();
+  w->findChild<QAction*>(QStringLiteral("ANew"))->trigger();
+  // A name with a slash: the folders up to its last part are made first.
+  const QString path = dir.filePath(text + QStringLiteral(".vrx"));
+  EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  {
+    testsupport::ScopedFileAnswers files({path});
+    w->findChild<QAction*>(QStringLiteral("ASaveAs"))->trigger();
+  }
+  auto* tabs = testsupport::FindByName<QTabBar>(w.get(), "JvTabBar1");
+  const QString tip = tabs->tabToolTip(tabs->currentIndex());
+  return ShownToolTip(tip);
 }
 
 const Place kPlaces[] = {
@@ -209,6 +226,7 @@ const Place kPlaces[] = {
     {"CddbTitle", CddbTitle},
     {"LanguageFileCaption", LanguageFileCaption},
     {"ToolTip", ToolTip},
+    {"DocumentTabFileName", DocumentTabFileName},
 };
 
 TEST(PlainTextFromOutside, EveryPlaceShowsTheCharactersAsTyped) {

@@ -14,6 +14,7 @@
 
 #include "core/document/cd_label.h"
 #include "printing/ui/frm_print.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/main_actions.h"
@@ -25,16 +26,14 @@ namespace {
 // Triggers a command and answers the print dialog it opens; false when none came.
 bool RunPrintCommand(TfrmVeltraneMain& w, const char* command,
                      const std::function<void(TPrintLayoutForm&)>& answer) {
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget());
-    if (!form) return;
-    seen = true;
-    answer(*form);
-    if (form->isVisible()) form->done(QDialog::Rejected);
-  });
+  testsupport::ScopedModalAnswers<TPrintLayoutForm> print(
+      {[&](TPrintLayoutForm& form) {
+        answer(form);
+        return form.isVisible() ? int(QDialog::Rejected) : -1;
+      }},
+      "print dialog");
   w.Action(QLatin1String(command))->trigger();
-  return seen;
+  return print.shown > 0;
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/editors_support.h"
 #include "workspace/editors/frm_edit_shape.h"
-#include "platform/lang/lang.h"
 
 using namespace edtest;
 using doctest::AddShape;
@@ -19,7 +20,7 @@ namespace {
 struct ShapeEditorTest : EditorFixture {
   template <class T>
   static T* Find(QWidget* form, const char* name) {
-    return testsupport::FindChild<T>(form, name);
+    return testsupport::FindByName<T>(form, name);
   }
   // Runs the entry routine and answers the dialog by clicking one of its buttons.
   bool RunEditor(TCDShape& shape, const char* button, const std::function<void(QDialog&)>& edit = {}) {

@@ -13,8 +13,8 @@
 #include "core/settings/registry_center.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/main_test_support.h"
+#include "workspace/dialogs/new_wizard_data.h"
 #include "workspace/main/frm_splash.h"
-#include "workspace/main/new_wizard_data.h"
 #include "workspace/main/startup.h"
 
 using maintest::Corner;

@@ -26,6 +26,7 @@
 #include "platform/richtext/rich_text.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/fake_doc_context.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/editors_support.h"
 #include "workspace/editors/frm_text_edit.h"
 
@@ -37,7 +38,7 @@ namespace {
 struct TextEditorTest : EditorFixture {
   template <class T>
   static T* Find(QWidget* form, const char* name) {
-    return testsupport::FindChild<T>(form, name);
+    return testsupport::FindByName<T>(form, name);
   }
   // The entry routine, answered by clicking one of the dialog's buttons after edit ran.
   bool RunEditor(TCDText& text, const char* button, const std::function<void(TfrmTextEdit&)>& edit = {}) {

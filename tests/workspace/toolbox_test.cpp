@@ -23,6 +23,7 @@
 #include "core/objects/cd_group.h"
 #include "platform/lang/lang.h"
 #include "platform/imaging/dib_graphic.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/editors_support.h"
 
 using namespace edtest;
@@ -49,9 +50,7 @@ struct ToolboxTest : EditorFixture {
   }
   template <class T>
   T* Find(const char* name) const {
-    T* w = toolbox->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return testsupport::FindByName<T>(toolbox.get(), name);
   }
   bool PanelEnabled(const char* name) const {
     return Find<TmbTBXExpandablePanel>(name)->Content()->isEnabled();

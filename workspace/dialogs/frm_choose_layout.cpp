@@ -6,7 +6,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
-#include "controls/plain_text.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 
@@ -26,14 +26,6 @@ void RegisterChooseLayoutTexts() {
     return true;
   }();
   (void)done;
-}
-
-void ApplyHints(QWidget* form) {
-  for (QWidget* w : form->findChildren<QWidget*>()) {
-    if (w->objectName().isEmpty()) continue;
-    const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
-  }
 }
 
 }  // namespace
@@ -62,7 +54,7 @@ TfrmChooseLayout::TfrmChooseLayout(const QString& folder, QWidget* parent) : QDi
   resize(420, 320);
 
   ApplyFormTexts(this);
-  ApplyHints(this);
+  ApplyFormHints(this, kForm);
   Button1->setEnabled(false);
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) { Button1->setEnabled(row >= 0); });
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
@@ -86,12 +78,12 @@ std::unique_ptr<TPrintLayout> TfrmChooseLayout::TakeSelected() {
 }
 
 void TfrmChooseLayout::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) ApplyHints(this);
+  if (event->type() == QEvent::LanguageChange) ApplyFormHints(this, kForm);
   QDialog::changeEvent(event);
 }
 
 std::unique_ptr<TPrintLayout> ChoosePrintLayout(const QString& folder, QWidget* parent) {
   TfrmChooseLayout dialog(folder, parent);
-  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  if (RunModal(dialog) != QDialog::Accepted) return nullptr;
   return dialog.TakeSelected();
 }

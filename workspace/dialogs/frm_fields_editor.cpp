@@ -18,8 +18,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/action_rows.h"
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
@@ -36,6 +38,8 @@ const QString kPasteForm = QStringLiteral("frmPasteQuestion");
 enum : int {
   IDS_Nr = 5, IDS_Used = 6, IDS_DeleteRows = 7, IDS_DeleteUsed = 8, IDS_EmptyName = 9,
   IDS_NameTaken = 10, IDS_NameMarks = 11, IDS_PasteTooLarge = 12, IDS_TableFull = 13,
+  IDS_ANew = 20, IDS_AInsert, IDS_ADelete, IDS_AMoveUp, IDS_AMoveDown, IDS_ADeleteUsed, IDS_APaste,
+  IDS_AToggleSelected, IDS_ACheckAll, IDS_AUncheckAll,
 };
 
 // Pasted text beyond this many characters is refused before it is split.
@@ -43,24 +47,21 @@ constexpr qsizetype kMaxPasteChars = 64 * 1024 * 1024;
 constexpr int kFieldColumnWidth = 200;
 constexpr int kFirstField = 2;  // columns 0 and 1: row number and "Used"
 
-struct TActionRow {
-  const char* name;
-  const char* english;
-  const char* serbian;
-  const char* shortcut;
-};
+using Row = TActionRow<TfrmFieldsEditor>;
+using F = TfrmFieldsEditor;
 
-constexpr TActionRow kActions[] = {
-    {"ANew", "&New Row", "&Novi red", "Ctrl+N"},
-    {"AInsert", "&Insert Row", "&Umetni red", "Ins"},
-    {"ADelete", "&Delete Selected", "&Obriši izabrane", "Del"},
-    {"AMoveUp", "Move &Up", "Pomeri &gore", "Ctrl+Up"},
-    {"AMoveDown", "Move &Down", "Pomeri &dole", "Ctrl+Down"},
-    {"ADeleteUsed", "De&lete Used", "Obriši &iskorišćene", ""},
-    {"APaste", "&Paste", "&Nalepi", "Ctrl+V"},
-    {"AToggleSelected", "&Toggle Selected", "Obr&ni oznaku izabranih", "Ctrl+T"},
-    {"ACheckAll", "&Check All", "Označi &sve", "Ctrl+H"},
-    {"AUncheckAll", "&Uncheck All", "Ukloni sve o&znake", "Ctrl+J"},
+// The editor's commands; their keys work while the focus is inside the editor.
+const Row kActions[] = {
+    {{"ANew", IDS_ANew, "Ctrl+N"}, &F::ANewExecute},
+    {{"AInsert", IDS_AInsert, "Ins"}, &F::AInsertExecute},
+    {{"ADelete", IDS_ADelete, "Del"}, &F::ADeleteExecute},
+    {{"AMoveUp", IDS_AMoveUp, "Ctrl+Up"}, &F::AMoveUpExecute},
+    {{"AMoveDown", IDS_AMoveDown, "Ctrl+Down"}, &F::AMoveDownExecute},
+    {{"ADeleteUsed", IDS_ADeleteUsed}, &F::ADeleteUsedExecute},
+    {{"APaste", IDS_APaste, "Ctrl+V"}, &F::APasteExecute},
+    {{"AToggleSelected", IDS_AToggleSelected, "Ctrl+T"}, &F::AToggleSelectedExecute},
+    {{"ACheckAll", IDS_ACheckAll, "Ctrl+H"}, &F::ACheckAllExecute},
+    {{"AUncheckAll", IDS_AUncheckAll, "Ctrl+J"}, &F::AUncheckAllExecute},
 };
 
 void RegisterFieldsEditorTexts() {
@@ -72,9 +73,17 @@ void RegisterFieldsEditorTexts() {
         {"Button1", "&Ok", "&U redu"},
         {"Button3", "&Cancel", "&Otkaži"},
     });
-    for (const TActionRow& a : kActions)
-      lang::RegisterCaptions(kForm, {{a.name, a.english, a.serbian}});
     lang::RegisterTexts(kForm, {
+        {IDS_ANew, "&New Row", "&Novi red"},
+        {IDS_AInsert, "&Insert Row", "&Umetni red"},
+        {IDS_ADelete, "&Delete Selected", "&Obriši izabrane"},
+        {IDS_AMoveUp, "Move &Up", "Pomeri &gore"},
+        {IDS_AMoveDown, "Move &Down", "Pomeri &dole"},
+        {IDS_ADeleteUsed, "De&lete Used", "Obriši &iskorišćene"},
+        {IDS_APaste, "&Paste", "&Nalepi"},
+        {IDS_AToggleSelected, "&Toggle Selected", "Obr&ni oznaku izabranih"},
+        {IDS_ACheckAll, "&Check All", "Označi &sve"},
+        {IDS_AUncheckAll, "&Uncheck All", "Ukloni sve o&znake"},
         {IDS_Nr, "Nr", "Br."},
         {IDS_Used, "Used", "Iskorišćen"},
         {IDS_DeleteRows, "Are you sure you want to delete selected rows?",
@@ -195,7 +204,7 @@ TPasteQuestion& PasteQuestion() {
 TPasteChoice AskPaste(QWidget* parent) {
   if (PasteQuestion()) return PasteQuestion()();
   TfrmPasteQuestion dialog(parent);
-  dialog.exec();
+  RunModal(dialog);
   return dialog.Choice();
 }
 
@@ -262,27 +271,10 @@ TfrmFieldsEditor::~TfrmFieldsEditor() { DisconnectChildren(this); }
 
 void TfrmFieldsEditor::BuildControls() {
   auto* root = new QVBoxLayout(this);
-  for (const TActionRow& row : kActions) {
-    auto* a = new QAction(this);
-    a->setObjectName(QString::fromLatin1(row.name));
-    if (*row.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(a);
-    FActions << a;
-  }
-  const auto on = [this](const char* name, void (TfrmFieldsEditor::*f)()) {
-    connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, f] { (this->*f)(); });
-  };
-  on("ANew", &TfrmFieldsEditor::ANewExecute);
-  on("AInsert", &TfrmFieldsEditor::AInsertExecute);
-  on("ADelete", &TfrmFieldsEditor::ADeleteExecute);
-  on("AMoveUp", &TfrmFieldsEditor::AMoveUpExecute);
-  on("AMoveDown", &TfrmFieldsEditor::AMoveDownExecute);
-  on("ADeleteUsed", &TfrmFieldsEditor::ADeleteUsedExecute);
-  on("APaste", &TfrmFieldsEditor::APasteExecute);
-  on("AToggleSelected", &TfrmFieldsEditor::AToggleSelectedExecute);
-  on("ACheckAll", &TfrmFieldsEditor::ACheckAllExecute);
-  on("AUncheckAll", &TfrmFieldsEditor::AUncheckAllExecute);
+  TActionOptions options;
+  options.textForm = kForm;
+  options.widgetShortcuts = true;
+  FActions = CreateActions(this, this, kActions, options);
 
   SpTBXToolbar1 = new QToolBar(this);
   SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
@@ -355,7 +347,7 @@ void TfrmFieldsEditor::BuildControls() {
 
 void TfrmFieldsEditor::ApplyTexts() {
   ApplyFormTexts(this);
-  for (QAction* a : FActions) a->setText(lang::Caption(kForm, a->objectName()));
+  actions::TranslateActions(FActions);
   const QString hint = lang::Caption(kForm, QStringLiteral("SpinEdit1.Hint"));
   SpinEdit1->setToolTip(PlainToolTip(hint));
   if (AdvStringGrid1->columnCount() >= kFirstField) {
@@ -370,11 +362,7 @@ void TfrmFieldsEditor::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
-QAction* TfrmFieldsEditor::Action(const QString& name) const {
-  for (QAction* a : FActions)
-    if (a->objectName() == name) return a;
-  return nullptr;
-}
+QAction* TfrmFieldsEditor::Action(const QString& name) const { return actions::Find(FActions, name); }
 
 void TfrmFieldsEditor::SetSpin(int fields) {
   const bool was = FLoading;
@@ -801,7 +789,7 @@ bool TfrmFieldsEditor::eventFilter(QObject* watched, QEvent* event) {
 bool EditMergeFields(TCustomFields& fields, QWidget* parent) {
   TfrmFieldsEditor dialog(parent);
   dialog.LoadFields(fields);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (RunModal(dialog) != QDialog::Accepted) return false;
   dialog.StoreFields(fields);
   // An untouched table leaves a design without fields as it was.
   if (fields.IsEmpty()) {

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -16,7 +15,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
-#include "controls/plain_text.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
@@ -140,10 +139,7 @@ bool MoveObjectsInside(TCDLabel& label) {
 std::optional<QString> AskPresetName(QWidget* parent, const QString& title, const QString& prompt,
                                      const QString& proposed) {
   if (NameQuery()) return NameQuery()(title, prompt, proposed);
-  bool ok = false;
-  const QString name = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, proposed, &ok);
-  if (!ok) return std::nullopt;
-  return name;
+  return dialogs::Chooser().Text(parent, title, prompt, proposed);
 }
 
 }  // namespace
@@ -300,11 +296,7 @@ void TfrmLabelProperties::BuildControls() {
 
 void TfrmLabelProperties::ApplyTexts() {
   ApplyFormTexts(this);
-  for (QWidget* w : findChildren<QWidget*>()) {
-    if (w->objectName().isEmpty()) continue;
-    const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
-  }
+  ApplyFormHints(this, kForm);
   const bool was = FUpdating;
   FUpdating = true;
   for (int i = 0; i < kEntryCount; ++i) TabControl1->setTabText(i, Txt(IDS_TabFirst + i));
@@ -595,7 +587,7 @@ bool EditLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent, const 
   if (!dialog.Open(presetsFile.isEmpty() ? UserPresetsFile() : presetsFile,
                    seedFile.isEmpty() ? SeedPresetsFile() : seedFile))
     return false;
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (RunModal(dialog) != QDialog::Accepted) return false;
   dialog.ApplyToLabel();
   dialog.SavePresets();
   return true;

@@ -15,20 +15,20 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
 #include "core/objects/cd_image.h"
-#include "platform/imaging/dib_graphic.h"
 #include "platform/base/file_io.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
 #include "workspace/dialogs/new_wizard_build.h"
 #include "workspace/document/doc_command_hooks.h"
 #include "workspace/editors/editor_widgets.h"
-#include "workspace/main/main_actions.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ constexpr qint64 kMaxTemplateBytes = qint64{8} << 20;
 
 enum : int {
   IDS_LoadFile = 1, IDS_LoadImage = 2, IDS_PathTooLong = 3, IDS_TemplateTooLarge = 4,
+  IDS_OpenTitle = 5, IDS_FilterTemplates = 6, IDS_FilterAll = 7,
   IDS_PageFirst = 10,  // the page captions, 10..13
 };
 
@@ -91,6 +92,9 @@ void RegisterNewWizardTexts() {
          "Šablon \"%s\" je veći od 8 MB."},
         {IDS_PathTooLong, "The file name \"%s\" is too long (at most 255 bytes).",
          "Naziv datoteke \"%s\" je predugačak (najviše 255 bajtova)."},
+        {IDS_OpenTitle, "Open Veltrane file", "Otvori Veltrane datoteku"},
+        {IDS_FilterTemplates, "Veltrane Template Files (*.vpz)", "Veltrane šabloni (*.vpz)"},
+        {IDS_FilterAll, "All Files (*)", "Sve datoteke (*)"},
         {IDS_PageFirst + 0, "General", "Opšte"},
         {IDS_PageFirst + 1, "Title", "Naslov"},
         {IDS_PageFirst + 2, "Background", "Pozadina"},
@@ -465,8 +469,8 @@ bool TfrmNewWizard::LoadPreview(const QString& fileName) {
 
 void TfrmNewWizard::ChooseTemplate() {
   dialogs::FileChoice c;
-  c.caption = MainText(maintext::kOpenTitle);
-  c.filters = {MainText(maintext::kFilterTemplates), MainText(maintext::kFilterAll)};
+  c.caption = Txt(IDS_OpenTitle);
+  c.filters = {Txt(IDS_FilterTemplates), Txt(IDS_FilterAll)};
   c.defaultSuffix = QStringLiteral("vpz");
   c.fileName = Edit2->text();
   c.folder = Edit2->text().isEmpty() ? GetTemplatesFolder() : QFileInfo(Edit2->text()).absolutePath();
@@ -520,7 +524,7 @@ void TfrmNewWizard::changeEvent(QEvent* event) {
 
 bool RunNewWizard(TNewWizardData& data, QWidget* parent) {
   TfrmNewWizard form(data, parent);
-  const bool ok = form.exec() == QDialog::Accepted;
+  const bool ok = RunModal(form) == QDialog::Accepted;
   data = form.Data();
   return ok;
 }

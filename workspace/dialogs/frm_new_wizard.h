@@ -8,7 +8,7 @@
 #include <QImage>
 #include <memory>
 
-#include "workspace/main/new_wizard_data.h"
+#include "workspace/dialogs/new_wizard_data.h"
 
 class QLabel;
 class QStackedWidget;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "workspace/main/new_wizard_data.h"
+#include "workspace/dialogs/new_wizard_data.h"
 
 class TCDLabel;
 

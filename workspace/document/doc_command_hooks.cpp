@@ -1,6 +1,5 @@
 #include "workspace/document/doc_command_hooks.h"
 
-#include <QColorDialog>
 
 #include "disc/cddb.h"
 #include "disc/ui/cddb_dlg.h"
@@ -16,9 +15,9 @@ namespace {
 TDocCommandHooks DefaultHooks() {
   TDocCommandHooks h;
   h.ChooseColor = [](TColor start, TColor& chosen, QWidget* parent) {
-    const QColor c = QColorDialog::getColor(canvas::ToQColor(start), parent);
-    if (!c.isValid()) return false;
-    chosen = canvas::FromQColor(c);
+    const std::optional<QColor> c = dialogs::Chooser().Color(parent, canvas::ToQColor(start));
+    if (!c) return false;
+    chosen = canvas::FromQColor(*c);
     return true;
   };
   h.ChoosePictureFile = [](QWidget* parent) { return PictureDialogs().OpenPicture(parent); };

@@ -1,7 +1,6 @@
 #include "workspace/editors/editor_widgets.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -17,6 +16,7 @@
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/color.h"
+#include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
 
@@ -51,9 +51,9 @@ TFontChooser SetFontChooser(TFontChooser chooser) {
 
 std::optional<TColor> ChooseColor(TColor start, QWidget* parent) {
   if (ColorChooserSlot()) return ColorChooserSlot()(start, parent);
-  const QColor c = QColorDialog::getColor(canvas::ToQColor(start), parent);
-  if (!c.isValid()) return std::nullopt;
-  return canvas::FromQRgb(c.rgb());
+  const std::optional<QColor> c = dialogs::Chooser().Color(parent, canvas::ToQColor(start));
+  if (!c) return std::nullopt;
+  return canvas::FromQRgb(c->rgb());
 }
 
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent) {

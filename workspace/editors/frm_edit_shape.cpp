@@ -10,7 +10,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
-#include "controls/plain_text.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/drawing/gradient.h"
@@ -106,10 +106,7 @@ TfrmEditShape::TfrmEditShape(TCDShape& shape, TDocContext* doc, QWidget* parent)
   main->addLayout(right);
 
   ApplyFormTexts(this);
-  for (QWidget* w : findChildren<QWidget*>()) {
-    const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
-  }
+  ApplyFormHints(this, kForm);
   setSizeGripEnabled(false);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   // A dialog border: the window keeps the size its controls need.
@@ -191,7 +188,7 @@ void TfrmEditShape::keyPressEvent(QKeyEvent* event) {
 
 bool EditShapeObject(TCDShape& shape, TDocContext& doc, QWidget* parent, bool* applied) {
   TfrmEditShape dialog(shape, &doc, parent);
-  const bool ok = dialog.exec() == QDialog::Accepted;
+  const bool ok = RunModal(dialog) == QDialog::Accepted;
   if (applied) *applied = dialog.FApplied;
   if (ok) dialog.Button3Click();
   return ok;

@@ -19,9 +19,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/action_rows.h"
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
-#include "controls/plain_text.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/contents/contents_list.h"
@@ -35,7 +36,6 @@
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
-#include "controls/action_rows.h"
 #include "platform/lang/lang.h"
 #include "platform/richtext/rich_format.h"
 #include "platform/richtext/rich_text.h"
@@ -221,10 +221,7 @@ TfrmTextEdit::TfrmTextEdit(TCDText& text, TDocContext* doc, QWidget* parent)
   connect(Memo1, &QTextEdit::selectionChanged, this, [this] { LoadSelectionAttributes(); });
 
   ApplyFormTexts(this);
-  for (QWidget* w : findChildren<QWidget*>()) {
-    const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
-  }
+  ApplyFormHints(this, kForm);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   FormCreate();
   Fill();
@@ -842,7 +839,7 @@ bool EditTextObject(TCDText& text, TDocContext& doc, QWidget* parent, std::funct
                     bool* applied) {
   TfrmTextEdit dialog(text, &doc, parent);
   dialog.OnEditCustomFields = std::move(editCustomFields);
-  const bool ok = dialog.exec() == QDialog::Accepted;
+  const bool ok = RunModal(dialog) == QDialog::Accepted;
   if (applied) *applied = dialog.FApplied;
   if (ok) dialog.WriteBack();
   return ok;

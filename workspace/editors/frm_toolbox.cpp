@@ -23,7 +23,6 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
-#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -491,10 +490,7 @@ void TfrmToolbox::ApplyTexts() {
   static const char* const kPanels[] = {"tboxLabels", "tboxEffects", "tboxText", "tboxPicture", "tboxShape"};
   for (int i = 0; i < FPanels.size(); ++i)
     FPanels[i]->SetCaption(lang::Caption(kToolboxForm, QString::fromLatin1(kPanels[i])));
-  for (QWidget* w : findChildren<QWidget*>()) {
-    const QString hint = lang::Caption(kToolboxForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
-  }
+  ApplyFormHints(this, kToolboxForm);
   // The spacers show a single blank and no hint.
   for (TmbTBXButton* s : {FSpacer1, FSpacer2}) {
     s->setText(QStringLiteral(" "));

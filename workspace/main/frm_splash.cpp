@@ -1,3 +1,4 @@
+#include "controls/modal_run.h"
 #include "workspace/main/frm_splash.h"
 
 #include <QGuiApplication>
@@ -124,6 +125,6 @@ void ShowSplash(int intervalMs) {
   if (intervalMs <= 0) return;
   TfrmSplash splash;
   splash.Timer()->setInterval(intervalMs);
-  splash.exec();
+  RunModal(splash);
   splash.update();
 }

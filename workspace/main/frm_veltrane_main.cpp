@@ -1328,7 +1328,7 @@ void TfrmVeltraneMain::UpdateTabText(TfrmDoc* doc) {
   if (FModifiedMarks.value(doc)) text += QStringLiteral(" *");
   JvTabBar1->setTabText(i, text);
   JvTabBar1->SetTabModified(i, FModifiedMarks.value(doc));
-  JvTabBar1->setTabToolTip(i, doc->FileName());
+  JvTabBar1->setTabToolTip(i, PlainToolTip(doc->FileName()));
   if (doc == GetActiveDocument()) UpdateTitle();
 }
 

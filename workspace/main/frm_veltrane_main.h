@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/document/label_host.h"
-#include "workspace/document/doc_label_host.h"
+#include "workspace/dialogs/new_wizard_data.h"
 #include "workspace/document/doc_host.h"
+#include "workspace/document/doc_label_host.h"
 #include "workspace/main/main_commands.h"
-#include "workspace/main/new_wizard_data.h"
 #include "workspace/main/recent_files.h"
 
 class QAction;

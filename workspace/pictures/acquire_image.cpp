@@ -9,9 +9,9 @@
 #include <exception>
 #include <memory>
 
+#include "controls/frm_progress.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
-#include "printing/ui/frm_progress.h"
 #include "workspace/pictures/frm_choose_scanner.h"
 
 namespace {

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <exception>
 
+#include "controls/frm_progress.h"
+#include "core/common/globals.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
-#include "core/common/globals.h"
 #include "core/document/side_export.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
-#include "printing/ui/frm_progress.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/document/picture_files.h"
 #include "workspace/pictures/frm_get_resolution.h"

@@ -5,17 +5,13 @@
 #include <QVBoxLayout>
 
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 
 namespace {
 
 const QString kForm = QStringLiteral("frmChooseScanner");
-
-TChooseScannerHook& Hook() {
-  static TChooseScannerHook hook;
-  return hook;
-}
 
 }  // namespace
 
@@ -68,12 +64,6 @@ void TfrmChooseScanner::Choose(int index) { cbDevices->setCurrentIndex(index); }
 
 QString ChooseScanner(const QList<scanner::TScanDevice>& devices, QWidget* parent) {
   TfrmChooseScanner form(devices, parent);
-  const int result = Hook() ? Hook()(form) : form.exec();
+  const int result = RunModal(form);
   return result == QDialog::Accepted ? form.Chosen() : QString();
-}
-
-TChooseScannerHook SetChooseScannerHook(TChooseScannerHook hook) {
-  TChooseScannerHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
 }

@@ -28,7 +28,3 @@ class TfrmChooseScanner : public QDialog {
 
 // Asks which scanner to use; the device's name, or empty when the user cancelled.
 QString ChooseScanner(const QList<scanner::TScanDevice>& devices, QWidget* parent = nullptr);
-
-// Answers ChooseScanner in place of the user while installed (tests). Returns the previous.
-using TChooseScannerHook = std::function<int(TfrmChooseScanner& dialog)>;
-TChooseScannerHook SetChooseScannerHook(TChooseScannerHook hook);

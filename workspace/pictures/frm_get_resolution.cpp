@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -22,11 +23,6 @@ const QString kForm = QStringLiteral("frmGetResolution");
 constexpr int kHelpContext = 1240;
 constexpr int kIdsScreen = 1;
 constexpr int kIdsDpi = 2;
-
-TGetResolutionHook& Hook() {
-  static TGetResolutionHook hook;
-  return hook;
-}
 
 void RegisterGetResolutionTexts() {
   static const bool done = [] {
@@ -130,16 +126,10 @@ void TfrmGetResolution::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
-TGetResolutionHook SetGetResolutionHook(TGetResolutionHook hook) {
-  TGetResolutionHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
-}
-
 bool GetExportResolution(int& dpi, bool& bleed, bool bleedAllowed, QWidget* parent) {
   TfrmGetResolution form(parent != nullptr ? parent : QApplication::activeWindow());
   form.Load(dpi, bleed, bleedAllowed);
-  const int result = Hook() ? Hook()(form) : form.exec();
+  const int result = RunModal(form);
   if (result != QDialog::Accepted) return false;
   form.Store(dpi, bleed);
   return true;

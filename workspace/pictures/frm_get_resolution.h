@@ -37,9 +37,3 @@ class TfrmGetResolution : public QDialog {
 // Runs the dialog modally with dpi and bleed; true on OK, which updates both (bleed only when
 // bleedAllowed). Cancel leaves them as they were.
 bool GetExportResolution(int& dpi, bool& bleed, bool bleedAllowed, QWidget* parent = nullptr);
-
-// Answers GetExportResolution in place of the user while installed (tests): it gets the open
-// dialog, filled, and returns the dialog's result (QDialog::Accepted or Rejected). Returns the
-// previous hook.
-using TGetResolutionHook = std::function<int(TfrmGetResolution& dialog)>;
-TGetResolutionHook SetGetResolutionHook(TGetResolutionHook hook);

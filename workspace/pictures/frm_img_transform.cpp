@@ -15,6 +15,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/objects/cd_image.h"
@@ -24,7 +25,6 @@
 #include "platform/lang/lang.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-#include "workspace/pictures/picture_modal.h"
 
 namespace {
 
@@ -663,7 +663,7 @@ void TfrmImgTransform::keyPressEvent(QKeyEvent* event) {
 bool EditPictureEffects(imaging::TDibGraphic& picture, QWidget* parent, bool* axesSwapped) {
   TfrmImgTransform dialog(parent);
   dialog.SetPicture(picture);
-  const bool ok = pictures::RunModal(dialog) == QDialog::Accepted;
+  const bool ok = RunModal(dialog) == QDialog::Accepted;
   if (ok) picture.Assign(dialog.Picture());
   if (axesSwapped) *axesSwapped = ok && dialog.AxesSwapped();
   return ok;

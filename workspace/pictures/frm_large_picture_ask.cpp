@@ -10,6 +10,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_side.h"
@@ -20,7 +21,6 @@
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
-#include "workspace/pictures/picture_modal.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TLargePictureAnswer AskLargePicture(QWidget* parent) {
   int action = SettingInt(kActionSetting, lpaCover);
   if (action != lpaAsk) return TLargePictureAnswer(action);
   TfrmLargePictureAsk dialog(parent);
-  pictures::RunModal(dialog);
+  RunModal(dialog);
   action = dialog.Answer();
   if (dialog.Always())
     if (TRegistryCenter* settings = GetSettings(); settings && settings->Values().FindValue(kActionSetting))

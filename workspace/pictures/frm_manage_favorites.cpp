@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QListWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 
 #include "controls/action_rows.h"
 #include "controls/form_teardown.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/dialogs/message_dlg.h"
@@ -33,9 +33,7 @@ TInputQuery SetInputQuery(TInputQuery query) {
 
 std::optional<QString> InputQuery(const QString& title, const QString& prompt, const QString& value, QWidget* parent) {
   if (Query()) return Query()(title, prompt, value, parent);
-  bool ok = false;
-  const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
-  return ok ? std::optional<QString>(answer) : std::nullopt;
+  return dialogs::Chooser().Text(parent, title, prompt, value);
 }
 }  // namespace favorites
 
@@ -228,7 +226,7 @@ void TfrmManageFavorites::AMoveDownExecute() { Move(+1); }
 
 bool ManageFavorites(QStringList& list, QWidget* parent) {
   TfrmManageFavorites form(list, parent);
-  if (form.exec() != QDialog::Accepted) return false;
+  if (RunModal(form) != QDialog::Accepted) return false;
   list = form.Entries();
   return true;
 }

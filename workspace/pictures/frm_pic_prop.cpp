@@ -19,7 +19,10 @@
 #include <QWidgetAction>
 #include <exception>
 
+#include "controls/action_rows.h"
 #include "controls/form_texts.h"
+#include "controls/modal_run.h"
+#include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_side.h"
 #include "core/objects/cd_image.h"
@@ -41,6 +44,35 @@ namespace {
 const QString kForm = QStringLiteral("frmPicProp");
 constexpr int kHelpContext = 1560;
 constexpr int kIdsOpenTitle = 1;
+// The captions of the commands.
+enum : int {
+  kIdsAModeDrag = 10, kIdsAModeSelect, kIdsAOpenFile, kIdsAScan, kIdsAResize, kIdsACrop, kIdsATransparent,
+  kIdsATile, kIdsAFlipHor, kIdsAFlipVert, kIdsARotateRight, kIdsARotateLeft, kIdsAEffects, kIdsTransClrDefault,
+  kIdsTransMoreColor,
+};
+
+// The commands show their icons (their texts are the tool tips): the desktop's, else one of the
+// style's own, so that the toolbar never shows texts.
+struct TCommandIcon {
+  const char* action;
+  const char* icon;
+  QStyle::StandardPixmap styleIcon;
+};
+constexpr TCommandIcon kCommandIcons[] = {
+    {"AModeDrag", "list-drag-handle", QStyle::SP_ArrowUp},
+    {"AModeSelect", "selection-mode", QStyle::SP_FileDialogDetailedView},
+    {"AOpenFile", "document-open", QStyle::SP_DialogOpenButton},
+    {"AScan", "scanner", QStyle::SP_DriveFDIcon},
+    {"AResize", "zoom-fit-best", QStyle::SP_TitleBarMaxButton},
+    {"ACrop", "edit-cut", QStyle::SP_DialogDiscardButton},
+    {"ATransparent", "view-conceal", QStyle::SP_TitleBarShadeButton},
+    {"ATile", "view-grid", QStyle::SP_FileDialogContentsView},
+    {"AFlipHor", "object-flip-horizontal", QStyle::SP_ArrowRight},
+    {"AFlipVert", "object-flip-vertical", QStyle::SP_ArrowDown},
+    {"ARotateRight", "object-rotate-right", QStyle::SP_BrowserReload},
+    {"ARotateLeft", "object-rotate-left", QStyle::SP_MediaSeekBackward},
+    {"AEffects", "applications-graphics", QStyle::SP_DesktopIcon},
+};
 constexpr TColor kNone = TCDImage::kNoTransparentColor;
 constexpr int kColorButtonIcon = 20;  // the transparent colour button's face
 
@@ -48,11 +80,6 @@ constexpr int kColorButtonIcon = 20;  // the transparent colour button's face
 constexpr TColor kPalette[] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x0000FF, 0x00FFFF,
                                0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x000080, 0x008080,
                                0x008000, 0x808000, 0x800000, 0x800080};
-
-TPicPropHook& Hook() {
-  static TPicPropHook hook;
-  return hook;
-}
 
 void RegisterPicPropTexts() {
   static const bool done = [] {
@@ -63,36 +90,38 @@ void RegisterPicPropTexts() {
         {"Button3", "&Cancel", "&Otkaži"},
         {"btnTransColor.Hint", "Transparent Color", "Providna boja"},
         {"SpTBXComboBoxItem1.Hint", "Zoom level", "Uvećanje"},
-        {"AModeDrag", "Pan mode", "Pomeranje"},
         {"AModeDrag.Hint", "Pan mode", "Režim pomeranja"},
-        {"AModeSelect", "Select mode", "Izbor"},
         {"AModeSelect.Hint", "Select mode", "Režim izbora"},
-        {"AOpenFile", "&Open file", "&Otvori datoteku"},
         {"AOpenFile.Hint", "Load image", "Učitaj sliku"},
-        {"AScan", "&Scan", "&Skeniraj"},
         {"AScan.Hint", "Scan / acquire", "Skeniranje"},
-        {"AResize", "&Resize picture", "&Promena veličine"},
         {"AResize.Hint", "Resize picture", "Promena veličine slike"},
-        {"ACrop", "Crop", "Iseci"},
         {"ACrop.Hint", "Crop selection", "Iseci izabrano"},
-        {"ATransparent", "&Transparent", "&Providno"},
         {"ATransparent.Hint", "Transparency", "Providnost"},
-        {"ATile", "&Tile image", "&Popločaj sliku"},
         {"ATile.Hint", "Image tiled in the placeholder", "Slika popločana u okviru"},
-        {"AFlipHor", "Flip horizontally", "Obrni vodoravno"},
         {"AFlipHor.Hint", "Flip horizontally", "Obrni vodoravno"},
-        {"AFlipVert", "Flip vertically", "Obrni uspravno"},
         {"AFlipVert.Hint", "Flip vertically", "Obrni uspravno"},
-        {"ARotateRight", "Rotate &Right", "Okreni &desno"},
         {"ARotateRight.Hint", "Rotate right", "Okreni udesno"},
-        {"ARotateLeft", "Rotate &Left", "Okreni &levo"},
         {"ARotateLeft.Hint", "Rotate left", "Okreni ulevo"},
-        {"AEffects", "Effects", "Efekti"},
         {"AEffects.Hint", "Image effects", "Efekti slike"},
-        {"TransClrDefault", "Default", "Podrazumevana"},
-        {"TransMoreColor", "More Colors...", "Još boja..."},
     });
-    lang::RegisterTexts(kForm, {{kIdsOpenTitle, "Open picture", "Otvaranje slike"}});
+    lang::RegisterTexts(kForm, {
+        {kIdsOpenTitle, "Open picture", "Otvaranje slike"},
+        {kIdsAModeDrag, "Pan mode", "Pomeranje"},
+        {kIdsAModeSelect, "Select mode", "Izbor"},
+        {kIdsAOpenFile, "&Open file", "&Otvori datoteku"},
+        {kIdsAScan, "&Scan", "&Skeniraj"},
+        {kIdsAResize, "&Resize picture", "&Promena veličine"},
+        {kIdsACrop, "Crop", "Iseci"},
+        {kIdsATransparent, "&Transparent", "&Providno"},
+        {kIdsATile, "&Tile image", "&Popločaj sliku"},
+        {kIdsAFlipHor, "Flip horizontally", "Obrni vodoravno"},
+        {kIdsAFlipVert, "Flip vertically", "Obrni uspravno"},
+        {kIdsARotateRight, "Rotate &Right", "Okreni &desno"},
+        {kIdsARotateLeft, "Rotate &Left", "Okreni &levo"},
+        {kIdsAEffects, "Effects", "Efekti"},
+        {kIdsTransClrDefault, "Default", "Podrazumevana"},
+        {kIdsTransMoreColor, "More Colors...", "Još boja..."},
+    });
     return true;
   }();
   (void)done;
@@ -183,16 +212,33 @@ class TfrmPicProp::TView : public QWidget {
   QPoint press_, panStart_, scroll_;
 };
 
-QAction* TfrmPicProp::MakeAction(const char* name, const char* icon, int styleIcon,
-                                 const std::function<void()>& handler) {
-  auto* a = new QAction(this);
-  a->setObjectName(QLatin1String(name));
-  // The desktop's icon, else one of the style's own, so that the toolbar never shows texts.
-  if (icon != nullptr)
-    a->setIcon(QIcon::fromTheme(QLatin1String(icon),
-                                style()->standardIcon(static_cast<QStyle::StandardPixmap>(styleIcon))));
-  connect(a, &QAction::triggered, this, [handler] { handler(); });
-  return a;
+const std::vector<TActionRow<TfrmPicProp>>& TfrmPicProp::ActionRows() {
+  using F = TfrmPicProp;
+  static const std::vector<TActionRow<F>> rows = {
+      {{"AModeDrag", kIdsAModeDrag, nullptr, nullptr, nullptr, 0, true},
+       [](F& f, QAction*) { f.SetSelectMode(false); }},
+      {{"AModeSelect", kIdsAModeSelect, nullptr, nullptr, nullptr, 0, true},
+       [](F& f, QAction*) { f.SetSelectMode(true); }},
+      {{"AOpenFile", kIdsAOpenFile}, &F::OpenFile},
+      {{"AScan", kIdsAScan}, &F::Scan},
+      {{"AResize", kIdsAResize}, &F::ResizeWorkingCopy},
+      {{"ACrop", kIdsACrop}, &F::Crop},
+      {{"ATransparent", kIdsATransparent, nullptr, nullptr, nullptr, 0, true}, &F::TransparentChanged},
+      {{"ATile", kIdsATile, nullptr, nullptr, nullptr, 0, true}, &F::TileChanged},
+      {{"AFlipHor", kIdsAFlipHor}, [](F& f, QAction*) { f.Flip(true); }},
+      {{"AFlipVert", kIdsAFlipVert}, [](F& f, QAction*) { f.Flip(false); }},
+      {{"ARotateRight", kIdsARotateRight}, [](F& f, QAction*) { f.Rotate(true); }},
+      {{"ARotateLeft", kIdsARotateLeft}, [](F& f, QAction*) { f.Rotate(false); }},
+      {{"AEffects", kIdsAEffects}, &F::Effects},
+      {{"TransClrDefault", kIdsTransClrDefault, nullptr, nullptr, nullptr, 0, true},
+       [](F& f, QAction*) { f.SetPaletteColor(kNone); }},
+      {{"TransMoreColor", kIdsTransMoreColor},
+       [](F& f, QAction*) {
+         if (auto c = editors::ChooseColor(f.FPaletteColor == kNone ? canvas::clWhite : f.FPaletteColor, &f))
+           f.SetPaletteColor(*c);
+       }},
+  };
+  return rows;
 }
 
 TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
@@ -212,21 +258,28 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   FScaleX = double(image.FBounds.Width()) / FWork->Width();
   FScaleY = double(image.FBounds.Height()) / FWork->Height();
 
-  // The commands show their icons; their texts are the tool tips.
-  AModeDrag = MakeAction("AModeDrag", "list-drag-handle", QStyle::SP_ArrowUp, [this] { SetSelectMode(false); });
-  AModeSelect = MakeAction("AModeSelect", "selection-mode", QStyle::SP_FileDialogDetailedView, [this] { SetSelectMode(true); });
-  AOpenFile = MakeAction("AOpenFile", "document-open", QStyle::SP_DialogOpenButton, [this] { OpenFile(); });
-  AScan = MakeAction("AScan", "scanner", QStyle::SP_DriveFDIcon, [this] { Scan(); });
-  AResize = MakeAction("AResize", "zoom-fit-best", QStyle::SP_TitleBarMaxButton, [this] { ResizeWorkingCopy(); });
-  ACrop = MakeAction("ACrop", "edit-cut", QStyle::SP_DialogDiscardButton, [this] { Crop(); });
-  ATransparent = MakeAction("ATransparent", "view-conceal", QStyle::SP_TitleBarShadeButton, [this] { TransparentChanged(); });
-  ATile = MakeAction("ATile", "view-grid", QStyle::SP_FileDialogContentsView, [this] { TileChanged(); });
-  AFlipHor = MakeAction("AFlipHor", "object-flip-horizontal", QStyle::SP_ArrowRight, [this] { Flip(true); });
-  AFlipVert = MakeAction("AFlipVert", "object-flip-vertical", QStyle::SP_ArrowDown, [this] { Flip(false); });
-  ARotateRight = MakeAction("ARotateRight", "object-rotate-right", QStyle::SP_BrowserReload, [this] { Rotate(true); });
-  ARotateLeft = MakeAction("ARotateLeft", "object-rotate-left", QStyle::SP_MediaSeekBackward, [this] { Rotate(false); });
-  AEffects = MakeAction("AEffects", "applications-graphics", QStyle::SP_DesktopIcon, [this] { Effects(); });
-  for (QAction* a : {AModeDrag, AModeSelect, ATransparent, ATile}) a->setCheckable(true);
+  TActionOptions options;
+  options.textForm = kForm;
+  options.addToOwner = false;
+  FActions = CreateActions(this, this, ActionRows(), options);
+  const auto find = [this](const char* name) { return actions::Find(FActions, QString::fromLatin1(name)); };
+  for (const TCommandIcon& c : kCommandIcons)
+    find(c.action)->setIcon(QIcon::fromTheme(QLatin1String(c.icon), style()->standardIcon(c.styleIcon)));
+  AModeDrag = find("AModeDrag");
+  AModeSelect = find("AModeSelect");
+  AOpenFile = find("AOpenFile");
+  AScan = find("AScan");
+  AResize = find("AResize");
+  ACrop = find("ACrop");
+  ATransparent = find("ATransparent");
+  ATile = find("ATile");
+  AFlipHor = find("AFlipHor");
+  AFlipVert = find("AFlipVert");
+  ARotateRight = find("ARotateRight");
+  ARotateLeft = find("ARotateLeft");
+  AEffects = find("AEffects");
+  TransClrDefault = find("TransClrDefault");
+  TransMoreColor = find("TransMoreColor");
   AModeDrag->setChecked(true);
   ACrop->setEnabled(false);
   ATransparent->setChecked(image.FTransparentColor != kNone);
@@ -260,8 +313,6 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   btnTransColor->setIconSize(QSize(kColorButtonIcon, kColorButtonIcon));
   auto* menu = new QMenu(btnTransColor);
   menu->setObjectName(QStringLiteral("TransColorMenu"));
-  TransClrDefault = MakeAction("TransClrDefault", nullptr, 0, [this] { SetPaletteColor(kNone); });
-  TransClrDefault->setCheckable(true);
   menu->addAction(TransClrDefault);
   auto* paletteAction = new QWidgetAction(menu);
   auto* palette = new QWidget(menu);
@@ -286,10 +337,6 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   }
   paletteAction->setDefaultWidget(palette);
   menu->addAction(paletteAction);
-  TransMoreColor = MakeAction("TransMoreColor", nullptr, 0, [this] {
-    if (auto c = editors::ChooseColor(FPaletteColor == kNone ? canvas::clWhite : FPaletteColor, this))
-      SetPaletteColor(*c);
-  });
   menu->addAction(TransMoreColor);
   btnTransColor->setMenu(menu);
   connect(btnTransColor, &QToolButton::clicked, this, [this] { TogglePickColor(); });
@@ -373,16 +420,9 @@ TfrmPicProp::~TfrmPicProp() {
 
 void TfrmPicProp::ApplyTexts() {
   ApplyFormTexts(this);
-  for (QAction* a : findChildren<QAction*>()) {
-    const QString name = a->objectName();
-    if (name.isEmpty()) continue;
-    const QString text = lang::Caption(kForm, name);
-    if (!text.isEmpty()) a->setText(text);
-    const QString hint = lang::Caption(kForm, name + QStringLiteral(".Hint"));
-    a->setToolTip(hint.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hint);
-  }
-  btnTransColor->setToolTip(lang::Caption(kForm, QStringLiteral("btnTransColor.Hint")));
-  SpTBXComboBoxItem1->setToolTip(lang::Caption(kForm, QStringLiteral("SpTBXComboBoxItem1.Hint")));
+  actions::TranslateActions(FActions);
+  btnTransColor->setToolTip(PlainToolTip(lang::Caption(kForm, QStringLiteral("btnTransColor.Hint"))));
+  SpTBXComboBoxItem1->setToolTip(PlainToolTip(lang::Caption(kForm, QStringLiteral("SpTBXComboBoxItem1.Hint"))));
 }
 
 void TfrmPicProp::RefreshView() {
@@ -598,15 +638,9 @@ void TfrmPicProp::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
-TPicPropHook SetPicPropHook(TPicPropHook hook) {
-  TPicPropHook previous = std::move(Hook());
-  Hook() = std::move(hook);
-  return previous;
-}
-
 bool EditPictureProperties(TCDImage& image, TDocContext& doc, QWidget* parent) {
   TfrmPicProp form(image, doc, parent != nullptr ? parent : doc.DialogParent());
-  const int result = Hook() ? Hook()(form) : form.exec();
+  const int result = RunModal(form);
   if (result != QDialog::Accepted) return false;
   form.ApplyChanges();
   return true;

@@ -5,13 +5,17 @@
 // and tiling. OK and Apply write the working copy to the object (one undo step each) and
 // rescale the object's box so that a picture pixel keeps its size on the label.
 #include <QDialog>
+#include <QList>
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/common/globals.h"
 
 class QAction;
+template <class Form>
+struct TActionRow;
 class QScrollArea;
 class QToolBar;
 class QToolButton;
@@ -79,9 +83,8 @@ class TfrmPicProp : public QDialog {
   // One undo step and a redraw, unless the picture is not yet in the design.
   void DesignChanged();
   void UpdateColorButton();  // the button's swatch of the palette colour
-  // icon: the desktop's icon name; styleIcon: the style's (QStyle::StandardPixmap) without it.
-  QAction* MakeAction(const char* name, const char* icon, int styleIcon,
-                      const std::function<void()>& handler);
+  // The dialog's commands.
+  static const std::vector<TActionRow<TfrmPicProp>>& ActionRows();
 
   TCDImage* FImage;
   TDocContext* FDoc;
@@ -115,6 +118,7 @@ class TfrmPicProp : public QDialog {
   QAction* AEffects = nullptr;
   QAction* TransClrDefault = nullptr;
   QAction* TransMoreColor = nullptr;
+  QList<QAction*> FActions;
   TmbTBXButton* Button1 = nullptr;
   TmbTBXButton* Button2 = nullptr;
   TmbTBXButton* Button3 = nullptr;
@@ -123,8 +127,3 @@ class TfrmPicProp : public QDialog {
 // Runs the dialog on a picture object of the design; true when it was closed with OK (the
 // working copy was then written to the object).
 bool EditPictureProperties(TCDImage& image, TDocContext& doc, QWidget* parent = nullptr);
-
-// Answers EditPictureProperties in place of the user while installed (tests): it gets the
-// open dialog and returns its result (QDialog::Accepted or Rejected). Returns the previous.
-using TPicPropHook = std::function<int(TfrmPicProp& dialog)>;
-TPicPropHook SetPicPropHook(TPicPropHook hook);

@@ -13,7 +13,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
-#include "controls/plain_text.h"
+#include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
@@ -25,7 +25,6 @@
 #include "platform/printer/printer.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-#include "workspace/pictures/picture_modal.h"
 
 namespace {
 
@@ -262,10 +261,7 @@ TfrmPicResize::~TfrmPicResize() { DisconnectChildren(this); }
 
 void TfrmPicResize::ApplyTexts() {
   ApplyFormTexts(this);
-  for (QWidget* w : findChildren<QWidget*>()) {
-    const QString hint = lang::Caption(kForm, w->objectName() + QStringLiteral(".Hint"));
-    if (!w->objectName().isEmpty() && !hint.isEmpty()) w->setToolTip(PlainToolTip(hint));
-  }
+  ApplyFormHints(this, kForm);
   for (int i = 0; i < kResolutionCount; ++i) mbTBXComboBox1->setItemText(i, lang::Text(kForm, kListItems + i));
   if (FSuggestedWidth > 0) mbTBXComboBox1Change();
 }
@@ -371,7 +367,7 @@ TPrinterDpiSource SetPrinterDpiSource(TPrinterDpiSource source) {
 
 bool ResizePicture(TCDImage& image, imaging::TDibGraphic& picture, QWidget* parent) {
   TfrmPicResize dialog(image, picture, parent);
-  if (pictures::RunModal(dialog) != QDialog::Accepted) return false;
+  if (RunModal(dialog) != QDialog::Accepted) return false;
   if (TRegistryCenter* settings = GetSettings(); settings && settings->Values().FindValue(QStringLiteral("DefaultDPI")))
     settings->Values().SetValue(QStringLiteral("DefaultDPI"), dialog.GetResolution());
   const int w0 = picture.Width(), h0 = picture.Height();

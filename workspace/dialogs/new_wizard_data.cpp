@@ -1,4 +1,4 @@
-#include "workspace/main/new_wizard_data.h"
+#include "workspace/dialogs/new_wizard_data.h"
 
 #include <QFile>
 #include <algorithm>
