@@ -100,10 +100,10 @@ TEST(SettingControls, EveryRowThatDoesNotResolveIsNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.row.Control) + " " + c.row.Setting);
     const TSettingControl table[] = {c.row};
-    const QStringList faults = UnresolvedSettingControls(&f.form, table, ReaderOf(values));
-    EXPECT_EQ(faults, c.fault ? QStringList{QString::fromLatin1(c.fault)} : QStringList());
+    const QString faults = UnresolvedSettingControls(&f.form, table, ReaderOf(values)).join(u'\n');
+    EXPECT_EQ(faults.toStdString(), c.fault ? c.fault : "");
   }
-  EXPECT_EQ(UnresolvedSettingControls(&f.form, kBindings, ReaderOf(values)), QStringList());
+  EXPECT_EQ(UnresolvedSettingControls(&f.form, kBindings, ReaderOf(values)).join(u'\n').toStdString(), "");
 }
 
 // Each kind of control against the setting types it shows: the stored value, what the control

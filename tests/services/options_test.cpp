@@ -95,10 +95,13 @@ TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
 TEST_F(Options, EveryBoundRowResolvesToAControlAndASetting) {
   TKeyValues& v = center->Values();
   const TSettingReader read = [&v](const QString& n) { return v.TypedValue(n); };
+  const auto faults = [&read](const QWidget& form, std::span<const TSettingControl> table) {
+    return UnresolvedSettingControls(&form, table, read).join(u'\n').toStdString();
+  };
   TfrmOptions options(*center);
-  EXPECT_EQ(UnresolvedSettingControls(&options, TfrmOptions::SettingControls(), read), QStringList());
+  EXPECT_EQ(faults(options, TfrmOptions::SettingControls()), "");
   TfrmConfigWizard wizard(*center);
-  EXPECT_EQ(UnresolvedSettingControls(&wizard, TfrmConfigWizard::CddbSettingControls(), read), QStringList());
+  EXPECT_EQ(faults(wizard, TfrmConfigWizard::CddbSettingControls()), "");
 }
 
 TEST_F(Options, CancelWritesNothing) {

@@ -261,7 +261,10 @@ TEST(MainCommandTable, EveryForwardedRowHasADocumentActionWithTheSameNameAndKeys
     QAction* own = doc->FindAction(name);
     ASSERT_NE(mine, nullptr) << d.spec.name;
     ASSERT_NE(own, nullptr) << "no document command " << d.spec.name;
-    EXPECT_EQ(mine->shortcuts(), own->shortcuts()) << d.spec.name;
+    const auto keys = [](const QAction* a) {
+      return QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText).toStdString();
+    };
+    EXPECT_EQ(keys(mine), keys(own)) << d.spec.name;
   }
   EXPECT_GT(forwarded, 0);
 }
