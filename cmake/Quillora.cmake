@@ -79,17 +79,11 @@ function(quillora_test)
   if(QT_SERIAL)
     set(serial TRUE)
   endif()
-  # The sanitizer build's program runs several times slower: tests that start it wait longer.
-  set(env "QT_QPA_PLATFORM=offscreen;QUILLORA_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures")
-  set(timeout 300)
-  if(QUILLORA_SANITIZE)
-    list(APPEND env "QUILLORA_TEST_TIME_SCALE=4")
-    set(timeout 1200)
-  endif()
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout} RUN_SERIAL ${serial})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLORA_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures"
+               TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # quillora_fuzz_target(NAME name SOURCE file LIBS ... [CORPUS dir])

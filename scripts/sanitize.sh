@@ -23,5 +23,7 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stac
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitize/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# The program built so runs several times slower: tests that start it wait four times as long.
+export QUILLORA_TEST_TIME_SCALE="${QUILLORA_TEST_TIME_SCALE:-4}"
 cd "$BUILD_DIR"
 ctest -j"$JOBS" --timeout 1800 --output-on-failure "$@"
