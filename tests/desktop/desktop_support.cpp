@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "core/settings/registry_center.h"
+#include "tests/support/test_support.h"
 
 namespace desktoptest {
 
@@ -19,6 +20,8 @@ namespace {
 // The helper functions every driving script starts with. Every wait asks for a condition ten
 // times a second up to its limit; nothing waits a fixed time for something that can be seen.
 const char kPrelude[] = R"SH(
+# Every limit below is so many times longer for a slower build of the program (the sanitizer's).
+_scale=${QUILLORA_TEST_TIME_SCALE:-1}
 # fail TEXT: says what went wrong; with QUILLORA_KEEP_RUN set, the screen is kept beside it.
 fail() {
   echo "fail=$*"
@@ -26,7 +29,7 @@ fail() {
 }
 # wait_window REGEX [SECONDS]: the first visible window whose title matches.
 wait_window() {
-  _limit=$(( ${2:-15} * 10 )); _i=0
+  _limit=$(( ${2:-15} * 10 * _scale )); _i=0
   while [ $_i -lt $_limit ]; do
     _w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
     if [ -n "$_w" ]; then echo "$_w"; return 0; fi
@@ -36,7 +39,7 @@ wait_window() {
 }
 # wait_gone REGEX [SECONDS]: until no visible window's title matches.
 wait_gone() {
-  _limit=$(( ${2:-15} * 10 )); _i=0
+  _limit=$(( ${2:-15} * 10 * _scale )); _i=0
   while [ $_i -lt $_limit ]; do
     [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
     sleep 0.1; _i=$((_i+1))
@@ -45,7 +48,7 @@ wait_gone() {
 }
 # wait_file PATH [SECONDS]: until the file exists and is not empty.
 wait_file() {
-  _limit=$(( ${2:-15} * 10 )); _i=0
+  _limit=$(( ${2:-15} * 10 * _scale )); _i=0
   while [ $_i -lt $_limit ]; do
     [ -s "$1" ] && return 0
     sleep 0.1; _i=$((_i+1))
@@ -54,7 +57,7 @@ wait_file() {
 }
 # wait_exit PID [SECONDS]: until the process has ended.
 wait_exit() {
-  _limit=$(( ${2:-15} * 10 )); _i=0
+  _limit=$(( ${2:-15} * 10 * _scale )); _i=0
   while [ $_i -lt $_limit ]; do
     kill -0 "$1" 2>/dev/null || return 0
     sleep 0.1; _i=$((_i+1))
@@ -71,7 +74,7 @@ open_menu() {
   _n=$(xdotool search --onlyvisible --pid "$2" 2>/dev/null | wc -l)
   keys_to "$1" "$3"
   _i=0
-  while [ $_i -lt 50 ]; do
+  while [ $_i -lt $((50 * _scale)) ]; do
     [ "$(xdotool search --onlyvisible --pid "$2" 2>/dev/null | wc -l)" -gt "$_n" ] && return 0
     sleep 0.1; _i=$((_i+1))
   done
@@ -105,7 +108,7 @@ exit_program() {
     open_menu "$1" "$_pid" alt+f || continue
     xdotool key x
     _i=0
-    while [ $_i -lt 100 ] && kill -0 "$_pid" 2>/dev/null; do
+    while [ $_i -lt $((100 * _scale)) ] && kill -0 "$_pid" 2>/dev/null; do
       _q=$(xdotool search --onlyvisible --name '^Confirm' 2>/dev/null | head -n1)
       [ -n "$_q" ] && keys_to "$_q" alt+n
       sleep 0.1; _i=$((_i+1))
@@ -233,6 +236,7 @@ QString TDesktopRun::RunScript(const QString& body, const QStringList& args, int
     f.write("\n");
   }
   QProcessEnvironment env = env_;
+  env.insert(QStringLiteral("QUILLORA_TEST_TIME_SCALE"), QString::number(testsupport::TimeScale()));
   env.insert(QStringLiteral("PROG"), QStringLiteral(QUILLORA_PROGRAM));
   env.insert(QStringLiteral("RUN"), dir_.path());
   QProcess p;
@@ -247,6 +251,7 @@ QString TDesktopRun::RunScript(const QString& body, const QStringList& args, int
   p.start(QStringLiteral("xvfb-run"), all);
   if (!p.waitForStarted(10000)) return QStringLiteral("fail=xvfb-run did not start");
   const qint64 group = p.processId();
+  timeoutMs *= testsupport::TimeScale();
   bool finished = false;
   if (!whileRunning) {
     finished = p.waitForFinished(timeoutMs);

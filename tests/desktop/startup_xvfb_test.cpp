@@ -10,15 +10,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 const char kScript[] = R"SH(#!/bin/sh
 prog="$1"; design="$2"
+# Limits are so many times longer for a slower build of the program (the sanitizer's).
+scale=${QUILLORA_TEST_TIME_SCALE:-1}
 "$prog" "$design" & pid=$!
 # wait_window REGEX TENTHS: the first visible window whose title matches, asked ten times a second.
 wait_window() {
   i=0
-  while [ $i -lt "$2" ]; do
+  while [ $i -lt $(( $2 * scale )) ]; do
     w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
     if [ -n "$w" ]; then echo "$w"; return 0; fi
     sleep 0.1; i=$((i+1))
@@ -34,7 +38,7 @@ answer() {
     [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] || break
     xdotool windowfocus --sync "$a" key "$2" 2>/dev/null
     i=0
-    while [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && [ $i -lt 30 ]; do
+    while [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && [ $i -lt $((30 * scale)) ]; do
       sleep 0.1; i=$((i+1))
     done
   done
@@ -53,12 +57,12 @@ for attempt in 1 2 3 4 5; do
   n=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
   xdotool key alt+f
   i=0
-  while [ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -le "$n" ] && [ $i -lt 50 ]; do
+  while [ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -le "$n" ] && [ $i -lt $((50 * scale)) ]; do
     sleep 0.1; i=$((i+1))
   done
   xdotool key x
   i=0
-  while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
+  while kill -0 $pid 2>/dev/null && [ $i -lt $((100 * scale)) ]; do sleep 0.1; i=$((i+1)); done
 done
 if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; fi
 wait $pid
@@ -90,12 +94,13 @@ TEST(StartupUnderX, OpensTheNamedDesignAndExitsFromTheFileMenu) {
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
   env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
   env.insert(QStringLiteral("QUILLORA_SPLASH_MS"), QStringLiteral("300"));
+  env.insert(QStringLiteral("QUILLORA_TEST_TIME_SCALE"), QString::number(testsupport::TimeScale()));
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(QStringLiteral("xvfb-run"),
           {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"), script,
            program, design});
-  ASSERT_TRUE(p.waitForFinished(90000));
+  ASSERT_TRUE(p.waitForFinished(90000 * testsupport::TimeScale()));
   const QString out = QString::fromLocal8Bit(p.readAll());
   EXPECT_TRUE(out.contains(QLatin1String("title=Jewel Case.vpz - Quillora"))) << out.toStdString();
   EXPECT_FALSE(out.contains(QLatin1String("language=\n"))) << "no language offered: " << out.toStdString();

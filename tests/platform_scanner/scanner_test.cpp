@@ -24,7 +24,8 @@ class SaneTestBackend : public ::testing::Environment {
     setenv("SANE_CONFIG_DIR", QDir::toNativeSeparators(dir_.path()).toLocal8Bit().constData(), 1);
     scanner::Shutdown();
   }
-  void TearDown() override { scanner::Shutdown(); }
+  // SANE stays loaded to the end, as in the program: a leak report made at exit names the
+  // backend a leak is in.
 
  private:
   QTemporaryDir dir_;

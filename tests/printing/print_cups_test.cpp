@@ -1,7 +1,6 @@
 // Printing designs end to end through a private print scheduler: what the printer receives.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QThread>
@@ -18,6 +17,7 @@
 #include "recording_device.h"
 #include "tests/core/text_support.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -285,11 +285,13 @@ TEST_F(PrintThroughScheduler, CancelEndsTheWaitForAStalledScheduler) {
   AddThreeRecords(label);
   auto job = printer::CurrentPrinter()->NewJob();
   sched_.Pause();
-  // Whatever happens, the scheduler runs again after a while: a wait without end fails the
-  // test instead of hanging it.
+  // Whatever happens, the scheduler runs again after a while (15 s, longer for a slower build):
+  // a wait without end fails the test instead of hanging it.
   std::atomic<bool> finished{false};
+  std::atomic<bool> resumed{false};
   QThread* resumer = QThread::create([&] {
-    for (int i = 0; i < 300 && !finished; ++i) QThread::msleep(50);
+    for (int i = 0; i < 300 * testsupport::TimeScale() && !finished; ++i) QThread::msleep(50);
+    resumed = true;
     sched_.Resume();
   });
   resumer->start();
@@ -303,15 +305,14 @@ TEST_F(PrintThroughScheduler, CancelEndsTheWaitForAStalledScheduler) {
   };
   int modified = 0;
   ctx.MarkModified = [&modified] { ++modified; };
-  QElapsedTimer clock;
-  clock.start();
   EXPECT_NO_THROW(PrintLabel(label, *layout, 3, 0, *job, ctx));
-  const qint64 ms = clock.elapsed();
+  // The wait ended at Cancel, not when the scheduler ran again.
+  const bool endedByResume = resumed;
   finished = true;
   resumer->wait();
   delete resumer;
   EXPECT_EQ(waits, 20);
-  EXPECT_LT(ms, 5000);
+  EXPECT_FALSE(endedByResume);
   EXPECT_EQ(PrintedRecords(label), 0);
   EXPECT_EQ(modified, 0);
   EXPECT_TRUE(progress.hidden);

@@ -149,7 +149,8 @@ TEST(ErrorReports, AnExceptionInAnEventHandlerIsReportedAndSent) {
     return true;
   });
   Faulty faulty;
-  QCoreApplication::sendEvent(&faulty, new QEvent(QEvent::User));
+  QEvent event(QEvent::User);  // sendEvent leaves the event to its sender
+  QCoreApplication::sendEvent(&faulty, &event);
   SetErrorWindowHook(nullptr);
   EXPECT_EQ(shown, "The picture is damaged");
   ASSERT_EQ(server.Requests().size(), 1);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -66,6 +67,12 @@ FileSizeLimit::~FileSizeLimit() {
   old.rlim_max = rlim_t(oldMax_);
   if (active_) setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler_);
+}
+
+int TimeScale() {
+  bool ok = false;
+  const int scale = qEnvironmentVariableIntValue("QUILLORA_TEST_TIME_SCALE", &ok);
+  return ok && scale > 1 ? std::min(scale, 20) : 1;
 }
 
 long long AddressSpaceInUse() {

@@ -59,6 +59,11 @@ class AddressSpaceLimit {
   bool active_ = false;
 };
 
+// How many times longer than usual a test that starts the program waits for it: 1, or the
+// whole number in QUILLORA_TEST_TIME_SCALE (scripts/sanitize.sh sets it: the program built
+// with the sanitizers runs several times slower).
+int TimeScale();
+
 // The address space the process spans now (VmSize), in bytes; 0 when unknown.
 long long AddressSpaceInUse();
 

@@ -9,10 +9,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 const char kScript[] = R"SH(#!/bin/sh
 peer="$1"; dir="$2"
+# Limits are so many times longer for a slower build of the program (the sanitizer's).
+scale=${QUILLORA_TEST_TIME_SCALE:-1}
 export QT_QPA_PLATFORM=xcb
 # Starts "peer copy <what>" serving the clipboard until fd 3 closes; waits for it to be ready.
 start_copy() {
@@ -20,7 +24,7 @@ start_copy() {
   "$peer" copy "$1" < "$dir/in" > "$dir/copy.out" 2> "$dir/copy.err" & cp=$!
   exec 3> "$dir/in"
   i=0
-  while ! grep -q ready "$dir/copy.out" 2>/dev/null && [ $i -lt 150 ]; do sleep 0.1; i=$((i+1)); done
+  while ! grep -q ready "$dir/copy.out" 2>/dev/null && [ $i -lt $((150 * scale)) ]; do sleep 0.1; i=$((i+1)); done
 }
 stop_copy() { exec 3>&-; wait $cp; }
 
@@ -38,7 +42,7 @@ stop_copy
 xclip -quiet -selection clipboard -t image/png -i "$dir/in.png" > /dev/null 2>&1 & xp=$!
 # Until xclip owns the clipboard and offers the picture.
 i=0
-while ! xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q image/png && [ $i -lt 150 ]; do
+while ! xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q image/png && [ $i -lt $((150 * scale)) ]; do
   sleep 0.1; i=$((i+1))
 done
 echo "paste3=$("$peer" paste 2>/dev/null)"
@@ -75,7 +79,7 @@ TEST(ClipboardUnderX, BetweenTwoProcessesAndWithAnotherProgram) {
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(QStringLiteral("xvfb-run"),
           {QStringLiteral("-a"), QStringLiteral("sh"), script, QStringLiteral(QUILLORA_CLIPBOARD_PEER), dir.path()});
-  ASSERT_TRUE(p.waitForFinished(180000)) << "the script did not end";
+  ASSERT_TRUE(p.waitForFinished(180000 * testsupport::TimeScale())) << "the script did not end";
   const QString out = QString::fromUtf8(p.readAll());
   ASSERT_TRUE(out.contains(QLatin1String("done"))) << out.toStdString();
 
