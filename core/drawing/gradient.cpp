@@ -356,10 +356,9 @@ struct Clip {
   bool Any() const { return region || path; }
 };
 
-// A picture of vis's size whose pixels the path covers are white, the others 0 (32-bit pixels:
-// the painter fills them a whole span at a time).
+// A picture of vis's size that holds 255 where the path covers a pixel.
 QImage PathMask(const QPainterPath& path, const QRect& vis) {
-  QImage mask(vis.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage mask(vis.size(), QImage::Format_Grayscale8);
   mask.fill(0);
   QPainter p(&mask);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -369,14 +368,15 @@ QImage PathMask(const QPainterPath& path, const QRect& vis) {
   return mask;
 }
 
-// The first column from x on (before n) whose mask pixel is (covered) or is not (!covered)
-// zero: two pixels at a time while they are alike, then one by one.
-int SkipMask(const QRgb* m, int x, int n, bool covered) {
-  for (; x + 2 <= n; x += 2) {
-    uint64_t pair;
-    std::memcpy(&pair, m + x, 8);
-    const bool bothCovered = (pair & 0xFFFFFFFFu) != 0 && (pair >> 32) != 0;
-    if (covered ? !bothCovered : pair != 0) break;
+// The first column from x on (before n) whose mask byte is (covered) or is not (!covered)
+// zero: eight bytes at a time while they are all alike, then byte by byte.
+int SkipMask(const uchar* m, int x, int n, bool covered) {
+  constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; x + 8 <= n; x += 8) {
+    uint64_t word;
+    std::memcpy(&word, m + x, 8);
+    const bool anyZero = ((word - kLow) & ~word & kHigh) != 0;
+    if (covered ? anyZero : word != 0) break;
   }
   while (x < n && (m[x] != 0) == covered) ++x;
   return x;
@@ -408,7 +408,7 @@ void StretchRows(QImage& target, PixelKind kind, const Geometry& g, const QImage
   if (clip.path) {
     const QImage mask = PathMask(*clip.path, vis);
     for (int y = 0; y < vis.height(); ++y) {
-      const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      const uchar* m = mask.constScanLine(y);
       int x = 0;
       const int n = vis.width();
       while (x < n) {
