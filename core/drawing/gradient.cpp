@@ -279,6 +279,7 @@ class RowWriter {
       srcX_[i] = int(((2 * dx + 1) * sw) / (2 * g.width));
     }
     row_.resize(size_t(vis.width()) * bpp_);
+    if (kind == PixelKind::Rgb32) source32_.resize(size_t(pattern.width()));
   }
 
   // Copies columns [x0, x1) of target row y (all inside the visible part).
@@ -315,11 +316,13 @@ class RowWriter {
         }
         break;
       case PixelKind::Rgb32: {
+        // The pattern's row is made 32-bit once; the stretched row then copies whole pixels.
+        const int pw = pattern_.width();
+        for (int x = 0; x < pw; ++x) source32_[x] = qRgb(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
         auto* o = reinterpret_cast<QRgb*>(out);
-        for (int i = 0; i < n; ++i) {
-          const uchar* p = src + 3 * srcX_[i];
-          o[i] = qRgb(p[0], p[1], p[2]);
-        }
+        const QRgb* s = source32_.data();
+        const int* sx = srcX_.data();
+        for (int i = 0; i < n; ++i) o[i] = s[sx[i]];
         break;
       }
       case PixelKind::Other:
@@ -335,6 +338,7 @@ class RowWriter {
   int bpp_ = 3;
   std::vector<int> srcX_;
   std::vector<uchar> row_;
+  std::vector<QRgb> source32_;
   int rowSy_ = -1;
 };
 
@@ -362,6 +366,20 @@ QImage PathMask(const QPainterPath& path, const QRect& vis) {
   p.fillPath(path, QColor(255, 255, 255));
   p.end();
   return mask;
+}
+
+// The first column from x on (before n) whose mask byte is (covered) or is not (!covered)
+// zero: eight bytes at a time while they are all alike, then byte by byte.
+int SkipMask(const uchar* m, int x, int n, bool covered) {
+  constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; x + 8 <= n; x += 8) {
+    uint64_t word;
+    std::memcpy(&word, m + x, 8);
+    const bool anyZero = ((word - kLow) & ~word & kHigh) != 0;
+    if (covered ? anyZero : word != 0) break;
+  }
+  while (x < n && (m[x] != 0) == covered) ++x;
+  return x;
 }
 
 void StretchRows(QImage& target, PixelKind kind, const Geometry& g, const QImage& pattern,
@@ -394,9 +412,9 @@ void StretchRows(QImage& target, PixelKind kind, const Geometry& g, const QImage
       int x = 0;
       const int n = vis.width();
       while (x < n) {
-        while (x < n && !m[x]) ++x;
+        x = SkipMask(m, x, n, false);
         const int start = x;
-        while (x < n && m[x]) ++x;
+        x = SkipMask(m, x, n, true);
         if (x > start) w.Span(vis.top() + y, vis.left() + start, vis.left() + x);
       }
     }

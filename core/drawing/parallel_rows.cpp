@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,9 @@ namespace core {
 namespace {
 
 constexpr int kMaxBands = 8;
+// Pieces handed out for each thread, and the fewest rows a piece has.
+constexpr int kPiecesPerThread = 4;
+constexpr int kMinPieceRows = 16;
 
 // Counts the bands still running.
 class Countdown {
@@ -33,20 +38,35 @@ class Countdown {
   int left_;
 };
 
+// Hands out the pieces of the rows in turn to whoever asks next.
+class Pieces {
+ public:
+  Pieces(int top, int rows, int count, const std::function<void(int, int)>& work)
+      : top_(top), rows_(rows), count_(count), work_(work) {}
+  void WorkUntilNoneLeft() {
+    for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1))
+      work_(PieceTop(i), PieceTop(i + 1));
+  }
+
+ private:
+  int PieceTop(int i) const { return top_ + static_cast<int>(int64_t(rows_) * i / count_); }
+  const int top_, rows_, count_;
+  const std::function<void(int, int)>& work_;
+  std::atomic<int> next_{0};
+};
+
 class Band : public QRunnable {
  public:
-  Band(const std::function<void(int, int)>& work, int y0, int y1, Countdown& countdown)
-      : work_(work), y0_(y0), y1_(y1), countdown_(countdown) {
+  Band(Pieces& pieces, Countdown& countdown) : pieces_(pieces), countdown_(countdown) {
     setAutoDelete(false);
   }
   void run() override {
-    work_(y0_, y1_);
+    pieces_.WorkUntilNoneLeft();
     countdown_.Done();
   }
 
  private:
-  const std::function<void(int, int)>& work_;
-  int y0_, y1_;
+  Pieces& pieces_;
   Countdown& countdown_;
 };
 
@@ -61,19 +81,22 @@ void ParallelRows(int top, int bottom, long long bands, const std::function<void
     work(top, bottom);
     return;
   }
+  // The rows go out in pieces, several for each thread: a thread the system keeps waiting (a
+  // busy machine) holds back no more than the piece it has, and the others work the rest.
+  const int count = std::min(rows, std::max(n, std::min(n * kPiecesPerThread, rows / kMinPieceRows)));
+  Pieces pieces(top, rows, count, work);
   QThreadPool* pool = QThreadPool::globalInstance();
   Countdown countdown(n - 1);
   std::vector<std::unique_ptr<Band>> queued;
   queued.reserve(static_cast<size_t>(n - 1));
-  const auto bandTop = [&](int i) { return top + static_cast<int>(int64_t(rows) * i / n); };
   for (int i = 1; i < n; ++i) {
-    queued.push_back(std::make_unique<Band>(work, bandTop(i), bandTop(i + 1), countdown));
+    queued.push_back(std::make_unique<Band>(pieces, countdown));
     pool->start(queued.back().get());
   }
-  work(top, bandTop(1));
-  // Bands no pool thread has started are worked here.
+  pieces.WorkUntilNoneLeft();
+  // Threads the pool has not started have nothing left to do.
   for (auto& band : queued)
-    if (pool->tryTake(band.get())) band->run();
+    if (pool->tryTake(band.get())) countdown.Done();
   countdown.Wait();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// Cuts a range of picture rows into bands and works them on several cores: the calling thread
-// works the first band itself, the program's thread pool the others. A band the pool has not
-// started yet when the caller is done is taken back and worked by the caller, so a caller that
-// is itself a pool thread never waits on work queued behind it.
+// Cuts a range of picture rows into pieces and works them on several cores: the calling thread
+// and threads of the program's pool take the pieces in turn until none is left. A pool thread
+// that has not started by then is taken back, so a caller that is itself a pool thread never
+// waits on work queued behind it, and a thread that a busy system keeps waiting holds back one
+// piece at most.
 #include <functional>
 
 namespace core {
 
-// Calls work(y0, y1) for consecutive bands covering [top, bottom), at most `bands` of them
+// Calls work(y0, y1) for consecutive pieces covering [top, bottom), on at most `bands` threads
 // (and never more than the cores), and returns when all are done. With bands <= 1, or a single
 // core, work(top, bottom) runs on the calling thread.
 void ParallelRows(int top, int bottom, long long bands, const std::function<void(int, int)>& work);

@@ -11,26 +11,66 @@ namespace {
 
 inline bool Content(QRgb pixel, QRgb background) { return (pixel & 0xFFFFFF) != background; }
 
+// Rows are read in blocks of pixels without a branch for each, so that the compiler compares
+// several at a time; only a block that holds content is looked at pixel by pixel.
+constexpr int kBlock = 32;
+
+inline bool BlockHasContent(const QRgb* p, QRgb background) {
+  QRgb differs = 0;
+  for (int i = 0; i < kBlock; ++i) differs |= p[i] ^ background;
+  return (differs & 0xFFFFFF) != 0;
+}
+
+// The first content column in [from, to) of a row, or -1.
+int FirstContent(const QRgb* row, int from, int to, QRgb background) {
+  int x = from;
+  for (; x + kBlock <= to && !BlockHasContent(row + x, background); x += kBlock) {
+  }
+  for (; x < to; ++x)
+    if (Content(row[x], background)) return x;
+  return -1;
+}
+
+// The last content column in [from, to) of a row, or -1.
+int LastContent(const QRgb* row, int from, int to, QRgb background) {
+  int x = to;
+  for (; x - kBlock >= from && !BlockHasContent(row + x - kBlock, background); x -= kBlock) {
+  }
+  for (--x; x >= from; --x)
+    if (Content(row[x], background)) return x;
+  return -1;
+}
+
 // First and last content column of a row, or -1 when the row holds none.
 void RowContent(const QRgb* row, int width, QRgb background, int& first, int& last) {
-  first = last = -1;
-  for (int x = 0; x < width; ++x)
-    if (Content(row[x], background)) {
-      first = x;
-      break;
-    }
-  if (first < 0) return;
-  for (int x = width - 1; x >= first; --x)
-    if (Content(row[x], background)) {
-      last = x;
-      break;
-    }
+  first = FirstContent(row, 0, width, background);
+  last = first < 0 ? -1 : LastContent(row, first, width, background);
 }
 
 bool RowHasContent(const QRgb* row, int width, QRgb background) {
-  for (int x = 0; x < width; ++x)
-    if (Content(row[x], background)) return true;
-  return false;
+  return FirstContent(row, 0, width, background) >= 0;
+}
+
+// Floor and ceiling of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Narrows [from, to) to the steps x where 0 <= start + x * step < limit.
+void InsideRun(int64_t start, int64_t step, int64_t limit, int64_t& from, int64_t& to) {
+  if (step == 0) {
+    if (start < 0 || start >= limit) to = from;
+    return;
+  }
+  int64_t lo, hi;  // lo <= x < hi
+  if (step > 0) {
+    lo = CeilDiv(-start, step);
+    hi = CeilDiv(limit - start, step);
+  } else {
+    lo = FloorDiv(start - limit, -step) + 1;
+    hi = FloorDiv(start, -step) + 1;
+  }
+  from = std::max(from, lo);
+  to = std::min(to, hi);
 }
 
 QImage As32(const QImage& image) {
@@ -150,14 +190,20 @@ QImage RotateCentre(const QImage& source, int angleCcw, QRgb fill, int keepWidth
       const double dx = double(cropX) + 0.5 - ncx;
       // The source position of output pixel 0, half a pixel added so that the shift rounds to
       // the nearest pixel.
-      int64_t fx = std::llround((dx * cs + dy * sn + cx) * kOne);
-      int64_t fy = std::llround((-dx * sn + dy * cs + cy) * kOne);
-      for (int x = 0; x < outW; ++x, fx += stepX, fy += stepY) {
-        const int64_t ix = fx >> 32, iy = fy >> 32;
-        out[x] = (uint64_t(ix) >= uint64_t(w) || uint64_t(iy) >= uint64_t(h))
-                     ? fill
-                     : (reinterpret_cast<const QRgb*>(bits + iy * bpl)[ix] | 0xFF000000);
-      }
+      const int64_t fx = std::llround((dx * cs + dy * sn + cx) * kOne);
+      const int64_t fy = std::llround((-dx * sn + dy * cs + cy) * kOne);
+      // The output pixels whose source lies inside the picture are one run of the row: the
+      // run is found exactly, the pixels beside it are the fill and those in it are read
+      // without a test each.
+      int64_t from = 0, to = outW;
+      InsideRun(fx, stepX, int64_t{w} << 32, from, to);
+      InsideRun(fy, stepY, int64_t{h} << 32, from, to);
+      if (to <= from) from = to = 0;
+      std::fill(out, out + from, fill);
+      int64_t px = fx + from * stepX, py = fy + from * stepY;
+      for (int64_t x = from; x < to; ++x, px += stepX, py += stepY)
+        out[x] = reinterpret_cast<const QRgb*>(bits + (py >> 32) * bpl)[px >> 32] | 0xFF000000;
+      std::fill(out + to, out + outW, fill);
     }
   });
   return dst;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,6 +56,39 @@ TEST(ParallelRows, FinishesWhenThePoolIsBusy) {
   pool->waitForDone();
   ASSERT_TRUE(done) << "the banded work never finished";
   EXPECT_EQ(worked.load(), 800);
+}
+
+// A pool thread that the system keeps waiting in the middle of its rows holds back only a small
+// part of them: the caller works on through the rest instead of waiting for the whole of that
+// thread's share.
+TEST(ParallelRows, AThreadKeptWaitingHoldsBackLittle) {
+  if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one core";
+  constexpr int kRows = 800;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> worked{0};
+  std::atomic<bool> poolStarted{false}, callerWaited{false}, heldBack{false};
+  std::atomic<bool> releasedByProgress{false};
+  const auto waitFor = [](const auto& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  };
+  core::ParallelRows(0, kRows, 2, [&](int y0, int y1) {
+    if (std::this_thread::get_id() == caller) {
+      // The caller starts once the pool thread has its first rows.
+      if (!callerWaited.exchange(true)) waitFor([&] { return poolStarted.load(); });
+    } else if (!heldBack.exchange(true)) {
+      poolStarted = true;
+      // Kept waiting until the others have worked all but a quarter of its even share.
+      releasedByProgress = waitFor([&] { return worked.load() >= kRows - kRows / 4; });
+    }
+    worked += y1 - y0;
+  });
+  EXPECT_EQ(worked.load(), kRows);
+  EXPECT_TRUE(releasedByProgress.load()) << "the caller waited for the held-back thread's rows";
 }
 
 }  // namespace
