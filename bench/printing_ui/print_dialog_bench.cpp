@@ -11,6 +11,7 @@
 #include "bench/support/bench_run.h"
 #include "printing/print_layout.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
 #include "tests/support/fake_doc_context.h"
 
 namespace {

@@ -32,6 +32,8 @@
 #include "printing/print_dialog_rules.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
+#include "printing/ui/print_sheet_box.h"
 #include "printing/ui/frm_print_preview.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
@@ -161,7 +163,7 @@ TEST_F(PrintDialog, WithoutLayoutsPrintAndPreviewAreOffAndTheSheetShowsThePrinte
   EXPECT_FALSE(Child<QPushButton>(*form, "mbTBXButton1")->isEnabled());
   EXPECT_FALSE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
   // The white page is drawn in the middle of the grey paint box.
-  const QImage sheet = form->SheetBitmap();
+  const QImage sheet = form->Sheet().Picture();
   ASSERT_FALSE(sheet.isNull());
   EXPECT_EQ(sheet.pixelColor(sheet.width() / 2, sheet.height() / 2), QColor(Qt::white));
   EXPECT_EQ(sheet.pixelColor(2, 2), QColor(0x80, 0x80, 0x80));
@@ -209,10 +211,10 @@ TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientatio
   EXPECT_EQ(Child<QLineEdit>(*form, "Edit2")->text(), printdlg::FormatNumber(215.9));
   EXPECT_EQ(Child<QLineEdit>(*form, "Edit3")->text(), printdlg::FormatNumber(279.4));
   EXPECT_TRUE(form->LayoutModified());
-  const int portraitZoom = form->Zoom();
+  const int portraitZoom = form->Sheet().Zoom();
   QTest::mouseClick(Child<QPushButton>(*form, "Image2"), Qt::LeftButton);
   EXPECT_EQ(form->SelectedLayout()->FOrientation, 2);
-  EXPECT_NE(form->Zoom(), portraitZoom) << "the landscape page is fitted anew";
+  EXPECT_NE(form->Sheet().Zoom(), portraitZoom) << "the landscape page is fitted anew";
   // Closing asks about the changes; Cancel keeps the dialog.
   ScopedMessageAnswers answers({dialogs::mrCancel});
   form->CancelBClick();
@@ -226,7 +228,7 @@ TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
   WriteLayout(dir_.path(), "B", {{4, 10, 10, 0, 0}});
   auto form = Open(QStringLiteral("A"));
   TPrintLayout* a = form->SelectedLayout();
-  form->AddLabel(4);
+  form->Labels().AddLabel(4);
   ASSERT_EQ(a->FPlacedItems.size(), 2u);
   {
     ScopedMessageAnswers answers({dialogs::mrNo});
@@ -240,7 +242,7 @@ TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
   EXPECT_FALSE(form->LayoutModified());
   EXPECT_FALSE(Child<QAction>(*form, "SaveA")->isEnabled());
   // Yes saves: the file holds the change.
-  form->AddLabel(1);
+  form->Labels().AddLabel(1);
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
     form->SelectLayoutByName(QStringLiteral("A"));
@@ -423,15 +425,15 @@ TEST_F(PrintDialog, ClickingRowsSelectsTheLayoutAndTheLabelTheyShow) {
   EXPECT_TRUE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
   EXPECT_EQ(labels->topLevelItemCount(), 2);
   commandsOn(true);
-  EXPECT_FALSE(SheetShowsASelectedLabel(form->SheetBitmap()));
+  EXPECT_FALSE(SheetShowsASelectedLabel(form->Sheet().Picture()));
 
   ClickRow(labels, 1);
-  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 1);
   EXPECT_EQ(Child<QLineEdit>(*form, "Edit4")->text(), printdlg::FormatNumber(33.5));
   EXPECT_TRUE(Child<QLineEdit>(*form, "Edit4")->isEnabled());
   EXPECT_TRUE(Child<QPushButton>(*form, "SpeedButton2")->isEnabled()) << "the label can be deleted";
   EXPECT_EQ(Child<QLabel>(*form, "Label1")->text(), QStringLiteral("Outer")) << "a disc's size fields";
-  EXPECT_TRUE(SheetShowsASelectedLabel(form->SheetBitmap()));
+  EXPECT_TRUE(SheetShowsASelectedLabel(form->Sheet().Picture()));
 
   // Control and a click on the selected layout: no layout, nothing to print, and moving the
   // pointer over the sheet changes none of that.
@@ -642,19 +644,19 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   QTest::mouseMove(pb, inside);
   EXPECT_EQ(pb->toolTip(), PrintKindName(4)) << "the hint names the label under the pointer";
   QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
-  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 1);
   EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->currentItem()->text(0), PrintKindName(4));
   // The disc's frame is red: some pixel of the sheet is pure red now.
   bool red = false;
-  const QImage sheet = form->SheetBitmap();
+  const QImage sheet = form->Sheet().Picture();
   for (int y = 0; y < sheet.height() && !red; ++y)
     for (int x = 0; x < sheet.width() && !red; ++x) red = sheet.pixel(x, y) == qRgb(255, 0, 0);
   EXPECT_TRUE(red);
   // A right click selects and opens the label menu.
   QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
-  EXPECT_EQ(form->SelectedLabel(), -1) << "a click outside every label selects none";
+  EXPECT_EQ(form->Labels().SelectedLabel(), -1) << "a click outside every label selects none";
   QTest::mousePress(pb, Qt::RightButton, {}, inside);
-  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 1);
   auto* menu = Child<QMenu>(*form, "LabelMenu");
   EXPECT_TRUE(menu->isVisible());
   menu->close();
@@ -662,7 +664,7 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   form->SimpleAExecute();
   QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
   QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
-  EXPECT_EQ(form->SelectedLabel(), -1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), -1);
 }
 
 TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
@@ -672,7 +674,7 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   doc_.Label().UpdateSideSizes();
   auto form = Open();
   TPrintLayout* layout = form->SelectedLayout();
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   auto* left = Child<QLineEdit>(*form, "Edit4");
   auto* top = Child<QLineEdit>(*form, "Edit5");
   EXPECT_EQ(left->text(), printdlg::FormatNumber(10));
@@ -695,7 +697,7 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   left->setText(QStringLiteral("-"));
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
   // Attached to the other label's right edge: it sits flush against it.
-  form->SelectLabel(1);
+  form->Labels().SelectLabel(1);
   auto* mode = Child<QComboBox>(*form, "ComboBox1");
   mode->setCurrentIndex(1);
   Child<QComboBox>(*form, "ComboBox3")->setCurrentIndex(0);
@@ -704,7 +706,7 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->GetLeft(), 12.5 + 45);
   EXPECT_FALSE(Child<QLineEdit>(*form, "Edit4")->isVisibleTo(form.get()));
   // Label 0 may no longer be attached to label 1 (it would hang on itself).
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   EXPECT_EQ(Child<QComboBox>(*form, "ComboBox2")->count(), 0);
   Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(1);
   EXPECT_NE(layout->FPlacedItems[0]->FAligned, 1) << "nothing to attach to: the mode stays";
@@ -721,7 +723,7 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
 TEST_F(PrintDialog, NumberFieldsFilterKeysAndFormatOnLeaving) {
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   auto* left = Child<QLineEdit>(*form, "Edit4");
   left->setFocus();
   left->clear();
@@ -744,7 +746,7 @@ TEST_F(PrintDialog, NumberFieldsUseTheLocalesCommaAndTakeAPointForIt) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   auto* left = Child<QLineEdit>(*form, "Edit4");
   EXPECT_EQ(left->text(), QStringLiteral("10,000"));
   left->setFocus();
@@ -765,10 +767,10 @@ TEST_F(PrintDialog, AddDeleteAndTicks) {
   EXPECT_EQ(list->topLevelItem(2)->text(0), PrintKindName(1) + " (3)");
   TPrintLayout* layout = form->SelectedLayout();
   // Deleting label 0: label 2 (attached to it) becomes absolute and index 1.
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
-    form->DeleteItemAExecute();
+    form->Labels().DeleteItemAExecute();
     EXPECT_TRUE(answers.texts[0].contains(PrintKindName(1)));
   }
   ASSERT_EQ(layout->FPlacedItems.size(), 2u);
@@ -776,14 +778,14 @@ TEST_F(PrintDialog, AddDeleteAndTicks) {
   EXPECT_EQ(layout->FPlacedItems[1]->FAligned, 0);
   EXPECT_EQ(list->topLevelItemCount(), 2);
   // Adding a disc: listed last and selected.
-  form->AddLabel(4);
+  form->Labels().AddLabel(4);
   EXPECT_EQ(list->topLevelItemCount(), 3);
-  EXPECT_EQ(form->SelectedLabel(), 2);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 2);
   EXPECT_EQ(layout->FPlacedItems[2]->FItem->FKind, 4);
   // Ticks go into FEnabled and leave the layout unmodified by themselves.
-  form->ASelectAllExecute(2);
+  form->Labels().ASelectAllExecute(2);
   for (const auto& item : layout->FPlacedItems) EXPECT_FALSE(item->FEnabled);
-  form->ASelectAllExecute(0);
+  form->Labels().ASelectAllExecute(0);
   for (const auto& item : layout->FPlacedItems) EXPECT_TRUE(item->FEnabled);
   // Save writes the changed layout; it reads back with the disc.
   form->SaveAExecute();
@@ -803,7 +805,7 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
       ADD_FAILURE() << "the grid tool opened after No";
       return int(QDialog::Rejected);
     });
-    form->AGridLayoutExecute();
+    form->Labels().AGridLayoutExecute();
     SetGridLayoutHook(std::move(old));
     EXPECT_EQ(layout->FPlacedItems.size(), 1u);
   }
@@ -820,7 +822,7 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
     EXPECT_FALSE(g.findChild<QLineEdit*>("LabHeight")->isVisibleTo(&g));
     return int(QDialog::Accepted);
   });
-  form->AGridLayoutExecute();
+  form->Labels().AGridLayoutExecute();
   SetGridLayoutHook(std::move(old));
   ASSERT_EQ(layout->FPlacedItems.size(), 4u);
   EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItemCount(), 4);
