@@ -1063,7 +1063,7 @@ void TPrintLayoutForm::pbMouseMove(QPoint p) {
   if (!SelectedLayout()) return;
   const int i = LabelAtPoint(p);
   // A kind's name may come from a language file: it shows as typed.
-  const QString hint = FLabels->LabelCaption(i);
+  const QString hint = PlainToolTip(FLabels->LabelCaption(i));
   pb->setToolTip(hint);
   if (pb->isVisible()) QToolTip::showText(pb->mapToGlobal(p), hint, pb);
 }
