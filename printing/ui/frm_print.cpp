@@ -547,8 +547,8 @@ void TPrintLayoutForm::LayoutsLBSelectItem() {
     CheckBox1->setChecked(layout->FPrinterPageSize);
     Edit2->setEnabled(!CheckBox1->isChecked());
     Edit3->setEnabled(!CheckBox1->isChecked());
-    Edit2->setText(FormatNumber(layout->FCustomPageWidth));
-    Edit3->setText(FormatNumber(layout->FCustomPageHeight));
+    Edit2->setText(FormatNumber(layout->CustomPageWidth()));
+    Edit3->setText(FormatNumber(layout->CustomPageHeight()));
   } else {
     LayoutName->clear();
     UnitsCB->setCurrentIndex(0);
@@ -895,10 +895,9 @@ void TPrintLayoutForm::UnitsCBChange() {
   const double f = LayoutUnitFactor(layout->FUnits);
   layout->SetUnits(UnitsCB->currentIndex());
   const double nf = LayoutUnitFactor(layout->FUnits);
-  layout->FCustomPageWidth = layout->FCustomPageWidth * nf / f;
-  layout->FCustomPageHeight = layout->FCustomPageHeight * nf / f;
-  Edit2->setText(FormatNumber(layout->FCustomPageWidth));
-  Edit3->setText(FormatNumber(layout->FCustomPageHeight));
+  layout->SetCustomPageSize(layout->CustomPageWidth() * nf / f, layout->CustomPageHeight() * nf / f);
+  Edit2->setText(FormatNumber(layout->CustomPageWidth()));
+  Edit3->setText(FormatNumber(layout->CustomPageHeight()));
   FLabels->ShowSelectedValues();
   MarkModified();
   PrepareSheet();
@@ -920,11 +919,14 @@ void TPrintLayoutForm::CheckBox1Click() {
 void TPrintLayoutForm::Edit2Change() {
   TPrintLayout* layout = SelectedLayout();
   if (FUpdating || !layout) return;
-  double v = 0;
-  if (ParseNumber(Edit2->text(), &v) && v >= 0 && v <= layout->FromInches(kMaxLayoutLengthInches))
-    layout->FCustomPageWidth = v;
-  if (ParseNumber(Edit3->text(), &v) && v >= 0 && v <= layout->FromInches(kMaxLayoutLengthInches))
-    layout->FCustomPageHeight = v;
+  // A length that is no number or out of range keeps the old one.
+  const auto length = [&](const TmbTBXEdit* edit, double old) {
+    double v = 0;
+    const bool ok = ParseNumber(edit->text(), &v) && v >= 0 && v <= layout->FromInches(kMaxLayoutLengthInches);
+    return ok ? v : old;
+  };
+  layout->SetCustomPageSize(length(Edit2, layout->CustomPageWidth()),
+                            length(Edit3, layout->CustomPageHeight()));
   MarkModified();
   PrepareSheet();
   DrawSheet();
@@ -1104,8 +1106,7 @@ bool TPrintLayoutForm::SizeCheck() {
     }
     case 2: {
       dialogs::MessageDlg(Tr(IDS_72), dialogs::mtInformation, dialogs::mbOK, this);
-      item.FWidth = 0;
-      item.FHeight = 0;
+      item.SetSize(0, 0);
       printdlg::CopySizeToKind(*layout, item);
       MarkModified();
       PrepareSheet();

@@ -357,9 +357,9 @@ void TPlacedLabelsPanel::FillLabelEditors() {
   const int index = SelectedLabel();
   Edit4->setText(FormatNumber(item->FLeft));
   Edit5->setText(FormatNumber(item->FTop));
-  mbTBXEdit1->setText(FormatNumber(item->FWidth));
-  mbTBXEdit2->setText(FormatNumber(item->FHeight));
-  const bool fromDesign = item->FWidth == 0 || item->FHeight == 0;
+  mbTBXEdit1->setText(FormatNumber(item->Width()));
+  mbTBXEdit2->setText(FormatNumber(item->Height()));
+  const bool fromDesign = item->Width() == 0 || item->Height() == 0;
   mbTBXCheckBox1->setChecked(fromDesign);
   mbTBXEdit1->setEnabled(!fromDesign);
   mbTBXEdit2->setEnabled(!fromDesign);
@@ -460,18 +460,17 @@ void TPlacedLabelsPanel::Edit4Change() {
   TPlacedPrintItem* item = SelectedItem();
   if (FUpdating || !layout || !item) return;
   const double maxLength = layout->FromInches(kMaxLayoutLengthInches);
-  const auto take = [&](const TmbTBXEdit* edit, double& field, bool length) {
+  // A value that is no number or out of range keeps the old one.
+  const auto take = [&](const TmbTBXEdit* edit, double old, bool length) {
     double v = 0;
-    if (!ParseNumber(edit->text(), &v)) return;
-    if (std::fabs(v) > maxLength || (length && v < 0)) return;  // keeps the old value
-    field = v;
+    if (!ParseNumber(edit->text(), &v)) return old;
+    if (std::fabs(v) > maxLength || (length && v < 0)) return old;
+    return v;
   };
-  take(Edit4, item->FLeft, false);
-  take(Edit5, item->FTop, false);
-  if (!mbTBXCheckBox1->isChecked()) {
-    take(mbTBXEdit1, item->FWidth, true);
-    take(mbTBXEdit2, item->FHeight, true);
-  }
+  item->FLeft = take(Edit4, item->FLeft, false);
+  item->FTop = take(Edit5, item->FTop, false);
+  if (!mbTBXCheckBox1->isChecked())
+    item->SetSize(take(mbTBXEdit1, item->Width(), true), take(mbTBXEdit2, item->Height(), true));
   CopySizeToKind(*layout, *item);
   FHost.LayoutChanged();
   FHost.RedrawSheet(false);
@@ -486,20 +485,24 @@ void TPlacedLabelsPanel::mbTBXCheckBox1Click() {
   if (FUpdating || !layout || !item) return;
   FHost.LayoutChanged();
   if (fromDesign) {
-    item->FWidth = 0;
-    item->FHeight = 0;
+    item->SetSize(0, 0);
   } else {
     const QSizeF design = DesignSizeInches(FDesign, item->FItem ? item->FItem->FKind : 0);
-    item->FWidth = InchesToMeasUnit(design.width(), layout->FUnits);
-    item->FHeight = InchesToMeasUnit(design.height(), layout->FUnits);
+    item->SetSize(InchesToMeasUnit(design.width(), layout->FUnits),
+                  InchesToMeasUnit(design.height(), layout->FUnits));
   }
   FUpdating = true;
-  mbTBXEdit1->setText(FormatNumber(item->FWidth));
-  mbTBXEdit2->setText(FormatNumber(item->FHeight));
+  mbTBXEdit1->setText(FormatNumber(item->Width()));
+  mbTBXEdit2->setText(FormatNumber(item->Height()));
   FUpdating = false;
-  double v = 0;
-  if (!fromDesign && ParseNumber(mbTBXEdit1->text(), &v)) item->FWidth = v;
-  if (!fromDesign && ParseNumber(mbTBXEdit2->text(), &v)) item->FHeight = v;
+  // The size as the fields read it back.
+  double width = item->Width();
+  double height = item->Height();
+  if (!fromDesign) {
+    ParseNumber(mbTBXEdit1->text(), &width);
+    ParseNumber(mbTBXEdit2->text(), &height);
+    item->SetSize(width, height);
+  }
   CopySizeToKind(*layout, *item);
   FHost.RedrawSheet(false);
 }
@@ -553,7 +556,7 @@ void TPlacedLabelsPanel::ShowSelectedValues() {
   FUpdating = true;
   Edit4->setText(FormatNumber(item->FLeft));
   Edit5->setText(FormatNumber(item->FTop));
-  mbTBXEdit1->setText(FormatNumber(item->FWidth));
-  mbTBXEdit2->setText(FormatNumber(item->FHeight));
+  mbTBXEdit1->setText(FormatNumber(item->Width()));
+  mbTBXEdit2->setText(FormatNumber(item->Height()));
   FUpdating = wasUpdating;
 }

@@ -201,8 +201,7 @@ TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientatio
   {
     auto layout = TPrintLayout::Create(dir_.path() + "/Custom.xml", Kinds());
     layout->FPrinterPageSize = false;
-    layout->FCustomPageWidth = 8.5;
-    layout->FCustomPageHeight = 11;
+    layout->SetCustomPageSize(8.5, 11);
     layout->SaveToFile(dir_.path() + "/Custom.xml");
   }
   auto form = Open();
@@ -550,8 +549,7 @@ TEST_F(PrintDialog, SizeCheckAsksOnlyForADifferenceOfAThousandthOrMore) {
     WriteLayout(dir_.path(), name, {{1, 0.5, 0.5, 0, 0}}, 0);
     auto form = Open(name);
     // Files hold three decimals: the size goes in directly.
-    form->SelectedLayout()->FPlacedItems[0]->FWidth = c.width;
-    form->SelectedLayout()->FPlacedItems[0]->FHeight = c.width == 0 ? 0 : 4.7;
+    form->SelectedLayout()->FPlacedItems[0]->SetSize(c.width, c.width == 0 ? 0 : 4.7);
     int asked = 0;
     auto old = SetCorrectSizeHook([&](TfrmCorrectSize&) {
       ++asked;
@@ -606,8 +604,8 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
     SetCorrectSizeHook(std::move(old));
     EXPECT_TRUE(form->isVisible());
     for (const auto& item : form->SelectedLayout()->FPlacedItems) {
-      EXPECT_EQ(item->FWidth, 0);
-      EXPECT_EQ(item->FHeight, 0);
+      EXPECT_EQ(item->Width(), 0);
+      EXPECT_EQ(item->Height(), 0);
     }
     EXPECT_TRUE(form->LayoutModified());
   }
@@ -691,8 +689,8 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   ASSERT_TRUE(width->isEnabled());
   width->setText(printdlg::FormatNumber(45));
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
-  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FWidth, 45);
-  EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->FWidth, 45);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->Width(), 45);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->Width(), 45);
   // A text that is no number keeps the old value.
   left->setText(QStringLiteral("-"));
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
@@ -714,10 +712,10 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   auto* fromDesign = Child<QCheckBox>(*form, "mbTBXCheckBox1");
   fromDesign->click();
   EXPECT_TRUE(fromDesign->isChecked());
-  EXPECT_EQ(layout->FPlacedItems[0]->FWidth, 0);
+  EXPECT_EQ(layout->FPlacedItems[0]->Width(), 0);
   fromDesign->click();
-  EXPECT_NEAR(layout->FPlacedItems[0]->FWidth, 40, 0.001);
-  EXPECT_NEAR(layout->FPlacedItems[1]->FHeight, 20, 0.001);
+  EXPECT_NEAR(layout->FPlacedItems[0]->Width(), 40, 0.001);
+  EXPECT_NEAR(layout->FPlacedItems[1]->Height(), 20, 0.001);
 }
 
 TEST_F(PrintDialog, NumberFieldsFilterKeysAndFormatOnLeaving) {

@@ -122,7 +122,7 @@ TEST_F(PrintDialogInput, ANumberFieldLeftWithoutANumberIsReportedAndKeepsItsText
   } cases[] = {
       {"Edit4", "-", [&] { return label.FLeft; }, 10},
       {"Edit5", QLocale().decimalPoint(), [&] { return label.FTop; }, 10},
-      {"Edit3", "-", [&] { return layout->FCustomPageHeight; }, layout->FCustomPageHeight},
+      {"Edit3", "-", [&] { return layout->CustomPageHeight(); }, layout->CustomPageHeight()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
