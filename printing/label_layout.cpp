@@ -3,8 +3,8 @@
 TPlacedSize PlacedSizeOf(const TPlacedPrintItem& item) {
   TPlacedSize size;
   size.Kind = item.FItem != nullptr ? item.FItem->FKind : 0;
-  size.Width = item.FWidth;
-  size.Height = item.FHeight;
+  size.Width = item.Width();
+  size.Height = item.Height();
   size.Unit = item.FLayout != nullptr ? item.FLayout->FUnits : 0;
   return size;
 }

@@ -260,11 +260,11 @@ void TLabelPrintJob::Run() {
   // put back at the end.
   printer::TDevMode* dm = device_.DevMode();
   std::optional<printer::TDevMode> savedDevMode;
-  if (dm != nullptr && !layout_.FPrinterPageSize && layout_.FCustomPageWidth != 0 &&
-      layout_.FCustomPageHeight != 0) {
+  if (dm != nullptr && !layout_.FPrinterPageSize && layout_.CustomPageWidth() != 0 &&
+      layout_.CustomPageHeight() != 0) {
     savedDevMode = *dm;
-    printer::SetCustomPaperSize(*dm, layout_.ToInches(layout_.FCustomPageWidth),
-                                layout_.ToInches(layout_.FCustomPageHeight));
+    printer::SetCustomPaperSize(*dm, layout_.ToInches(layout_.CustomPageWidth()),
+                                layout_.ToInches(layout_.CustomPageHeight()));
   }
   if (dm != nullptr) {
     dm->dmOrientation = layout_.FOrientation == 1 ? printer::DMORIENT_PORTRAIT
@@ -413,8 +413,8 @@ void TLabelPrintJob::BuildEntries() {
     if (it == entries_.end() || kind == kKindBooklet) {
       TTempPrintItem item;
       item.Kind = kind;
-      item.Width = layout_.ToInches(placed->FWidth);
-      item.Height = layout_.ToInches(placed->FHeight);
+      item.Width = layout_.ToInches(placed->Width());
+      item.Height = layout_.ToInches(placed->Height());
       entries_.push_back(item);
       it = entries_.end() - 1;
     }

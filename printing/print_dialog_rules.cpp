@@ -21,11 +21,11 @@ double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 }  // namespace
 
 QSizeF PageSizeInches(const TPrintLayout* layout, QSizeF printerPageInches) {
-  if (!layout || layout->FPrinterPageSize || FloatEqual(layout->FCustomPageWidth, 0) ||
-      FloatEqual(layout->FCustomPageHeight, 0))
+  if (!layout || layout->FPrinterPageSize || FloatEqual(layout->CustomPageWidth(), 0) ||
+      FloatEqual(layout->CustomPageHeight(), 0))
     return printerPageInches;
-  const double w = layout->ToInches(layout->FCustomPageWidth);
-  const double h = layout->ToInches(layout->FCustomPageHeight);
+  const double w = layout->ToInches(layout->CustomPageWidth());
+  const double h = layout->ToInches(layout->CustomPageHeight());
   return layout->FOrientation == 2 ? QSizeF(h, w) : QSizeF(w, h);
 }
 
@@ -59,9 +59,9 @@ QRect LabelSheetRect(const TPlacedPrintItem& item, int zoom, QSize client, QSize
                                pageInches, ppi);
   const int kind = item.FItem ? item.FItem->FKind : 0;
   double w = 0, h = 0;
-  if (item.FWidth != 0 && item.FHeight != 0) {
-    w = toInches(item.FWidth);
-    h = kind == kDiscKind ? w : toInches(item.FHeight);
+  if (item.Width() != 0 && item.Height() != 0) {
+    w = toInches(item.Width());
+    h = kind == kDiscKind ? w : toInches(item.Height());
     if (kind == kBookletKind) w *= 2;
   } else if (item.FItem) {
     w = item.FItem->ToInches(item.FItem->FWidth);
@@ -117,8 +117,8 @@ void DeletePlacedLabel(TPrintLayout& layout, int d) {
 
 QSizeF PlacedSizeInUnits(const TPrintLayout& layout, const TPlacedPrintItem& item) {
   const bool disc = item.FItem && item.FItem->FKind == kDiscKind;
-  if (item.FWidth != 0 && item.FHeight != 0)
-    return QSizeF(item.FWidth, disc ? item.FWidth : item.FHeight);
+  if (item.Width() != 0 && item.Height() != 0)
+    return QSizeF(item.Width(), disc ? item.Width() : item.Height());
   if (!item.FItem) return QSizeF();
   const double w = layout.FromInches(item.FItem->ToInches(item.FItem->FWidth));
   const double h = layout.FromInches(item.FItem->ToInches(item.FItem->FHeight));
@@ -143,8 +143,7 @@ void CopySizeToKind(TPrintLayout& layout, const TPlacedPrintItem& item) {
   for (auto& other : layout.FPlacedItems) {
     if (other.get() == &item || !other->FItem || !item.FItem) continue;
     if (other->FItem->FKind != item.FItem->FKind) continue;
-    other->FWidth = item.FWidth;
-    other->FHeight = item.FHeight;
+    other->SetSize(item.Width(), item.Height());
   }
 }
 
@@ -183,14 +182,14 @@ QSizeF DesignSizeInches(const TCDLabel& label, int kind) {
 int FindSizeMismatch(const TPrintLayout& layout, const TCDLabel& label) {
   for (size_t i = 0; i < layout.FPlacedItems.size(); ++i) {
     const TPlacedPrintItem& item = *layout.FPlacedItems[i];
-    if (!item.FItem || (item.FWidth == 0 && item.FHeight == 0)) continue;
+    if (!item.FItem || (item.Width() == 0 && item.Height() == 0)) continue;
     const QSizeF design = DesignSizeInches(label, item.FItem->FKind);
     const double w = layout.FromInches(design.width());
     const double h = layout.FromInches(design.height());
     // Differs by 0.001 or more: a difference below 0.001 (with a little slack for the binary
     // representation of three-decimal values) passes.
     constexpr double kTolerance = 0.001 - 1e-9;
-    if (std::fabs(item.FWidth - w) >= kTolerance || std::fabs(item.FHeight - h) >= kTolerance)
+    if (std::fabs(item.Width() - w) >= kTolerance || std::fabs(item.Height() - h) >= kTolerance)
       return static_cast<int>(i);
   }
   return -1;

@@ -102,11 +102,11 @@ TPlacedPrintItem::TPlacedPrintItem(TPrintLayout* layout, TPrintItem* item, doubl
       FItem(item),
       FLeft(left),
       FTop(top),
-      FWidth(width),
-      FHeight(height),
       FAligned(aligned),
       FAlignWith(alignWith),
-      FAlignTo(alignTo) {}
+      FAlignTo(alignTo),
+      FWidth(width),
+      FHeight(height) {}
 
 double TPlacedPrintItem::HorizontalExtentInches() const {
   if (FWidth > 0) return FLayout ? FLayout->ToInches(FWidth) : FWidth;
@@ -244,8 +244,7 @@ std::unique_ptr<TPrintLayout> TPrintLayout::CreateNew(const QString& name, int o
   layout->FMediaType = 0;
   layout->FPrinterPageSize = true;
   layout->FGridInfoPresent = false;
-  layout->FCustomPageWidth = 0;
-  layout->FCustomPageHeight = 0;
+  layout->SetCustomPageSize(0, 0);
   return layout;
 }
 
@@ -271,8 +270,7 @@ void TPrintLayout::SetUnits(int units) {
     if (!p) continue;
     p->FLeft *= c;
     p->FTop *= c;
-    p->FWidth *= c;
-    p->FHeight *= c;
+    p->SetSize(p->Width() * c, p->Height() * c);
   }
 }
 

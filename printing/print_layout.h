@@ -57,8 +57,14 @@ class TPlacedPrintItem {
   TPrintItem* FItem = nullptr;      // not owned; one of the layout's kinds
   double FLeft = 0;                 // top-left (FAligned 0) or centre (FAligned 2)
   double FTop = 0;
-  double FWidth = 0;   // own size; both 0 = the design's size. Disc: outer diameter
-  double FHeight = 0;  // disc: hole diameter; sleeve: the whole sheet (two faces and the flap)
+  // The label's own size; both 0 = the design's size. Disc: outer and hole diameter; sleeve:
+  // the whole sheet (two faces and the flap).
+  double Width() const { return FWidth; }
+  double Height() const { return FHeight; }
+  void SetSize(double width, double height) {
+    FWidth = width;
+    FHeight = height;
+  }
   int FAligned = 0;    // 0 absolute top-left, 1 attached, 2 absolute centre
   int FAlignWith = 0;  // index of the target among the layout's placed labels
   int FAlignTo = 0;    // edge of the target: 0 right, 1 bottom, 2 left, 3 top
@@ -66,6 +72,8 @@ class TPlacedPrintItem {
   bool FEnabled = true;  // ticked: drawn in the sheet preview and printed
 
  private:
+  double FWidth = 0;
+  double FHeight = 0;
   double ResolveInches(bool horizontal) const;
   double HorizontalExtentInches() const;
   double VerticalExtentInches() const;
@@ -129,8 +137,13 @@ class TPrintLayout {
   TPrintItemArray FItems;  // the kinds AddItem can place (shared with the caller)
   std::vector<std::unique_ptr<TPlacedPrintItem>> FPlacedItems;  // owned, in file order
   bool FPrinterPageSize = true;
-  double FCustomPageWidth = 0;  // in layout units, portrait sense
-  double FCustomPageHeight = 0;
+  // The page's size when not the printer's, in layout units, portrait sense.
+  double CustomPageWidth() const { return FCustomPageWidth; }
+  double CustomPageHeight() const { return FCustomPageHeight; }
+  void SetCustomPageSize(double width, double height) {
+    FCustomPageWidth = width;
+    FCustomPageHeight = height;
+  }
   int FOrientation = 1;  // 1 portrait, 2 landscape
   QString FFileName;     // empty for a layout never saved
   QString FName;
@@ -150,6 +163,8 @@ class TPrintLayout {
 
  private:
   TPrintLayout() = default;
+  double FCustomPageWidth = 0;
+  double FCustomPageHeight = 0;
 };
 
 using TPrintLayoutArray = std::vector<std::unique_ptr<TPrintLayout>>;

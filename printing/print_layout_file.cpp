@@ -186,8 +186,8 @@ QByteArray TPrintLayout::SaveToBytes() const {
     w.writeAttribute(QStringLiteral("Aligned"), QString::number(p->FAligned));
     w.writeAttribute(QStringLiteral("Left"), FormatLayoutReal(p->FLeft));
     w.writeAttribute(QStringLiteral("Top"), FormatLayoutReal(p->FTop));
-    w.writeAttribute(QStringLiteral("Width"), FormatLayoutReal(p->FWidth));
-    w.writeAttribute(QStringLiteral("Height"), FormatLayoutReal(p->FHeight));
+    w.writeAttribute(QStringLiteral("Width"), FormatLayoutReal(p->Width()));
+    w.writeAttribute(QStringLiteral("Height"), FormatLayoutReal(p->Height()));
     w.writeAttribute(QStringLiteral("AlignWith"), QString::number(p->FAlignWith));
     w.writeAttribute(QStringLiteral("AlignTo"), QString::number(p->FAlignTo));
   }
@@ -309,8 +309,7 @@ void TPrintLayout::LoadFromBytes(const QByteArray& bytes, const QString& fileNam
   FMediaType = v.mediaType;
   FOrientation = v.orientation;
   FPrinterPageSize = v.printerPageSize;
-  FCustomPageWidth = v.customPageWidth;
-  FCustomPageHeight = v.customPageHeight;
+  SetCustomPageSize(v.customPageWidth, v.customPageHeight);
   FGridInfoPresent = v.gridInfoPresent;
   if (v.gridInfoPresent) {
     FGridID = v.gridID;

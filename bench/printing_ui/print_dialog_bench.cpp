@@ -11,6 +11,7 @@
 #include "bench/support/bench_run.h"
 #include "printing/print_layout.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
 #include "tests/support/fake_doc_context.h"
 
 namespace {
@@ -24,8 +25,7 @@ void WriteLayouts(const QString& folder) {
   one->SaveToFile(folder + QStringLiteral("/one.xml"));
   auto grid = TPrintLayout::CreateNew(QStringLiteral("Grid 99 x 99"), 1, 2, kinds);
   grid->FPrinterPageSize = false;
-  grid->FCustomPageWidth = 200;
-  grid->FCustomPageHeight = 297;
+  grid->SetCustomPageSize(200, 297);
   for (int row = 0; row < 99; ++row)
     for (int column = 0; column < 99; ++column)
       grid->AddItem(4, 0, 2 + column * 2, 2 + row * 2.9, 2, 0.5, 0, 0);
@@ -87,7 +87,7 @@ void BM_PageWidthKeystroke(benchmark::State& state) {
     QApplication::processEvents();
     shorten = !shorten;
   }
-  if (d.form->SelectedLayout()->FCustomPageWidth != 200 && d.form->SelectedLayout()->FCustomPageWidth != 20)
+  if (d.form->SelectedLayout()->CustomPageWidth() != 200 && d.form->SelectedLayout()->CustomPageWidth() != 20)
     state.SkipWithError("the keys did not reach the page width");
 }
 BENCHMARK(BM_PageWidthKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,20 +1,17 @@
 #pragma once
 // The print dialog: the print layouts of the layouts folder with their properties, the labels
-// placed on the selected layout (added, deleted, moved, sized, attached, ticked, made into a
-// grid), a scaled preview of the sheet with the design's parts drawn in, and the printer, tray,
-// media type and copies of the job. Print checks that the layout's label sizes match the
-// design first. It also serves "Get From Print Layout", which only chooses a layout.
+// placed on the selected layout (their panel), a scaled preview of the sheet with the design's
+// parts drawn in (the sheet box), and the printer, tray, media type and copies of the job.
+// Print checks that the layout's label sizes match the design first. It also serves "Get From
+// Print Layout", which only chooses a layout. The print command around it is in print_command.h.
 #include <QDialog>
-#include <QIcon>
 #include <QImage>
 #include <QString>
-#include <QVector>
 #include <functional>
-#include <map>
 #include <memory>
 
-#include "core/document/placed_size.h"
 #include "printing/print_layout.h"
+#include "printing/ui/placed_labels_panel.h"
 
 class QAction;
 class QLabel;
@@ -37,19 +34,9 @@ namespace printdlg {
 class TSheetBox;
 }
 
-class TPrintLayoutForm : public QDialog {
+class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   Q_OBJECT
  public:
-  // The texts of the form (numbers of its language table).
-  enum : int {
-    IDS_1 = 1, IDS_2 = 2, IDS_6 = 6, IDS_9 = 9, IDS_10 = 10, IDS_11 = 11, IDS_12 = 12,
-    IDS_16 = 16, IDS_17 = 17, IDS_18 = 18, IDS_19 = 19,
-    IDS_20 = 20, IDS_21 = 21, IDS_25 = 25, IDS_26 = 26, IDS_27 = 27, IDS_29 = 29, IDS_48 = 48,
-    IDS_49 = 49, IDS_50 = 50, IDS_59 = 59, IDS_61 = 61, IDS_62 = 62, IDS_63 = 63, IDS_64 = 64,
-    IDS_65 = 65, IDS_66 = 66, IDS_69 = 69, IDS_70 = 70, IDS_71 = 71, IDS_72 = 72, IDS_74 = 74,
-    IDS_75 = 75,
-  };
-
   // The design printed (its label, and the calls that tell its window what changed) must
   // outlive the form.
   explicit TPrintLayoutForm(TDocContext& doc, QWidget* parent = nullptr);
@@ -63,7 +50,7 @@ class TPrintLayoutForm : public QDialog {
   // skipped with a warning.
   void LoadLayouts(const QString& folder = QString());
   // The layout of the selected row, or nullptr.
-  TPrintLayout* SelectedLayout() const;
+  TPrintLayout* SelectedLayout() const override;
   // The dialog only chooses a layout: no LightScribe, no size check, OK and Cancel captions.
   void SetDimensionsOnly(const QString& okCaption, const QString& cancelCaption);
   bool DimensionsOnly() const { return FDimensionsOnly; }
@@ -74,7 +61,6 @@ class TPrintLayoutForm : public QDialog {
   int Copies() const;
 
   // ---- the dialog's handlers, also driven by tests ------------------------------------------
-  void FormShow();
   void OKBClick();
   void CancelBClick();
   void mbTBXButton1Click();  // Preview
@@ -92,23 +78,14 @@ class TPrintLayoutForm : public QDialog {
   void ExportAExecute();
   void ImportFileAExecute();
   void ImportURLAExecute();
-  void AddLabel(int kind);   // an item of the Add-label menu
-  void AddItemAExecute();    // opens the Add-label menu
-  void DeleteItemAExecute();
-  void ASelectAllExecute(int mode);  // 0 select all, 1 deselect all, 2 invert
-  void AGridLayoutExecute();
   bool AskSaveModified(bool canCancel);
   // Selects a row of the layouts list by its caption (letter case ignored); the first row when
   // none matches.
   void SelectLayoutByName(const QString& name);
-  void SelectLabel(int index);
-  int SelectedLabel() const;
-  void pbMouseDown(QPoint p, Qt::MouseButton button);
-  void pbMouseMove(QPoint p);
   int LabelAtPoint(QPoint p) const;
-  // The sheet picture as last drawn.
-  const QImage& SheetBitmap() const { return FSheetBitmap; }
-  int Zoom() const { return FZoom; }
+  // The panel of the selected layout's labels, and the sheet.
+  TPlacedLabelsPanel& Labels() const { return *FLabels; }
+  const printdlg::TSheetBox& Sheet() const { return *pb; }
   bool LayoutModified() const { return FModifiedLayout != nullptr; }
   const TPrintLayoutArray& Layouts() const { return FLayouts; }
 
@@ -131,8 +108,8 @@ class TPrintLayoutForm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void FormShow();
   void BuildControls();
-  QWidget* BuildLabelsGroup();
   void ConnectHandlers();
   void FillLayoutsList();
   // The layout a row of the layouts list stands for (nullptr: none), and the row of a layout.
@@ -162,36 +139,17 @@ class TPrintLayoutForm : public QDialog {
   void Edit2Change();
   void MediaTypeCBChange();
   void TrayChange();
-  void FillLabelList();
-  void ListView1SelectItem();
-  void ListView1Click();
-  void ComboBox1Change();
-  void ComboBox2Change();
-  void ComboBox3Change();
-  void Edit4Change();
-  void mbTBXCheckBox1Click();
-  void FillLabelEditors();
-  void ApplyPositionControls(int mode);
-  TPlacedPrintItem* SelectedItem();
   bool SizeCheck();
-  void ShowLabelMenu(QPoint global);
+  void pbMouseDown(QPoint p, Qt::MouseButton button);
+  void pbMouseMove(QPoint p);
+  // What the labels panel asks of the dialog.
+  void LayoutChanged() override;
+  void RedrawSheet(bool labelsAdded) override;
 
   TDocContext& FDoc;
-  bool FSheetPaintSuspended = false;
   bool FUpdating = false;
-  int FZoom = 100;
   TPrintItemArray FItems;
   TPrintLayoutArray FLayouts;
-  QImage FSheetBitmap;
-  // Each kind's thumbnail as scaled for the sheet, shared by every label of that kind, and the
-  // picture it was scaled from; kept while the zoom stays.
-  struct TSheetPicture {
-    qint64 source = 0;
-    QImage picture;
-  };
-  std::map<int, TSheetPicture> FSheetPictures;
-  // The small picture of each kind in the label list.
-  std::map<int, QIcon> FKindIcons;
   bool FFirstShow = true;
   int FOrientation = 1;
   TPrintLayout* FModifiedLayout = nullptr;
@@ -241,36 +199,7 @@ class TPrintLayoutForm : public QDialog {
   QLabel* Label11 = nullptr;  // Height
   TmbTBXEdit* Edit3 = nullptr;
 
-  TmbTBXGroupBox* GroupBox3 = nullptr;
-  TmbTBXTreeView* ListView1 = nullptr;
-  QLabel* Label4 = nullptr;
-  TmbTBXButton* SpeedButton1 = nullptr;
-  TmbTBXButton* SpeedButton2 = nullptr;
-  TmbTBXButton* mbTBXButton2 = nullptr;
-  TmbTBXGroupBox* GroupBox4 = nullptr;
-  TmbTBXComboBox* ComboBox1 = nullptr;
-  QLabel* Label8 = nullptr;
-  TmbTBXEdit* Edit4 = nullptr;
-  QLabel* Label9 = nullptr;
-  TmbTBXEdit* Edit5 = nullptr;
-  TmbTBXComboBox* ComboBox2 = nullptr;
-  TmbTBXComboBox* ComboBox3 = nullptr;
-  TmbTBXGroupBox* mbTBXGroupBox1 = nullptr;
-  TmbTBXCheckBox* mbTBXCheckBox1 = nullptr;
-  QLabel* Label1 = nullptr;
-  TmbTBXEdit* mbTBXEdit1 = nullptr;
-  QLabel* Label7 = nullptr;
-  TmbTBXEdit* mbTBXEdit2 = nullptr;
-  QAction* AddItemA = nullptr;
-  QAction* DeleteItemA = nullptr;
-  QAction* ASelectAll = nullptr;
-  QAction* ADeselectAll = nullptr;
-  QAction* AInvertSelection = nullptr;
-  QAction* AGridLayout = nullptr;
-  QMenu* AddLabelMenu = nullptr;
-  QMenu* LabelMenu = nullptr;
-  QMenu* LabelMenuAdd = nullptr;
-
+  TPlacedLabelsPanel* FLabels = nullptr;
   TmbTBXPanel* MainPanel = nullptr;
   printdlg::TSheetBox* pb = nullptr;
   TmbTBXButton* OKB = nullptr;
@@ -280,23 +209,3 @@ class TPrintLayoutForm : public QDialog {
 };
 
 using TfrmPrint = TPrintLayoutForm;
-
-// The print command of the main window on a design (also "Get From Print Layout" with
-// dimensionsOnly): renders the thumbnails, shows the dialog with the last layout used, and on
-// Print prints the design on the current printer with the chosen layout, copies, paper source
-// and media type. With dimensionsOnly, the chosen layout's label sizes go to *sizes and the
-// answer tells whether a layout was chosen (texts.Ok and texts.Cancel caption the buttons
-// then). "LastPrintLayout" and "ShowSimplePrint" are kept in the settings.
-struct TPrintCommandTexts {
-  QString Ok;
-  QString Cancel;
-};
-bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintCommandTexts& texts,
-                   QWidget* parent, QVector<TPlacedSize>* sizes = nullptr);
-
-// The parts of the print command, for tests that drive the form without its modal loop.
-// Fills a created form as the command does (thumbnails, last layout, layouts).
-void PreparePrintForm(TPrintLayoutForm& form, TDocContext& doc, const QString& layoutsFolder = {});
-// Prints the design with the form's selected layout, copies and the printer's paper source.
-// Errors reach the user as a message; false when nothing was printed.
-bool PrintFromForm(TPrintLayoutForm& form, TDocContext& doc);

@@ -620,8 +620,7 @@ TEST(PrintCancel, CancelAfterTheFirstEntryAbortsAndPutsEverythingBack) {
   const TPoint frontOrigin = label.FFront->FOrigin;
   auto layout = NewLayout();
   layout->FPrinterPageSize = false;
-  layout->FCustomPageWidth = 8;
-  layout->FCustomPageHeight = 10;
+  layout->SetCustomPageSize(8, 10);
   Place(*layout, 1, 0.5, 0.5);
   Place(*layout, 4, 0.5, 5.5);
   Place(*layout, 6, 1, 1);
@@ -673,8 +672,7 @@ TEST(PrintPaper, ACustomSizeWithAZeroSideLeavesThePrintersPaper) {
   TCDLabel label;
   auto layout = NewLayout();
   layout->FPrinterPageSize = false;
-  layout->FCustomPageWidth = 0;
-  layout->FCustomPageHeight = 5;
+  layout->SetCustomPageSize(0, 5);
   layout->FOrientation = 2;
   Place(*layout, 1, 0.5, 0.5);
   TRecordingDevice dev;
@@ -703,8 +701,7 @@ TEST(PrintCancel, AFailureDropsTheJobAndPutsEverythingBack) {
   label.FCurrentSide = siDisc;
   auto layout = NewLayout();
   layout->FPrinterPageSize = false;
-  layout->FCustomPageWidth = 5;
-  layout->FCustomPageHeight = 7;
+  layout->SetCustomPageSize(5, 7);
   Place(*layout, 1, 0.5, 0.5);
   TFailingDevice dev;
   const printer::TDevMode before = dev.devMode;

@@ -25,13 +25,11 @@ TEST(PrintDialogRules, PageOfThePreview) {
   EXPECT_EQ(PageSizeInches(nullptr, printer), printer);
   auto layout = NewLayout(2);
   layout->FPrinterPageSize = false;
-  layout->FCustomPageWidth = 0;
-  layout->FCustomPageHeight = 0;
+  layout->SetCustomPageSize(0, 0);
   EXPECT_EQ(PageSizeInches(layout.get(), printer), printer) << "0 x 0 previews the printer's page";
-  layout->FCustomPageWidth = 210;
-  layout->FCustomPageHeight = 0.0005;
+  layout->SetCustomPageSize(210, 0.0005);
   EXPECT_EQ(PageSizeInches(layout.get(), printer), printer) << "a length of 0 within 0.001";
-  layout->FCustomPageHeight = 297;
+  layout->SetCustomPageSize(layout->CustomPageWidth(), 297);
   layout->FOrientation = 2;
   const QSizeF landscape = PageSizeInches(layout.get(), printer);
   EXPECT_NEAR(landscape.width(), 297 / 25.4, 1e-9);
@@ -162,8 +160,8 @@ TEST(PrintDialogRules, GridOfFrontsAndOfDiscs) {
     EXPECT_EQ(item.FItem->FKind, 1);
     EXPECT_NEAR(item.FLeft, lefts[i % 3], 1e-9);
     EXPECT_NEAR(item.FTop, tops[i / 3], 1e-9);
-    EXPECT_DOUBLE_EQ(item.FWidth, 4.75);
-    EXPECT_DOUBLE_EQ(item.FHeight, 4.7);
+    EXPECT_DOUBLE_EQ(item.Width(), 4.75);
+    EXPECT_DOUBLE_EQ(item.Height(), 4.7);
   }
   EXPECT_TRUE(layout->FGridInfoPresent);
   EXPECT_EQ(layout->FGridID, 1);
@@ -186,7 +184,7 @@ TEST(PrintDialogRules, GridOfFrontsAndOfDiscs) {
   in.Left = std::numeric_limits<double>::quiet_NaN();
   BuildGrid(*layout, in);
   EXPECT_EQ(layout->FPlacedItems.size(), 99u);
-  EXPECT_EQ(layout->FPlacedItems[0]->FWidth, 0);
+  EXPECT_EQ(layout->FPlacedItems[0]->Width(), 0);
   EXPECT_EQ(layout->FPlacedItems[0]->FLeft, 0);
 }
 

@@ -37,8 +37,7 @@ std::unique_ptr<TPrintLayout> FullLayout(const TPrintItemArray& kinds) {
   auto l = TPrintLayout::CreateNew(QString::fromUtf8("Étiquettes & \"CD\" <A4>\tx\r\ny"), 2, 2, kinds);
   l->FMediaType = 258;
   l->FPrinterPageSize = false;
-  l->FCustomPageWidth = 210;
-  l->FCustomPageHeight = 297.5;
+  l->SetCustomPageSize(210, 297.5);
   l->SetGridInfo(4, 2, 1, 46.5, 21.5, 117, 41, 3.25, 20);
   l->AddItem(4, 2, 105, 80, 117, 41, 0, 0);
   l->AddItem(1, 0, 4.7, -3.125, 0, 0, 0, 0);
@@ -58,8 +57,8 @@ void ExpectSameStoredValues(const TPrintLayout& a, const TPrintLayout& b) {
   EXPECT_EQ(a.FMediaType, b.FMediaType);
   EXPECT_EQ(a.FOrientation, b.FOrientation);
   EXPECT_EQ(a.FPrinterPageSize, b.FPrinterPageSize);
-  EXPECT_DOUBLE_EQ(a.FCustomPageWidth, b.FCustomPageWidth);
-  EXPECT_DOUBLE_EQ(a.FCustomPageHeight, b.FCustomPageHeight);
+  EXPECT_DOUBLE_EQ(a.CustomPageWidth(), b.CustomPageWidth());
+  EXPECT_DOUBLE_EQ(a.CustomPageHeight(), b.CustomPageHeight());
   EXPECT_EQ(a.FGridInfoPresent, b.FGridInfoPresent);
   EXPECT_EQ(a.FGridID, b.FGridID);
   EXPECT_EQ(a.FGridRows, b.FGridRows);
@@ -77,8 +76,8 @@ void ExpectSameStoredValues(const TPrintLayout& a, const TPrintLayout& b) {
     EXPECT_EQ(p.FAligned, q.FAligned);
     EXPECT_DOUBLE_EQ(p.FLeft, q.FLeft);
     EXPECT_DOUBLE_EQ(p.FTop, q.FTop);
-    EXPECT_DOUBLE_EQ(p.FWidth, q.FWidth);
-    EXPECT_DOUBLE_EQ(p.FHeight, q.FHeight);
+    EXPECT_DOUBLE_EQ(p.Width(), q.Width());
+    EXPECT_DOUBLE_EQ(p.Height(), q.Height());
     EXPECT_EQ(p.FAlignWith, q.FAlignWith);
     EXPECT_EQ(p.FAlignTo, q.FAlignTo);
   }
@@ -162,8 +161,7 @@ TEST(LayoutValues, ReadingNumbersBooleansAndIntegers) {
 TEST(LayoutFile, WritesTheExactFormat) {
   auto l = TPrintLayout::CreateNew("Front and back on A4", 1, 2, DefaultKinds());
   l->FPrinterPageSize = false;
-  l->FCustomPageWidth = 210;
-  l->FCustomPageHeight = 297;
+  l->SetCustomPageSize(210, 297);
   l->AddItem(1, 0, 38, 10, 0, 0, 0, 0);
   l->AddItem(3, 1, 0, 0, 0, 0, 0, 1);
   l->AddItem(7, 2, 4.7, 0, 0, 0, 0, 0);
@@ -236,12 +234,12 @@ TEST(LayoutFile, AbsentOptionalAttributesTakeDefaults) {
   EXPECT_EQ(l->FMediaType, 0);
   EXPECT_FALSE(l->FGridInfoPresent);
   EXPECT_NEAR(l->FGridLeft, 2.54, 1e-12);  // not read, but converted to the file's unit
-  EXPECT_EQ(l->FCustomPageWidth, 0);       // no number
-  EXPECT_DOUBLE_EQ(l->FCustomPageHeight, 29.7);
+  EXPECT_EQ(l->CustomPageWidth(), 0);       // no number
+  EXPECT_DOUBLE_EQ(l->CustomPageHeight(), 29.7);
   ASSERT_EQ(l->FPlacedItems.size(), 1u);
   EXPECT_EQ(l->FPlacedItems[0]->FTop, 0);
-  EXPECT_EQ(l->FPlacedItems[0]->FWidth, 0);
-  EXPECT_EQ(l->FPlacedItems[0]->FHeight, 0);
+  EXPECT_EQ(l->FPlacedItems[0]->Width(), 0);
+  EXPECT_EQ(l->FPlacedItems[0]->Height(), 0);
 }
 
 TEST(LayoutFile, AnyDocumentElementNameAndUnknownKinds) {
@@ -440,7 +438,7 @@ TEST(LayoutFolder, UnreadableFilesAreSkippedWithAWarning) {
   ASSERT_EQ(own.size(), 2u);
   EXPECT_EQ(own[1]->FItems.size(), 8u);
   EXPECT_NE(own[1]->FItems, kinds);
-  EXPECT_EQ(own[1]->FPlacedItems[0]->FWidth, 117);
+  EXPECT_EQ(own[1]->FPlacedItems[0]->Width(), 117);
 
   EXPECT_TRUE(LoadLayoutsFromFolder(dir.filePath("absent"), kinds).empty());
   // Named directly, a pipe or a folder is refused rather than waited on.

@@ -138,8 +138,7 @@ TEST(PrintLayoutUnits, SetUnitsConvertsPlacedLabelsAndGridButNotThePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
     auto layout = TPrintLayout::CreateNew("u", 1, c.from, DefaultKinds());
-    layout->FCustomPageWidth = 8.5;
-    layout->FCustomPageHeight = 11;
+    layout->SetCustomPageSize(8.5, 11);
     layout->AddItem(1, 0, c.value, 2 * c.value, 3 * c.value, 4 * c.value, 0, 0);
     layout->SetGridInfo(1, 2, 3, c.value, c.value, c.value, c.value, c.value, c.value);
     layout->SetUnits(c.to);
@@ -147,13 +146,13 @@ TEST(PrintLayoutUnits, SetUnitsConvertsPlacedLabelsAndGridButNotThePage) {
     const TPlacedPrintItem& p = *layout->FPlacedItems[0];
     EXPECT_NEAR(p.FLeft, c.want, 1e-12);
     EXPECT_NEAR(p.FTop, 2 * c.want, 1e-12);
-    EXPECT_NEAR(p.FWidth, 3 * c.want, 1e-12);
-    EXPECT_NEAR(p.FHeight, 4 * c.want, 1e-12);
+    EXPECT_NEAR(p.Width(), 3 * c.want, 1e-12);
+    EXPECT_NEAR(p.Height(), 4 * c.want, 1e-12);
     for (double g : {layout->FGridLeft, layout->FGridTop, layout->FGridWidth, layout->FGridHeight,
                      layout->FGridDistH, layout->FGridDistV})
       EXPECT_NEAR(g, c.want, 1e-12);
-    EXPECT_EQ(layout->FCustomPageWidth, 8.5);
-    EXPECT_EQ(layout->FCustomPageHeight, 11);
+    EXPECT_EQ(layout->CustomPageWidth(), 8.5);
+    EXPECT_EQ(layout->CustomPageHeight(), 11);
     EXPECT_NEAR(layout->ToInches(c.want), c.value / LayoutUnitFactor(c.from), 1e-12);
     EXPECT_NEAR(layout->FromInches(layout->ToInches(c.want)), c.want, 1e-12);
   }

@@ -30,8 +30,8 @@ QStringList ShippedFiles() {
 // The label's printed rectangle on the sheet, in layout units.
 QRectF Printed(const TPlacedPrintItem& p) {
   const int kind = p.FItem->FKind;
-  const double w = kind == 6 ? 2 * p.FWidth : p.FWidth;  // a booklet sheet is two pages wide
-  const double h = kind == 4 ? p.FWidth : p.FHeight;     // a disc's height is its hole
+  const double w = kind == 6 ? 2 * p.Width() : p.Width();  // a booklet sheet is two pages wide
+  const double h = kind == 4 ? p.Width() : p.Height();     // a disc's height is its hole
   return QRectF(p.GetLeft(), p.GetTop(), w, h);
 }
 
@@ -58,7 +58,7 @@ TEST(ShippedLayouts, LabelsLieOnTheSheetWithoutOverlapping) {
     SCOPED_TRACE(name.toStdString());
     auto layout = TPrintLayout::Create(ShippedFolder() + name, kinds);
     ASSERT_FALSE(layout->FPrinterPageSize);
-    QSizeF page(layout->FCustomPageWidth, layout->FCustomPageHeight);
+    QSizeF page(layout->CustomPageWidth(), layout->CustomPageHeight());
     ASSERT_GT(page.width(), 0);
     ASSERT_LT(page.width(), page.height());  // given in portrait sense
     if (layout->FOrientation == 2) page.transpose();
@@ -66,8 +66,8 @@ TEST(ShippedLayouts, LabelsLieOnTheSheetWithoutOverlapping) {
     std::vector<QRectF> placed;
     for (const auto& p : layout->FPlacedItems) {
       // Every label has its own size, so that the design can take it over.
-      ASSERT_GT(p->FWidth, 0);
-      ASSERT_GT(p->FHeight, 0);
+      ASSERT_GT(p->Width(), 0);
+      ASSERT_GT(p->Height(), 0);
       const QRectF r = Printed(*p);
       EXPECT_TRUE(sheet.contains(r)) << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
       for (const QRectF& other : placed) EXPECT_FALSE(r.intersects(other));
@@ -83,9 +83,9 @@ TEST(ShippedLayouts, CoverTheCommonStock) {
   std::map<std::pair<bool, int>, int> count;  // (letter, kind) -> layouts
   for (const QString& name : files) {
     auto layout = TPrintLayout::Create(ShippedFolder() + name, kinds);
-    const bool letter = qAbs(layout->ToInches(layout->FCustomPageWidth) - 8.5) < 0.01;
+    const bool letter = qAbs(layout->ToInches(layout->CustomPageWidth()) - 8.5) < 0.01;
     if (!letter) {
-      EXPECT_NEAR(layout->ToInches(layout->FCustomPageWidth) * 25.4, 210, 0.01) << name.toStdString();
+      EXPECT_NEAR(layout->ToInches(layout->CustomPageWidth()) * 25.4, 210, 0.01) << name.toStdString();
     }
     for (int k : {1, 3, 4, 5, 6, 7})
       for (const auto& p : layout->FPlacedItems)
@@ -149,7 +149,7 @@ TEST(ShippedLayouts, WithBleedEveryLabelIsCoveredByItsArtworkWhole) {
     label.FFoldLineStyle = printer::lsNone;
     label.FBusinessCard->FCardShape = 1;  // rounded corners
     for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->FBackgroundColor = canvas::clBlack;
-    QSizeF page(layout->ToInches(layout->FCustomPageWidth), layout->ToInches(layout->FCustomPageHeight));
+    QSizeF page(layout->ToInches(layout->CustomPageWidth()), layout->ToInches(layout->CustomPageHeight()));
     if (layout->FOrientation == 2) page.transpose();
     TSheetDevice dev(dpi, QSize(qRound(page.width() * dpi), qRound(page.height() * dpi)));
     TPrintContext ctx;
@@ -162,14 +162,14 @@ TEST(ShippedLayouts, WithBleedEveryLabelIsCoveredByItsArtworkWhole) {
       if (kind == 6 || kind == 8) continue;
       const double l = layout->ToInches(p.GetLeft()) * dpi;
       const double t = layout->ToInches(p.GetTop()) * dpi;
-      const double w = layout->ToInches(p.FWidth) * dpi;
-      const double h = kind == 4 ? w : layout->ToInches(p.FHeight) * dpi;
+      const double w = layout->ToInches(p.Width()) * dpi;
+      const double h = kind == 4 ? w : layout->ToInches(p.Height()) * dpi;
       const QPointF centre(l + w / 2, t + h / 2);
       // The hole (with bleed it prints smaller) and the card's rounded corners are left out.
       double hole = 0;
       if (kind == 4) {
         // The larger of the stock's hole and the design's (which prints scaled with the disc).
-        const double stockHole = layout->ToInches(p.FHeight) * dpi;
+        const double stockHole = layout->ToInches(p.Height()) * dpi;
         const double designHole = label.FDiscHoleDiameter / label.FDiscDiameter * w;
         hole = std::max(stockHole, designHole) / 2 + inset;
       }

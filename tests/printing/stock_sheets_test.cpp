@@ -166,7 +166,7 @@ TEST(StockSheets, EveryShippedLayoutFitsItsSheetOrIsForPlainPaper) {
       const auto labels = db.Labels(s.brand, s.part, s.portionLeft, s.portionWidth);
       ASSERT_FALSE(labels.empty()) << "sheet " << s.brand << " " << s.part << " not in the database";
       const bool disc = p.FItem->FKind == 4;
-      const double w = p.FWidth * toMm, h = (disc ? p.FWidth : p.FHeight) * toMm;
+      const double w = p.Width() * toMm, h = (disc ? p.Width() : p.Height()) * toMm;
       const QPointF centre(p.GetLeft() * toMm + w / 2, p.GetTop() * toMm + h / 2);
       const SheetLabel* nearest = nullptr;
       double distance = std::numeric_limits<double>::max();
@@ -182,7 +182,7 @@ TEST(StockSheets, EveryShippedLayoutFitsItsSheetOrIsForPlainPaper) {
       EXPECT_LE(std::abs(nearest->width - w), kTolerance) << "width " << w << " mm, sheet " << nearest->width;
       EXPECT_LE(std::abs(nearest->height - h), kTolerance) << "height " << h << " mm, sheet " << nearest->height;
       if (disc) {
-        const double hole = p.FHeight * toMm;
+        const double hole = p.Height() * toMm;
         const bool bothFullFace = hole < kFullFaceHole && nearest->hole < kFullFaceHole;
         EXPECT_TRUE(bothFullFace || std::abs(nearest->hole - hole) <= kTolerance)
             << "hole " << hole << " mm, sheet " << nearest->hole << " mm";

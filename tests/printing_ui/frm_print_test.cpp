@@ -32,6 +32,8 @@
 #include "printing/print_dialog_rules.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
+#include "printing/ui/print_sheet_box.h"
 #include "printing/ui/frm_print_preview.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
@@ -161,7 +163,7 @@ TEST_F(PrintDialog, WithoutLayoutsPrintAndPreviewAreOffAndTheSheetShowsThePrinte
   EXPECT_FALSE(Child<QPushButton>(*form, "mbTBXButton1")->isEnabled());
   EXPECT_FALSE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
   // The white page is drawn in the middle of the grey paint box.
-  const QImage sheet = form->SheetBitmap();
+  const QImage sheet = form->Sheet().Picture();
   ASSERT_FALSE(sheet.isNull());
   EXPECT_EQ(sheet.pixelColor(sheet.width() / 2, sheet.height() / 2), QColor(Qt::white));
   EXPECT_EQ(sheet.pixelColor(2, 2), QColor(0x80, 0x80, 0x80));
@@ -199,8 +201,7 @@ TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientatio
   {
     auto layout = TPrintLayout::Create(dir_.path() + "/Custom.xml", Kinds());
     layout->FPrinterPageSize = false;
-    layout->FCustomPageWidth = 8.5;
-    layout->FCustomPageHeight = 11;
+    layout->SetCustomPageSize(8.5, 11);
     layout->SaveToFile(dir_.path() + "/Custom.xml");
   }
   auto form = Open();
@@ -209,10 +210,10 @@ TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientatio
   EXPECT_EQ(Child<QLineEdit>(*form, "Edit2")->text(), printdlg::FormatNumber(215.9));
   EXPECT_EQ(Child<QLineEdit>(*form, "Edit3")->text(), printdlg::FormatNumber(279.4));
   EXPECT_TRUE(form->LayoutModified());
-  const int portraitZoom = form->Zoom();
+  const int portraitZoom = form->Sheet().Zoom();
   QTest::mouseClick(Child<QPushButton>(*form, "Image2"), Qt::LeftButton);
   EXPECT_EQ(form->SelectedLayout()->FOrientation, 2);
-  EXPECT_NE(form->Zoom(), portraitZoom) << "the landscape page is fitted anew";
+  EXPECT_NE(form->Sheet().Zoom(), portraitZoom) << "the landscape page is fitted anew";
   // Closing asks about the changes; Cancel keeps the dialog.
   ScopedMessageAnswers answers({dialogs::mrCancel});
   form->CancelBClick();
@@ -226,7 +227,7 @@ TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
   WriteLayout(dir_.path(), "B", {{4, 10, 10, 0, 0}});
   auto form = Open(QStringLiteral("A"));
   TPrintLayout* a = form->SelectedLayout();
-  form->AddLabel(4);
+  form->Labels().AddLabel(4);
   ASSERT_EQ(a->FPlacedItems.size(), 2u);
   {
     ScopedMessageAnswers answers({dialogs::mrNo});
@@ -240,7 +241,7 @@ TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
   EXPECT_FALSE(form->LayoutModified());
   EXPECT_FALSE(Child<QAction>(*form, "SaveA")->isEnabled());
   // Yes saves: the file holds the change.
-  form->AddLabel(1);
+  form->Labels().AddLabel(1);
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
     form->SelectLayoutByName(QStringLiteral("A"));
@@ -423,15 +424,15 @@ TEST_F(PrintDialog, ClickingRowsSelectsTheLayoutAndTheLabelTheyShow) {
   EXPECT_TRUE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
   EXPECT_EQ(labels->topLevelItemCount(), 2);
   commandsOn(true);
-  EXPECT_FALSE(SheetShowsASelectedLabel(form->SheetBitmap()));
+  EXPECT_FALSE(SheetShowsASelectedLabel(form->Sheet().Picture()));
 
   ClickRow(labels, 1);
-  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 1);
   EXPECT_EQ(Child<QLineEdit>(*form, "Edit4")->text(), printdlg::FormatNumber(33.5));
   EXPECT_TRUE(Child<QLineEdit>(*form, "Edit4")->isEnabled());
   EXPECT_TRUE(Child<QPushButton>(*form, "SpeedButton2")->isEnabled()) << "the label can be deleted";
   EXPECT_EQ(Child<QLabel>(*form, "Label1")->text(), QStringLiteral("Outer")) << "a disc's size fields";
-  EXPECT_TRUE(SheetShowsASelectedLabel(form->SheetBitmap()));
+  EXPECT_TRUE(SheetShowsASelectedLabel(form->Sheet().Picture()));
 
   // Control and a click on the selected layout: no layout, nothing to print, and moving the
   // pointer over the sheet changes none of that.
@@ -548,8 +549,7 @@ TEST_F(PrintDialog, SizeCheckAsksOnlyForADifferenceOfAThousandthOrMore) {
     WriteLayout(dir_.path(), name, {{1, 0.5, 0.5, 0, 0}}, 0);
     auto form = Open(name);
     // Files hold three decimals: the size goes in directly.
-    form->SelectedLayout()->FPlacedItems[0]->FWidth = c.width;
-    form->SelectedLayout()->FPlacedItems[0]->FHeight = c.width == 0 ? 0 : 4.7;
+    form->SelectedLayout()->FPlacedItems[0]->SetSize(c.width, c.width == 0 ? 0 : 4.7);
     std::vector<std::function<int(TfrmCorrectSize&)>> cancel;
     if (c.asked) cancel.push_back([](TfrmCorrectSize&) { return int(QDialog::Rejected); });
     testsupport::ScopedModalAnswers<TfrmCorrectSize> question(cancel, "size question");
@@ -598,8 +598,8 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
     form->OKBClick();
     EXPECT_TRUE(form->isVisible());
     for (const auto& item : form->SelectedLayout()->FPlacedItems) {
-      EXPECT_EQ(item->FWidth, 0);
-      EXPECT_EQ(item->FHeight, 0);
+      EXPECT_EQ(item->Width(), 0);
+      EXPECT_EQ(item->Height(), 0);
     }
     EXPECT_TRUE(form->LayoutModified());
   }
@@ -632,19 +632,19 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   QTest::mouseMove(pb, inside);
   EXPECT_EQ(pb->toolTip(), PrintKindName(4)) << "the hint names the label under the pointer";
   QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
-  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 1);
   EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->currentItem()->text(0), PrintKindName(4));
   // The disc's frame is red: some pixel of the sheet is pure red now.
   bool red = false;
-  const QImage sheet = form->SheetBitmap();
+  const QImage sheet = form->Sheet().Picture();
   for (int y = 0; y < sheet.height() && !red; ++y)
     for (int x = 0; x < sheet.width() && !red; ++x) red = sheet.pixel(x, y) == qRgb(255, 0, 0);
   EXPECT_TRUE(red);
   // A right click selects and opens the label menu.
   QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
-  EXPECT_EQ(form->SelectedLabel(), -1) << "a click outside every label selects none";
+  EXPECT_EQ(form->Labels().SelectedLabel(), -1) << "a click outside every label selects none";
   QTest::mousePress(pb, Qt::RightButton, {}, inside);
-  EXPECT_EQ(form->SelectedLabel(), 1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 1);
   auto* menu = Child<QMenu>(*form, "LabelMenu");
   EXPECT_TRUE(menu->isVisible());
   menu->close();
@@ -652,7 +652,7 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   form->SimpleAExecute();
   QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(2, 2));
   QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
-  EXPECT_EQ(form->SelectedLabel(), -1);
+  EXPECT_EQ(form->Labels().SelectedLabel(), -1);
 }
 
 TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
@@ -662,7 +662,7 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   doc_.Label().UpdateSideSizes();
   auto form = Open();
   TPrintLayout* layout = form->SelectedLayout();
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   auto* left = Child<QLineEdit>(*form, "Edit4");
   auto* top = Child<QLineEdit>(*form, "Edit5");
   EXPECT_EQ(left->text(), printdlg::FormatNumber(10));
@@ -679,13 +679,13 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   ASSERT_TRUE(width->isEnabled());
   width->setText(printdlg::FormatNumber(45));
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
-  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FWidth, 45);
-  EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->FWidth, 45);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->Width(), 45);
+  EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->Width(), 45);
   // A text that is no number keeps the old value.
   left->setText(QStringLiteral("-"));
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
   // Attached to the other label's right edge: it sits flush against it.
-  form->SelectLabel(1);
+  form->Labels().SelectLabel(1);
   auto* mode = Child<QComboBox>(*form, "ComboBox1");
   mode->setCurrentIndex(1);
   Child<QComboBox>(*form, "ComboBox3")->setCurrentIndex(0);
@@ -694,7 +694,7 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->GetLeft(), 12.5 + 45);
   EXPECT_FALSE(Child<QLineEdit>(*form, "Edit4")->isVisibleTo(form.get()));
   // Label 0 may no longer be attached to label 1 (it would hang on itself).
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   EXPECT_EQ(Child<QComboBox>(*form, "ComboBox2")->count(), 0);
   Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(1);
   EXPECT_NE(layout->FPlacedItems[0]->FAligned, 1) << "nothing to attach to: the mode stays";
@@ -702,16 +702,16 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   auto* fromDesign = Child<QCheckBox>(*form, "mbTBXCheckBox1");
   fromDesign->click();
   EXPECT_TRUE(fromDesign->isChecked());
-  EXPECT_EQ(layout->FPlacedItems[0]->FWidth, 0);
+  EXPECT_EQ(layout->FPlacedItems[0]->Width(), 0);
   fromDesign->click();
-  EXPECT_NEAR(layout->FPlacedItems[0]->FWidth, 40, 0.001);
-  EXPECT_NEAR(layout->FPlacedItems[1]->FHeight, 20, 0.001);
+  EXPECT_NEAR(layout->FPlacedItems[0]->Width(), 40, 0.001);
+  EXPECT_NEAR(layout->FPlacedItems[1]->Height(), 20, 0.001);
 }
 
 TEST_F(PrintDialog, NumberFieldsFilterKeysAndFormatOnLeaving) {
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   auto* left = Child<QLineEdit>(*form, "Edit4");
   left->setFocus();
   left->clear();
@@ -734,7 +734,7 @@ TEST_F(PrintDialog, NumberFieldsUseTheLocalesCommaAndTakeAPointForIt) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   auto* left = Child<QLineEdit>(*form, "Edit4");
   EXPECT_EQ(left->text(), QStringLiteral("10,000"));
   left->setFocus();
@@ -755,10 +755,10 @@ TEST_F(PrintDialog, AddDeleteAndTicks) {
   EXPECT_EQ(list->topLevelItem(2)->text(0), PrintKindName(1) + " (3)");
   TPrintLayout* layout = form->SelectedLayout();
   // Deleting label 0: label 2 (attached to it) becomes absolute and index 1.
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
-    form->DeleteItemAExecute();
+    form->Labels().DeleteItemAExecute();
     EXPECT_TRUE(answers.texts[0].contains(PrintKindName(1)));
   }
   ASSERT_EQ(layout->FPlacedItems.size(), 2u);
@@ -766,14 +766,14 @@ TEST_F(PrintDialog, AddDeleteAndTicks) {
   EXPECT_EQ(layout->FPlacedItems[1]->FAligned, 0);
   EXPECT_EQ(list->topLevelItemCount(), 2);
   // Adding a disc: listed last and selected.
-  form->AddLabel(4);
+  form->Labels().AddLabel(4);
   EXPECT_EQ(list->topLevelItemCount(), 3);
-  EXPECT_EQ(form->SelectedLabel(), 2);
+  EXPECT_EQ(form->Labels().SelectedLabel(), 2);
   EXPECT_EQ(layout->FPlacedItems[2]->FItem->FKind, 4);
   // Ticks go into FEnabled and leave the layout unmodified by themselves.
-  form->ASelectAllExecute(2);
+  form->Labels().ASelectAllExecute(2);
   for (const auto& item : layout->FPlacedItems) EXPECT_FALSE(item->FEnabled);
-  form->ASelectAllExecute(0);
+  form->Labels().ASelectAllExecute(0);
   for (const auto& item : layout->FPlacedItems) EXPECT_TRUE(item->FEnabled);
   // Save writes the changed layout; it reads back with the disc.
   form->SaveAExecute();
@@ -790,7 +790,7 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
   {  // No at the warning: nothing happens
     ScopedMessageAnswers answers({dialogs::mrNo});
     testsupport::ScopedModalAnswers<TfrmGridLayout> noGrid({}, "grid tool after No");
-    form->AGridLayoutExecute();
+    form->Labels().AGridLayoutExecute();
     EXPECT_EQ(layout->FPlacedItems.size(), 1u);
   }
   ScopedMessageAnswers answers({dialogs::mrYes});
@@ -806,7 +806,7 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
     EXPECT_FALSE(g.findChild<QLineEdit*>("LabHeight")->isVisibleTo(&g));
     return int(QDialog::Accepted);
   });
-  form->AGridLayoutExecute();
+  form->Labels().AGridLayoutExecute();
   ASSERT_EQ(layout->FPlacedItems.size(), 4u);
   EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItemCount(), 4);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[3]->FLeft, 0.5 + 4.6 + 0.1);

@@ -25,6 +25,7 @@
 #include "printing/print_dialog_rules.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
 #include "printing/ui/frm_progress.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
@@ -103,7 +104,7 @@ TEST_F(PrintDialogInput, ANumberFieldLeftWithoutANumberIsReportedAndKeepsItsText
   auto form = Open();
   TPrintLayout* layout = form->SelectedLayout();
   ASSERT_NE(layout, nullptr);
-  form->SelectLabel(0);
+  form->Labels().SelectLabel(0);
   // The page's own size: its fields open for typing.
   auto* printerPage = FindByName<QCheckBox>(*form, "CheckBox1");
   printerPage->setFocus();
@@ -118,7 +119,7 @@ TEST_F(PrintDialogInput, ANumberFieldLeftWithoutANumberIsReportedAndKeepsItsText
   } cases[] = {
       {"Edit4", "-", [&] { return label.FLeft; }, 10},
       {"Edit5", QLocale().decimalPoint(), [&] { return label.FTop; }, 10},
-      {"Edit3", "-", [&] { return layout->FCustomPageHeight; }, layout->FCustomPageHeight},
+      {"Edit3", "-", [&] { return layout->CustomPageHeight(); }, layout->CustomPageHeight()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);

@@ -44,6 +44,7 @@
 #include "printing/print_layout.h"
 #include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_printer_setup.h"
 #include "services/frm_about.h"

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -148,6 +149,49 @@ QString LayoutNameOnDelete(const QString& text, QTemporaryDir&) {
   return shown;
 }
 
+// A label kind's name from a language file on the tool tip of the print dialog's sheet, as the
+// pointer rests on a label of that kind.
+QString KindNameOnSheet(const QString& text, QTemporaryDir&) {
+  const int previous = lang::CurrentLanguage();
+  const QByteArray file = "[PrintLayoutForm]\n0=" + text.toUtf8() + "\n";
+  const lang::TLanguageLoad load = lang::LoadLanguageBytes(file, QStringLiteral("Sheettest"));
+  EXPECT_GE(load.language, 0) << load.error.toStdString();
+  lang::SetCurrentLanguage(load.language);
+  QString shown = QStringLiteral("(the print dialog never came)");
+  {
+    maintest::Corner corner;
+    auto w = corner.Window();
+    TPrintItemArray kinds;
+    for (int k = 1; k <= 8; ++k)
+      kinds.push_back(std::make_shared<TPrintItem>(k, 0, 0, 0, PrintKindName(k)));
+    auto layout = TPrintLayout::CreateNew(QStringLiteral("Front sheet"), 1, 2, kinds);
+    layout->AddItem(1, 0, 10, 10, 0, 0, 0, 0);
+    QDir().mkpath(PrintLayoutsFolder());
+    layout->SaveToFile(PrintLayoutsFolder() + QStringLiteral("front.xml"));
+    QTimer::singleShot(0, [&] {
+      auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget());
+      if (!form) return;
+      form->SelectLayoutByName(QStringLiteral("Front sheet"));
+      auto* sheet = form->findChild<QWidget*>(QStringLiteral("pb"));
+      shown = QStringLiteral("(no label under the pointer)");
+      // The pointer crosses the sheet until it rests on the label.
+      for (int y = 5; sheet && y < sheet->height() && sheet->toolTip().isEmpty(); y += 5)
+        for (int x = 5; x < sheet->width() && sheet->toolTip().isEmpty(); x += 5)
+          QTest::mouseMove(sheet, QPoint(x, y));
+      if (sheet && !sheet->toolTip().isEmpty()) {
+        const QString tip = sheet->toolTip();
+        QTextDocument doc;
+        doc.setHtml(tip);
+        shown = Qt::mightBeRichText(tip) ? doc.toPlainText().trimmed() : tip;
+      }
+      form->done(QDialog::Rejected);
+    });
+    w->Action(QStringLiteral("APrint"))->trigger();
+  }
+  lang::SetCurrentLanguage(previous);
+  return shown;
+}
+
 // A design's field name, quoted when another field is given the same name.
 QString FieldNameTaken(const QString& text, QTemporaryDir&) {
   TCustomFields fields;
@@ -222,6 +266,7 @@ const Place kPlaces[] = {
     {"SaveErrorFileName", SaveErrorFileName},
     {"UpdatePageVersion", UpdatePageVersion},
     {"LayoutNameOnDelete", LayoutNameOnDelete},
+    {"KindNameOnSheet", KindNameOnSheet},
     {"FieldNameTaken", FieldNameTaken},
     {"CddbTitle", CddbTitle},
     {"LanguageFileCaption", LanguageFileCaption},

@@ -14,6 +14,7 @@
 
 #include "core/document/cd_label.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/document/frm_doc.h"

@@ -52,7 +52,7 @@
 #include "workspace/main/dropped_files.h"
 #include "workspace/main/main_actions.h"
 #include "workspace/main/startup.h"
-#include "printing/ui/frm_print.h"
+#include "printing/ui/print_command.h"
 #include "workspace/pictures/frm_image_browser.h"
 #include "workspace/pictures/picture_hooks.h"
 #include "workspace/dialogs/frm_fields_editor.h"

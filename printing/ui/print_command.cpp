@@ -1,0 +1,160 @@
+#include "printing/ui/print_command.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "core/common/globals.h"
+#include "core/document/cd_label.h"
+#include "core/document/doc_context.h"
+#include "core/settings/registry_center.h"
+#include "platform/dialogs/message_dlg.h"
+#include "platform/lightscribe/lightscribe.h"
+#include "platform/printer/printer.h"
+#include "printing/disc_label_picture.h"
+#include "printing/label_layout.h"
+#include "printing/label_print.h"
+#include "printing/preview.h"
+#include "printing/ui/frm_print.h"
+#include "printing/ui/frm_print_texts.h"
+#include "printing/ui/frm_progress.h"
+
+namespace printdlg {
+
+bool StoredFlag(const char* name, bool fallback) {
+  const TRegistryCenter* store = GetSettings();
+  if (!store) return fallback;
+  QVariant v;
+  if (!store->Values().GetValue(QString::fromLatin1(name), v)) return fallback;
+  return store->Values().GetFlag(QString::fromLatin1(name));
+}
+
+void StoreSetting(const char* name, const QVariant& value) {
+  if (TRegistryCenter* store = GetSettings()) store->Values().SetValue(QString::fromLatin1(name), value);
+}
+
+bool PrintOnPreview(TCDLabel& label, const TPrintLayout& layout, TPreview& preview, QWidget* parent) {
+  TWindowProgress progress;
+  TPrintContext ctx = WindowPrintContext(progress, {}, parent);
+  try {
+    PrintLabel(label, layout, 1, printer::CurrentPaperBin(), preview, ctx);
+  } catch (const EPrintAborted&) {
+    return false;
+  } catch (const std::exception& e) {
+    HideProgress();
+    dialogs::ShowError(QString::fromUtf8(e.what()), parent);
+    return false;
+  }
+  return true;
+}
+
+void LabelDiscWithLightScribe(TCDLabel& label, QWidget* parent) {
+  const auto Tr = PrintFormText;
+  if (!lightscribe::HaveLightScribeDrive()) {
+    dialogs::MessageDlg(Tr(IDS_16) + QStringLiteral("\r\n") + Tr(IDS_17) + QStringLiteral("\r\n") +
+                            Tr(IDS_18),
+                        dialogs::mtWarning, dialogs::mbOK, parent);
+    return;
+  }
+  // Eight random capitals in the temporary folder, never an existing file's name.
+  QString path;
+  do {
+    QString name;
+    for (int i = 0; i < 8; ++i)
+      name += QChar(u'A' + static_cast<char16_t>(QRandomGenerator::global()->bounded(26)));
+    path = GetTempFolder() + name + QStringLiteral(".bmp");
+  } while (QFileInfo::exists(path));
+  TWindowProgress progress;
+  try {
+    if (!WriteDiscLabelPicture(label, path, &progress)) return;  // cancelled
+  } catch (const std::exception& e) {
+    QFile::remove(path);
+    dialogs::ShowError(QString::fromUtf8(e.what()), parent);
+    return;
+  }
+  // The launcher deletes the picture once it took the job.
+  if (!lightscribe::LaunchLightScribe(path)) {
+    dialogs::MessageDlg(Tr(IDS_19), dialogs::mtError, dialogs::mbOK, parent);
+    QFile::remove(path);
+  }
+}
+
+}  // namespace printdlg
+
+using namespace printdlg;
+
+// ---- the print command ------------------------------------------------------------------------
+
+void PreparePrintForm(TPrintLayoutForm& form, TDocContext& doc, const QString& layoutsFolder) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TCDLabel& label = doc.Label();
+  for (int kind = 1; kind <= 8; ++kind) {
+    QImage thumbnail;
+    try {
+      label.RenderSide(label.GetSide(kind - 1), thumbnail, 100);
+    } catch (const std::exception& e) {
+      qWarning("thumbnail of part %d: %s", kind, e.what());
+      thumbnail = QImage();
+    }
+    form.SetKindPicture(kind, thumbnail);
+  }
+  if (const TRegistryCenter* store = GetSettings())
+    form.FLastLayoutName = store->Values().GetString(QStringLiteral("LastPrintLayout"));
+  form.LoadLayouts(layoutsFolder);
+  QApplication::restoreOverrideCursor();
+}
+
+bool PrintFromForm(TPrintLayoutForm& form, TDocContext& doc) {
+  TPrintLayout* layout = form.SelectedLayout();
+  if (!layout) return false;
+  printer::TPrinter* p = printer::CurrentPrinter();
+  TWindowProgress progress;
+  TPrintContext ctx = WindowPrintContext(progress, [&doc] { doc.SetModified(true); },
+                                         doc.DialogParent());
+  try {
+    auto job = p->NewJob();
+    PrintLabel(doc.Label(), *layout, form.Copies(), printer::CurrentPaperBin(), *job, ctx);
+  } catch (const EPrintAborted&) {
+    return false;
+  } catch (const std::exception& e) {
+    HideProgress();
+    dialogs::ShowError(QString::fromUtf8(e.what()), doc.DialogParent());
+    return false;
+  }
+  return true;
+}
+
+bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintCommandTexts& texts,
+                   QWidget* parent, QVector<TPlacedSize>* sizes) {
+  bool done = false;
+  {
+    // The printers come from the print scheduler, which may be slow or gone: the windows keep
+    // painting while it is asked, and Cancel goes on without it.
+    RegisterPrintFormTexts();
+    TPrinterWait wait(PrintFormText(kPreparingPrinters));
+    printer::CurrentPrinter()->Capabilities();
+  }
+  {
+    TPrintLayoutForm form(doc, parent);
+    form.SetCompact(StoredFlag("ShowSimplePrint", false));
+    PreparePrintForm(form, doc);
+    if (dimensionsOnly) form.SetDimensionsOnly(texts.Ok, texts.Cancel);
+    if (form.exec() == QDialog::Accepted && form.SelectedLayout()) {
+      TPrintLayout* layout = form.SelectedLayout();
+      StoreSetting("LastPrintLayout", layout->FName);
+      if (dimensionsOnly) {
+        if (sizes) {
+          sizes->clear();
+          for (const auto& placed : layout->FPlacedItems) sizes->append(PlacedSizeOf(*placed));
+        }
+        done = true;
+      } else {
+        done = PrintFromForm(form, doc);
+      }
+    }
+    StoreSetting("ShowSimplePrint", form.Compact());
+  }
+  doc.RedrawCurrentPart();
+  return done;
+}

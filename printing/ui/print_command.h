@@ -1,0 +1,51 @@
+#pragma once
+// The print command of the main window around the print dialog: renders the design's parts as
+// the dialog's thumbnails, shows it with the last layout used, and prints what it chose (on the
+// printer, on the preview, or on a disc-labelling drive).
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include "core/document/placed_size.h"
+
+class QWidget;
+class TCDLabel;
+class TDocContext;
+class TPreview;
+class TPrintLayout;
+class TPrintLayoutForm;
+
+// The print command on a design (also "Get From Print Layout" with dimensionsOnly): on Print it
+// prints the design on the current printer with the chosen layout, copies, paper source and
+// media type. With dimensionsOnly, the chosen layout's label sizes go to *sizes and the answer
+// tells whether a layout was chosen (texts.Ok and texts.Cancel caption the buttons then).
+// "LastPrintLayout" and "ShowSimplePrint" are kept in the settings.
+struct TPrintCommandTexts {
+  QString Ok;
+  QString Cancel;
+};
+bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintCommandTexts& texts,
+                        QWidget* parent, QVector<TPlacedSize>* sizes = nullptr);
+
+// The parts of the print command, for tests that drive the form without its modal loop.
+// Fills a created form as the command does (thumbnails, last layout, layouts).
+void PreparePrintForm(TPrintLayoutForm& form, TDocContext& doc, const QString& layoutsFolder = {});
+// Prints the design with the form's selected layout, copies and the printer's paper source.
+// Errors reach the user as a message; false when nothing was printed.
+bool PrintFromForm(TPrintLayoutForm& form, TDocContext& doc);
+
+namespace printdlg {
+
+// One copy of the design on the layout drawn onto a preview; false when it was given up or
+// failed (the failure is shown).
+bool PrintOnPreview(TCDLabel& label, const TPrintLayout& layout, TPreview& preview,
+                    QWidget* parent);
+// The disc label as a 600 dpi picture handed to the drive's launcher; a missing drive or
+// launcher is told.
+void LabelDiscWithLightScribe(TCDLabel& label, QWidget* parent);
+
+// A flag of the settings, fallback when it is not stored (or there are no settings).
+bool StoredFlag(const char* name, bool fallback);
+void StoreSetting(const char* name, const QVariant& value);
+
+}  // namespace printdlg
