@@ -414,21 +414,28 @@ int WmfBitmapWord(uint16_t function, uint32_t words) {
 }
 
 void CheckWmfBitmap(const uint8_t* dib, size_t n) {
-  if (n < 12) return;  // too short to declare a size: the player draws nothing
+  if (n < 4) return;  // too short to declare a size: the player draws nothing
   // The player reads the bitmap whatever its header's size says; a size no bitmap header has
   // sends it through the bits endlessly.
   const uint32_t header = Le32(dib);
   if (header != 12 && header != 40 && header != 52 && header != 56 && header != 64 &&
       header != 108 && header != 124)
     Fail("Damaged WMF file", "a bitmap's header is invalid");
+  if (n < 16) return;
   int64_t w, h;
+  unsigned bits;
   if (header == 12) {
     w = Le16(dib + 4);
     h = Le16(dib + 6);
+    bits = Le16(dib + 10);
   } else {
     w = std::abs(int64_t(int32_t(Le32(dib + 4))));
     h = std::abs(int64_t(int32_t(Le32(dib + 8))));
+    bits = Le16(dib + 14);
   }
+  // The player sizes its rows and colour table by the bit depth.
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    Fail("Damaged WMF file", "a bitmap's bit depth is invalid");
   // A side of 0 is no bitmap to draw, but the player still walks the other side.
   if (w > 0 || h > 0) CheckSize(std::max<int64_t>(w, 1), std::max<int64_t>(h, 1));
   // The player allocates the colour table the header counts: it must lie inside the record.

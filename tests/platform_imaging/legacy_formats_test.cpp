@@ -267,6 +267,15 @@ QByteArray WmfWithBitmap(uint16_t function, int parameterWords, int32_t w, int32
   return place.raw(head.b).raw(rec.b).b;
 }
 
+// The metafile of WmfWithBitmap with the 16-bit field at offset of its bitmap's header set to
+// value.
+QByteArray BitmapFieldSet(QByteArray wmf, int offset, uint16_t value) {
+  const int at = 22 + 18 + 10 + 6 + 20 + offset;  // the headers, the first record, the record's own
+  wmf[at] = char(value & 0xFF);
+  wmf[at + 1] = char(value >> 8);
+  return wmf;
+}
+
 // 0: the metafile loaded; 1: refused as too large; 2: refused as damaged; 3: failed otherwise.
 int LoadMetafile(const QByteArray& bytes) {
   try {
@@ -301,11 +310,8 @@ TEST(ImagingLegacy, MetafilesDeclaringPicturesAboveTheLimitsAreRefusedBeforeTheP
       {"DIB pattern brush", WmfWithBitmap(0x0142, 2, 29000, 29000), 1},
       {"frame of 30000 units at 1 unit per inch", WmfWithBitmap(0x0B41, 10, 2, 2, 30000, 1), 1},
       {"bitmap 40000 wide and 0 high", WmfWithBitmap(0x0B41, 10, 40000, 0), 1},
-      {"bitmap header of 0 bytes", [] {
-         QByteArray f = WmfWithBitmap(0x0B41, 10, 512, 512);
-         f[40 + 10 + 6 + 20] = 0;  // after the headers and the first record, in the bitmap record
-         return f;
-       }(), 2},
+      {"bitmap header of 0 bytes", BitmapFieldSet(WmfWithBitmap(0x0B41, 10, 512, 512), 0, 0), 2},
+      {"bit depth of 65527", BitmapFieldSet(WmfWithBitmap(0x0B41, 10, 2, 2), 14, 0xFFF7), 2},
       {"colour table of 268 million entries", WmfWithBitmap(0x0B41, 10, 2, 2, 100, 96, 0x10000002), 2},
       {"small bitmap", WmfWithBitmap(0x0B41, 10, 2, 2), 0},
   };
