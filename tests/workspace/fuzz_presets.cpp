@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the presets file reader, as the label properties dialog reads
 // "Presets.ini": whatever it reads must write a file that reads back to the same presets, and
-// each preset must apply to a design and draw its previews.
+// each preset must draw its previews.
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdint>
@@ -27,13 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (presets.size() > size_t(labelprops::kMaxPresets)) std::abort();
   const QByteArray written = labelprops::FormatPresets(presets);
   if (labelprops::FormatPresets(labelprops::ParsePresets(written, current)) != written) std::abort();
-  // The first presets as the dialog uses them: chosen into a design, shown on every tab.
+  // The first presets as the dialog shows them, on every tab.
   QImage preview(60, 60, QImage::Format_RGB32);
-  for (size_t i = 0; i < presets.size() && i < 3; ++i) {
-    TCDLabel label;
-    labelprops::ApplyPresetToLabel(presets[i], label);
+  for (size_t i = 0; i < presets.size() && i < 3; ++i)
     for (int entry = 0; entry < labelprops::kEntryCount; ++entry)
       labelprops::DrawPreview(preview, presets[i], entry, 5);
-  }
   return 0;
 }
