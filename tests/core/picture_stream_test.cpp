@@ -140,20 +140,28 @@ TEST(PictureStream, SnapshotsStoreChangedPicturesOnceAndUndoRestoresThem) {
   EXPECT_EQ(label.FImageCache.size(), 2u);
 }
 
-TEST(PictureStream, UndecodablePictureBytesAreKeptAndWrittenBack) {
-  // A picture record whose bytes no reader understands, as a damaged design may hold.
+// The record of a picture object at (3, 4, 53, 44) holding a stored picture, as a design
+// holds it.
+TStreamWriter PictureObjectRecord(const TStoredPicturePtr& stored,
+                                  TColor transparent = TPictureRecord().TransparentColor) {
   TStreamWriter record;
   TCDObject common(nullptr);
   common.FBounds = {3, 4, 53, 44};
   common.TCDObject::SaveToStream(record);
   TPictureRecord fields;
-  fields.TransparentColor = 0x00010203;
-  fields.Format = ifJpeg;
+  fields.TransparentColor = transparent;
+  fields.Format = stored->Format;
+  fields.Picture = stored;
+  fields.Save(record);
+  return record;
+}
+
+TEST(PictureStream, UndecodablePictureBytesAreKeptAndWrittenBack) {
+  // A picture record whose bytes no reader understands, as a damaged design may hold.
   auto stored = std::make_shared<TStoredPicture>();
   stored->Format = ifJpeg;
   stored->Bytes = QByteArray("\xFF\xD8\xFF garbage that is no picture");
-  fields.Picture = stored;
-  fields.Save(record);
+  const TStreamWriter record = PictureObjectRecord(stored, 0x00010203);
 
   TCDLabel label;
   TCDImage picture(label.GetSide(siFront));
@@ -194,17 +202,10 @@ TEST(PictureStream, MetafilesWhoseBitmapExceedsThePictureLimitsOpenWithoutAlloca
   imaging::SetPixelLimit(1'000'000);
   QFile file(QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/pictures/wmf-bitmap-2000x2000.wmf"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  TStreamWriter record;
-  TCDObject common(nullptr);
-  common.FBounds = {3, 4, 53, 44};
-  common.TCDObject::SaveToStream(record);
-  TPictureRecord fields;
-  fields.Format = ifMetafile;
   auto stored = std::make_shared<TStoredPicture>();
   stored->Format = ifMetafile;
   stored->Bytes = file.readAll();
-  fields.Picture = stored;
-  fields.Save(record);
+  const TStreamWriter record = PictureObjectRecord(stored);
 
   TCDLabel label;
   TCDImage picture(label.GetSide(siFront));

@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the presets file reader, as the label properties dialog reads
 // "Presets.ini": whatever it reads must write a file that reads back to the same presets, and
 // each preset must draw its previews.
-#include <QGuiApplication>
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
@@ -9,12 +8,7 @@
 #include "core/document/cd_label.h"
 #include "workspace/dialogs/label_presets.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* app = new QGuiApplication(*argc, *argv);
-  (void)app;
-  return 0;
-}
+#include "tests/support/fuzz_application.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > size_t(labelprops::kMaxPresetsFileBytes)) return 0;  // the file reader refuses it
