@@ -716,8 +716,10 @@ TEST(ImageBrowserThumbnails, DecodesStayWithinThePixelBudgetAndAllArrive) {
   for (const QString& f : files) loader.Thumbnail(f);
   ASSERT_TRUE(WaitFor([&] { return ready.count() == 4; }, 60000));
   for (const QString& f : files) EXPECT_EQ(loader.Thumbnail(f).size(), QSize(96, 96));
-  // Two such pictures are more than the budget: they were read one at a time.
-  EXPECT_EQ(loader.PeakPixelsInFlight(), 25'000'000);
+  // Run-length bitmaps are reduced as their rows are read: each holds its reduced picture
+  // (97 x 97, divided by 52) and a row, never its 25 million pixels.
+  EXPECT_GE(loader.PeakPixelsInFlight(), 97 * 97 + 5000);
+  EXPECT_LE(loader.PeakPixelsInFlight(), 4 * (97 * 97 + 5000));
   EXPECT_LE(loader.PeakPixelsInFlight(), TThumbnailLoader::kPixelBudget);
 
   // Declared above the picture limits: no thumbnail, refused before anything is decoded.
