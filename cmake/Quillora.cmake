@@ -89,10 +89,15 @@ endfunction()
 # quillora_fuzz_target(NAME name SOURCE file LIBS ... [CORPUS dir])
 # A fuzz entry point (LLVMFuzzerTestOneInput). With QUILLORA_FUZZ and clang it is a libFuzzer
 # program; otherwise it is linked with a plain driver that runs the inputs named on its command
-# line. Either way CTest replays the saved corpus as a regression test.
+# line. Either way CTest replays the saved corpus as a regression test. The target fuzz_targets
+# builds them all.
 function(quillora_fuzz_target)
   cmake_parse_arguments(QF "" "NAME;SOURCE;CORPUS" "LIBS" ${ARGN})
   add_executable(${QF_NAME} ${QF_SOURCE})
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  add_dependencies(fuzz_targets ${QF_NAME})
   target_link_libraries(${QF_NAME} PRIVATE ${QF_LIBS})
   if(QUILLORA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${QF_NAME} PRIVATE -fsanitize=fuzzer,address,undefined,pointer-overflow)

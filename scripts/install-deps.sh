@@ -35,6 +35,11 @@ PACKAGES=(
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
 )
 
+# --fuzz: also the compiler and the libFuzzer runtime of the fuzz build (README, "Fuzzing").
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -4,7 +4,9 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -397,12 +399,71 @@ QByteArray EncodeEmf(const QImage& image, double xdpi, double ydpi) {
 
 namespace {
 
+// A bitmap a record carries is decoded by the metafile player at the size its header declares,
+// however few bytes follow: the size is checked against the picture limits first. Where the
+// bitmap starts, in words from the record's parameters, for the records that carry one.
+int WmfBitmapWord(uint16_t function, uint32_t words) {
+  switch (function) {
+    case 0x0D33: return 9;                        // SETDIBTODEV
+    case 0x0F43: return 11;                       // STRETCHDIB
+    case 0x0B41: return 10;                       // DIBSTRETCHBLT
+    case 0x0940: return words == 12 ? -1 : 8;     // DIBBITBLT (without a bitmap: 9 parameters)
+    case 0x0142: return 2;                        // DIBCREATEPATTERNBRUSH
+    default: return -1;
+  }
+}
+
+void CheckWmfBitmap(const uint8_t* dib, size_t n) {
+  if (n < 4) return;  // too short to declare a size: the player draws nothing
+  // The player reads the bitmap whatever its header's size says; a size no bitmap header has
+  // sends it through the bits endlessly.
+  const uint32_t header = Le32(dib);
+  if (header != 12 && header != 40 && header != 52 && header != 56 && header != 64 &&
+      header != 108 && header != 124)
+    Fail("Damaged WMF file", "a bitmap's header is invalid");
+  if (n < 16) return;
+  int64_t w, h;
+  unsigned bits;
+  if (header == 12) {
+    w = Le16(dib + 4);
+    h = Le16(dib + 6);
+    bits = Le16(dib + 10);
+  } else {
+    w = std::abs(int64_t(int32_t(Le32(dib + 4))));
+    h = std::abs(int64_t(int32_t(Le32(dib + 8))));
+    bits = Le16(dib + 14);
+  }
+  // The player sizes its rows and colour table by the bit depth.
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    Fail("Damaged WMF file", "a bitmap's bit depth is invalid");
+  // A side of 0 is no bitmap to draw, but the player still walks the other side.
+  if (w > 0 || h > 0) CheckSize(std::max<int64_t>(w, 1), std::max<int64_t>(h, 1));
+  // The player allocates the colour table the header counts: it must lie inside the record.
+  if (header >= 36 && n >= 36 && (header > n || uint64_t(Le32(dib + 32)) * 4 > n - header))
+    Fail("Damaged WMF file", "a bitmap's colour table is missing");
+}
+
+// The frame of a placeable metafile is the picture's size at the header's resolution: a size
+// above the picture limits is refused before the player starts.
+void CheckWmfFrame(const uint8_t* p) {
+  const int64_t dx = std::abs(int64_t(int16_t(Le16(p + 10))) - int16_t(Le16(p + 6)));
+  const int64_t dy = std::abs(int64_t(int16_t(Le16(p + 12))) - int16_t(Le16(p + 8)));
+  const unsigned inch = Le16(p + 14);
+  if (dx == 0 || dy == 0) return;  // no frame: the drawing's own extent is the picture
+  if (inch == 0) Fail("Damaged WMF file", "the picture has no size");
+  CheckSize(int64_t(std::ceil(double(dx) * kRasterDpi / inch)),
+            int64_t(std::ceil(double(dy) * kRasterDpi / inch)));
+}
+
 // The metafile player trusts the header's counts (it allocates the largest record's size and
 // reads every record into that buffer), so the records are walked here first: each must lie
 // inside the file and be no larger than the header says.
 void CheckWmfRecords(const uint8_t* p, size_t n) {
   size_t pos = 0;
-  if (n >= 22 && Le32(p) == 0x9AC6CDD7u) pos = 22;
+  if (n >= 22 && Le32(p) == 0x9AC6CDD7u) {
+    CheckWmfFrame(p);
+    pos = 22;
+  }
   if (n - pos < 18) Fail("Damaged WMF file", "the header is missing");
   const uint8_t* h = p + pos;
   if (Le16(h + 2) != 9) Fail("Damaged WMF file", "the header size is invalid");
@@ -414,6 +475,10 @@ void CheckWmfRecords(const uint8_t* p, size_t n) {
     const uint16_t function = Le16(p + pos + 4);
     if (words < 3 || words > maxRecord || uint64_t(words) * 2 > n - pos)
       Fail("Damaged WMF file", "a record is damaged");
+    const int bitmap = WmfBitmapWord(function, words);
+    const size_t params = (size_t(words) - 3) * 2;
+    if (bitmap >= 0 && params > size_t(bitmap) * 2)
+      CheckWmfBitmap(p + pos + 6 + size_t(bitmap) * 2, params - size_t(bitmap) * 2);
     pos += size_t(words) * 2;
     if (function == 0) return;  // end of the metafile
   }

@@ -117,19 +117,26 @@ Decoded DecodeEmf(const QByteArray& bytes);
 QByteArray EncodeEmf(const QImage& image, double xdpi, double ydpi);
 
 // Collects rows of 24-bit pixels (blue first) and averages them into a picture Factor times
-// smaller in each direction (the last block of a row or column may be narrower).
+// smaller in each direction (the last block of a row or column may be narrower). The rows come
+// top to bottom, or bottom to top when BottomUp (as a bitmap stores them); the blocks are the
+// same either way.
 class RowReducer {
  public:
-  RowReducer(int width, int height, int factor);
+  RowReducer(int width, int height, int factor, bool bottomUp = false);
   void AddRow(const uint8_t* bgr);
   QImage Take();  // the reduced picture once every row came
 
  private:
-  void Flush();
-  int width_, height_, factor_, rowsIn_ = 0, outRow_ = 0;
+  void Flush(int outRow);
+  int width_, height_, factor_, rowsIn_ = 0, rowsPending_ = 0;
+  bool bottomUp_;
   std::vector<uint64_t> sums_;
   QImage out_;
 };
+
+// A bitmap file reduced as its rows are read (Factor as for RowReducer); only the reduced
+// picture and one row are held.
+QImage DecodeBmpReduced(const QByteArray& bytes, int factor, const std::function<bool()>& cancelled);
 
 // A PNG picture reduced row by row (a null image for an interlaced PNG, whose rows do not
 // arrive in order).

@@ -108,8 +108,10 @@ int64_t ReducedLoadPixels(const QByteArray& bytes, int minWidth, int minHeight) 
       const int d = JpegDenominator(size, minWidth, minHeight);
       return ((int64_t(size.width()) + d - 1) / d) * ((int64_t(size.height()) + d - 1) / d);
     }
-    case FileKind::Png: {
+    case FileKind::Png:
       if (InterlacedPng(bytes)) return whole;
+      [[fallthrough]];
+    case FileKind::Bmp: {  // the reduced picture and one row
       const int f = ReductionFactor(size, minWidth, minHeight);
       return ((int64_t(size.width()) + f - 1) / f) * ((int64_t(size.height()) + f - 1) / f) + size.width();
     }
@@ -130,6 +132,8 @@ QImage LoadReduced(const QByteArray& bytes, int minWidth, int minHeight,
         codec::DecodePngReduced(bytes, ReductionFactor(declared, minWidth, minHeight), cancelled);
     if (!reduced.isNull()) return reduced;
   }
+  if (kind == FileKind::Bmp && declared.isValid())
+    return codec::DecodeBmpReduced(bytes, ReductionFactor(declared, minWidth, minHeight), cancelled);
   if (kind == FileKind::Jpeg) {
     TJpegGraphic jpeg;
     jpeg.LoadScaledFromBytes(bytes, minWidth, minHeight);
@@ -151,8 +155,8 @@ QImage ReduceBgr(const QImage& image, int factor) {
 
 namespace codec {
 
-RowReducer::RowReducer(int width, int height, int factor)
-    : width_(width), height_(height), factor_(std::max(1, factor)) {
+RowReducer::RowReducer(int width, int height, int factor, bool bottomUp)
+    : width_(width), height_(height), factor_(std::max(1, factor)), bottomUp_(bottomUp) {
   const int outW = (width_ + factor_ - 1) / factor_, outH = (height_ + factor_ - 1) / factor_;
   out_ = NewBgr(outW, outH);
   sums_.assign(size_t(outW) * 3, 0);
@@ -166,20 +170,23 @@ void RowReducer::AddRow(const uint8_t* bgr) {
     s[1] += bgr[3 * x + 1];
     s[2] += bgr[3 * x + 2];
   }
+  // The row's place counted from the top: its block is complete with its first row when the
+  // rows come bottom up, with its last (or the picture's last) when they come top down.
+  const int y = bottomUp_ ? height_ - 1 - rowsIn_ : rowsIn_;
   ++rowsIn_;
-  if (rowsIn_ % factor_ == 0 || rowsIn_ == height_) Flush();
+  ++rowsPending_;
+  if (bottomUp_ ? y % factor_ == 0 : ((y + 1) % factor_ == 0 || y == height_ - 1)) Flush(y / factor_);
 }
 
-void RowReducer::Flush() {
-  const int rows = rowsIn_ - outRow_ * factor_;
-  uint8_t* o = out_.scanLine(outRow_);
+void RowReducer::Flush(int outRow) {
+  uint8_t* o = out_.scanLine(outRow);
   for (int ox = 0; ox < out_.width(); ++ox) {
     const int cols = std::min(factor_, width_ - ox * factor_);
-    const uint64_t count = uint64_t(cols) * uint64_t(rows);
+    const uint64_t count = uint64_t(cols) * uint64_t(rowsPending_);
     for (int c = 0; c < 3; ++c) o[3 * ox + c] = uint8_t((sums_[size_t(ox) * 3 + c] + count / 2) / count);
   }
   std::fill(sums_.begin(), sums_.end(), 0);
-  ++outRow_;
+  rowsPending_ = 0;
 }
 
 QImage RowReducer::Take() {

@@ -1,7 +1,8 @@
 #pragma once
 // Small copies of pictures for previews, made with little memory: the picture's size is read
-// from its header first, JPEG photos are reduced while they are decoded, PNG pictures row by
-// row into the reduced copy; only the other formats are decoded whole before they are reduced.
+// from its header first, JPEG photos are reduced while they are decoded, PNG and BMP pictures
+// row by row into the reduced copy; only the other formats are decoded whole before they are
+// reduced.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -20,8 +21,8 @@ QSize DeclaredSize(const QByteArray& bytes);
 int ReductionFactor(QSize size, int minWidth, int minHeight);
 
 // How many pixels LoadReduced holds at full or partly reduced size while it works: the
-// reduced picture for PNG and the DCT-scaled one for JPEG, the whole picture for the other
-// formats; -1 when the header gives no size (the caller must assume the worst).
+// reduced picture and a row for PNG and BMP, the DCT-scaled one for JPEG, the whole picture
+// for the other formats; -1 when the header gives no size (the caller must assume the worst).
 int64_t ReducedLoadPixels(const QByteArray& bytes, int minWidth, int minHeight);
 
 // The picture divided by ReductionFactor, each block of pixels averaged (Format_BGR888;

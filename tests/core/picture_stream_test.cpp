@@ -3,6 +3,7 @@
 // snapshots through the picture cache, and pictures whose stored bytes cannot be decoded.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -139,20 +140,28 @@ TEST(PictureStream, SnapshotsStoreChangedPicturesOnceAndUndoRestoresThem) {
   EXPECT_EQ(label.FImageCache.size(), 2u);
 }
 
-TEST(PictureStream, UndecodablePictureBytesAreKeptAndWrittenBack) {
-  // A picture record whose bytes no reader understands, as a damaged design may hold.
+// The record of a picture object at (3, 4, 53, 44) holding a stored picture, as a design
+// holds it.
+TStreamWriter PictureObjectRecord(const TStoredPicturePtr& stored,
+                                  TColor transparent = TPictureRecord().TransparentColor) {
   TStreamWriter record;
   TCDObject common(nullptr);
   common.FBounds = {3, 4, 53, 44};
   common.TCDObject::SaveToStream(record);
   TPictureRecord fields;
-  fields.TransparentColor = 0x00010203;
-  fields.Format = ifJpeg;
+  fields.TransparentColor = transparent;
+  fields.Format = stored->Format;
+  fields.Picture = stored;
+  fields.Save(record);
+  return record;
+}
+
+TEST(PictureStream, UndecodablePictureBytesAreKeptAndWrittenBack) {
+  // A picture record whose bytes no reader understands, as a damaged design may hold.
   auto stored = std::make_shared<TStoredPicture>();
   stored->Format = ifJpeg;
   stored->Bytes = QByteArray("\xFF\xD8\xFF garbage that is no picture");
-  fields.Picture = stored;
-  fields.Save(record);
+  const TStreamWriter record = PictureObjectRecord(stored, 0x00010203);
 
   TCDLabel label;
   TCDImage picture(label.GetSide(siFront));
@@ -181,6 +190,31 @@ TEST(PictureStream, UndecodablePictureBytesAreKeptAndWrittenBack) {
   TStreamWriter replaced;
   picture.SaveToStream(replaced);
   EXPECT_FALSE(replaced.Data().contains(stored->Bytes));
+}
+
+TEST(PictureStream, MetafilesWhoseBitmapExceedsThePictureLimitsOpenWithoutAllocatingIt) {
+  // A metafile of 132 bytes whose bitmap declares 2000 x 2000 pixels, with the pixel limit
+  // lowered below that: the design opens, the picture is refused before the metafile player
+  // runs and its bytes are kept.
+  struct Restore {
+    ~Restore() { imaging::SetPixelLimit(0); }
+  } restore;
+  imaging::SetPixelLimit(1'000'000);
+  QFile file(QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/pictures/wmf-bitmap-2000x2000.wmf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto stored = std::make_shared<TStoredPicture>();
+  stored->Format = ifMetafile;
+  stored->Bytes = file.readAll();
+  const TStreamWriter record = PictureObjectRecord(stored);
+
+  TCDLabel label;
+  TCDImage picture(label.GetSide(siFront));
+  TStreamReader reader(record.Data());
+  ASSERT_NO_THROW(picture.LoadFromStream(reader));
+  EXPECT_FALSE(picture.HasPicture());
+  TStreamWriter again;
+  picture.SaveToStream(again);
+  EXPECT_EQ(again.Data(), record.Data());
 }
 
 }  // namespace

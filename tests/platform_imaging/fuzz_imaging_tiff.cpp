@@ -1,17 +1,10 @@
 // Fuzz entry point: picture bytes of any kind must load or fail with EImageError, never crash.
 #include "platform/imaging/dib_graphic.h"
 
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  if (!QCoreApplication::instance()) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
-  }
-  return 0;
-}
+#include "tests/support/fuzz_application.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Small pictures keep the search quick; the cap itself is tested elsewhere.

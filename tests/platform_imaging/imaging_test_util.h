@@ -5,12 +5,48 @@
 #include <QByteArray>
 #include <QImage>
 #include <gif_lib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace imgtest {
+
+// Runs Work in a child process whose address space may grow by at most ExtraBytes beyond what
+// this process holds, and gives Work's answer (its exit status; 99 when the child died). The
+// address sanitizer reserves vast address space up front: built with it, Work runs here,
+// without a cap.
+inline int WithAddressSpaceCap(int64_t extraBytes, const std::function<int()>& work) {
+#if defined(__SANITIZE_ADDRESS__)
+  (void)extraBytes;
+  return work();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  (void)extraBytes;
+  return work();
+#endif
+#endif
+  const pid_t child = fork();
+  if (child == 0) {
+    int64_t kb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) kb = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    const rlimit cap{rlim_t(kb * 1024 + extraBytes), rlim_t(kb * 1024 + extraBytes)};
+    if (kb <= 0 || setrlimit(RLIMIT_AS, &cap) != 0) _exit(98);
+    _exit(work());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 99;
+  return WEXITSTATUS(status);
+}
 
 // A picture with gradients in each channel and a few hard edges: every row and column differ.
 inline QImage Pattern(int w, int h) {

@@ -236,6 +236,93 @@ TEST(ImagingLegacy, MetafilesAreDrawn) {
 
 namespace {
 
+// A placeable WMF (frame 100 x 100 at 96 units per inch) with one record that carries a
+// run-length bitmap declaring w x h pixels in a few bytes; parameterWords come before the
+// bitmap in the record. The bitmap is drawn 10 x 10 (the parameters are the same small numbers
+// whatever the record).
+QByteArray WmfWithBitmap(uint16_t function, int parameterWords, int32_t w, int32_t h,
+                         int frame = 100, int inch = 96, uint32_t colours = 2) {
+  Bytes record;
+  if (function == 0x0142) {
+    record.u16(3).u16(0);  // DIB pattern brush: style, colour use
+  } else {
+    record.u32(0x00CC0020);  // SRCCOPY
+    for (int i = 2; i < parameterWords; ++i) record.u16(i < 6 ? 1 : 10);
+  }
+  record.u32(40).i32(w).i32(h).u16(1).u16(8).u32(1).u32(2).u32(3780).u32(3780).u32(colours).u32(0);
+  record.u32(0x336699).u32(0xFFFFFF).u16(0x0100);  // palette, end of bitmap
+  Bytes rec;
+  rec.u32(5).u16(0x020C).u16(10).u16(10);  // SETWINDOWEXT
+  const uint32_t words = 3 + uint32_t(record.b.size() / 2);
+  rec.u32(words).u16(function).raw(record.b);
+  rec.u32(3).u16(0);  // EOF
+  Bytes head;
+  head.u16(1).u16(9).u16(0x0300).u32(uint32_t(9 + rec.b.size() / 2)).u16(1).u32(words).u16(0);
+  Bytes place;
+  place.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(frame).u16(frame).u16(inch).u32(0);
+  uint16_t sum = 0;
+  for (int i = 0; i < 10; ++i)
+    sum ^= uint16_t(uint8_t(place.b[2 * i]) | (uint8_t(place.b[2 * i + 1]) << 8));
+  place.u16(sum);
+  return place.raw(head.b).raw(rec.b).b;
+}
+
+// The metafile of WmfWithBitmap with the 16-bit field at offset of its bitmap's header set to
+// value.
+QByteArray BitmapFieldSet(QByteArray wmf, int offset, uint16_t value) {
+  const int at = 22 + 18 + 10 + 6 + 20 + offset;  // the headers, the first record, the record's own
+  wmf[at] = char(value & 0xFF);
+  wmf[at + 1] = char(value >> 8);
+  return wmf;
+}
+
+// 0: the metafile loaded; 1: refused as too large; 2: refused as damaged; 3: failed otherwise.
+int LoadMetafile(const QByteArray& bytes) {
+  try {
+    TMetaFileGraphic g;
+    g.LoadFromBytes(bytes);
+    return 0;
+  } catch (const EImageError& e) {
+    const std::string what = e.what();
+    if (what.find("too large") != std::string::npos) return 1;
+    return what.find("Damaged") != std::string::npos ? 2 : 3;
+  }
+}
+
+}  // namespace
+
+TEST(ImagingLegacy, MetafilesDeclaringPicturesAboveTheLimitsAreRefusedBeforeThePlayerRuns) {
+  // The metafile player allocates a bitmap at the size its header declares (29000 x 29000 x 4
+  // bytes, 3.4 GB) and the colour table its header counts, and a frame at the header's
+  // resolution sets the size of the drawing: all are refused first. The reader runs with no
+  // more than 1 GB of address space to spare.
+  const QByteArray fixture = [] {
+    QFile f(QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/pictures/wmf-bitmap-29000x29000.wmf"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(fixture.isEmpty());
+  struct Case { const char* name; QByteArray file; int want; } cases[] = {
+      {"stretched bitmap (a file of 132 bytes)", fixture, 1},
+      {"DIBSTRETCHBLT", WmfWithBitmap(0x0B41, 10, 29000, -29000), 1},
+      {"DIBBITBLT", WmfWithBitmap(0x0940, 8, 40000, 1), 1},
+      {"STRETCHDIB", WmfWithBitmap(0x0F43, 11, 29000, 29000), 1},
+      {"SETDIBTODEV", WmfWithBitmap(0x0D33, 9, 29000, 29000), 1},
+      {"DIB pattern brush", WmfWithBitmap(0x0142, 2, 29000, 29000), 1},
+      {"frame of 30000 units at 1 unit per inch", WmfWithBitmap(0x0B41, 10, 2, 2, 30000, 1), 1},
+      {"bitmap 40000 wide and 0 high", WmfWithBitmap(0x0B41, 10, 40000, 0), 1},
+      {"bitmap header of 0 bytes", BitmapFieldSet(WmfWithBitmap(0x0B41, 10, 512, 512), 0, 0), 2},
+      {"bit depth of 65527", BitmapFieldSet(WmfWithBitmap(0x0B41, 10, 2, 2), 14, 0xFFF7), 2},
+      {"colour table of 268 million entries", WmfWithBitmap(0x0B41, 10, 2, 2, 100, 96, 0x10000002), 2},
+      {"small bitmap", WmfWithBitmap(0x0B41, 10, 2, 2), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WithAddressSpaceCap(int64_t(1) << 30, [&] { return LoadMetafile(c.file); }), c.want);
+  }
+}
+
+namespace {
+
 uint32_t Crc(const QByteArray& typeAndData) {
   return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typeAndData.constData()),
                         uInt(typeAndData.size())));

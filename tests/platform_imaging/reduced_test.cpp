@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 using namespace imaging;
@@ -24,6 +25,36 @@ QByteArray TinyRleBmp(int32_t w, int32_t h) {
   Bytes f;
   f.raw("BM", 2).u32(uint32_t(14 + info.b.size() + 2)).u32(0).u32(uint32_t(14 + info.b.size()));
   return f.raw(info.b).raw(QByteArray::fromHex("0001")).b;
+}
+
+// An 8-bit run-length BMP of w x h with 16 colours: rows of pixel runs, some ended early by an
+// end-of-line mark or a move down (their other pixels show colour 0), the last rows left to the
+// end-of-bitmap mark.
+QByteArray RleBmp(int w, int h) {
+  Bytes bits;
+  for (int y = 0; y < h - 3; ++y) {
+    if (y % 7 == 3) {  // a move down by two rows, five pixels to the right
+      bits.u8(0).u8(2).u8(5).u8(2);
+      ++y;
+      continue;
+    }
+    const int width = y % 5 == 1 ? w / 2 : w;
+    for (int x = 0; x < width;) {
+      const int run = std::min(1 + (x + y) % 4, width - x);
+      bits.u8(run).u8((x * 3 + y * 5) % 16);
+      x += run;
+    }
+    bits.u8(0).u8(0);
+  }
+  bits.u8(0).u8(1);
+  Bytes info;
+  info.u32(40).i32(w).i32(h).u16(1).u16(8).u32(1).u32(uint32_t(bits.b.size())).u32(3780).u32(3780)
+      .u32(16).u32(0);
+  for (int i = 0; i < 16; ++i) info.u32(uint32_t(i * 0x0F0D0B));
+  Bytes f;
+  f.raw("BM", 2).u32(uint32_t(14 + info.b.size() + bits.b.size())).u32(0)
+      .u32(uint32_t(14 + info.b.size()));
+  return f.raw(info.b).raw(bits.b).b;
 }
 
 template <class Graphic>
@@ -79,8 +110,8 @@ TEST(ImagingReduced, BlocksAreAveragedWhicheverWayTheFormatIsRead) {
   EXPECT_EQ(halved.constScanLine(1)[3], (220 + 230 + 1) / 2);
   EXPECT_EQ(halved.constScanLine(1)[6], 240);
 
-  // PNG pictures are reduced row by row as they are read, the other formats after a whole
-  // decode: both give the block averages of the whole picture.
+  // PNG and BMP pictures are reduced row by row as they are read (BMP rows bottom up), the
+  // other formats after a whole decode: all give the block averages of the whole picture.
   const QImage picture = Pattern(203, 101);
   QImage translucent = picture.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < 50; ++y)
@@ -98,6 +129,7 @@ TEST(ImagingReduced, BlocksAreAveragedWhicheverWayTheFormatIsRead) {
       {"palette PNG", QtPng(picture.convertToFormat(QImage::Format_Indexed8))},
       {"grey PNG", QtPng(picture.convertToFormat(QImage::Format_Grayscale16))},
       {"BMP", Encoded<TBitmapGraphic>(picture)},
+      {"run-length BMP", RleBmp(203, 101)},
       {"TIFF", Encoded<TTiffGraphic>(picture)},
   };
   for (const Case& c : cases) {
@@ -125,4 +157,20 @@ TEST(ImagingReduced, OversizedOrCancelledReadsEndWithAnError) {
   int asked = 0;
   EXPECT_THROW(LoadReduced(png, 10, 10, [&] { return ++asked > 5; }), EImageError);
   EXPECT_EQ(asked, 6);  // asked once a row until it said so
+}
+
+TEST(ImagingReduced, RunLengthBitmapsAreReducedWithoutTheWholePicture) {
+  // A file of a few dozen bytes that declares 8000 x 8000 pixels (192 MB as a whole picture):
+  // its thumbnail is made with 100 MB of address space to spare.
+  const QByteArray bmp = TinyRleBmp(8000, 8000);
+  EXPECT_EQ(ReducedLoadPixels(bmp, 96, 96), 97 * 97 + 8000);  // divided by 83
+  const int answer = WithAddressSpaceCap(100 << 20, [&] {
+    try {
+      const QImage reduced = LoadReduced(bmp, 96, 96);
+      return reduced.size() == QSize(97, 97) && reduced.pixel(50, 50) == qRgb(0x33, 0x66, 0x99) ? 0 : 1;
+    } catch (const EImageError&) {
+      return 2;
+    }
+  });
+  EXPECT_EQ(answer, 0);
 }

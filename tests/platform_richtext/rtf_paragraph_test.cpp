@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "platform/imaging/dib_graphic.h"
 #include "platform/richtext/rich_text.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
@@ -254,3 +255,27 @@ TEST(RtfParagraphs, PicturesPerTextAreCapped) {
 }
 
 }  // namespace
+
+TEST(RtfPictures, MetafileWhoseBitmapExceedsThePictureLimitsIsAnEmptyFrame) {
+  // The metafile of a 132-byte file (without its placeable header, as RTF holds metafiles)
+  // whose bitmap declares 2000 x 2000 pixels, with the pixel limit lowered below that: the
+  // picture is refused before the metafile player runs and keeps its place in the text.
+  struct Restore {
+    ~Restore() { imaging::SetPixelLimit(0); }
+  } restore;
+  imaging::SetPixelLimit(1'000'000);
+  const QByteArray wmf = testsupport::ReadFileBytes(
+      QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/pictures/wmf-bitmap-2000x2000.wmf"));
+  ASSERT_EQ(wmf.size(), 132);
+  const QByteArray rtf = "{\\rtf1 x{\\pict\\wmetafile8\\picw2540\\pich2540 " + wmf.mid(22).toHex() + "}y\\par}";
+  int pictures = 0;
+  for (const auto& p : ReadRtf(rtf).paragraphs)
+    for (const auto& r : p.runs)
+      if (r.picture) {
+        ++pictures;
+        EXPECT_EQ(r.picture->kind, RtfPicture::Wmf);
+        EXPECT_TRUE(r.picture->image.isNull());
+        EXPECT_EQ(r.picture->WidthTwips(), 1440);
+      }
+  EXPECT_EQ(pictures, 1);
+}

@@ -1,6 +1,5 @@
 // Feeds arbitrary bytes to the clipboard block reader. Whatever it accepts must encode and
 // read back to the same block.
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,13 +7,7 @@
 #include "core/objects/cd_object.h"
 #include "core/stream/stream_io.h"
 #include "workspace/document/clipboard_block.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* app = new QGuiApplication(*argc, *argv);
-  (void)app;
-  return 0;
-}
+#include "tests/support/fuzz_application.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TCDLabel* label = new TCDLabel;

@@ -716,9 +716,30 @@ TEST(ImageBrowserThumbnails, DecodesStayWithinThePixelBudgetAndAllArrive) {
   for (const QString& f : files) loader.Thumbnail(f);
   ASSERT_TRUE(WaitFor([&] { return ready.count() == 4; }, 60000));
   for (const QString& f : files) EXPECT_EQ(loader.Thumbnail(f).size(), QSize(96, 96));
-  // Two such pictures are more than the budget: they were read one at a time.
-  EXPECT_EQ(loader.PeakPixelsInFlight(), 25'000'000);
+  // Run-length bitmaps are reduced as their rows are read: each holds its reduced picture
+  // (97 x 97, divided by 52) and a row, never its 25 million pixels.
+  EXPECT_GE(loader.PeakPixelsInFlight(), 97 * 97 + 5000);
+  EXPECT_LE(loader.PeakPixelsInFlight(), 4 * (97 * 97 + 5000));
   EXPECT_LE(loader.PeakPixelsInFlight(), TThumbnailLoader::kPixelBudget);
+
+  // Run-length grey TGA pictures of the same size are decoded whole: two of them are more than
+  // the budget, so they were read one at a time.
+  QStringList whole;
+  for (int i = 0; i < 4; ++i) {
+    whole << dir.filePath(QStringLiteral("grey%1.tga").arg(i));
+    QByteArray tga = QByteArray::fromHex("00000b0000000000000000008813881308" "20");
+    for (int k = 0; k < 25'000'000 / 128; ++k) tga.append("\xFF\x80", 2);
+    tga.append("\xBF\x80", 2);  // the last 64 pixels
+    WriteBytes(whole.last(), tga);
+  }
+  TThumbnailLoader serial{QString()};
+  serial.SetMaxThreads(4);
+  QSignalSpy arrived(&serial, &TThumbnailLoader::ThumbnailReady);
+  for (const QString& f : whole) serial.Thumbnail(f);
+  ASSERT_TRUE(WaitFor([&] { return arrived.count() == 4; }, 120000));
+  for (const QString& f : whole) EXPECT_EQ(serial.Thumbnail(f).size(), QSize(96, 96));
+  EXPECT_EQ(serial.PeakPixelsInFlight(), 25'000'000);
+  EXPECT_LE(serial.PeakPixelsInFlight(), TThumbnailLoader::kPixelBudget);
 
   // Declared above the picture limits: no thumbnail, refused before anything is decoded.
   const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
