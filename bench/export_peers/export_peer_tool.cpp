@@ -44,11 +44,10 @@ int main(int argc, char** argv) {
       QGuiApplication app(argc, argv);
       TCDLabel label;
       MakeDvdBox(label);
-      if (cmd == "export")
-        return label.FDVDBox->ExportToFile(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), true,
-                                           false)
-                   ? 0
-                   : 1;
+      if (cmd == "export") {
+        const QString out = QString::fromLocal8Bit(argv[2]);
+        return label.FDVDBox->ExportToFile(out, std::atoi(argv[3]), true, false) ? 0 : 1;
+      }
       QTemporaryDir dir;
       const QString bmp = dir.filePath(QStringLiteral("dvd.bmp"));
       label.FDVDBox->ExportToFile(bmp, 600, true, false);
@@ -80,6 +79,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: export_peer_tool dvd600 OUT.ppm | enlarge IN.ppm OUT FACTOR DPI | export OUT DPI\n");
+  std::fprintf(stderr,
+               "usage: export_peer_tool dvd600 OUT.ppm | enlarge IN.ppm OUT FACTOR DPI | "
+               "export OUT DPI\n");
   return 2;
 }

@@ -360,8 +360,9 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
         const imaging::TResizeTransform resize(int(nw), int(band.enlarged), true,
                                                imaging::kFilterLanczos3);
         if (sleeve && s > 1.0)
-          resize.ResizeBands(bands.size() == 1 ? sheet : sheet.copy(0, band.top, sheet.width(), band.rows),
-                             write, 0, overlap);
+          resize.ResizeBands(
+              bands.size() == 1 ? sheet : sheet.copy(0, band.top, sheet.width(), band.rows), write,
+              0, overlap);
         else if (sleeve)
           writer.Write(sheet);
         else if (s > 1.0)

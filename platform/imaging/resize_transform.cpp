@@ -576,7 +576,8 @@ void TResizeTransform::ResizeBands(int sw, int sh, const TSourceRows& rows,
     const bool more = y0 + bandRows < Height;
     if (more) pending = sourceOf(y0 + bandRows);
     const QImage band = next.get();
-    if (more) next = std::async(std::launch::async, [&makeBand, b = pending] { return makeBand(b); });
+    if (more)
+      next = std::async(std::launch::async, [&makeBand, b = pending] { return makeBand(b); });
     sink(band);
   }
 }

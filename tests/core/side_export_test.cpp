@@ -221,7 +221,8 @@ void AddSeamCrossingObjects(TCDSide* side) {
       picture->SetTransparency(30);
     }
   }
-  TCDText* text = texttest::AddText(side, at(0.1, 0.3, 0.9, 0.7), QStringLiteral("Track 1\nArtist"), 24);
+  TCDText* text =
+      texttest::AddText(side, at(0.1, 0.3, 0.9, 0.7), QStringLiteral("Track 1\nArtist"), 24);
   text->SetAngle(30);
   text->FFrameWidth = 1;
   for (uint8_t figure : {stStar, stRoundRect}) {
@@ -248,7 +249,8 @@ int FirstDifferentRow(const QImage& a, const QImage& b) {
   const QImage x = a.convertToFormat(QImage::Format_RGB32);
   const QImage y = b.convertToFormat(QImage::Format_RGB32);
   for (int row = 0; row < x.height(); ++row)
-    if (std::memcmp(x.constScanLine(row), y.constScanLine(row), size_t(x.width()) * 4) != 0) return row;
+    if (std::memcmp(x.constScanLine(row), y.constScanLine(row), size_t(x.width()) * 4) != 0)
+      return row;
   return -1;
 }
 
@@ -336,7 +338,8 @@ TEST(SideExport, BandsGiveThePictureDrawnWhole) {
     const auto exported = [&](int bandRows) {
       SCOPED_TRACE(testing::Message() << "side " << c.side << " dpi " << c.dpi << " bleed "
                                       << c.bleed << " bands of " << bandRows);
-      const QString file = dir.filePath(QStringLiteral("p%1.%2").arg(bandRows).arg(QLatin1String(c.ext)));
+      const QString file =
+          dir.filePath(QStringLiteral("p%1.%2").arg(bandRows).arg(QLatin1String(c.ext)));
       TExportOptions options = Quiet();
       options.BandRows = bandRows;
       EXPECT_TRUE(v.label.GetSide(c.side)->ExportToFile(file, c.dpi, c.bleed, false, options));
@@ -344,10 +347,12 @@ TEST(SideExport, BandsGiveThePictureDrawnWhole) {
       read.LoadFromFile(file);
       return read.Image();
     };
-    SCOPED_TRACE(testing::Message() << "side " << c.side << " dpi " << c.dpi << " bleed " << c.bleed);
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " dpi " << c.dpi << " bleed "
+                                    << c.bleed);
     const QImage whole = exported(1 << 20);
     ASSERT_EQ(whole.size(), ExpectedSize(v.label, c.side, c.dpi, c.bleed));
-    for (int bandRows : {32, 96}) EXPECT_EQ(FirstDifferentRow(exported(bandRows), whole), -1) << bandRows;
+    for (int bandRows : {32, 96})
+      EXPECT_EQ(FirstDifferentRow(exported(bandRows), whole), -1) << bandRows;
   }
 }
 
