@@ -4,10 +4,12 @@
 # times with a Lanczos 3 filter to 2400 dpi (25648 x 17900 pixels, 459 megapixels) and written
 # as PNG (zlib level 2) and JPEG (quality 90). Reports file size, wall time, processor time and
 # peak resident memory of each program (/usr/bin/time -v), best of $RUNS, and the written
-# picture's size and resolution as identify reads them.
+# picture's size and resolution as identify reads them. The writer "export" is the program's
+# whole export of the part at that resolution (rendering, enlargement and file in one run), the
+# job the peers' enlargement of the rendered picture stands beside.
 #
 #   bench/export_peers.sh [WORKDIR]      (RUNS=1 by default; BUILD_DIR=build; FACTOR=4;
-#                                         WRITERS="quillora imagemagick vips")
+#                                         WRITERS="export quillora imagemagick vips")
 #
 # ImageMagick's system policy refuses pictures wider than 16,000 pixels; it runs here under a
 # policy of this script's own (MAGICK_CONFIGURE_PATH) that allows the picture, with 2 GiB of
@@ -22,7 +24,7 @@ TOP=$(pwd)
 BUILD_DIR="${BUILD_DIR:-build}"
 RUNS="${RUNS:-1}"
 FACTOR="${FACTOR:-4}"
-WRITERS="${WRITERS:-quillora imagemagick vips}"
+WRITERS="${WRITERS:-export quillora imagemagick vips}"
 DPI=$((600 * FACTOR))
 WORK="${1:-${TMPDIR:-/tmp}/quillora-export-peers}"
 mkdir -p "$WORK"
@@ -65,6 +67,7 @@ printf '| %-6s | %-12s | %12s | %7s | %7s | %8s | %-26s |\n' format writer "file
 printf '|%s|\n' "--------|--------------|--------------|---------|---------|----------|----------------------------"
 for ext in png jpg; do
   declare -A cmds=(
+    ["export"]="$TOOL export out-e.$ext $DPI"
     ["quillora"]="$TOOL enlarge dvd600.ppm out-q.$ext $FACTOR $DPI"
     ["imagemagick"]="env MAGICK_CONFIGURE_PATH=$WORK/policy $CONVERT dvd600.ppm -filter Lanczos -resize ${OW}x${OH}! -units PixelsPerInch -density $DPI -quality $([ $ext = png ] && echo 25 || echo 90) out-im.$ext"
     ["vips"]="vips resize dvd600.v out-v.$ext[$([ $ext = png ] && echo compression=2 || echo Q=90)] $FACTOR --kernel lanczos3"

@@ -3,6 +3,8 @@
 //   export_peer_tool enlarge IN.ppm OUT FACTOR DPI
 //                                              IN enlarged FACTOR times (Lanczos 3) into OUT,
 //                                              a PNG or JPEG by its extension, in bands
+//   export_peer_tool export OUT DPI             the whole export of the DVD box (with bleed) at
+//                                              DPI into OUT: rendering, enlargement, writing
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
@@ -24,18 +26,28 @@ namespace {
 using benchppm::WritePpm;
 using benchppm::ReadPpm;
 
+// The DVD box of the export benchmark: the background colour and ten gradient shapes with
+// shadows and transparency.
+void MakeDvdBox(TCDLabel& label) {
+  label.FPrintOverEdge = true;
+  label.FDVDBox->FBackgroundColor = 0x804020;
+  benchscenes::AddTenGradientShapes(label.FDVDBox, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string cmd = argc > 1 ? argv[1] : "";
   try {
-    if (cmd == "dvd600" && argc == 3) {
+    if ((cmd == "dvd600" && argc == 3) || (cmd == "export" && argc == 4)) {
       if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
       QGuiApplication app(argc, argv);
       TCDLabel label;
-      label.FPrintOverEdge = true;
-      label.FDVDBox->FBackgroundColor = 0x804020;
-      benchscenes::AddTenGradientShapes(label.FDVDBox, 2);
+      MakeDvdBox(label);
+      if (cmd == "export") {
+        const QString out = QString::fromLocal8Bit(argv[2]);
+        return label.FDVDBox->ExportToFile(out, std::atoi(argv[3]), true, false) ? 0 : 1;
+      }
       QTemporaryDir dir;
       const QString bmp = dir.filePath(QStringLiteral("dvd.bmp"));
       label.FDVDBox->ExportToFile(bmp, 600, true, false);
@@ -67,6 +79,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: export_peer_tool dvd600 OUT.ppm | enlarge IN.ppm OUT FACTOR DPI\n");
+  std::fprintf(stderr,
+               "usage: export_peer_tool dvd600 OUT.ppm | enlarge IN.ppm OUT FACTOR DPI | "
+               "export OUT DPI\n");
   return 2;
 }

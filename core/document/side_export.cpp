@@ -1,10 +1,13 @@
-// Writing one part to a picture file: rendered as for output at up to 600 dots per inch, then
-// enlarged, row band by row band, into the file.
+// Writing one part to a picture file: drawn band by band as for output at up to 600 dots per
+// inch, and the bands enlarged as they come, row band by row band, into the file.
 #include "core/document/side_export.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "core/document/booklet.h"
@@ -50,6 +53,7 @@ class TSavedExportState {
     label_.FPrintOverEdge = overEdge_;
     label_.FCurrentSide = currentSide_;
     label_.FPrinting = false;
+    label_.FOutputOffset = {};
     label_.FBooklet->SetPageIndex(page_);
     try {
       label_.SetZoom(zoom_);  // rebuilds the view's masks on its canvas
@@ -82,6 +86,82 @@ class TProgressGuard {
 
  private:
   TWorkProgress* progress_;
+};
+
+// The part's output picture drawn band by band, as 24-bit rows of the picture less `crop`
+// pixels on every side (the margin of the disc and the card): each band of rows is drawn on a
+// picture of its own with the label's output offset at the band's top, so that its pixels are
+// those of the whole picture, and its rows are kept only until the enlargement or the file has
+// taken them. Band tops are multiples of 32 rows of the whole picture, so that patterns tied to
+// the picture's corner keep their phase.
+class TPartRows {
+ public:
+  // A picture of width x height at the label's zoom; bandRows 0: bands of about 16 MB.
+  // AfterBand runs after each band is drawn (it may throw to end the export).
+  TPartRows(TCDLabel& label, TCDSide& side, int width, int height, int crop, int bandRows,
+            std::function<void()> afterBand)
+      : label_(label), side_(side), width_(width), height_(height), crop_(crop),
+        afterBand_(std::move(afterBand)) {
+    if (bandRows <= 0) bandRows = int((16 << 20) / (int64_t(width) * 4));
+    bandRows_ = std::max(kPhase, bandRows / kPhase * kPhase);
+    nextTop_ = crop - crop % kPhase;
+  }
+  int Width() const { return width_ - 2 * crop_; }
+  int Height() const { return height_ - 2 * crop_; }
+  // The rows of a band.
+  int BandRows() const { return bandRows_; }
+
+  // Rows top..top+rows-1 of the whole picture, uncropped, as the label draws them.
+  QImage Draw(int top, int rows) {
+    QImage picture(width_, rows, QImage::Format_RGB32);
+    if (picture.isNull()) throw imaging::EImageError("Not enough memory to export the part");
+    label_.FOutputOffset = TPoint{0, top};
+    canvas::Canvas out(&picture);
+    label_.FCanvas = &out;
+    out.brush.Style = canvas::BrushStyle::Solid;
+    out.brush.Color = canvas::clWhite;
+    out.FillRect(out.ClipRect());
+    side_.BuildMask();
+    label_.Redraw();
+    out.Release();
+    label_.FCanvas = nullptr;
+    label_.FOutputOffset = {};
+    return picture;
+  }
+
+  // Rows lo..hi-1 of the cropped picture (Format_BGR888); lo never goes back.
+  QImage Rows(int lo, int hi) {
+    while (!kept_.empty() && kept_.front().first + kept_.front().second.height() <= lo)
+      kept_.pop_front();
+    while (nextTop_ - crop_ < hi) {
+      const int top = nextTop_;
+      const int bottom = std::min(top + bandRows_, height_ - crop_);
+      const QImage band = Draw(top, bottom - top);
+      const int first = std::max(top, crop_);
+      QImage rows = band.copy(crop_, first - top, Width(), bottom - first)
+                        .convertToFormat(QImage::Format_BGR888);
+      if (rows.isNull()) throw imaging::EImageError("Not enough memory to export the part");
+      kept_.emplace_back(first - crop_, std::move(rows));
+      nextTop_ = bottom;
+      if (afterBand_) afterBand_();
+    }
+    QImage out(Width(), hi - lo, QImage::Format_BGR888);
+    if (out.isNull()) throw imaging::EImageError("Not enough memory to export the part");
+    const size_t rowBytes = size_t(Width()) * 3;
+    for (const auto& [first, rows] : kept_)
+      for (int y = std::max(lo, first); y < std::min(hi, first + int(rows.height())); ++y)
+        std::memcpy(out.scanLine(y - lo), rows.constScanLine(y - first), rowBytes);
+    return out;
+  }
+
+ private:
+  static constexpr int kPhase = 32;
+  TCDLabel& label_;
+  TCDSide& side_;
+  int width_, height_, crop_, bandRows_ = kPhase, nextTop_ = 0;
+  std::function<void()> afterBand_;
+  // Drawn rows not yet taken: the cropped picture's row of each band's first, and its rows.
+  std::deque<std::pair<int, QImage>> kept_;
 };
 
 constexpr int kIdsTooLarge = 1;
@@ -194,6 +274,14 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
 
   const bool holed = this == label.FDisc || this == label.FBusinessCard;
   const int margin = holed ? static_cast<const THoledSide*>(this)->FMargin : 0;
+  // Cancel works while the picture is drawn and written too: the file is then left as it was.
+  struct TCancelled {};
+  const auto pollCancel = [&] {
+    if (progress == nullptr) return;
+    processEvents();
+    if (progress->Cancelled()) throw TCancelled();
+  };
+  const bool sleeve = this == label.FSleeve;
   for (int page = 0; page < pages; ++page) {
     // 1. The picture: the part at the zoom, with its bleed when asked.
     const TRect zr = GetZoomedRect();
@@ -203,98 +291,90 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
     if (!imaging::SizeAllowed(pw, ph))
       throw imaging::EImageError("The part is too large to export at this resolution");
     FOrigin = b > 0 ? TPoint{BleedPixels(100), BleedPixels(100)} : TPoint{0, 0};
-    QImage picture(int(pw), int(ph), QImage::Format_RGB32);
-    if (picture.isNull()) throw imaging::EImageError("Not enough memory to export the part");
-    // 2. Rendered as for output.
-    {
-      canvas::Canvas out(&picture);
-      label.FCanvas = &out;
-      out.brush.Style = canvas::BrushStyle::Solid;
-      out.brush.Color = canvas::clWhite;
-      out.FillRect(out.ClipRect());
-      BuildMask();
-      if (booklet) label.FBooklet->SetPageIndex(page);
-      label.Redraw();
-      out.Release();
-      label.FCanvas = nullptr;
-    }
-    // 3. Without bleed the disc and the card lose their margin.
+    if (booklet) label.FBooklet->SetPageIndex(page);
+    // 2. Without bleed the disc and the card lose their margin.
+    int crop = 0;
     if (holed && !withBleed) {
       const int m = qmath::RoundHalfEven(margin * zoom / 100.0);
-      if (2 * m < picture.width() && 2 * m < picture.height())
-        picture = picture.copy(m, m, picture.width() - 2 * m, picture.height() - 2 * m);
+      if (2 * m < pw && 2 * m < ph) crop = m;
     }
+    // 3. Drawn as for output, band by band as the file or the enlargement takes the rows.
+    TPartRows part(label, *this, int(pw), int(ph), crop, options.BandRows, pollCancel);
     // 4. The enlarged picture's size. The sleeve's sheet is made of the enlarged faces: its
     // flap and faces take the heights the enlarged picture gives them.
-    const bool sleeve = this == label.FSleeve;
-    const int64_t ew = qmath::RoundHalfEven64(picture.width() * s);
-    const int64_t eh = qmath::RoundHalfEven64(picture.height() * s);
-    const int faceRows = picture.height();
+    const int64_t ew = qmath::RoundHalfEven64(part.Width() * s);
+    const int64_t eh = qmath::RoundHalfEven64(part.Height() * s);
+    const int faceRows = part.Height();
     const int smallFlap = sleeve ? label.FSleeve->FlapPixels(faceRows) : 0;
     const int64_t enlargedFlap =
         sleeve ? label.FSleeve->FlapPixels(int(std::min<int64_t>(eh, imaging::kMaxSide))) : 0;
-    // 6. The sleeve's printed sheet, made at the rendering's resolution; above it, enlarged
-    // band by band (flap, first face, second face) so that the enlargement never sits in memory.
-    if (sleeve) label.FSleeve->MakeSheet(picture);
-    QImage rendered = picture.convertToFormat(QImage::Format_BGR888);
-    picture = QImage();
-    if (rendered.isNull()) throw imaging::EImageError("Not enough memory to export the part");
-    // 4. and 7. Enlarged into the file, or saved as it is.
-    const QString& target = files.value(page, fileName);
-    const bool appendPage = page > 0 && format == imaging::kFormatTiff;
+    // 5. The sleeve's printed sheet, made of the whole picture at the rendering's resolution;
+    // above it, enlarged band by band (flap, first face, second face) so that the enlargement
+    // never sits in memory.
+    QImage sheet;
+    if (sleeve) {
+      QImage picture = part.Draw(0, int(ph));
+      label.FSleeve->MakeSheet(picture);
+      sheet = picture.convertToFormat(QImage::Format_BGR888);
+      if (sheet.isNull()) throw imaging::EImageError("Not enough memory to export the part");
+    }
+    // Rows of the source and the number of rows each band becomes in the file.
+    struct TBand {
+      int top, rows;
+      int64_t enlarged;
+    };
+    std::vector<TBand> bands;
+    const int sourceRows = sleeve ? sheet.height() : part.Height();
+    if (s > 1.0 && sleeve && smallFlap > 0 && sourceRows == 2 * faceRows + smallFlap)
+      bands = {{0, smallFlap, enlargedFlap}, {smallFlap, faceRows, eh}, {smallFlap + faceRows, faceRows, eh}};
+    else
+      bands = {{0, sourceRows, s > 1.0 ? (sleeve ? 2 * eh + enlargedFlap : eh) : sourceRows}};
+    const int64_t nw = s > 1.0 ? (sleeve ? qmath::RoundHalfEven64(ew / 2.0) : ew)
+                               : (sleeve ? sheet.width() : part.Width());
+    int64_t nh = 0;
+    for (const TBand& band : bands) nh += band.enlarged;
     if (s > 1.0) {
-      // Rows of the rendering and the number of rows each band becomes in the file.
-      struct TBand {
-        int top, rows;
-        int64_t enlarged;
-      };
-      std::vector<TBand> bands;
-      if (sleeve && smallFlap > 0 && rendered.height() == 2 * faceRows + smallFlap)
-        bands = {{0, smallFlap, enlargedFlap}, {smallFlap, faceRows, eh}, {smallFlap + faceRows, faceRows, eh}};
-      else
-        bands = {{0, rendered.height(), sleeve ? 2 * eh + enlargedFlap : eh}};
-      const int64_t nw = sleeve ? qmath::RoundHalfEven64(ew / 2.0) : ew;
-      int64_t nh = 0;
-      for (const TBand& b : bands) nh += b.enlarged;
       if (nw < 1 || nh < 1 || nw > imaging::kMaxSide || nh > imaging::kMaxSide)
         throw imaging::EImageError("The part is too large to export at this resolution");
       if (!imaging::WritesRowsAsTheyCome(format) && !imaging::SizeAllowed(nw, nh))
         throw EExportError(TooLargeForFormatText(fileName, nw, nh));
-      if (stepAndCheck()) return false;
-      // Cancel works while the enlargement is written too: the file is then left as it was.
-      struct TCancelled {};
-      try {
-        imaging::TRowPictureWriter writer(target, format, int(nw), int(nh), dpi, appendPage);
-        for (const TBand& b : bands) {
-          if (b.enlarged < 1 || b.rows < 1) continue;
-          const QImage source = bands.size() == 1 ? rendered : rendered.copy(0, b.top, rendered.width(), b.rows);
-          imaging::TResizeTransform(int(nw), int(b.enlarged), true, imaging::kFilterLanczos3)
-              .ResizeBands(source, [&](const QImage& band) {
-                writer.Write(band);
-                if (progress != nullptr) {
-                  processEvents();
-                  if (progress->Cancelled()) throw TCancelled();
-                }
-              },
-              // The JPEG coder works on one core: the next band is made meanwhile. The PNG
-              // coder uses every core itself, and one band less keeps memory down.
-              0, format == imaging::kFormatJpeg);
-        }
-        rendered = QImage();
-        writer.Commit();
-      } catch (const TCancelled&) {
-        return false;
+    }
+    if (stepAndCheck()) return false;
+    // 6. Enlarged into the file, or written as it is.
+    const QString& target = files.value(page, fileName);
+    const bool appendPage = page > 0 && format == imaging::kFormatTiff;
+    try {
+      imaging::TRowPictureWriter writer(target, format, int(nw), int(nh), dpi, appendPage);
+      const auto write = [&](const QImage& rows) {
+        writer.Write(rows);
+        pollCancel();
+      };
+      const imaging::TResizeTransform::TSourceRows partRows = [&](int lo, int hi) {
+        return part.Rows(lo, hi);
+      };
+      // The JPEG coder works on one core: the next band is made meanwhile. The PNG coder uses
+      // every core itself, and one band less keeps memory down.
+      const bool overlap = format == imaging::kFormatJpeg;
+      for (const TBand& band : bands) {
+        if (band.enlarged < 1 || band.rows < 1) continue;
+        const imaging::TResizeTransform resize(int(nw), int(band.enlarged), true,
+                                               imaging::kFilterLanczos3);
+        if (sleeve && s > 1.0)
+          resize.ResizeBands(
+              bands.size() == 1 ? sheet : sheet.copy(0, band.top, sheet.width(), band.rows), write,
+              0, overlap);
+        else if (sleeve)
+          writer.Write(sheet);
+        else if (s > 1.0)
+          resize.ResizeBands(part.Width(), part.Height(), partRows, write, 0, overlap);
+        else
+          for (int y = 0; y < part.Height(); y += part.BandRows())
+            writer.Write(part.Rows(y, std::min(part.Height(), y + part.BandRows())));
       }
-    } else {
-      if (stepAndCheck()) return false;
-      std::unique_ptr<imaging::TDibGraphic> graphic = imaging::GraphicClassOfFormat(format);
-      graphic->SetImage(rendered);
-      rendered = QImage();
-      graphic->SetDotsPerInch(dpi, dpi);
-      if (appendPage)
-        static_cast<imaging::TTiffGraphic&>(*graphic).AppendToFile(target);
-      else
-        graphic->SaveToFile(target);
+      sheet = QImage();
+      writer.Commit();
+    } catch (const TCancelled&) {
+      return false;
     }
     if (stepAndCheck()) return false;
   }

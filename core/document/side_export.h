@@ -24,6 +24,9 @@ struct TExportOptions {
   // The further files of a booklet's pages (see ExportFileNames) may replace existing files;
   // otherwise an existing one stops the export before anything is written.
   bool ReplaceFurtherFiles = false;
+  // Rows of the part drawn at a time (a multiple of 32, at least 32); 0: about 16 MB of
+  // picture a band.
+  int BandRows = 0;
 };
 
 // An export refused before anything was written (a file name without a picture writer, a

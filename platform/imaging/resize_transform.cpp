@@ -352,9 +352,10 @@ QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, i
   return dst;
 }
 
-// Output rows y0..y1 of the vertical pass (the result's row 0 is output row y0).
+// Output rows y0..y1 of the vertical pass (the result's row 0 is output row y0); src's row 0
+// is the source's row srcTop.
 QImage ResampleVerticalRows(const QImage& src, const Contributions& c, int y0, int y1,
-                            int threads) {
+                            int threads, int srcTop = 0) {
   const int dstH = y1 - y0;
   QImage dst = codec::NewBgr(src.width(), dstH);
   const int taps = c.taps;
@@ -365,7 +366,7 @@ QImage ResampleVerticalRows(const QImage& src, const Contributions& c, int y0, i
     for (int r = r0; r < r1; ++r) {
       const int y = y0 + r;
       const int16_t* w = &c.weight[size_t(y) * size_t(taps)];
-      const int s = c.start[size_t(y)];
+      const int s = c.start[size_t(y)] - srcTop;
       uint8_t* out = dst.scanLine(r);
       int done = 0;
 #ifdef QUILLORA_RESAMPLE_X86
@@ -430,8 +431,15 @@ QImage ResampleVertical(const QImage& src, const Contributions& c, int dstH, int
   return ResampleVerticalRows(src, c, 0, dstH, threads);
 }
 
-// Rows y0..y1 of the nearest-pixel picture of w x h.
-QImage NearestRows(const QImage& src, int w, int h, int y0, int y1, int threads) {
+// The source row of the nearest-pixel picture's row y (h rows from srcH).
+int NearestSourceRow(int y, int srcH, int h) {
+  return std::min(srcH - 1, int((int64_t(2 * y + 1) * srcH) / (2 * int64_t(h))));
+}
+
+// Rows y0..y1 of the nearest-pixel picture of w x h from a source of srcH rows, of which src
+// holds the rows from srcTop on.
+QImage NearestRows(const QImage& src, int srcH, int w, int h, int y0, int y1, int threads,
+                   int srcTop = 0) {
   QImage dst = codec::NewBgr(w, y1 - y0);
   std::vector<int> xs(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x)
@@ -439,8 +447,7 @@ QImage NearestRows(const QImage& src, int w, int h, int y0, int y1, int threads)
   ParallelRows(y1 - y0, threads, int64_t(w), [&](int r0, int r1) {
     for (int r = r0; r < r1; ++r) {
       const int y = y0 + r;
-      const int sy = std::min(src.height() - 1, int((int64_t(2 * y + 1) * src.height()) / (2 * int64_t(h))));
-      const uint8_t* in = src.constScanLine(sy);
+      const uint8_t* in = src.constScanLine(NearestSourceRow(y, srcH, h) - srcTop);
       uint8_t* out = dst.scanLine(r);
       for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 3 * xs[size_t(x)], 3);
     }
@@ -449,7 +456,7 @@ QImage NearestRows(const QImage& src, int w, int h, int y0, int y1, int threads)
 }
 
 QImage Nearest(const QImage& src, int w, int h, int threads) {
-  return NearestRows(src, w, h, 0, h, threads);
+  return NearestRows(src, src.height(), w, h, 0, h, threads);
 }
 
 }  // namespace
@@ -486,11 +493,24 @@ void TResizeTransform::ResizeBands(const QImage& source,
                                    int bandRows, bool overlap) const {
   if (source.isNull() || source.format() != QImage::Format_BGR888)
     throw EImageError("There is no 24-bit picture to resize");
+  // Each band reads a window of the source's rows (a view of them, not a copy).
+  ResizeBands(
+      source.width(), source.height(),
+      [&source](int lo, int hi) {
+        return QImage(source.constScanLine(lo), source.width(), hi - lo, source.bytesPerLine(),
+                      QImage::Format_BGR888);
+      },
+      sink, bandRows, overlap);
+}
+
+void TResizeTransform::ResizeBands(int sw, int sh, const TSourceRows& rows,
+                                   const std::function<void(const QImage&)>& sink,
+                                   int bandRows, bool overlap) const {
+  if (sw <= 0 || sh <= 0) throw EImageError("There is no 24-bit picture to resize");
   if (Width <= 0 || Height <= 0 || Width > kMaxSide || Height > kMaxSide)
     throw EImageError("The picture is too large (" + std::to_string(Width) + " x " +
                       std::to_string(Height) + " pixels)");
   if (bandRows <= 0) bandRows = std::max(16, int((16 << 20) / (int64_t(Width) * 3)));
-  const int sw = source.width(), sh = source.height();
   const int filter = (Filter >= 0 && Filter < kFilterCount) ? Filter : kFilterLanczos3;
   // Each band: the source's rows weighted down to the band's rows (source width), then
   // widened. The narrow pass first keeps each band's work and memory small.
@@ -505,40 +525,60 @@ void TResizeTransform::ResizeBands(const QImage& source,
       Interpolate && WholeOrder && sw != Width && sh != Height &&
       double(sh) * Width * cx.taps + double(Height) * Width * cy.taps <=
           double(Height) * sw * cy.taps + double(Height) * Width * cx.taps;
-  const auto makeBand = [&](int y0) {
-    const int y1 = std::min(Height, y0 + bandRows);
-    if (!Interpolate) return NearestRows(source, Width, Height, y0, y1, Threads);
-    if (horizontalFirst) {
-      int lo = sh, hi = 0;
-      for (int y = y0; y < y1; ++y) {
-        lo = std::min(lo, cy.start[size_t(y)]);
+  // A band: its output rows, and the source's rows lo.. that they read (src).
+  struct TBandSource {
+    int y0, y1, lo;
+    QImage src;
+  };
+  const auto sourceOf = [&](int y0) {
+    TBandSource b{y0, std::min(Height, y0 + bandRows), y0, QImage()};
+    int hi = b.y1;
+    if (!Interpolate) {
+      b.lo = NearestSourceRow(b.y0, sh, Height);
+      hi = NearestSourceRow(b.y1 - 1, sh, Height) + 1;
+    } else if (sh != Height) {
+      b.lo = sh;
+      hi = 0;
+      for (int y = b.y0; y < b.y1; ++y) {
+        b.lo = std::min(b.lo, cy.start[size_t(y)]);
         hi = std::max(hi, cy.start[size_t(y)] + cy.taps);
       }
       hi = std::min(hi, sh);
-      const QImage rows(source.constScanLine(lo), sw, hi - lo, source.bytesPerLine(),
-                        QImage::Format_BGR888);
-      const QImage mid = ResampleHorizontal(rows, cx, Width, Threads);
-      Contributions shifted = cy;
-      for (int y = y0; y < y1; ++y) shifted.start[size_t(y)] -= lo;
-      return ResampleVerticalRows(mid, shifted, y0, y1, Threads);
     }
-    const QImage mid = sh != Height ? ResampleVerticalRows(source, cy, y0, y1, Threads)
-                                    : source.copy(0, y0, sw, y1 - y0);
+    b.src = rows(b.lo, hi);
+    if (b.src.isNull() || b.src.format() != QImage::Format_BGR888 || b.src.width() != sw ||
+        b.src.height() != hi - b.lo)
+      throw EImageError("The source rows do not fit the picture");
+    return b;
+  };
+  const auto makeBand = [&](const TBandSource& b) {
+    if (!Interpolate) return NearestRows(b.src, sh, Width, Height, b.y0, b.y1, Threads, b.lo);
+    if (horizontalFirst) {
+      const QImage mid = ResampleHorizontal(b.src, cx, Width, Threads);
+      return ResampleVerticalRows(mid, cy, b.y0, b.y1, Threads, b.lo);
+    }
+    const QImage mid = sh != Height ? ResampleVerticalRows(b.src, cy, b.y0, b.y1, Threads, b.lo)
+                                    : b.src.copy();
     return sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
   };
-  // The next band is made while the caller's sink takes the current one (the sink stays on
-  // the calling thread: it may write a file, show progress or end the work by throwing).
   if (!overlap) {
-    for (int y0 = 0; y0 < Height; y0 += bandRows) sink(makeBand(y0));
+    for (int y0 = 0; y0 < Height; y0 += bandRows) sink(makeBand(sourceOf(y0)));
     return;
   }
-  // The next band is made while the caller's sink takes the current one (the sink stays on
-  // the calling thread: it may write a file, show progress or end the work by throwing).
-  std::future<QImage> next = std::async(std::launch::async, makeBand, 0);
+  // The next band is made while the caller's sink takes the current one, and its source rows
+  // are fetched while the current one is made (rows and the sink stay on the calling thread:
+  // they may draw, write a file, show progress or end the work by throwing; a throw waits for
+  // the band being made, then leaves).
+  TBandSource pending = sourceOf(0);
+  std::future<QImage> next =
+      std::async(std::launch::async, [&makeBand, b = pending] { return makeBand(b); });
   for (int y0 = 0; y0 < Height; y0 += bandRows) {
+    const bool more = y0 + bandRows < Height;
+    if (more) pending = sourceOf(y0 + bandRows);
     const QImage band = next.get();
-    if (y0 + bandRows < Height) next = std::async(std::launch::async, makeBand, y0 + bandRows);
-    sink(band);  // a throw waits for the band being made, then leaves
+    if (more)
+      next = std::async(std::launch::async, [&makeBand, b = pending] { return makeBand(b); });
+    sink(band);
   }
 }
 

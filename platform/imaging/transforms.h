@@ -48,6 +48,16 @@ class TResizeTransform {
   // memory); Sink always runs on the calling thread.
   void ResizeBands(const QImage& source, const std::function<void(const QImage& band)>& sink,
                    int bandRows = 0, bool overlap = false) const;
+  // The source's rows lo..hi-1 (Format_BGR888, the source's width), for a source handed over
+  // in bands. Asked for on the calling thread, top to bottom: lo never goes back, and the next
+  // band may ask again for rows the last one had.
+  using TSourceRows = std::function<QImage(int lo, int hi)>;
+  // The same result from a source of sourceWidth x sourceHeight that never sits in memory
+  // whole: each band asks Rows for the source rows it reads (its filter's reach above and below
+  // included). Rows may throw; the resize stops there.
+  void ResizeBands(int sourceWidth, int sourceHeight, const TSourceRows& rows,
+                   const std::function<void(const QImage& band)>& sink, int bandRows = 0,
+                   bool overlap = false) const;
 };
 
 // Tests: the widest vector code the resampling may use where the processor has it (0: the plain

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "core/document/booklet.h"
@@ -20,7 +21,10 @@
 #include "core/document/round_side.h"
 #include "core/document/side_export.h"
 #include "core/document/sleeve.h"
+#include "core/objects/cd_image.h"
+#include "core/objects/cd_shape.h"
 #include "fake_host.h"
+#include "text_support.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/dib_graphic.h"
 
@@ -185,6 +189,71 @@ Identified EmfImage(const QString& file, const QString& svg) {
   return id;
 }
 
+// What band seams could break, each object crossing many bands' edges: a picture turned by 90
+// degrees with a shadow and 30 % transparency, a tiled picture, a text turned by 30 degrees in
+// a frame, a gradient star and a hatched round rectangle with a dash-dot outline. Placed in
+// the part's box so that the smallest part holds them.
+void AddSeamCrossingObjects(TCDSide* side) {
+  const TRect r = side->FRect;
+  const auto at = [&](double x0, double y0, double x1, double y1) {
+    return TRect{r.Left + int(r.Width() * x0), r.Top + int(r.Height() * y0),
+                 r.Left + int(r.Width() * x1), r.Top + int(r.Height() * y1)};
+  };
+  QImage photo(90, 70, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x)
+      photo.setPixel(x, y, qRgb(x * 255 / 89, y * 255 / 69, ((x ^ y) * 7) & 0xFF));
+  TObjectShadow shadow;
+  shadow.Active = true;
+  for (bool tiled : {false, true}) {
+    auto* picture = new TCDImage(side);
+    auto graphic = std::make_unique<imaging::TPngGraphic>();
+    graphic->SetImage(photo);
+    picture->SetGraphic(std::move(graphic));
+    side->FObjects->Add(picture);
+    if (tiled) {
+      picture->FBounds = at(0.55, 0.05, 0.95, 0.5);
+      picture->SetTile(true);
+    } else {
+      picture->FBounds = at(0.05, 0.1, 0.4, 0.9);
+      picture->Rotate(0);
+      picture->SetShadow(shadow);
+      picture->SetTransparency(30);
+    }
+  }
+  TCDText* text =
+      texttest::AddText(side, at(0.1, 0.3, 0.9, 0.7), QStringLiteral("Track 1\nArtist"), 24);
+  text->SetAngle(30);
+  text->FFrameWidth = 1;
+  for (uint8_t figure : {stStar, stRoundRect}) {
+    auto* shape = new TCDShape(side);
+    shape->FShapeType = figure;
+    shape->FBounds = figure == stStar ? at(0.45, 0.4, 0.95, 0.95) : at(0.02, 0.55, 0.6, 0.98);
+    if (figure == stStar) {
+      shape->FBrushStyle = kGradientBrushStyle;
+      shape->FGradType = 5;
+      shape->FSecondColor = 0xFFFFFF;
+    } else {
+      shape->FBrushStyle = static_cast<uint8_t>(canvas::BrushStyle::DiagCross);
+      shape->FPenStyle = static_cast<uint8_t>(canvas::PenStyle::DashDot);
+      shape->FPenWidth = 1;
+    }
+    shape->FBrushColor = 0x2080F0;
+    side->FObjects->Add(shape);
+  }
+}
+
+// The first row where two pictures differ; -1 when they are the same.
+int FirstDifferentRow(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 0;
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  for (int row = 0; row < x.height(); ++row)
+    if (std::memcmp(x.constScanLine(row), y.constScanLine(row), size_t(x.width()) * 4) != 0)
+      return row;
+  return -1;
+}
+
 bool HaveIdentify() {
   QProcess p;
   p.start(QStringLiteral("identify"), {QStringLiteral("-version")});
@@ -245,6 +314,45 @@ TEST(SideExport, DiscMarginIsCroppedWithoutBleed) {
     EXPECT_EQ(read.PixelRgb(w - 2, mid), edge);
     EXPECT_EQ(read.PixelRgb(mid, w - 2), edge);
     EXPECT_EQ(read.PixelRgb(2, 2), 0xFFFFFFu);
+  }
+}
+
+// Drawn in bands of a few rows, the part's picture is the one drawn whole, pixel for pixel:
+// with the disc's hole and its margin cropped or its bleed, enlarged above 600 dots per inch,
+// and in a format written whole.
+TEST(SideExport, BandsGiveThePictureDrawnWhole) {
+  FakeHost host;
+  View v;
+  for (int side : {siDisc, siBusinessCard, siDVDBox, siFront})
+    AddSeamCrossingObjects(v.label.GetSide(side));
+  QTemporaryDir dir;
+  struct Case {
+    int side, dpi;
+    bool bleed;
+    const char* ext;
+  };
+  const Case cases[] = {{siDisc, 300, false, "png"},        {siDisc, 300, true, "png"},
+                        {siBusinessCard, 700, false, "png"}, {siDVDBox, 150, true, "png"},
+                        {siFront, 200, true, "bmp"}};
+  for (const Case& c : cases) {
+    const auto exported = [&](int bandRows) {
+      SCOPED_TRACE(testing::Message() << "side " << c.side << " dpi " << c.dpi << " bleed "
+                                      << c.bleed << " bands of " << bandRows);
+      const QString file =
+          dir.filePath(QStringLiteral("p%1.%2").arg(bandRows).arg(QLatin1String(c.ext)));
+      TExportOptions options = Quiet();
+      options.BandRows = bandRows;
+      EXPECT_TRUE(v.label.GetSide(c.side)->ExportToFile(file, c.dpi, c.bleed, false, options));
+      imaging::TDibGraphic read;
+      read.LoadFromFile(file);
+      return read.Image();
+    };
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " dpi " << c.dpi << " bleed "
+                                    << c.bleed);
+    const QImage whole = exported(1 << 20);
+    ASSERT_EQ(whole.size(), ExpectedSize(v.label, c.side, c.dpi, c.bleed));
+    for (int bandRows : {32, 96})
+      EXPECT_EQ(FirstDifferentRow(exported(bandRows), whole), -1) << bandRows;
   }
 }
 
@@ -493,22 +601,27 @@ TEST(SideExport, ProgressAndCancel) {
   EXPECT_EQ(alwaysCancelled.shows, 0);
 }
 
-// Cancel while an enlarged page is written: the file is left as it was (here: none), the
-// design as it was.
-TEST(SideExport, CancelDuringTheEnlargement) {
+// Cancel while a page is drawn and written, enlarged or not: the file is left as it was (here:
+// none), the design as it was.
+TEST(SideExport, CancelWhileAPageIsDrawnAndWritten) {
   FakeHost host;
   View v;
   QTemporaryDir dir;
-  const QString png = dir.filePath(QStringLiteral("big.png"));
-  FakeProgress progress;
-  progress.cancelOnPoll = 3;  // after the first step's question, during the bands
-  EXPECT_FALSE(v.label.FDVDBox->ExportToFile(png, 1200, true, true, Quiet(&progress)));
-  EXPECT_GE(progress.polls, 3);
-  EXPECT_EQ(progress.steps, 1);
-  EXPECT_EQ(progress.hides, 1);
-  EXPECT_FALSE(QFileInfo::exists(png));
-  EXPECT_EQ(v.label.FZoom, 100);
-  EXPECT_FALSE(v.label.FPrinting);
+  for (int dpi : {1200, 300}) {
+    SCOPED_TRACE(dpi);
+    const QString png = dir.filePath(QStringLiteral("big.png"));
+    FakeProgress progress;
+    progress.cancelOnPoll = 3;  // after the first step's question, during the bands
+    TExportOptions options = Quiet(&progress);
+    options.BandRows = 256;
+    EXPECT_FALSE(v.label.FDVDBox->ExportToFile(png, dpi, true, true, options));
+    EXPECT_GE(progress.polls, 3);
+    EXPECT_EQ(progress.steps, 1);
+    EXPECT_EQ(progress.hides, 1);
+    EXPECT_FALSE(QFileInfo::exists(png));
+    EXPECT_EQ(v.label.FZoom, 100);
+    EXPECT_FALSE(v.label.FPrinting);
+  }
 }
 
 // A failed write leaves the design as it was and reports the failure.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace imaging;
 using namespace imgtest;
@@ -193,6 +194,50 @@ TEST(ResizeBands, InTheWholeOrderTheBandsAreTheWholeResizeExactly) {
         EXPECT_EQ(MaxDifference(joined, t.Resize(source)), 0);
       }
   }
+}
+
+// A source handed over in bands gives the bands of the whole source to the bit, and is asked
+// for its rows top to bottom (never for rows above the last band's first), a few filter
+// reaches at a time rather than whole: enlargements, reductions, one side only, the nearest
+// pixel, both orders of the passes.
+TEST(ResizeBands, ASourceInBandsGivesTheWholeSourcesBands) {
+  struct Case {
+    int sw, sh, w, h;
+    bool interpolate, wholeOrder;
+  };
+  for (const Case c : {Case{97, 161, 388, 644, true, false}, Case{301, 257, 97, 200, true, true},
+                       Case{301, 257, 97, 100, true, false}, Case{120, 90, 120, 331, true, false},
+                       Case{90, 120, 331, 120, true, false}, Case{97, 161, 388, 644, false, false}}) {
+    const QImage source = Smooth(c.sw, c.sh);
+    for (bool overlap : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h
+                                      << " interpolate " << c.interpolate << " overlap " << overlap);
+      TResizeTransform t(c.w, c.h, c.interpolate, kFilterLanczos3);
+      t.WholeOrder = c.wholeOrder;
+      std::vector<QImage> whole, banded;
+      t.ResizeBands(source, [&](const QImage& band) { whole.push_back(band); }, 16, overlap);
+      int lastLo = 0, biggest = 0;
+      t.ResizeBands(
+          c.sw, c.sh,
+          [&](int lo, int hi) {
+            EXPECT_GE(lo, lastLo);
+            EXPECT_LE(hi, c.sh);
+            lastLo = lo;
+            biggest = std::max(biggest, hi - lo);
+            return source.copy(0, lo, c.sw, hi - lo);
+          },
+          [&](const QImage& band) { banded.push_back(band); }, 16, overlap);
+      ASSERT_EQ(banded.size(), whole.size());
+      for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(banded[i], whole[i]) << "band " << i;
+      // The band's own source rows and the filter's reach above and below them.
+      EXPECT_LE(biggest, c.sh * 16 / c.h + 10 * std::max(1, (c.sh + c.h - 1) / c.h));
+    }
+  }
+  // Rows that do not fit are refused.
+  const TResizeTransform t(40, 40);
+  EXPECT_THROW(t.ResizeBands(20, 20, [](int lo, int hi) { return Smooth(20, hi - lo + 1); },
+                             [](const QImage&) {}),
+               EImageError);
 }
 
 // A sink that ends the work stops it at that band, also while the next band is being made.
