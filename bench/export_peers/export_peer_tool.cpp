@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
       QGuiApplication app(argc, argv);
       TCDLabel label;
-      label.FPrintOverEdge = true;
+      label.SetPrintOverEdge(true);
       label.FDVDBox->FBackgroundColor = 0x804020;
       benchscenes::AddTenGradientShapes(label.FDVDBox, 2);
       QTemporaryDir dir;
