@@ -13,9 +13,13 @@ bool ApplyPlacedItemSize(TCDLabel& label, const TPlacedPrintItem& item) {
   return label.ApplyPlacedItemSize(PlacedSizeOf(item));
 }
 
-void ApplyPrintLayout(TCDLabel& label, const TPrintLayout& layout) {
+QVector<TPlacedSize> PlacedSizesOf(const TPrintLayout& layout) {
   QVector<TPlacedSize> sizes;
   sizes.reserve(static_cast<qsizetype>(layout.FPlacedItems.size()));
   for (const auto& placed : layout.FPlacedItems) sizes.append(PlacedSizeOf(*placed));
-  label.ApplyPrintLayout(sizes);
+  return sizes;
+}
+
+void ApplyPrintLayout(TCDLabel& label, const TPrintLayout& layout) {
+  label.ApplyPrintLayout(PlacedSizesOf(layout));
 }

@@ -7,6 +7,8 @@
 // The size of one placed label as the label document takes it: its kind, its own width and
 // height and the unit of its layout.
 TPlacedSize PlacedSizeOf(const TPlacedPrintItem& item);
+// The sizes of every placed label of the layout, in its order.
+QVector<TPlacedSize> PlacedSizesOf(const TPrintLayout& layout);
 
 // Takes one placed label's size into the label's size values (a label without its own size
 // changes nothing). True when a size was stored.

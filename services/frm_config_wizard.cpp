@@ -461,12 +461,12 @@ void TfrmConfigWizard::StoreTemplatePage() {
   if (!FLabel) return;
   std::unique_ptr<TCDLabel> label = std::move(FLabel);
   if (!FTemplateWritable) return;
-  label->FOnlyFolders = CheckBox4->isChecked();
-  label->FMaxLevels = static_cast<uint8_t>(SpinEdit1->Value());
-  label->FColumns = static_cast<uint8_t>(SpinEdit2->Value());
+  label->SetOnlyFolders(CheckBox4->isChecked());
+  label->SetMaxLevels(SpinEdit1->Value());
+  label->SetColumns(SpinEdit2->Value());
   label->SetColumnSeparators(CheckBox5->isChecked());
   TmbTBXCheckBox* const boxes[] = {CheckBox6, CheckBox7, CheckBox8, mbTBXCheckBox1, mbTBXCheckBox2};
-  for (int i = 0; i < 5; ++i) label->GetSide(kDrawOnSides[i])->FDrawList = boxes[i]->isChecked();
+  for (int i = 0; i < 5; ++i) label->GetSide(kDrawOnSides[i])->SetDrawList(boxes[i]->isChecked());
   // A failed write leaves the earlier file as it was; the wizard goes on without a word.
   try {
     const QByteArray bytes = label->SaveToBytes(false);

@@ -37,6 +37,7 @@ class TShotContext : public TDocContext {
   TCDLabel& Label() override { return label; }
   QString FileName() const override { return QString(); }
   void SetModified(bool) override {}
+  void DesignChanged(TDocChanges) override {}
   void RedrawCurrentPart() override {}
   void ResizeCanvas() override {}
   void RefreshCommands() override {}

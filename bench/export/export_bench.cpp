@@ -19,7 +19,7 @@ namespace {
 
 void ExportDvdBox(benchmark::State& state, int dpi, const char* ext) {
   TCDLabel label;
-  label.FPrintOverEdge = true;
+  label.SetPrintOverEdge(true);
   label.FDVDBox->FBackgroundColor = 0x804020;
   benchscenes::AddTenGradientShapes(label.FDVDBox, 2);
   QTemporaryDir dir;

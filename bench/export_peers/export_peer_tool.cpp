@@ -29,7 +29,7 @@ using benchppm::ReadPpm;
 // The DVD box of the export benchmark: the background colour and ten gradient shapes with
 // shadows and transparency.
 void MakeDvdBox(TCDLabel& label) {
-  label.FPrintOverEdge = true;
+  label.SetPrintOverEdge(true);
   label.FDVDBox->FBackgroundColor = 0x804020;
   benchscenes::AddTenGradientShapes(label.FDVDBox, 2);
 }

@@ -17,6 +17,9 @@ class TBusiness : public THoledSide {
   // The side's content, its margin and the card's shape.
   void TakeOver(TCDSide& source) override;
 
+  // The card's shape (see FCardShape); the caller rebuilds the masks (UpdateSideSizes).
+  void SetCardShape(int32_t shape) { FCardShape = shape; }
+
   // 0: the cut disc; any other value: a rounded rectangle.
   int32_t FCardShape = 0;
 

@@ -1,5 +1,7 @@
 #include "core/document/cd_label.h"
 
+#include "core/document/doc_edit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,13 +39,13 @@ TCDLabel::TCDLabel(canvas::Canvas* canvas)
       FBusinessCard(MakeSide<TBusiness>(siBusinessCard)), FSleeve(MakeSide<TSleeve>(siSleeve)) {
   FCustomFields->SetTextRewriter(
       [this](const TCustomFields::TRewrite& rewrite) { RewriteTexts(rewrite); });
-  FItemFont.Name = QStringLiteral("Arial");
-  FItemFont.Size = 10;
-  FItemFont.Charset = 1;
-  FItemFont.Color = canvas::clBlack;
-  FItemFont.Style = 0;
-  FGroupFont = FItemFont;
-  FGroupFont.Style = canvas::fsBold;
+  FSettings.ItemFont.Name = QStringLiteral("Arial");
+  FSettings.ItemFont.Size = 10;
+  FSettings.ItemFont.Charset = 1;
+  FSettings.ItemFont.Color = canvas::clBlack;
+  FSettings.ItemFont.Style = 0;
+  FSettings.GroupFont = FSettings.ItemFont;
+  FSettings.GroupFont.Style = canvas::fsBold;
   if (canvas != nullptr)
     for (int i = 0; i < kSideCount; ++i) GetSide(i)->FOrigin = {20, 20};
   ComputeSideRects();
@@ -105,7 +107,9 @@ void TCDLabel::ClearCanvas() {
 }
 
 void TCDLabel::Changed(TLabelChange kind) {
-  if (FOnChange)
+  if (FOpenEdit != nullptr)
+    FOpenEdit->Noticed(kind);
+  else if (FOnChange)
     FOnChange(kind);
   else
     Redraw();
@@ -141,6 +145,29 @@ void TCDLabel::SetColumnSeparators(bool value) {
   if (FColumnSeparators == value) return;
   FColumnSeparators = value;
   Changed(TLabelChange::Drawing);
+}
+
+void TCDLabel::SetMaxLevels(int levels) { FSettings.MaxLevels = static_cast<uint8_t>(std::clamp(levels, 0, 255)); }
+
+void TCDLabel::SetColumns(int columns) {
+  const auto value = static_cast<uint8_t>(std::clamp(columns, 1, 5));
+  if (FColumns == value) return;
+  FSettings.Columns = value;
+  Changed(TLabelChange::Drawing);
+}
+
+void TCDLabel::SetGroupFont(const TFont& font) {
+  FSettings.GroupFont = font;
+  Changed(TLabelChange::Drawing);
+}
+
+void TCDLabel::SetItemFont(const TFont& font) {
+  FSettings.ItemFont = font;
+  Changed(TLabelChange::Drawing);
+}
+
+void TCDLabel::SetCurrentSide(int index) {
+  if (index >= 0 && index < kSideCount) FCurrentSide = static_cast<uint8_t>(index);
 }
 
 void TCDLabel::DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom) {
@@ -257,7 +284,7 @@ class TOutputState {
     side_.FOrigin = origin_;
     label_.FCanvas = canvas_;
     label_.FZoom = zoom_;
-    label_.FPrintOverEdge = printOverEdge_;
+    label_.SetPrintOverEdge(printOverEdge_);
     label_.FPrinting = printing_;
     if (booklet_ != nullptr) booklet_->SetPageIndex(page_);
     // The mask belongs to the view again.
@@ -314,7 +341,7 @@ void TCDLabel::RenderSide(TCDSide* side, QImage& bitmap, int zoom) {
   side->FOrigin = origin;
   FCanvas = &out;
   FZoom = zoom;
-  FPrintOverEdge = false;
+  FSettings.PrintOverEdge = false;
   FPrinting = true;
 
   out.brush.Style = canvas::BrushStyle::Solid;

@@ -24,6 +24,7 @@ class TDVDBox;
 class TBooklet;
 class TBusiness;
 class TSleeve;
+class TDocEdit;
 
 // Part indexes; the label kind of print layouts is the index + 1.
 enum TSideIndex : int {
@@ -75,7 +76,8 @@ class TCDLabel {
 
   // Paints the current part onto the canvas; nothing without a canvas.
   void Redraw();
-  // Tells the observer (FOnChange) what changed; without one, the label redraws itself.
+  // Tells the observer (FOnChange) what changed; without one, the label redraws itself. While
+  // an edit is open on the label (TDocEdit), the edit gathers the notice instead.
   void Changed(TLabelChange kind);
   // The view of the label: it redraws and refreshes what follows the design.
   std::function<void(TLabelChange)> FOnChange;
@@ -120,6 +122,22 @@ class TCDLabel {
   // Draw separator lines between the list's columns; when the value changes, a label with a
   // canvas redraws.
   void SetColumnSeparators(bool value);
+  // The contents list's settings. The ones that change what is drawn (columns, fonts) notify
+  // (Drawing) when the value changes; the folder, folders-only and depth are read by the next
+  // ReadFileList and notify nothing. Columns are kept within 1..5.
+  void SetDrive(const QString& drive) { FSettings.Drive = drive; }
+  void SetOnlyFolders(bool value) { FSettings.OnlyFolders = value; }
+  void SetMaxLevels(int levels);
+  void SetColumns(int columns);
+  void SetGroupFont(const TFont& font);
+  void SetItemFont(const TFont& font);
+  // ---- output settings (read when printing; nothing to draw in the view) ----
+  void SetCutLineStyle(uint8_t style) { FSettings.CutLineStyle = style; }
+  void SetFoldLineStyle(uint8_t style) { FSettings.FoldLineStyle = style; }
+  void SetPrintOverEdge(bool value) { FSettings.PrintOverEdge = value; }
+  // Makes the part of that index the one shown (nothing outside 0..7). The view is not told:
+  // an edit that shows another part says so (TDocChange::PartShown).
+  void SetCurrentSide(int index);
   core::TFileList FFileList;  // the contents list, printed in columns on the parts
 
   // ---- document stream ----
@@ -189,16 +207,34 @@ class TCDLabel {
   TPoint FOutputOffset;
   int FViewDrawing = 0;  // nesting depth of TViewDrawing
 
-  QString FDrive;
-  uint8_t FMaxLevels = 3;
-  uint8_t FColumns = 3;
-  bool FOnlyFolders = false;
-  TFont FGroupFont;
-  TFont FItemFont;
   int FListIndent = 10;
-  uint8_t FCutLineStyle = 0;
-  uint8_t FFoldLineStyle = 1;
-  bool FPrintOverEdge = false;
+
+ private:
+  // The contents list's and the output's settings: read through the names below, written
+  // through their setters (SetDrive, SetColumns, ...) and by the stream.
+  struct TDesignSettings {
+    QString Drive;
+    uint8_t MaxLevels = 3;
+    uint8_t Columns = 3;
+    bool OnlyFolders = false;
+    TFont GroupFont;
+    TFont ItemFont;
+    uint8_t CutLineStyle = 0;
+    uint8_t FoldLineStyle = 1;
+    bool PrintOverEdge = false;
+  };
+  TDesignSettings FSettings;
+
+ public:
+  const QString& FDrive = FSettings.Drive;
+  const uint8_t& FMaxLevels = FSettings.MaxLevels;
+  const uint8_t& FColumns = FSettings.Columns;
+  const bool& FOnlyFolders = FSettings.OnlyFolders;
+  const TFont& FGroupFont = FSettings.GroupFont;
+  const TFont& FItemFont = FSettings.ItemFont;
+  const uint8_t& FCutLineStyle = FSettings.CutLineStyle;
+  const uint8_t& FFoldLineStyle = FSettings.FoldLineStyle;
+  const bool& FPrintOverEdge = FSettings.PrintOverEdge;
 
  private:
   // The eight parts by index, owned. Made last, when every other field holds its value.
@@ -220,6 +256,8 @@ class TCDLabel {
 
  private:
   friend class TLabelStreamer;
+  friend class TDocEdit;
+  TDocEdit* FOpenEdit = nullptr;  // the outermost edit open on the label, not owned
   // The rectangles, spine bounds and margins from the size values (no masks).
   void ComputeSideRects();
   // Fills the canvas's clip rectangle with white (output) or the design background.

@@ -130,6 +130,18 @@ void TCDSide::SetBackgroundColor(TColor color) {
   if (FLabel != nullptr) FLabel->Changed(TLabelChange::Drawing);
 }
 
+void TCDSide::SetDrawList(bool value) {
+  if (FDrawList == value) return;
+  FDrawList = value;
+  if (FLabel != nullptr) FLabel->Changed(TLabelChange::Drawing);
+}
+
+void TCDSide::SetBackgroundSkipsSpines(bool value) {
+  if (FBackgroundSkipsSpines == value) return;
+  FBackgroundSkipsSpines = value;
+  if (FLabel != nullptr) FLabel->Changed(TLabelChange::Drawing);
+}
+
 int TCDSide::GridStep(int gridSize, int zoom) {
   if (gridSize <= 0 || zoom <= 0) return 0;
   const int64_t step = static_cast<int64_t>(gridSize) * zoom / 100;

@@ -152,6 +152,13 @@ class TCDSide {
   std::unique_ptr<TCDImage> SetBackground(std::unique_ptr<TCDImage> picture);
   // Sets the background colour and redraws the label.
   void SetBackgroundColor(TColor color);
+  // Whether the part is one of the design's (printed, listed, shown in the view commands). The
+  // view is not told: an edit that shows or hides parts says so (TDocChange::Sizes).
+  void SetVisible(bool value) { FVisible = value; }
+  // Whether the contents list flows onto the part; notifies (Drawing) when it changes.
+  void SetDrawList(bool value);
+  // Whether the background picture leaves the spines free; notifies (Drawing) when it changes.
+  void SetBackgroundSkipsSpines(bool value);
 
   // The grid step in canvas pixels for a grid size at a zoom; 0 when there is no usable grid
   // (size or zoom not positive, or a step below one pixel).

@@ -45,6 +45,8 @@ class TCustomRecord {
                     TLostTexts* lost = nullptr) const;
   void LoadFromStream(QDataStream& stream, int codePage = codepage::AnsiCodePage());
 
+  void SetPrinted(bool value) { FPrinted = value; }
+
   // This record's copy has been printed; False for a new record.
   bool FPrinted = false;
 

@@ -50,7 +50,7 @@ class TSavedExportState {
   ~TSavedExportState() {
     side_.FOrigin = origin_;
     label_.FCanvas = canvas_;
-    label_.FPrintOverEdge = overEdge_;
+    label_.SetPrintOverEdge(overEdge_);
     label_.FCurrentSide = currentSide_;
     label_.FPrinting = false;
     label_.FOutputOffset = {};
@@ -265,7 +265,7 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
     label.FCanvas = view;
   }
   const int zoom = label.FZoom;
-  label.FPrintOverEdge = withBleed;
+  label.SetPrintOverEdge(withBleed);
   label.FPrinting = true;
   label.FCurrentSide = static_cast<uint8_t>(std::max(0, label.IndexOfSide(this)));
 

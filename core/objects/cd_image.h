@@ -106,6 +106,8 @@ class TCDImage : public TCDObject {
   QSize TileSize(int zoom) const;
   // Drops the scaled pictures kept for drawing (they are made again when needed).
   void InvalidateScaledCache();
+  // The picture counts as changed: the next undo snapshot stores a fresh copy of it.
+  void MarkPictureChanged() { FModified = true; }
   // Drops only the picture resampled for output (kept while output lasts, so that later passes
   // over the same label reuse it); it is made again when needed.
   void DropOutputPicture() { FOutput = {}; }

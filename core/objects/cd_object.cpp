@@ -221,6 +221,10 @@ void TCDObject::DragTo(TGrabHandle handle, int x, int y, TPoint press, bool keep
   if (refresh) LabelHost().ResizeCanvas();
 }
 
+void TCDObject::NotifyDrawing() const {
+  if (FSide && FSide->FLabel) FSide->FLabel->Changed(TLabelChange::Drawing);
+}
+
 void TCDObject::SendBackward(bool oneStep) {
   TCDObjectList* list = FSide ? FSide->FObjects : nullptr;
   const int index = list ? list->IndexOf(this) : -1;

@@ -141,6 +141,16 @@ class TCDObject {
   void DrawSelection(canvas::Canvas& canvas) const;
   // The zoom the object is drawn at (its label's).
   int Zoom() const;
+  // Tells the object's label (when it has one) that the object looks different: the property
+  // setters call it when a value changes.
+  void NotifyDrawing() const;
+  // Sets a property field; a new value notifies (NotifyDrawing).
+  template <class T, class V>
+  void SetNotifying(T& field, V value) {
+    if (field == static_cast<T>(value)) return;
+    field = static_cast<T>(value);
+    NotifyDrawing();
+  }
 
   TRect FBounds;  // side coordinates, design pixels
   bool FSelected = false;

@@ -89,13 +89,13 @@ void TCDShape::Assign(const TCDObject& source) {
 }
 
 void TCDShape::SetPenWidth(int value) {
-  FPenWidth = std::clamp(value, kMinEditedPenWidth, kMaxEditedPenWidth);
+  SetNotifying(FPenWidth, std::clamp(value, kMinEditedPenWidth, kMaxEditedPenWidth));
 }
 
 void TCDShape::SetPenStyle(canvas::PenStyle value) {
-  FPenStyle = static_cast<uint8_t>(value) <= static_cast<uint8_t>(canvas::PenStyle::InsideFrame)
-                  ? static_cast<uint8_t>(value)
-                  : static_cast<uint8_t>(canvas::PenStyle::InsideFrame);
+  SetNotifying(FPenStyle, static_cast<uint8_t>(value) <= static_cast<uint8_t>(canvas::PenStyle::InsideFrame)
+                             ? static_cast<uint8_t>(value)
+                             : static_cast<uint8_t>(canvas::PenStyle::InsideFrame));
 }
 
 void TCDShape::SetPenClear(bool clear) {
@@ -103,14 +103,14 @@ void TCDShape::SetPenClear(bool clear) {
 }
 
 void TCDShape::SetBrushStyle(int value) {
-  FBrushStyle = static_cast<uint8_t>(std::clamp(value, 0, int{kGradientBrushStyle}));
+  SetNotifying(FBrushStyle, std::clamp(value, 0, int{kGradientBrushStyle}));
 }
 
 void TCDShape::SetGradType(int value) {
-  FGradType = static_cast<uint8_t>(std::clamp(value, kMinShapeGradType, kMaxShapeGradType));
+  SetNotifying(FGradType, std::clamp(value, kMinShapeGradType, kMaxShapeGradType));
 }
 
-void TCDShape::SetRounded(int value) { FRounded = std::clamp(value, 0, kMaxShapeRounded); }
+void TCDShape::SetRounded(int value) { SetNotifying(FRounded, std::clamp(value, 0, kMaxShapeRounded)); }
 
 void TCDShape::SetSliderValue(int value) {
   if (HasSides())

@@ -75,9 +75,10 @@ class TCDShape : public TCDObject {
   void SaveToStream(TStreamWriter& writer) override;
   void LoadFromStream(TStreamReader& reader) override;
 
-  void SetShapeType(uint8_t value) { FShapeType = value; }
+  // The setters tell the label when a value changes (NotifyDrawing).
+  void SetShapeType(uint8_t value) { SetNotifying(FShapeType, value); }
   // Stores the value kept within kMinShapeSides..kMaxShapeSides.
-  void SetSides(int value) { FSides = BoundedSides(value); }
+  void SetSides(int value) { SetNotifying(FSides, BoundedSides(value)); }
 
   // The setters the editors change a shape through; each keeps its value within the range the
   // editors offer (reading a design keeps the stored values, see LoadFromStream).
@@ -88,13 +89,13 @@ class TCDShape : public TCDObject {
   // The frame without a pen (clear) or with the inside-frame pen.
   void SetPenClear(bool clear);
   bool PenClear() const { return FPenStyle == static_cast<uint8_t>(canvas::PenStyle::Clear); }
-  void SetPenColor(TColor value) { FPenColor = value; }
+  void SetPenColor(TColor value) { SetNotifying(FPenColor, value); }
   // Fill style 0..kGradientBrushStyle.
   void SetBrushStyle(int value);
-  void SetBrushColor(TColor value) { FBrushColor = value; }
+  void SetBrushColor(TColor value) { SetNotifying(FBrushColor, value); }
   // Gradient style kMinShapeGradType..kMaxShapeGradType.
   void SetGradType(int value);
-  void SetSecondColor(TColor value) { FSecondColor = value; }
+  void SetSecondColor(TColor value) { SetNotifying(FSecondColor, value); }
   // Corner rounding in percent, 0..kMaxShapeRounded.
   void SetRounded(int value);
   // The slider's value: the number of sides of a star or polygon, else the rounding.

@@ -102,15 +102,16 @@ int TCDText::NormalizeAngle(int64_t value) {
   return static_cast<int>(a);
 }
 
-void TCDText::SetAngle(int value) { FAngle = NormalizeAngle(value); }
+void TCDText::SetAngle(int value) { SetNotifying(FAngle, NormalizeAngle(value)); }
 
 void TCDText::SetBackColor(TColor color) {
   FBackColor = color;
   FRichEdit->SelectAll();
   FRichEdit->SetSelBackColor(color);
+  NotifyDrawing();
 }
 
-void TCDText::SetFrameWidth(int value) { FFrameWidth = std::clamp(value, 0, kMaxFrameWidth); }
+void TCDText::SetFrameWidth(int value) { SetNotifying(FFrameWidth, std::clamp(value, 0, kMaxFrameWidth)); }
 
 void TCDText::SetText(const QString& text) { FRichEdit->SetText(text); }
 
@@ -121,14 +122,17 @@ void TCDText::Assign(const TCDObject& source) {
   if (src == nullptr || src == this) return;
   TCDObject::Assign(source);
   richtext::CopyStrings(*src->FRichEdit, *FRichEdit);
-  SetBackColor(src->FBackColor);
-  SetTransparent(src->FTransparent);
-  SetVertAlign(src->FVertAlign);
-  SetAutoSize(src->FAutoSize);
-  SetStretch(src->FStretch);
-  SetAngle(src->FAngle);
-  SetFrameColor(src->FFrameColor);
-  SetFrameWidth(src->FFrameWidth);
+  // The fields as they are (the source's are in range); taking another's state sends no notice.
+  FBackColor = src->FBackColor;
+  FRichEdit->SelectAll();
+  FRichEdit->SetSelBackColor(FBackColor);
+  FTransparent = src->FTransparent;
+  FVertAlign = src->FVertAlign;
+  FAutoSize = src->FAutoSize;
+  FStretch = src->FStretch;
+  FAngle = NormalizeAngle(src->FAngle);
+  FFrameColor = src->FFrameColor;
+  FFrameWidth = std::clamp(src->FFrameWidth, 0, kMaxFrameWidth);
 }
 
 bool TCDText::HitTest(TPoint p, TGrabHandle& handle) const {

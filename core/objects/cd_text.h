@@ -58,11 +58,13 @@ class TCDText : public TCDObject {
   void SetAngle(int value);
   // Also gives the whole text this background colour attribute.
   void SetBackColor(TColor color);
-  void SetAutoSize(bool value) { FAutoSize = value; }
-  void SetStretch(bool value) { FStretch = value; }
-  void SetTransparent(bool value) { FTransparent = value; }
-  void SetVertAlign(uint8_t value) { FVertAlign = value; }
-  void SetFrameColor(TColor color) { FFrameColor = color; }
+  // These setters, SetAngle, SetBackColor and SetFrameWidth tell the label (NotifyDrawing) when
+  // the value changes.
+  void SetAutoSize(bool value) { SetNotifying(FAutoSize, value); }
+  void SetStretch(bool value) { SetNotifying(FStretch, value); }
+  void SetTransparent(bool value) { SetNotifying(FTransparent, value); }
+  void SetVertAlign(uint8_t value) { SetNotifying(FVertAlign, value); }
+  void SetFrameColor(TColor color) { SetNotifying(FFrameColor, color); }
   // Kept within 0..kMaxFrameWidth.
   void SetFrameWidth(int value);
   // The plain text of the rich text.

@@ -40,6 +40,9 @@ class TCDCircledText : public TCDText {
   // its face, a pixel height of its size in points x zoom / 100, bold or not, italic or not.
   QFont CharFont(int index, int zoom) const;
 
+  // Tells the label when the value changes.
+  void SetInsideOut(bool value) { SetNotifying(FInsideOut, value); }
+
   bool FInsideOut = false;   // reads from the inside: reversed, upright towards the centre
   mutable int FStartAngle = 0;  // the arc the last drawing covered, degrees (not stored)
   mutable int FEndAngle = 0;

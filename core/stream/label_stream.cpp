@@ -167,10 +167,10 @@ class TLabelStreamer {
   }
 
   static void ReadListSettings(TStreamReader& r, TCDLabel& n) {
-    n.FOnlyFolders = r.ReadBool("only folders");
-    n.FMaxLevels = r.ReadByte("list levels");
+    n.FSettings.OnlyFolders = r.ReadBool("only folders");
+    n.FSettings.MaxLevels = r.ReadByte("list levels");
     // The list is laid out in W div FColumns wide columns: at least one.
-    n.FColumns = std::max<uint8_t>(r.ReadByte("list columns"), 1);
+    n.FSettings.Columns = std::max<uint8_t>(r.ReadByte("list columns"), 1);
     n.FColumnSeparators = r.ReadBool("column separators");
   }
 
@@ -179,8 +179,8 @@ class TLabelStreamer {
   static QByteArray ReadBody(TStreamReader& r, TCDLabel& n, TParts& parts) {
     const double v = r.Version;
     ReadListSettings(r, n);
-    ReadFont(r, n.FGroupFont, "group font");
-    ReadFont(r, n.FItemFont, "item font");
+    ReadFont(r, n.FSettings.GroupFont, "group font");
+    ReadFont(r, n.FSettings.ItemFont, "item font");
     // The card's values are stored from 3.3, the sleeve's from 5.
     for (const TLabelSizeValue& size : kLabelSizeValues)
       if (VersionAtLeast(v, size.FromVersion)) n.*size.Member = ReadSizeValue(r, size);
@@ -232,8 +232,8 @@ class TLabelStreamer {
     parts.Inside = VersionAtLeast(v, 2);
     if (parts.Inside) n.FInside->FDrawList = r.ReadBool("inside draw list");
     n.FBack->FDrawList = r.ReadBool("back draw list");
-    ReadFont(r, n.FGroupFont, "group font");
-    ReadFont(r, n.FItemFont, "item font");
+    ReadFont(r, n.FSettings.GroupFont, "group font");
+    ReadFont(r, n.FSettings.ItemFont, "item font");
     Within("front", [&] { n.FFront->LoadFromOldStream(r); });
     if (parts.Inside) Within("inside", [&] { n.FInside->LoadFromOldStream(r); });
     Within("back", [&] { n.FBack->LoadFromOldStream(r); });
@@ -272,12 +272,12 @@ class TLabelStreamer {
     take(l.FBooklet, n.FBooklet, parts.Booklet);
     take(l.FBusinessCard, n.FBusinessCard, parts.Card);
     take(l.FSleeve, n.FSleeve, parts.Sleeve);
-    l.FOnlyFolders = n.FOnlyFolders;
-    l.FMaxLevels = n.FMaxLevels;
-    l.FColumns = n.FColumns;
+    l.FSettings.OnlyFolders = n.FOnlyFolders;
+    l.FSettings.MaxLevels = n.FMaxLevels;
+    l.FSettings.Columns = n.FColumns;
     l.FColumnSeparators = n.FColumnSeparators;
-    l.FGroupFont = n.FGroupFont;
-    l.FItemFont = n.FItemFont;
+    l.FSettings.GroupFont = n.FGroupFont;
+    l.FSettings.ItemFont = n.FItemFont;
     // An old design stores only the disc's hole.
     if (sizes) CopyLabelSizes(n, l);
     l.FDiscHoleDiameter = n.FDiscHoleDiameter;

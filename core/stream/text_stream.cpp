@@ -134,9 +134,9 @@ void TCDText::ApplyTextRecord(const TTextRecord& record) {
   FVertAlign = record.VertAlign <= 2 ? record.VertAlign : 1;
   FAutoSize = record.AutoSize;
   FStretch = record.Stretch;
-  SetAngle(record.Angle);
+  FAngle = NormalizeAngle(record.Angle);
   FFrameColor = record.FrameColor;
-  SetFrameWidth(record.FrameWidth);
+  FFrameWidth = std::clamp(record.FrameWidth, 0, kMaxFrameWidth);
 }
 
 void TCDText::SaveToStream(TStreamWriter& writer) {

@@ -8,6 +8,7 @@
 #include "core/contents/contents_list.h"
 #include "core/document/cd_label.h"
 #include "core/document/doc_context.h"
+#include "core/document/doc_edit.h"
 #include "core/document/label_host.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
@@ -798,25 +799,25 @@ bool TfrmFileList::AReadDriveExecute() {
 // ---- applying ---------------------------------------------------------------------------------
 
 void TfrmFileList::ApplyChanges() {
+  TDocEdit edit(FDoc, TDocChange::Contents);
   TCDLabel& label = FDoc.Label();
   if (FReadOptionsChanged &&
       dialogs::MessageDlg(Tr(IDS_2) + QStringLiteral("\r") + Tr(IDS_3), dialogs::mtWarning,
                           dialogs::mbYesNo, this) == dialogs::mrYes)
     AReadDriveExecute();
-  label.FDrive = FDrive;
-  label.FOnlyFolders = CheckBox1->isChecked();
-  label.FMaxLevels = uint8_t(std::clamp(SpinEdit1->Value(), 0, int(TfrmSelectDrive::kMaxLevels)));
-  label.FColumns = uint8_t(std::clamp(SpinEdit2->Value(), 1, 5));
+  label.SetDrive(FDrive);
+  label.SetOnlyFolders(CheckBox1->isChecked());
+  label.SetMaxLevels(std::clamp(SpinEdit1->Value(), 0, int(TfrmSelectDrive::kMaxLevels)));
+  label.SetColumns(SpinEdit2->Value());
   label.SetColumnSeparators(CheckBox2->isChecked());
   const std::pair<TmbTBXCheckBox*, int> parts[] = {{CheckBox3, siFront},  {CheckBox5, siInside},
                                                    {CheckBox4, siBack},   {CheckBox6, siDVDBox},
                                                    {CheckBox7, siBooklet}, {mbTBXCheckBox1, siSleeve}};
-  for (const auto& [box, index] : parts) label.GetSide(index)->FDrawList = box->isChecked();
+  for (const auto& [box, index] : parts) label.GetSide(index)->SetDrawList(box->isChecked());
   StoreTree(label.FFileList);
-  label.FGroupFont = FGroupFont;
-  label.FItemFont = FItemFont;
-  FDoc.RedrawCurrentPart();
-  FDoc.SetModified(true);
+  label.SetGroupFont(FGroupFont);
+  label.SetItemFont(FItemFont);
+  edit.Changed();  // Apply and OK are a step even when nothing differs, as the user asked
 }
 
 void TfrmFileList::Button1Click() {
@@ -886,30 +887,34 @@ void TfrmFileList::mbTBXButton1Click() {
   ListToText(text, label.FFileList, 0);
   text.chop(2);  // no line break after the last line
   TCDSide* side = label.CurrentSide();
-  auto owned = std::make_unique<TCDText>(side);
-  TCDText* object = owned.get();
-  object->SetText(text);
-  side->DeselectAll();
-  side->FObjects->Add(owned.release());
-  object->SetSelected(true);
-  object->SetAutoSize(true);
-  FDoc.RedrawCurrentPart();
+  TCDText* object = nullptr;
+  {
+    // The new text is shown while its editor is open; the step comes with the editor's answer.
+    TDocEdit shown(FDoc, TDocChange::Objects);
+    auto owned = std::make_unique<TCDText>(side);
+    object = owned.get();
+    object->SetText(text);
+    side->DeselectAll();
+    side->FObjects->Add(owned.release());
+    object->SetSelected(true);
+    object->SetAutoSize(true);
+    shown.Changed();
+    shown.Cancel();
+  }
 
   TListTextEdit result{true, false};
   if (FHooks.EditText) result = FHooks.EditText(*object);
+  TDocEdit edit(FDoc, TDocChange::Objects | TDocChange::Extent);
+  edit.Changed();
   if (result.Ok) {
     // Into the part's corner, where the list's own columns start.
     const TRect b = object->FBounds;
     object->SetBounds(TRect{0, 0, b.Right - b.Left, b.Bottom - b.Top});
-    FDoc.SetModified(true);
   } else {
     side->DeleteSelected();
     // Apply in the editor recorded the new object: its removal is a step of its own.
-    if (result.Applied) FDoc.SetModified(true);
+    if (!result.Applied) edit.Cancel();
   }
-  FDoc.RedrawCurrentPart();
-  FDoc.RefreshCommands();
-  FDoc.RefreshToolbox();
 }
 
 void TfrmFileList::keyPressEvent(QKeyEvent* event) {

@@ -65,12 +65,12 @@ TEST(Side, BleedPixelsByKindAndZoom) {
       {siFront, 100, 12}, {siFront, 200, 24}, {siFront, 50, 6}, {siDisc, 625, 75},
       {siBack, 104, 12},  {siBusinessCard, 100, 12}, {siBooklet, 100, 0}, {siSleeve, 300, 0},
   };
-  label.FPrintOverEdge = true;
+  label.SetPrintOverEdge(true);
   for (const Case& k : cases) {
     EXPECT_EQ(label.GetSide(k.side)->BleedPixels(k.zoom), k.bleed) << k.side << " " << k.zoom;
     EXPECT_EQ(label.GetSide(k.side)->HasBleed(), k.bleed > 0) << k.side;
   }
-  label.FPrintOverEdge = false;
+  label.SetPrintOverEdge(false);
   for (const Case& k : cases) EXPECT_EQ(label.GetSide(k.side)->BleedPixels(k.zoom), 0);
 }
 
@@ -196,7 +196,7 @@ TEST(Side, OutputMaskIsWhiteOutsideAndGrowsByTheBleed) {
   for (const Case& k : cases) {
     View v(1100, 600);
     v.label.FPrinting = true;
-    v.label.FPrintOverEdge = k.bleed;
+    v.label.SetPrintOverEdge(k.bleed);
     TCDSide* side = v.label.GetSide(k.side);
     side->BuildMask();
     const QImage& m = side->FMask;
@@ -240,7 +240,7 @@ TEST(Side, PaintInTheDesignViewHasShadowFrameAndCaption) {
 TEST(Side, BleedFrameIsADottedGreyOutlineInTheDesignViewOnly) {
   for (bool printing : {false, true}) {
     View v;
-    v.label.FPrintOverEdge = true;
+    v.label.SetPrintOverEdge(true);
     v.label.FPrinting = printing;
     v.label.Redraw();
     // The front at (20, 20) with 12 pixels of bleed: the frame runs along x = 8 and x = 487.
@@ -259,7 +259,7 @@ TEST(Side, PaintForOutputHasNoFrameAndReachesIntoTheBleed) {
   for (bool bleed : {false, true}) {
     View v;
     v.label.FPrinting = true;
-    v.label.FPrintOverEdge = bleed;
+    v.label.SetPrintOverEdge(bleed);
     TCDSide* side = v.label.FFront;
     side->FBackgroundColor = kGreen;
     v.label.Redraw();
@@ -368,7 +368,7 @@ TEST(RenderSide, RestoresEveryStateAlsoWhenDrawingThrows) {
   canvas::Canvas c(&image);
   TCDLabel label(&c);
   label.SetZoom(150);
-  label.FPrintOverEdge = true;
+  label.SetPrintOverEdge(true);
   TBooklet* booklet = label.FBooklet;
   booklet->AddPage();
   booklet->SetPageIndex(1);
@@ -403,7 +403,7 @@ TEST(Side, SnapLinesAreTheEdgesAndTheBleed) {
       {siBooklet, true, {0}, {912}, {0}, {902}},
   };
   for (const Case& k : cases) {
-    label.FPrintOverEdge = k.bleed;
+    label.SetPrintOverEdge(k.bleed);
     TArrayOfInteger l, r, t, b;
     label.GetSide(k.side)->GetSnapLines(l, r, t, b);
     EXPECT_EQ(l, k.lefts) << k.side;

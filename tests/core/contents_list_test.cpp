@@ -173,9 +173,9 @@ TEST_F(FolderScan, TheLabelReadsItsDriveWithItsSettings) {
   for (const Case& c : cases) {
     FakeHost host;
     TCDLabel label;
-    label.FDrive = c.drive;
-    label.FMaxLevels = c.maxLevels;
-    label.FOnlyFolders = c.onlyFolders;
+    label.SetDrive(c.drive);
+    label.SetMaxLevels(c.maxLevels);
+    label.SetOnlyFolders(c.onlyFolders);
     label.FFileList.Add(QStringLiteral("previous contents"));
     const core::TFileList* list = &label.FFileList;
 

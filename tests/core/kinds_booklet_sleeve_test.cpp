@@ -132,7 +132,7 @@ TEST(KindsSleeve, SizesInInchesAndSnapLines) {
   // 4.92 in faces are 472 pixels at 96 pixels per inch.
   EXPECT_NEAR(s.GetWidthInches(), 4.92, 1.0 / 96);
   EXPECT_NEAR(s.GetHeightInches(), 10.64, 2.0 / 96);
-  label.FPrintOverEdge = true;  // a sleeve has no bleed lines
+  label.SetPrintOverEdge(true);  // a sleeve has no bleed lines
   struct Case {
     int zoom;
     std::vector<int> lefts, rights, tops, bottoms;
@@ -164,7 +164,7 @@ TEST(KindsSleeve, DesignViewShowsTheFoldAndTheFlapInTheFoldLineStyle) {
     canvas::Canvas c(&image);
     TCDLabel label(&c);
     label.FCurrentSide = siSleeve;
-    label.FFoldLineStyle = k.style;
+    label.SetFoldLineStyle(k.style);
     label.SetZoom(100);
     label.FPrinting = k.printing;
     label.Redraw();

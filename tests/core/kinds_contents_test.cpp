@@ -14,6 +14,13 @@
 
 namespace {
 
+// The list's items in red, through the label's setter.
+void RedItems(TCDLabel& label) {
+  TFont item = label.FItemFont;
+  item.Color = 0x0000FF;
+  label.SetItemFont(item);
+}
+
 struct View {
   FakeHost host;
   QImage image;
@@ -99,12 +106,16 @@ TEST(KindsContents, PartsOfANewLabelInFlowOrder) {
 
 TEST(KindsContents, SettingsComeFromTheLabel) {
   TCDLabel label;
-  label.FColumns = 4;
+  label.SetColumns(4);
   label.FColumnSeparators = true;
   label.FZoom = 150;
-  label.FItemFont.Size = 12;
-  label.FItemFont.Color = 0x0000FF;  // red
-  label.FGroupFont.Size = 9;
+  TFont item = label.FItemFont;
+  item.Size = 12;
+  item.Color = 0x0000FF;  // red
+  label.SetItemFont(item);
+  TFont group = label.FGroupFont;
+  group.Size = 9;
+  label.SetGroupFont(group);
   const core::TListSettings s = ListSettingsOf(label);
   EXPECT_EQ(s.Columns, 4);
   EXPECT_TRUE(s.ColumnSeparators);
@@ -117,8 +128,10 @@ TEST(KindsContents, SettingsComeFromTheLabel) {
   EXPECT_EQ(s.ItemColor, QColor(255, 0, 0));
   EXPECT_EQ(s.GroupColor, QColor(0, 0, 0));
   // Sizes whose pixel height ends in a half are rounded away from zero, as font heights are.
-  label.FItemFont.Size = 15;  // 20 px
-  label.FGroupFont.Size = 3;  // 4 px
+  item.Size = 15;  // 20 px
+  label.SetItemFont(item);
+  group.Size = 3;  // 4 px
+  label.SetGroupFont(group);
   EXPECT_EQ(ListSettingsOf(label).ItemFont.pixelSize(), 20);
   EXPECT_EQ(ListSettingsOf(label).GroupFont.pixelSize(), 4);
 }
@@ -202,7 +215,7 @@ TEST(KindsContents, RedrawDrawsTheListOnTheShownPartOnly) {
   };
   for (const Case& k : cases) {
     View v;
-    v.label.FItemFont.Color = 0x0000FF;  // red
+    RedItems(v.label);
     Fill(v.label.FFileList, 10);
     v.label.FFront->FDrawList = k.frontTakesList;
     v.label.FCurrentSide = static_cast<uint8_t>(k.side);
@@ -224,7 +237,7 @@ TEST(KindsContents, ObjectsCoverTheList) {
     }
   };
   View v;
-  v.label.FItemFont.Color = 0x0000FF;
+  RedItems(v.label);
   Fill(v.label.FFileList, 3);
   auto* cover = new Cover(v.label.FFront);
   cover->FBounds = {0, 0, 456, 100};
@@ -272,7 +285,7 @@ TEST(KindsContents, SeparatorsFollowTheSettingAndRedraw) {
 
 TEST(KindsContents, BookletPagesShowTheirOwnLines) {
   View v;
-  v.label.FItemFont.Color = 0x0000FF;
+  RedItems(v.label);
   for (int i : {siFront, siInside, siBack, siSleeve, siDVDBox}) v.label.GetSide(i)->FDrawList = false;
   TBooklet& b = *v.label.FBooklet;
   b.AddPage();

@@ -68,7 +68,7 @@ TEST(KindsMask, DiscProbes) {
   for (int mode = 0; mode < 3; ++mode) {
     TCDLabel label;
     label.FPrinting = mode > 0;
-    label.FPrintOverEdge = mode == 2;
+    label.SetPrintOverEdge(mode == 2);
     label.FDisc->BuildMask();
     const QImage& m = label.FDisc->FMask;
     ASSERT_EQ(m.size(), QSize(466, 466));
@@ -103,7 +103,7 @@ TEST(KindsMask, BusinessCardProbes) {
     for (const Probe& p : probes) {
       TCDLabel label;
       label.FPrinting = mode > 0;
-      label.FPrintOverEdge = mode == 2;
+      label.SetPrintOverEdge(mode == 2);
       label.FBusinessCard->FCardShape = p.shape;
       label.FBusinessCard->BuildMask();
       const QImage& m = label.FBusinessCard->FMask;
@@ -134,7 +134,7 @@ TEST(KindsPaint, PrintedDiscAndCardHoleAndBleed) {
     side->FOrigin = {0, 0};
     side->FBackgroundColor = kGreen;
     v.label.FPrinting = true;
-    v.label.FPrintOverEdge = k.bleed;
+    v.label.SetPrintOverEdge(k.bleed);
     v.label.Redraw();
     const int cx = side->GetZoomedRect().Width() / 2;
     const int hole = RunAround(v, cx, k.centreY, canvas::clWhite);
@@ -197,7 +197,7 @@ TEST(KindsPaint, DesignViewCardShapesAndBleedFrame) {
     View v(siBusinessCard);
     v.label.FBusinessCard->FCardShape = shape;
     v.label.FBusinessCard->FBackgroundColor = kGreen;
-    v.label.FPrintOverEdge = true;
+    v.label.SetPrintOverEdge(true);
     v.label.Redraw();
     // Origin 20: the card's corner region and the hole.
     EXPECT_EQ(v.At(20 + 13, 20 + 29), shape == 0 ? kDesign : kGreen) << shape;
@@ -227,7 +227,7 @@ TEST(KindsGeometry, BackgroundBoundsAndSnapLines) {
   };
   for (const Case& k : cases) {
     TCDLabel label;
-    label.FPrintOverEdge = k.bleed;
+    label.SetPrintOverEdge(k.bleed);
     label.FZoom = k.zoom;
     TCDSide* side = label.GetSide(k.side);
     auto* picture = new RecordingPicture(side);

@@ -73,7 +73,7 @@ void BuildDesign(TCDLabel& l, const QString& tag) {
   l.FDVDHeight = 7.5;
   l.FCardWidth = 3.0;
   l.FSleeveHeight = 5.0;
-  l.FColumns = 2;
+  l.SetColumns(2);
   l.UpdateSideSizes();
 
   AddText(l.FFront, *l.FFront->FObjects, tag + QStringLiteral(" front"), {10, 20, 150, 60});

@@ -132,7 +132,7 @@ TEST(SideSnapLines, EdgesBleedAndSpineEdges) {
   for (const Case& k : cases) {
     TCDLabel label;
     label.SetZoom(k.zoom);
-    label.FPrintOverEdge = k.bleed;
+    label.SetPrintOverEdge(k.bleed);
     TArrayOfInteger lefts, rights, tops, bottoms;
     label.GetSide(k.side)->GetSnapLines(lefts, rights, tops, bottoms);
     EXPECT_EQ(lefts, k.lefts) << k.side << " at " << k.zoom;

@@ -83,9 +83,9 @@ QSize ExpectedSize(TCDLabel& label, int side, int dpi, bool bleed) {
   int h = zoomed(part->FRect.Bottom) - zoomed(part->FRect.Top);
   if (bleed) {
     const bool overEdge = label.FPrintOverEdge;
-    label.FPrintOverEdge = true;  // the bleed of a part that prints over the edge
+    label.SetPrintOverEdge(true);  // the bleed of a part that prints over the edge
     const int b = part->BleedPixels(zoom);
-    label.FPrintOverEdge = overEdge;
+    label.SetPrintOverEdge(overEdge);
     w += 2 * b;
     h += 2 * b;
   } else if (side == siDisc || side == siBusinessCard) {

@@ -222,13 +222,17 @@ inline std::shared_ptr<const TStoredPicture> Picture(uint8_t format, int size, c
 // A design that uses every record: all parts, a background, nested groups, booklet pages,
 // a nested contents list and merge fields.
 inline void BuildRichDesign(TCDLabel& l) {
-  l.FOnlyFolders = true;
-  l.FMaxLevels = 5;
-  l.FColumns = 2;
+  l.SetOnlyFolders(true);
+  l.SetMaxLevels(5);
+  l.SetColumns(2);
   l.FColumnSeparators = true;
-  l.FGroupFont.Name = QStringLiteral("Times New Roman");
-  l.FGroupFont.Size = 14;
-  l.FItemFont.Style = canvas::fsItalic;
+  TFont groupFont = l.FGroupFont;
+  groupFont.Name = QStringLiteral("Times New Roman");
+  groupFont.Size = 14;
+  l.SetGroupFont(groupFont);
+  TFont item = l.FItemFont;
+  item.Style = canvas::fsItalic;
+  l.SetItemFont(item);
   l.FFrontWidth = 4.5;
   l.FDVDHeight = 7.5;
   l.FCardWidth = 3.0;

@@ -302,8 +302,10 @@ TEST(TextObject, OutputLeavesEveryTextsStoredRecordByteIdentical) {
 TEST(TextObject, AutomaticSizeAtAnOddAngleKeepsTheBounds) {
   View v;
   TCDText* t = AddText(v.label.FFront, {10, 10, 300, 200}, QStringLiteral("Hello"));
-  t->SetAutoSize(true);
+  // The angle first: each setter's notice redraws this label (it has no view), and an
+  // automatic size drawn at 0 degrees would fit the box to the text.
   t->SetAngle(30);
+  t->SetAutoSize(true);
   v.label.Redraw();
   EXPECT_EQ(t->FBounds, (TRect{10, 10, 300, 200}));
 }

@@ -101,7 +101,7 @@ TEST(SpineText, FoldLinesShowOnlyInTheDesignView) {
   EXPECT_EQ(darkInColumn(out, 571 - 24 + 1, 10, 120), 0);
 
   // The fold-line style "no line".
-  label.FFoldLineStyle = 5;
+  label.SetFoldLineStyle(5);
   label.Redraw();
   EXPECT_EQ(darkInColumn(image, 20 + 24 - 1, 30, 120), 0);
 }

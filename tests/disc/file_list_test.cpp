@@ -109,7 +109,7 @@ TEST_F(EditorTest, AThreeLevelListAppliedUnchangedComesBackTheSame) {
   EXPECT_TRUE(label.FFileList.Equals(before)) << Shape(label.FFileList).toStdString();
   EXPECT_TRUE(label.FFileList.Objects(0)->IsFolder(2));  // a folder without children stays one
   EXPECT_EQ(doc.modifiedCalls, 1);
-  EXPECT_GE(doc.redrawCalls, 1);
+  EXPECT_EQ(doc.changeNotices, 1);
 }
 
 TEST_F(EditorTest, NewRenameAndTheCommandStates) {
@@ -427,7 +427,7 @@ TEST_F(EditorTest, NodeTypeFollowsTheSelectionAndIsLockedForFoldersWithChildren)
 
 TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   label.FFileList.Add(QStringLiteral("x"));
-  label.FColumns = 2;
+  label.SetColumns(2);
   label.GetSide(siDVDBox)->FVisible = false;
   label.GetSide(siBack)->FDrawList = false;
   TFont chosen = label.FGroupFont;
@@ -527,7 +527,7 @@ TEST_F(EditorTest, ReadDriveReadsAFolderTreeIntoTheTreeAndTheDesignTakesItOnAppl
 TEST_F(EditorTest, ChangedReadOptionsAskToReadAgainBeforeApplying) {
   QTemporaryDir dir;
   const QString drive = WriteFolderTree(dir);
-  label.FDrive = drive;
+  label.SetDrive(drive);
   int asked = 0;
   hooks.SelectDrive = [&](QString& d, bool&, int&, QWidget*) {
     ++asked;
@@ -669,7 +669,7 @@ TEST_F(EditorTest, CreateTextMakesATextOfTheListInThePartsCorner) {
   EXPECT_EQ(edited->FBounds, (TRect{0, 0, 100, 50}));
   EXPECT_EQ(side->SelectedCount(), 1);
   EXPECT_EQ(doc.modifiedCalls, 2);  // the Apply, then the move into the corner
-  EXPECT_GE(doc.refreshToolboxCalls, 1);
+  EXPECT_TRUE(doc.lastChanges.Has(TDocChange::Objects));  // the toolbox follows
 }
 
 TEST_F(EditorTest, CreateTextCancelledInTheEditorRemovesTheObject) {

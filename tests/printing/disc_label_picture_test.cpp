@@ -63,7 +63,7 @@ TEST(DiscLabelPicture, TheDiscsSquareAt600DpiWithoutMarginOrBleed) {
     if (c.diameter > 0) {
       ASSERT_TRUE(label.ApplyPlacedItemSize({4, c.diameter, 1.6, 0}));
     }
-    label.FPrintOverEdge = c.bleedOn;
+    label.SetPrintOverEdge(c.bleedOn);
     label.FDisc->FBackgroundColor = canvas::clBlack;
     const int zoomBefore = label.FZoom;
     const QString file = dir.filePath("disc.bmp");

@@ -64,7 +64,7 @@ TEST(PrintPositions, EachKindLandsWhereTheLayoutPlacesItLessItsMarginOrBleed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bleed " << c.bleed);
     TCDLabel label;
-    label.FPrintOverEdge = c.bleed;
+    label.SetPrintOverEdge(c.bleed);
     auto layout = NewLayout();
     Place(*layout, c.kind, 1.0, 2.0);
     TRecordingDevice dev;
@@ -259,7 +259,7 @@ TEST(BleedTrim, TouchingEqualNestedAndThreeInARow) {
 
 TEST(BleedTrim, TwoFrontsWithBleedSideBySide) {
   TCDLabel label;
-  label.FPrintOverEdge = true;
+  label.SetPrintOverEdge(true);
   auto layout = NewLayout();
   Place(*layout, 1, 0.5, 0.5);
   Place(*layout, 1, 0.5 + label.FFrontWidth, 0.5);
@@ -548,7 +548,7 @@ TEST(CutLines, EachKindGetsItsOutline) {
 
 TEST(CutLines, DiscRingsAreLeftOffPaperWithBleedButShownInThePreview) {
   TCDLabel label;
-  label.FPrintOverEdge = true;
+  label.SetPrintOverEdge(true);
   auto layout = NewLayout();
   Place(*layout, 4, 1, 1);
   Place(*layout, 7, 1, 6);
@@ -567,7 +567,7 @@ TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
   host.flags["PrintPageNumbers"] = true;
   TScopedLabelHost scoped(&host);
   TCDLabel label;
-  label.FCutLineStyle = 5;
+  label.SetCutLineStyle(5);
   label.FBooklet->AddPage();
   auto layout = NewLayout();
   Place(*layout, 6, 1, 1);
@@ -583,7 +583,7 @@ TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
 TEST(CutLines, ABookletSpreadLeavesOutItsInnerEdge) {
   TCDLabel label;
   label.FBooklet->AddPage();
-  label.FFoldLineStyle = 5;
+  label.SetFoldLineStyle(5);
   auto layout = NewLayout();
   Place(*layout, 6, 1, 1);
   TRecordingDevice dev;

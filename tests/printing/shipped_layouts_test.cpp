@@ -144,9 +144,9 @@ TEST(ShippedLayouts, WithBleedEveryLabelIsCoveredByItsArtworkWhole) {
     SCOPED_TRACE(name.toStdString());
     auto layout = TPrintLayout::Create(ShippedFolder() + name, kinds);
     TCDLabel label;
-    label.FPrintOverEdge = true;
-    label.FCutLineStyle = printer::lsNone;
-    label.FFoldLineStyle = printer::lsNone;
+    label.SetPrintOverEdge(true);
+    label.SetCutLineStyle(printer::lsNone);
+    label.SetFoldLineStyle(printer::lsNone);
     label.FBusinessCard->FCardShape = 1;  // rounded corners
     for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->FBackgroundColor = canvas::clBlack;
     QSizeF page(layout->ToInches(layout->CustomPageWidth()), layout->ToInches(layout->CustomPageHeight()));

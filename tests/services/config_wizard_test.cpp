@@ -59,14 +59,14 @@ class ConfigWizard : public servicestest::SettingsFixture {
 
 // A template that differs from a new design in its contents-list settings and elsewhere.
 void FillSampleTemplate(TCDLabel& label) {
-  label.FOnlyFolders = true;
-  label.FMaxLevels = 5;
-  label.FColumns = 2;
+  label.SetOnlyFolders(true);
+  label.SetMaxLevels(5);
+  label.SetColumns(2);
   label.SetColumnSeparators(true);
   label.GetSide(siInside)->FDrawList = false;
   label.GetSide(siBooklet)->FDrawList = false;
   label.FFrontWidth = 5.0;
-  label.FCutLineStyle = 2;
+  label.SetCutLineStyle(2);
   auto* shape = new TCDShape(label.GetSide(siFront));
   shape->SetBounds(TRect{10, 20, 110, 90});
   label.GetSide(siFront)->FObjects->Add(shape);
@@ -252,9 +252,9 @@ TEST_F(ConfigWizard, TheTemplatePageRewritesOnlyTheContentsListSettings) {
   EXPECT_FALSE(rewritten.GetSide(siInside)->FDrawList);
   EXPECT_TRUE(rewritten.GetSide(siBooklet)->FDrawList);
   // Everything else is as it was: the original with the same changes writes the same bytes.
-  original.FOnlyFolders = false;
-  original.FMaxLevels = 7;
-  original.FColumns = 4;
+  original.SetOnlyFolders(false);
+  original.SetMaxLevels(7);
+  original.SetColumns(4);
   original.SetColumnSeparators(false);
   original.GetSide(siFront)->FDrawList = false;
   original.GetSide(siBooklet)->FDrawList = true;

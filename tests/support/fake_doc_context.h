@@ -21,6 +21,10 @@ class FakeDocContext : public TDocContext {
     modified = value;
     ++(value ? modifiedCalls : savedCalls);
   }
+  void DesignChanged(TDocChanges changes) override {
+    ++changeNotices;
+    lastChanges = changes;
+  }
   void RedrawCurrentPart() override { ++redrawCalls; }
   void ResizeCanvas() override { ++resizeCalls; }
   void RefreshCommands() override { ++refreshCommandsCalls; }
@@ -41,6 +45,8 @@ class FakeDocContext : public TDocContext {
   bool modified = false;
   int modifiedCalls = 0;  // SetModified(true): one undo step each
   int savedCalls = 0;     // SetModified(false)
+  int changeNotices = 0;  // DesignChanged: one per edit that changed the design
+  TDocChanges lastChanges;
   int redrawCalls = 0;
   int resizeCalls = 0;
   int refreshCommandsCalls = 0;

@@ -295,7 +295,7 @@ const CommandCase kCases[] = {
      {}, [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FBackground, nullptr); }, true},
     {"ColumnsUp", "AColInc", [](TfrmDoc*) {}, {},
      [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->FColumns, 4); }, true},
-    {"ColumnsDownToOneDisables", "AColDec", [](TfrmDoc* d) { d->FLabel->FColumns = 2; }, {},
+    {"ColumnsDownToOneDisables", "AColDec", [](TfrmDoc* d) { d->FLabel->SetColumns(2); }, {},
      [](TfrmDoc* d) {
        EXPECT_EQ(d->FLabel->FColumns, 1);
        EXPECT_FALSE(d->FindAction(QStringLiteral("AColDec"))->isEnabled());

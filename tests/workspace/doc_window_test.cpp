@@ -157,7 +157,7 @@ TEST_F(DocFixture, CommandsFollowTheSelection) {
   EXPECT_TRUE(docHost.Enabled(QStringLiteral("AZoomIn")));
   doc->ApplyZoom(500);
   EXPECT_FALSE(docHost.Enabled(QStringLiteral("AZoomIn")));
-  doc->FLabel->FColumns = 5;
+  doc->FLabel->SetColumns(5);
   doc->RefreshCommands();
   EXPECT_FALSE(enabled("AColInc"));
   EXPECT_TRUE(enabled("AColDec"));

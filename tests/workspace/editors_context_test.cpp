@@ -28,7 +28,7 @@ struct EditorsOnContext : ::testing::Test {
 TEST_F(EditorsOnContext, ShapeEditorApplyWritesTheShapeRedrawsOnceAndTakesOneStep) {
   TCDShape* shape = doctest::AddShape(Side(), {10, 10, 110, 60});
   TfrmEditShape form(*shape, &context);
-  EXPECT_EQ(context.modifiedCalls + context.redrawCalls, 0) << "opening the editor changes nothing";
+  EXPECT_EQ(context.modifiedCalls + context.changeNotices, 0) << "opening the editor changes nothing";
   auto* type = form.findChild<QComboBox*>(QStringLiteral("cmbShapeType"));
   ASSERT_NE(type, nullptr);
   const int other = (shape->FShapeType + 1) % kShapeTypeCount;
@@ -36,7 +36,7 @@ TEST_F(EditorsOnContext, ShapeEditorApplyWritesTheShapeRedrawsOnceAndTakesOneSte
   ASSERT_EQ(form.WorkingCopy().FShapeType, other);
   form.Button3Click();
   EXPECT_EQ(shape->FShapeType, other);
-  EXPECT_EQ(context.redrawCalls, 1);
+  EXPECT_EQ(context.changeNotices, 1);
   EXPECT_EQ(context.modifiedCalls, 1);
   EXPECT_TRUE(context.modified);
 }

@@ -144,7 +144,7 @@ TEST(ExportPart, WritesOpensAndRemembers) {
   settings.SetValue(QStringLiteral("DefaultDPI"), 150);
   settings.SetValue(QStringLiteral("ExportBleed"), false);
   FakeDoc doc;
-  doc.Label().FPrintOverEdge = true;  // the front has bleed
+  doc.Label().SetPrintOverEdge(true);  // the front has bleed
   QTemporaryDir dir;
   OpenedFiles opened;
   ScopedResolutionAnswer answer(4, true);

@@ -286,7 +286,7 @@ TEST(NewWizardDesign, TheAlbumLineBecomesTheTitleOnlyForAnAudioCDJustRead) {
   };
   for (const Case& c : cases) {
     TCDLabel label;
-    label.FDrive = QString::fromLatin1(c.drive);
+    label.SetDrive(QString::fromLatin1(c.drive));
     if (c.list) label.FFileList.Add(QStringLiteral("Artist / Album"));
     TNewWizardData d = Answers();
     d.ReadDrive = c.readDrive;

@@ -123,7 +123,7 @@ TEST(PicProp, CropAndApply) {
   EXPECT_EQ(w.image->FBounds.Height(), 25);
   EXPECT_EQ(w.image->FBounds.Left, 10);
   EXPECT_EQ(w.doc.modifiedCalls, 1);
-  EXPECT_GE(w.doc.redrawCalls, 1);
+  EXPECT_GE(w.doc.changeNotices, 1);
 }
 
 TEST(PicProp, FlipsTheWorkingCopyOnly) {

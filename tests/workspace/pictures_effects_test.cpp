@@ -243,7 +243,7 @@ TEST(ImgTransformTest, ThePictureObjectKeepsItsScaleThroughARotation) {
     EXPECT_EQ(image->FBounds.Top, 7);
     EXPECT_EQ(QSize(image->FBounds.Width(), image->FBounds.Height()), c.Box) << c.Angle;
     EXPECT_EQ(doc.modifiedCalls, 1) << c.Angle;
-    EXPECT_GE(doc.redrawCalls, 1);
+    EXPECT_EQ(doc.changeNotices, 1) << c.Angle;
   }
 }
 

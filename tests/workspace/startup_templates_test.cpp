@@ -223,7 +223,7 @@ TEST(StartupTemplates, BackgroundsCoverTheBleed) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     TCDLabel label;
     label.LoadFromStream(f.readAll(), false);
-    label.FPrintOverEdge = true;
+    label.SetPrintOverEdge(true);
     for (int part : c.visible) {
       TCDSide* side = label.GetSide(part);
       if (!side->HasBleed()) continue;

@@ -26,6 +26,7 @@
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/custom_fields.h"
+#include "core/document/doc_edit.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "workspace/document/doc_context.h"
@@ -562,7 +563,7 @@ void TfrmFieldsEditor::StoreFields(TCustomFields& fields) const {
   for (int i : renamed) fields.RenameField(i, targets[i]);
   for (int r = 0; r < RecordCount(); ++r) {
     TCustomRecord* rec = fields.AddRecord();
-    rec->FPrinted = IsUsed(r);
+    rec->SetPrinted(IsUsed(r));
     for (int i = 0; i < n; ++i) rec->SetValue(i, Value(r, i));
   }
 }
@@ -800,11 +801,10 @@ bool EditMergeFields(TCustomFields& fields, QWidget* parent) {
 }
 
 bool ExecuteCustomFields(TDocContext& doc, QWidget* parent) {
+  TDocEdit edit(doc, TDocChange::Drawing);
   TCustomFields& fields = *doc.Label().FCustomFields;
   if (!EditMergeFields(fields, parent ? parent : doc.DialogParent())) return false;
   // OK is a change of the design, also when the table was left as it was.
-  doc.SetModified(true);
-  doc.RedrawCurrentPart();
-  doc.RefreshCommands();
+  edit.Changed();
   return true;
 }

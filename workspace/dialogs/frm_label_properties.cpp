@@ -19,6 +19,7 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
+#include "core/document/doc_edit.h"
 #include "core/document/cd_side.h"
 #include "core/document/label_host.h"
 #include "core/objects/cd_object.h"
@@ -595,6 +596,7 @@ bool EditLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent, const 
 
 bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
   TCDLabel& label = doc.Label();
+  TDocEdit edit(doc, TDocChange::Sizes);
   const TPreset before = PresetFromLabel(label);
   if (!EditLabelProperties(label, label.FCurrentSide, parent ? parent : doc.DialogParent())) return false;
   // OK without a change (up to the rounding of a unit there and back) takes no undo step.
@@ -606,11 +608,10 @@ bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
     changed = changed || a.Visible != b.Visible || a.Val1 != b.Val1;
     for (size_t d = 0; d < 4; ++d) changed = changed || std::abs(a.Dim[d] - b.Dim[d]) > 1e-9;
   }
-  if (!changed) return true;
-  doc.ResizeCanvas();
-  doc.RefreshCommands();
-  doc.SetModified(true);
-  doc.RedrawCurrentPart();
+  if (changed)
+    edit.Changed();
+  else
+    edit.Cancel();
   return true;
 }
 
@@ -623,10 +624,7 @@ bool ExecuteGetDimFromLayout(TDocContext* doc, QWidget* parent) {
     return true;
   }
   if (!doc) return false;
-  ApplyPrintLayout(doc->Label(), *layout);
-  doc->ResizeCanvas();
-  doc->RefreshCommands();
-  doc->SetModified(true);
-  doc->RedrawCurrentPart();
+  TDocEdit edit(*doc, TDocChange::Sizes);
+  doccmd::ApplyLayoutSizes(edit, PlacedSizesOf(*layout));
   return true;
 }

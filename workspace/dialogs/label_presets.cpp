@@ -153,7 +153,7 @@ void ApplyPresetToLabel(const TPreset& preset, TCDLabel& label) {
   const int unit = ValidUnit(preset.Units);
   for (int e = 0; e < kEntryCount; ++e) {
     const TPresetEntry& entry = preset.Entries[static_cast<size_t>(e)];
-    if (TCDSide* side = label.GetSide(kSideOfEntry[static_cast<size_t>(e)])) side->FVisible = entry.Visible;
+    if (TCDSide* side = label.GetSide(kSideOfEntry[static_cast<size_t>(e)])) side->SetVisible(entry.Visible);
     if (e == enInside) continue;  // the inside has the front's size
     for (size_t d = 0; d < 4; ++d) {
       const TMember m = members[static_cast<size_t>(e)][d];
@@ -163,7 +163,7 @@ void ApplyPresetToLabel(const TPreset& preset, TCDLabel& label) {
       if (value != nullptr && value->Allows(inches)) label.*m = inches;
     }
   }
-  label.FBusinessCard->FCardShape = preset.Entries[enBusinessCard].Val1;
+  label.FBusinessCard->SetCardShape(preset.Entries[enBusinessCard].Val1);
   label.UpdateSideSizes();
 }
 

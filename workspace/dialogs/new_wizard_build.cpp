@@ -131,7 +131,7 @@ void ApplyWizardAnswers(TCDLabel& label, const TNewWizardData& data, const QStri
     if (!data.BackgroundOn[flag]) continue;
     TCDSide* side = label.GetSide(kBackgroundSides[flag]);
     side->SetBackground(nullptr);
-    side->FBackgroundSkipsSpines = false;
+    side->SetBackgroundSkipsSpines(false);
     if (!picture) continue;
     auto copy = std::make_unique<TCDImage>(side);
     copy->Assign(*picture);  // the decoded picture is shared, not read again

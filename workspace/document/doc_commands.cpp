@@ -129,7 +129,7 @@ bool SetObjectColor(TCDLabel& label, TColor color) {
       static_cast<TCDImage*>(o)->SetTransparentColor(color);
       return true;
     case TObjectColor::ShapeFill:
-      static_cast<TCDShape*>(o)->FBrushColor = color;
+      static_cast<TCDShape*>(o)->SetBrushColor(color);
       return true;
     case TObjectColor::None: break;
   }
@@ -150,20 +150,20 @@ std::unique_ptr<TCDImage> LoadBackgroundPicture(TCDSide& side, const QString& fi
 
 void ReplaceBackground(TCDSide& side, std::unique_ptr<TCDImage> picture, bool skipsSpines) {
   side.SetBackground(std::move(picture));  // the previous one is freed here
-  side.FBackgroundSkipsSpines = skipsSpines;
+  side.SetBackgroundSkipsSpines(skipsSpines);
 }
 
 bool ClearBackground(TCDSide& side) {
   if (side.FBackground == nullptr) return false;
   side.SetBackground(nullptr);
-  side.FBackgroundSkipsSpines = false;
+  side.SetBackgroundSkipsSpines(false);
   return true;
 }
 
 bool ChangeColumns(TCDLabel& label, int delta) {
   const int value = std::clamp(int{label.FColumns} + delta, kMinColumns, kMaxColumns);
   if (value == label.FColumns) return false;
-  label.FColumns = static_cast<uint8_t>(value);
+  label.SetColumns(value);
   return true;
 }
 
@@ -203,8 +203,7 @@ QString ViewActionOfSide(int side) {
 }
 
 void ShowSide(TCDLabel& label, int side) {
-  if (side < 0 || side >= kSideCount) return;
-  label.FCurrentSide = static_cast<uint8_t>(side);
+  label.SetCurrentSide(side);
 }
 
 }  // namespace doccmd

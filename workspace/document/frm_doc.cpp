@@ -53,6 +53,7 @@
 #include "workspace/document/doc_actions.h"
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_command_hooks.h"
+#include "core/document/doc_edit.h"
 #include "workspace/document/doc_commands.h"
 #include "workspace/document/document.h"
 #include "controls/rulers.h"
@@ -411,18 +412,19 @@ void TfrmDoc::ApplyLabelSettings() {
   const TLabelHost& settings = LabelHost();
   if (const TRegistryCenter* store = GetSettings();
       store && store->ValueExists(QStringLiteral("CDDrive")))
-    FLabel->FDrive = store->Values().GetString(QStringLiteral("CDDrive"));
-  const auto lineStyle = [&settings](const QString& name, uint8_t& field) {
+    FLabel->SetDrive(store->Values().GetString(QStringLiteral("CDDrive")));
+  // 0, 1 and 2 give the styles 0, 1 and 5; anything else keeps the style.
+  const auto lineStyle = [&settings](const QString& name, uint8_t style) -> uint8_t {
     switch (settings.IntSetting(name, -1)) {
-      case 0: field = 0; break;
-      case 1: field = 1; break;
-      case 2: field = 5; break;
-      default: break;  // anything else keeps the field
+      case 0: return 0;
+      case 1: return 1;
+      case 2: return 5;
+      default: return style;
     }
   };
-  lineStyle(QStringLiteral("PrintCutLine"), FLabel->FCutLineStyle);
-  lineStyle(QStringLiteral("PrintFoldLine"), FLabel->FFoldLineStyle);
-  FLabel->FPrintOverEdge = settings.IntSetting(QStringLiteral("PrintDiskLabel"), 1) == 0;
+  FLabel->SetCutLineStyle(lineStyle(QStringLiteral("PrintCutLine"), FLabel->FCutLineStyle));
+  FLabel->SetFoldLineStyle(lineStyle(QStringLiteral("PrintFoldLine"), FLabel->FFoldLineStyle));
+  FLabel->SetPrintOverEdge(settings.IntSetting(QStringLiteral("PrintDiskLabel"), 1) == 0);
   // The spines read their directions ("SpineDirLeft", "SpineDirRight", "SpineDirDVD") from
   // the settings each time they draw.
 }
@@ -533,6 +535,19 @@ void TfrmDoc::RedrawStepArea(const QRect& area) {
 void TfrmDoc::RedrawCurrentPart() {
   FLabel->CurrentSide()->BuildMask();
   Redraw();
+}
+
+void TfrmDoc::DesignChanged(TDocChanges changes) {
+  if (changes.Empty()) return;
+  const bool sizes = changes.Has(TDocChange::Sizes);
+  const bool shown = changes.Has(TDocChange::PartShown);
+  if (sizes || shown || changes.Has(TDocChange::Extent)) ResizeCanvas();
+  if (sizes || shown) FLabel->CurrentSide()->BuildMask();
+  Redraw();
+  RefreshCommands();
+  if (sizes || shown || changes.Has(TDocChange::Objects) || changes.Has(TDocChange::Selection))
+    RefreshToolbox();
+  if (sizes) FHost->DocumentPartsChanged(this);
 }
 
 void TfrmDoc::PaintBox1Paint() {
@@ -977,18 +992,18 @@ void TfrmDoc::InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, b
   const TEditorResult result = shape ? hooks.EditShapeObject(*this, *static_cast<TCDShape*>(o))
                                      : hooks.EditTextObject(*this, *static_cast<TCDText*>(o));
   if (result.Ok) {
-    // The editor has taken the undo step.
-    ResizeCanvas();
+    // The editor has taken the undo step; only the selection is shown.
+    TDocEdit edit(*this, TDocChange::Selection | TDocChange::Extent);
     o->SetSelected(true);
+    edit.Changed();
   } else {
+    TDocEdit edit(*this, TDocChange::Objects);
     FLabel->CurrentSide()->DeleteSelected();
+    edit.Changed();
     // Apply put the new object into the history: the removal is a step of its own, so that
     // the present design and the history agree.
-    if (result.Applied) SetModified(true);
+    if (!result.Applied) edit.Cancel();
   }
-  Redraw();
-  RefreshCommands();
-  RefreshToolbox();
 }
 
 void TfrmDoc::AInsertTextExecute() {
@@ -1011,6 +1026,7 @@ void TfrmDoc::AInsertPictureExecute() {
 }
 
 void TfrmDoc::InsertNewPicture(std::unique_ptr<TCDImage> picture, bool centre) {
+  TDocEdit edit(*this, TDocChange::Objects | TDocChange::Extent);
   TCDSide* side = FLabel->CurrentSide();
   side->DeselectAll();
   const TDocCommandHooks& hooks = DocCommandHooks();
@@ -1021,10 +1037,7 @@ void TfrmDoc::InsertNewPicture(std::unique_ptr<TCDImage> picture, bool centre) {
   p->SetSelected(true);
   side->FObjects->Add(picture.release());
   if (centre && !asked && doccmd::InsertPointSet(FInsertPoint)) doccmd::CentreOnPoint(*p, FInsertPoint);
-  ResizeCanvas();
-  Redraw();
-  SetModified(true);
-  RefreshToolbox();
+  edit.Changed();
 }
 
 bool TfrmDoc::InsertPictureFile(const QString& fileName) {
@@ -1072,8 +1085,8 @@ void TfrmDoc::ADeleteExecute() {
   if (dialogs::MessageDlg(FormText(IDS_5), dialogs::mtConfirmation, dialogs::mbYesNo, this) !=
       dialogs::mrYes)
     return;
-  doccmd::DeleteSelection(*FLabel);  // the design's notice redraws and refreshes the toolbox
-  SetModified(true);
+  TDocEdit edit(*this, TDocChange::Objects);
+  doccmd::DeleteSelection(*FLabel);
 }
 
 void TfrmDoc::APropertiesExecute() {
@@ -1096,9 +1109,7 @@ void TfrmDoc::APropertiesExecute() {
       hooks.RunMainCommand(QStringLiteral("ALabelProperties"));
     }
   }
-  Redraw();
-  RefreshCommands();
-  RefreshToolbox();
+  // Each editor's edit has told the view what changed.
 }
 
 void TfrmDoc::AChangeBkColorExecute() {
@@ -1106,24 +1117,20 @@ void TfrmDoc::AChangeBkColorExecute() {
   if (doccmd::ObjectColorOf(*FLabel, &start) == doccmd::TObjectColor::None) return;
   const TDocCommandHooks& hooks = DocCommandHooks();
   TColor chosen = start;
-  if (hooks.ChooseColor && hooks.ChooseColor(start, chosen, this) &&
-      doccmd::SetObjectColor(*FLabel, chosen))
-    SetModified(true);
-  Redraw();
+  if (!hooks.ChooseColor || !hooks.ChooseColor(start, chosen, this)) return;
+  TDocEdit edit(*this, TDocChange::Drawing);
+  if (doccmd::SetObjectColor(*FLabel, chosen)) edit.Changed();
 }
 
 void TfrmDoc::ARotate90Execute(int tag) {
-  if (!doccmd::RotateSelection(*FLabel, tag)) return;
-  ResizeCanvas();
-  Redraw();
-  SetModified(true);
+  TDocEdit edit(*this, TDocChange::Drawing | TDocChange::Extent);
+  if (doccmd::RotateSelection(*FLabel, tag)) edit.Changed();
 }
 
 void TfrmDoc::ALockExecute() {
-  if (!doccmd::ToggleLock(*FLabel)) return;
   // One undo step, so that undo and redo keep the lock state the user saw.
-  SetModified(true);
-  Redraw();
+  TDocEdit edit(*this, TDocChange::Drawing);
+  if (doccmd::ToggleLock(*FLabel)) edit.Changed();
 }
 
 // ---- the part's background ---------------------------------------------------------------------
@@ -1134,10 +1141,8 @@ void TfrmDoc::ASetAsBackgroundExecute() {
   if (FLabel->FCurrentSide == siBack)
     leaveSpinesFree = dialogs::MessageDlg(FormText(IDS_8), dialogs::mtConfirmation,
                                           dialogs::mbYesNo, this) != dialogs::mrYes;
-  if (!doccmd::SetSelectionAsBackground(*FLabel, leaveSpinesFree)) return;
-  RedrawCurrentPart();
-  SetModified(true);
-  RefreshToolbox();
+  TDocEdit edit(*this, TDocChange::Objects);
+  if (doccmd::SetSelectionAsBackground(*FLabel, leaveSpinesFree)) edit.Changed();
 }
 
 void TfrmDoc::ASideBkColorExecute() {
@@ -1145,8 +1150,8 @@ void TfrmDoc::ASideBkColorExecute() {
   const TDocCommandHooks& hooks = DocCommandHooks();
   TColor chosen = side->FBackgroundColor;
   if (hooks.ChooseColor && hooks.ChooseColor(side->FBackgroundColor, chosen, this)) {
-    side->SetBackgroundColor(chosen);  // the design's notice redraws
-    SetModified(true);
+    TDocEdit edit(*this, TDocChange::Drawing);
+    side->SetBackgroundColor(chosen);
   }
 }
 
@@ -1174,23 +1179,21 @@ void TfrmDoc::ASetBackgroundExecute() {
     skipsSpines = dialogs::MessageDlg(FormText(IDS_8), dialogs::mtConfirmation, dialogs::mbYesNo,
                                       this) != dialogs::mrYes;
   if (hooks.EditPictureProperties && !hooks.EditPictureProperties(*this, *picture)) return;
+  TDocEdit edit(*this, TDocChange::Drawing);
   doccmd::ReplaceBackground(*side, std::move(picture), skipsSpines);
-  RedrawCurrentPart();
-  SetModified(true);
+  edit.Changed();
 }
 
 void TfrmDoc::AClearBackgroundExecute() {
-  if (!doccmd::ClearBackground(*FLabel->CurrentSide())) return;
-  RedrawCurrentPart();
-  SetModified(true);
+  TDocEdit edit(*this, TDocChange::Drawing);
+  if (doccmd::ClearBackground(*FLabel->CurrentSide())) edit.Changed();
 }
 
 // ---- contents list -----------------------------------------------------------------------------
 
 void TfrmDoc::AColIncExecute(int delta) {
-  if (!doccmd::ChangeColumns(*FLabel, delta)) return;
-  Redraw();
-  SetModified(true);
+  TDocEdit edit(*this, TDocChange::Contents);
+  doccmd::ChangeColumns(*FLabel, delta);
 }
 
 void TfrmDoc::AReadDriveExecute() {
@@ -1200,13 +1203,14 @@ void TfrmDoc::AReadDriveExecute() {
   bool onlyFolders = FLabel->FOnlyFolders;
   int maxLevels = FLabel->FMaxLevels;
   if (!hooks.SelectDrive(*this, drive, onlyFolders, maxLevels)) return;
-  FLabel->FDrive = drive;
-  FLabel->FOnlyFolders = onlyFolders;
-  FLabel->FMaxLevels = static_cast<uint8_t>(std::clamp(maxLevels, 0, 255));
+  FLabel->SetDrive(drive);
+  FLabel->SetOnlyFolders(onlyFolders);
+  FLabel->SetMaxLevels(maxLevels);
   ReadDrive(drive);
 }
 
 bool TfrmDoc::ReadDrive(const QString& drive) {
+  TDocEdit edit(*this, TDocChange::Contents);
   if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(QStringLiteral("CDDrive")))
     store->Values().SetValue(QStringLiteral("CDDrive"), drive);
   const TLabelHost& settings = LabelHost();
@@ -1236,8 +1240,7 @@ bool TfrmDoc::ReadDrive(const QString& drive) {
     options.MaxLevels = FLabel->FMaxLevels;
     core::ReadFileList(drive, options, FLabel->FFileList);
   }
-  RedrawCurrentPart();
-  SetModified(true);
+  edit.Changed();
   return true;
 }
 
@@ -1250,17 +1253,13 @@ void TfrmDoc::AEditSpineExecute() {
   if (FLabel->FCurrentSide == siBack) spine = FLabel->FBack->FSpine.get();
   else if (FLabel->FCurrentSide == siDVDBox) spine = FLabel->FDVDBox->FSpine.get();
   if (spine == nullptr) return;
-  hooks.EditTextObject(*this, *spine);
-  Redraw();
-  RefreshCommands();
+  hooks.EditTextObject(*this, *spine);  // the editor's edit tells the view
 }
 
 void TfrmDoc::AViewFrontExecute(const QString& actionName) {
+  TDocEdit edit(*this, TDocChange::PartShown);
   doccmd::ShowSide(*FLabel, doccmd::SideOfViewAction(actionName));
-  ResizeCanvas();
-  RedrawCurrentPart();
-  RefreshCommands();
-  RefreshToolbox();
+  edit.Changed();
 }
 
 // ---- clipboard ---------------------------------------------------------------------------------
@@ -1277,10 +1276,10 @@ void TfrmDoc::EditCut1Execute(bool cut) {
   }
   QGuiApplication::clipboard()->setMimeData(data);
   if (cut) {
-    doccmd::DeleteSelection(*FLabel);  // the design's notice redraws and refreshes the toolbox
-    SetModified(true);
+    TDocEdit edit(*this, TDocChange::Objects);
+    doccmd::DeleteSelection(*FLabel);
   }
-  RefreshCommands();
+  RefreshCommands();  // Paste follows the clipboard
 }
 
 void TfrmDoc::EditPaste1Execute() { PasteMimeData(QGuiApplication::clipboard()->mimeData()); }
@@ -1298,15 +1297,13 @@ bool TfrmDoc::PasteMimeData(const QMimeData* data) {
         return false;
       }
       if (objects.empty()) return false;
+      TDocEdit edit(*this, TDocChange::Objects | TDocChange::Extent);
       side->DeselectAll();
       for (auto& o : objects) {
         o->SetSelected(true);
         side->FObjects->Add(o.release());
       }
-      ResizeCanvas();
-      Redraw();
-      SetModified(true);
-      RefreshToolbox();
+      edit.Changed();
       return true;
     }
     case clipboard::TPasteKind::Picture: {
@@ -1331,15 +1328,13 @@ bool TfrmDoc::PasteMimeData(const QMimeData* data) {
         text->SetText(plain);
       }
       text->SetAutoSize(true);
+      TDocEdit edit(*this, TDocChange::Objects | TDocChange::Extent);
       TCDObject* o = doccmd::PlaceNewObject(*FLabel, std::move(text), FInsertPoint, true);
       ResizeCanvas();
       Redraw();  // the first drawing fits the box to the text
       static_cast<TCDText*>(o)->SetAutoSize(false);
-      ResizeCanvas();
-      Redraw();
       // The snapshot holds the design as it is shown (auto size off again).
-      SetModified(true);
-      RefreshToolbox();
+      edit.Changed();
       return true;
     }
     case clipboard::TPasteKind::None: break;

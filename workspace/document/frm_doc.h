@@ -57,6 +57,11 @@ class TfrmDoc : public QWidget, public TDocContext {
   void ResizeCanvas() override;
   // Rebuilds the current part's mask, redraws and repaints.
   void RedrawCurrentPart() override;
+  // The one notice of an edit: the canvas sized again after a change of sizes, of the part
+  // shown or of the extent, the mask after sizes or the part shown (and the main window's part
+  // commands after sizes), one redraw, the commands, the toolbox after objects, selection,
+  // sizes or the part shown.
+  void DesignChanged(TDocChanges changes) override;
   // The rest of the document context.
   TCDLabel& Label() override { return *FLabel; }
   QString FileName() const override;

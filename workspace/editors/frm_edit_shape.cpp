@@ -15,6 +15,7 @@
 #include "core/document/cd_label.h"
 #include "core/drawing/gradient.h"
 #include "core/objects/cd_shape.h"
+#include "core/document/doc_edit.h"
 #include "platform/base/delphi_math.h"
 #include "platform/lang/lang.h"
 #include "workspace/document/doc_context.h"
@@ -160,10 +161,13 @@ void TfrmEditShape::DrawPreview() {
 
 void TfrmEditShape::Button3Click() {
   FApplied = true;
+  if (!FDoc) {
+    FTarget->Assign(*FShape);
+    return;
+  }
+  TDocEdit edit(*FDoc, TDocChange::Drawing | TDocChange::Extent);
   FTarget->Assign(*FShape);
-  if (!FDoc) return;
-  FDoc->RedrawCurrentPart();
-  FDoc->SetModified(true);
+  edit.Changed();
 }
 
 void TfrmEditShape::ShapeControlChange(editors::TShapeField field) {

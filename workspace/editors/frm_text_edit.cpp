@@ -1,5 +1,6 @@
 #include "workspace/editors/frm_text_edit.h"
 
+#include <optional>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include "core/objects/circled_text.h"
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
+#include "core/document/doc_edit.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
@@ -464,6 +466,8 @@ void TfrmTextEdit::Fill() {
 // ---- writing back ---------------------------------------------------------------------------------
 
 void TfrmTextEdit::WriteBack() {
+  std::optional<TDocEdit> edit;
+  if (FDoc) edit.emplace(*FDoc, TDocChange::Drawing | TDocChange::Extent);
   TCDText& t = *FText;
   t.GetRichEdit().Assign(*FEdit);
   t.SetAutoSize(Action(QStringLiteral("AAutoSize"))->isChecked());
@@ -472,12 +476,11 @@ void TfrmTextEdit::WriteBack() {
   t.SetVertAlign(FVertAlign);
   t.SetTransparent(Action(QStringLiteral("ATransparent"))->isChecked());
   t.SetBackColor(FMemoColor);
-  if (auto* c = dynamic_cast<TCDCircledText*>(FText)) c->FInsideOut = FInsideOut;
+  if (auto* c = dynamic_cast<TCDCircledText*>(FText)) c->SetInsideOut(FInsideOut);
   t.SetFrameColor(btnFrameColor->Color());
   t.SetFrameWidth(seFrameWidth->value());
-  if (!FDoc) return;
-  FDoc->RedrawCurrentPart();
-  FDoc->SetModified(true);
+  // Apply and OK are a step of the design, also when nothing differs.
+  if (edit) edit->Changed();
 }
 
 void TfrmTextEdit::Button2Click() {

@@ -25,6 +25,7 @@
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
+#include "core/document/doc_edit.h"
 #include "core/document/cd_side.h"
 #include "core/drawing/gradient.h"
 #include "core/objects/cd_image.h"
@@ -324,17 +325,14 @@ void TfrmToolbox::BuildEffectsPanel() {
     s.OffsetX = seShOffsetX->text().trimmed().isEmpty() ? 0 : seShOffsetX->value();
     s.OffsetY = seShOffsetY->text().trimmed().isEmpty() ? 0 : seShOffsetY->value();
     s.Transparency = slShTransparency->value();
-    ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); });
+    ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); },
+                TSelectionEdit::Preview);
     SliderChanged(dragging);
   });
   connect(slShTransparency, &TEditorSlider::Finished, this, [this] {
     if (FLoading) return;
     FSliderPending = false;
-    if (TDocContext* doc = ActiveDoc()) {
-      doc->SetModified(true);
-      doc->ResizeCanvas();
-      doc->RedrawCurrentPart();
-    }
+    Modified(TDocChange::Drawing | TDocChange::Extent);
   });
 }
 
@@ -568,11 +566,12 @@ void TfrmToolbox::CheckLabelItem(int item) {
 TDocContext* TfrmToolbox::ActiveDoc() const { return ActiveContext(*FHost); }
 
 int TfrmToolbox::ForSelected(const std::function<bool(TCDObject*)>& accept,
-                             const std::function<void(TCDObject*)>& f) {
+                             const std::function<void(TCDObject*)>& f, TSelectionEdit how) {
   TDocContext* doc = ActiveDoc();
   if (!doc) return 0;
   TCDSide* side = doc->Label().CurrentSide();
   if (!side || !side->FObjects) return 0;
+  TDocEdit edit(*doc, TDocChange::Drawing | TDocChange::Extent);
   int n = 0;
   // A copy: a change never adds or removes objects, but the list stays untouched by the walk.
   const std::vector<TCDObject*> objects(side->FObjects->FList.begin(), side->FObjects->FList.end());
@@ -581,17 +580,19 @@ int TfrmToolbox::ForSelected(const std::function<bool(TCDObject*)>& accept,
     f(o);
     ++n;
   }
+  if (n > 0 && how != TSelectionEdit::Noticed) edit.Changed();
+  if (how == TSelectionEdit::Preview) edit.Cancel();
   return n;
 }
 
-int TfrmToolbox::ForSelectedTexts(const std::function<void(TCDText*)>& f) {
+int TfrmToolbox::ForSelectedTexts(const std::function<void(TCDText*)>& f, TSelectionEdit how) {
   return ForSelected([](TCDObject* o) { return dynamic_cast<TCDText*>(o) != nullptr; },
-                     [&](TCDObject* o) { f(static_cast<TCDText*>(o)); });
+                     [&](TCDObject* o) { f(static_cast<TCDText*>(o)); }, how);
 }
 
-int TfrmToolbox::ForSelectedShapes(const std::function<void(TCDShape*)>& f) {
+int TfrmToolbox::ForSelectedShapes(const std::function<void(TCDShape*)>& f, TSelectionEdit how) {
   return ForSelected([](TCDObject* o) { return dynamic_cast<TCDShape*>(o) != nullptr; },
-                     [&](TCDObject* o) { f(static_cast<TCDShape*>(o)); });
+                     [&](TCDObject* o) { f(static_cast<TCDShape*>(o)); }, how);
 }
 
 TCDImage* TfrmToolbox::FirstSelectedPicture() const {
@@ -601,20 +602,17 @@ TCDImage* TfrmToolbox::FirstSelectedPicture() const {
   return side ? dynamic_cast<TCDImage*>(side->FirstSelected()) : nullptr;
 }
 
-void TfrmToolbox::Modified() {
+void TfrmToolbox::Modified(TDocChanges changes) {
   TDocContext* doc = ActiveDoc();
   if (!doc) return;
-  doc->SetModified(true);
-  doc->RedrawCurrentPart();
+  TDocEdit edit(*doc, changes);
+  edit.Changed();
 }
 
 void TfrmToolbox::SliderChanged(bool dragging) {
   TDocContext* doc = ActiveDoc();
   if (!doc) return;
-  if (dragging) {
-    FSliderPending = true;
-    doc->RedrawCurrentPart();
-  }
+  if (dragging) FSliderPending = true;
   // Not dragging: Finished follows at once and takes the undo step.
 }
 
@@ -745,13 +743,12 @@ void TfrmToolbox::cmbLayoutChange(bool bySender) {
   const qulonglong at = cmbLayout->itemData(index).toULongLong(&ok);
   if (!ok || at >= FLayouts.size()) return;
   const TPrintLayout* layout = FLayouts[at].get();
-  QVector<TPlacedSize> items;
-  for (const auto& placed : layout->FPlacedItems) items << PlacedSizeOf(*placed);
-  doc->Label().ApplyPrintLayout(items);
-  doc->ResizeCanvas();
-  if (OnRefreshPartCommands) OnRefreshPartCommands();
-  if (bySender) doc->SetModified(true);
-  doc->RedrawCurrentPart();
+  {
+    TDocEdit edit(*doc, TDocChange::Sizes);
+    doccmd::ApplyLayoutSizes(edit, PlacedSizesOf(*layout));
+    // A layout the program chose (not the user) is shown but is no undo step.
+    if (!bySender) edit.Cancel();
+  }
   if (TRegistryCenter* store = GetSettings())
     store->Values().SetValue(QStringLiteral("LastPrintLayout"), layout->FName);
 }
@@ -772,19 +769,15 @@ void TfrmToolbox::seShOffsetXChange() {
   s.OffsetX = seShOffsetX->text().trimmed().isEmpty() ? 0 : seShOffsetX->value();
   s.OffsetY = seShOffsetY->text().trimmed().isEmpty() ? 0 : seShOffsetY->value();
   s.Transparency = slShTransparency->value();
-  ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); });
+  ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); });  // may widen the canvas
   EnableShadowControls();
-  TDocContext* doc = ActiveDoc();
-  if (!doc) return;
-  doc->SetModified(true);
-  doc->ResizeCanvas();  // the shadow may widen the canvas
-  doc->RedrawCurrentPart();
 }
 
 void TfrmToolbox::slTransparencyChange(bool dragging) {
   if (FLoading) return;
   const int v = slTransparency->value();
-  ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetTransparency(v); });
+  ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetTransparency(v); },
+              TSelectionEdit::Preview);
   SliderChanged(dragging);
 }
 
@@ -794,23 +787,21 @@ void TfrmToolbox::cmbFontNameChange() {
   if (FLoading) return;
   const QString name = cmbFontName->FontName();
   if (name.isEmpty()) return;
-  const int reached = ForSelectedTexts([&](TCDText* t) {
+  ForSelectedTexts([&](TCDText* t) {
     t->GetRichEdit().SelectAll();
     t->GetRichEdit().SetSelName(name);
   });
-  if (reached) Modified();
 }
 
 void TfrmToolbox::cmbFontSizeSelect() {
   if (FLoading) return;
   bool ok = false;
   const int typed = cmbFontSize->currentText().trimmed().toInt(&ok);
-  const int reached = ForSelectedTexts([&](TCDText* t) {
+  ForSelectedTexts([&](TCDText* t) {
     t->GetRichEdit().SelectAll();
     const double size = ok && typed > 0 ? std::min(typed, kMaxFontSize) : t->GetRichEdit().SelAttributes().size;
     t->GetRichEdit().SetSelSize(size);
   });
-  if (reached) Modified();
 }
 
 void TfrmToolbox::cmbFontSizeEnter() {
@@ -873,11 +864,10 @@ bool TfrmToolbox::eventFilter(QObject* watched, QEvent* event) {
 void TfrmToolbox::btnFontColorColorChange() {
   if (FLoading) return;
   const TColor c = btnFontColor->Color();
-  const int reached = ForSelectedTexts([&](TCDText* t) {
+  ForSelectedTexts([&](TCDText* t) {
     t->GetRichEdit().SelectAll();
     t->GetRichEdit().SetSelColor(c);
   });
-  if (reached) Modified();
 }
 
 void TfrmToolbox::btnFontBoldClick(int tag) {
@@ -885,7 +875,7 @@ void TfrmToolbox::btnFontBoldClick(int tag) {
   const int bit = tag == 1 ? richtext::kBold : tag == 2 ? richtext::kItalic : richtext::kUnderline;
   TmbTBXButton* b = tag == 1 ? btnFontBold : tag == 2 ? btnFontItalic : btnFontUnderline;
   const bool down = b->isChecked();
-  const int reached = ForSelectedTexts([&](TCDText* t) {
+  ForSelectedTexts([&](TCDText* t) {
     richtext::TRichText& r = t->GetRichEdit();
     // Run by run, so that the other styles of each run stay as they are.
     struct Piece { int from, length, style; };
@@ -906,7 +896,6 @@ void TfrmToolbox::btnFontBoldClick(int tag) {
     }
     r.SelectAll();
   });
-  if (reached) Modified();
 }
 
 void TfrmToolbox::btnLeftJustClick(int tag) {
@@ -915,28 +904,25 @@ void TfrmToolbox::btnLeftJustClick(int tag) {
                                     : tag == 2 ? richtext::ParaAlignment::Center
                                     : tag == 3 ? richtext::ParaAlignment::Right
                                                : richtext::ParaAlignment::Justify;
-  const int reached = ForSelectedTexts([&](TCDText* t) { t->GetRichEdit().SetAllAlignment(a); });
-  if (reached) Modified();
+  ForSelectedTexts([&](TCDText* t) { t->GetRichEdit().SetAllAlignment(a); });
 }
 
 void TfrmToolbox::btnTransparentClick() {
   if (FLoading) return;
   const bool down = btnTransparent->isChecked();
-  const int reached = ForSelectedTexts([&](TCDText* t) { t->SetTransparent(down); });
-  if (reached) Modified();
+  ForSelectedTexts([&](TCDText* t) { t->SetTransparent(down); });
 }
 
 void TfrmToolbox::btnBkColorColorChange() {
   if (FLoading) return;
   const TColor c = btnBkColor->Color();
-  const int reached = ForSelectedTexts([&](TCDText* t) {
+  ForSelectedTexts([&](TCDText* t) {
     t->SetBackColor(c);
     t->SetTransparent(false);
   });
   FLoading = true;
   btnTransparent->setChecked(false);
   FLoading = false;
-  if (reached) Modified();
 }
 
 void TfrmToolbox::slAngleChange(bool dragging) {
@@ -945,7 +931,7 @@ void TfrmToolbox::slAngleChange(bool dragging) {
   const int v = slAngle->value();
   if (v % 90 != 0) slAngle->SetValueQuietly(editors::SnapAngleTo90(v));
   const int angle = slAngle->value();
-  ForSelectedTexts([&](TCDText* t) { t->SetAngle(angle); });
+  ForSelectedTexts([&](TCDText* t) { t->SetAngle(angle); }, TSelectionEdit::Preview);
   FLoading = false;
   SliderChanged(dragging);
 }
@@ -1014,10 +1000,13 @@ void TfrmToolbox::ShapeControlChange(editors::TShapeField field, bool dragging) 
   if (FLoading) return;
   TCDShape* first = nullptr;
   bool valid = true;
-  const int reached = ForSelectedShapes([&](TCDShape* s) {
-    valid = editors::StoreShapeField(field, FShapeControls, *s);
-    if (!first) first = s;
-  });
+  // A value the shapes already had takes no step; the slider's step comes when it is let go.
+  ForSelectedShapes(
+      [&](TCDShape* s) {
+        valid = editors::StoreShapeField(field, FShapeControls, *s);
+        if (!first) first = s;
+      },
+      field == TShapeField::Slider ? TSelectionEdit::Preview : TSelectionEdit::Noticed);
   if (!valid) return;
   switch (field) {
     case TShapeField::Slider:
@@ -1035,6 +1024,5 @@ void TfrmToolbox::ShapeControlChange(editors::TShapeField field, bool dragging) 
     default:
       break;
   }
-  if (reached) Modified();
   if (field == TShapeField::BrushStyle) UpdateShapeControls();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/document/doc_context.h"
 #include "printing/print_layout.h"
 #include "workspace/document/doc_host.h"
 #include "workspace/editors/shape_controls.h"
@@ -48,8 +49,6 @@ class TfrmToolbox : public QWidget {
   // changed it (they then replaced the picture, fitted its box and took the undo step).
   std::function<bool(TCDImage& picture)> OnPictureEffects;
   std::function<bool(TCDImage& picture)> OnPictureResize;
-  // The main window's RefreshPartCommands (after a print layout changed the parts).
-  std::function<void()> OnRefreshPartCommands;
 
   // ---- loading ----
   // Every layout file of the layouts folder (the per-user one when folder is empty).
@@ -130,16 +129,21 @@ class TfrmToolbox : public QWidget {
   // The dock's minimum width follows the panels' content.
   void FitWidth();
   TDocContext* ActiveDoc() const;
+  // How a change of the selected objects is recorded: one undo step when any object was
+  // reached (Step), shown without a step (Preview: a slider moving; the step comes when it is
+  // let go), or a step only when the objects' setters noticed a change (Noticed).
+  enum class TSelectionEdit { Step, Preview, Noticed };
   // Calls f on every selected object of the current part for which accept says yes, front to
-  // back in list order; the number of objects reached.
+  // back in list order, inside one edit of the design (see TSelectionEdit); the number of
+  // objects reached.
   int ForSelected(const std::function<bool(TCDObject*)>& accept,
-                  const std::function<void(TCDObject*)>& f);
-  int ForSelectedTexts(const std::function<void(TCDText*)>& f);
-  int ForSelectedShapes(const std::function<void(TCDShape*)>& f);
+                  const std::function<void(TCDObject*)>& f, TSelectionEdit how = TSelectionEdit::Step);
+  int ForSelectedTexts(const std::function<void(TCDText*)>& f, TSelectionEdit how = TSelectionEdit::Step);
+  int ForSelectedShapes(const std::function<void(TCDShape*)>& f, TSelectionEdit how = TSelectionEdit::Step);
   TCDImage* FirstSelectedPicture() const;
-  // One undo step and a redraw of the active document.
-  void Modified();
-  // A slider's change: applied and redrawn; the undo step comes when the drag ends.
+  // One edit of the design: one undo step, the view told of changes (drawn again by default).
+  void Modified(TDocChanges changes = TDocChange::Drawing);
+  // A slider's change has been shown; the undo step comes when the drag ends.
   void SliderChanged(bool dragging);
   void SliderFinished();
   void RunMainCommand(const QString& action);

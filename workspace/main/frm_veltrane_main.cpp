@@ -32,6 +32,7 @@
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
+#include "core/document/doc_edit.h"
 #include "core/document/cd_side.h"
 #include "core/settings/registry_center.h"
 #include "core/stream/stream_io.h"
@@ -501,7 +502,6 @@ void TfrmVeltraneMain::BuildDocks() {
   FToolbox->OnMainCommand = [this](const QString& name) {
     if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
   };
-  FToolbox->OnRefreshPartCommands = [this] { RefreshPartCommands(); };
   FToolbox->LoadPrintLayouts();
   FToolbox->SetPanelStates(FRC->Values().GetInt(QStringLiteral("ToolboxStates")));
   TBToolbox->setWidget(FToolbox);
@@ -1041,10 +1041,9 @@ void TfrmVeltraneMain::RefreshDocActionCaptions() {
 void TfrmVeltraneMain::ShowPart(TfrmDoc* doc, int side, const char* view) {
   if (QAction* a = doc->FindAction(QLatin1String(view))) a->trigger();
   if (doc->FLabel->FCurrentSide != side) {
-    doc->FLabel->FCurrentSide = static_cast<uint8_t>(side);
-    doc->ResizeCanvas();
-    doc->RedrawCurrentPart();
-    doc->RefreshCommands();
+    TDocEdit edit(*doc, TDocChange::PartShown);
+    doc->FLabel->SetCurrentSide(side);
+    edit.Changed();
   }
   if (QAction* mine = Action(QLatin1String(view))) mine->setChecked(true);
 }
@@ -1144,11 +1143,8 @@ void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
   // Layouts made, imported, renamed or deleted in the dialog are listed in the toolbox at once.
   if (FToolbox) FToolbox->RefreshPrintLayouts();
   if (!chosen || !dimensionsOnly) return;
-  doc->FLabel->ApplyPrintLayout(sizes);
-  doc->ResizeCanvas();
-  RefreshPartCommands();
-  doc->SetModified(true);
-  doc->RedrawCurrentPart();
+  TDocEdit edit(*doc, TDocChange::Sizes);
+  doccmd::ApplyLayoutSizes(edit, sizes);
 }
 
 // ---- smaller commands -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
+#include "core/document/doc_edit.h"
 #include "core/objects/cd_group.h"
 #include "core/objects/cd_image.h"
 #include "platform/base/delphi_math.h"
@@ -224,19 +225,20 @@ TMainCommands::TMainCommands(std::function<TfrmDoc*()> activeDocument)
 
 namespace {
 
-// After a change: the design redrawn, one undo step, the window's commands and toolbox.
-void Changed(TfrmDoc* doc, bool resize = false) {
-  if (resize) doc->ResizeCanvas();
-  doc->RedrawCurrentPart();
-  doc->SetModified(true);
-  doc->RefreshToolbox();
+// One edit of the active design by a command: change says whether it changed the design (one
+// undo step and one notice to the view); nothing without a design.
+void Edit(TfrmDoc* doc, TDocChanges kinds, const std::function<bool(TCDLabel&)>& change) {
+  if (!doc) return;
+  TDocEdit edit(*doc, kinds);
+  if (change(*doc->FLabel)) edit.Changed();
 }
+
+constexpr TDocChanges kMoved = TDocChange::Drawing | TDocChange::Extent;
 
 }  // namespace
 
 void TMainCommands::ACenterHorizExecute(int tag) {
-  TfrmDoc* doc = FActive();
-  if (doc && maincmd::AlignSelection(*doc->FLabel, tag)) Changed(doc, true);
+  Edit(FActive(), kMoved, [tag](TCDLabel& label) { return maincmd::AlignSelection(label, tag); });
 }
 
 void TMainCommands::AZoomFitExecute(int tag, const std::function<void(int)>& setZoom) {
@@ -252,55 +254,45 @@ void TMainCommands::AZoomFitExecute(int tag, const std::function<void(int)>& set
 }
 
 void TMainCommands::AMoveUpExecute(bool oneStep) {
-  TfrmDoc* doc = FActive();
-  const TDocUpdate once(doc);  // the design's notice and the refresh draw once
-  if (doc && maincmd::MoveSelection(*doc->FLabel, true, oneStep)) Changed(doc);
+  Edit(FActive(), TDocChange::Drawing,
+       [oneStep](TCDLabel& label) { return maincmd::MoveSelection(label, true, oneStep); });
 }
 
 void TMainCommands::AMoveDownExecute(bool oneStep) {
-  TfrmDoc* doc = FActive();
-  const TDocUpdate once(doc);  // the design's notice and the refresh draw once
-  if (doc && maincmd::MoveSelection(*doc->FLabel, false, oneStep)) Changed(doc);
+  Edit(FActive(), TDocChange::Drawing,
+       [oneStep](TCDLabel& label) { return maincmd::MoveSelection(label, false, oneStep); });
 }
 
-void TMainCommands::AGroupExecute() {
-  TfrmDoc* doc = FActive();
-  if (doc && maincmd::GroupSelection(*doc->FLabel)) Changed(doc);
-}
+void TMainCommands::AGroupExecute() { Edit(FActive(), TDocChange::Objects, maincmd::GroupSelection); }
 
 void TMainCommands::AUngroupExecute() {
   TfrmDoc* doc = FActive();
   if (!doc) return;
   // Each group undone is an undo step of its own.
-  maincmd::UngroupSelection(*doc->FLabel, [doc] { Changed(doc); });
+  maincmd::UngroupSelection(*doc->FLabel, [doc] { Edit(doc, TDocChange::Objects, [](TCDLabel&) { return true; }); });
 }
 
 void TMainCommands::ASelectAllExecute() {
-  TfrmDoc* doc = FActive();
-  if (!doc) return;
-  doc->FLabel->CurrentSide()->SelectAll();
-  doc->RedrawCurrentPart();
-  doc->RefreshCommands();
-  doc->RefreshToolbox();
+  Edit(FActive(), TDocChange::Selection, [](TCDLabel& label) {
+    label.CurrentSide()->SelectAll();
+    return true;
+  });
 }
 
 void TMainCommands::AResetSizeExecute(int tag) {
-  TfrmDoc* doc = FActive();
-  if (doc && maincmd::ResetPictureSize(*doc->FLabel, tag)) Changed(doc, true);
+  Edit(FActive(), kMoved, [tag](TCDLabel& label) { return maincmd::ResetPictureSize(label, tag); });
 }
 
 void TMainCommands::ABookAddExecute() {
-  TfrmDoc* doc = FActive();
-  if (!doc) return;
-  maincmd::BookletAddPage(*doc->FLabel);
-  Changed(doc, true);
+  Edit(FActive(), TDocChange::Objects | TDocChange::Extent, [](TCDLabel& label) {
+    maincmd::BookletAddPage(label);
+    return true;
+  });
 }
 
 void TMainCommands::ABookPrevExecute(int tag) {
-  TfrmDoc* doc = FActive();
-  if (!doc || !maincmd::BookletGo(*doc->FLabel, tag)) return;
-  doc->RedrawCurrentPart();
-  doc->RefreshCommands();
+  // Another page shown is no change of the design.
+  Edit(FActive(), TDocChange::PartShown, [tag](TCDLabel& label) { return maincmd::BookletGo(label, tag); });
 }
 
 void TMainCommands::ABookDeleteExecute() {
@@ -309,28 +301,28 @@ void TMainCommands::ABookDeleteExecute() {
   if (dialogs::MessageDlg(MainText(maintext::kDeletePageQuestion), dialogs::mtConfirmation,
                           dialogs::mbYesNo, doc) != dialogs::mrYes)
     return;
-  if (maincmd::BookletDeletePage(*doc->FLabel)) Changed(doc, true);
+  Edit(doc, TDocChange::Objects | TDocChange::Extent, maincmd::BookletDeletePage);
 }
 
 void TMainCommands::ABookPageLeftExecute(int tag) {
-  TfrmDoc* doc = FActive();
-  if (doc && maincmd::BookletMovePage(*doc->FLabel, tag)) Changed(doc);
+  Edit(FActive(), TDocChange::Drawing, [tag](TCDLabel& label) { return maincmd::BookletMovePage(label, tag); });
 }
 
 QString TMainCommands::TBXEditItem1Accept(const QString& text) {
   TfrmDoc* doc = FActive();
   if (!doc) return text;
   const int n = maincmd::ParsePageBox(text);
-  if (n > 0) doc->FLabel->FBooklet->SetPageIndex(n - 1);
-  doc->RedrawCurrentPart();
-  doc->RefreshCommands();
+  Edit(doc, TDocChange::PartShown, [n](TCDLabel& label) {
+    if (n > 0) label.FBooklet->SetPageIndex(n - 1);
+    return true;
+  });
   return maincmd::PageBoxText(*doc->FLabel);
 }
 
 void TMainCommands::SizeBoxChanged(int tag, double value, bool lockRatio) {
-  TfrmDoc* doc = FActive();
-  if (doc && maincmd::ApplySizeBox(*doc->FLabel, tag, maincmd::MeasUnitToPixels(value), lockRatio))
-    Changed(doc, true);
+  Edit(FActive(), kMoved, [=](TCDLabel& label) {
+    return maincmd::ApplySizeBox(label, tag, maincmd::MeasUnitToPixels(value), lockRatio);
+  });
 }
 
 bool TMainCommands::Nudge(int key, Qt::KeyboardModifiers modifiers, double step, bool lockRatio) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/document/cd_label.h"
+#include "core/document/doc_edit.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "disc/cd_audio.h"
@@ -58,6 +59,9 @@ bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& ho
   if (!doc) return false;
 
   {
+    // What the wizard adds (the contents read from the drive too) is one step of the design's
+    // history: closing asks to save it, and Undo goes back to the template.
+    TDocEdit edit(*doc, TDocChange::Sizes | TDocChange::Objects);
     std::optional<TRepaintFreeze> freeze;
     try {
       // The drive dialog opens before repainting is held off, so that the window repaints
@@ -73,12 +77,8 @@ bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& ho
       freeze.reset();
       dialogs::ShowError(QString::fromUtf8(e.what()), &window);
     }
-    // What the wizard added is one step of the design's history: closing asks to save it, and
-    // Undo goes back to the template.
-    doc->SetModified(true);
-    doc->ResizeCanvas();
-    doc->RedrawCurrentPart();
-    doc->RefreshToolbox();
+    edit.Changed();
+    freeze.reset();  // the view draws the design once the edit ends
   }
 
   if (data.SaveNow) RunIfEnabled(window.Action(QStringLiteral("ASave")));

@@ -19,6 +19,7 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/objects/cd_image.h"
+#include "core/document/doc_edit.h"
 #include "platform/base/delphi_math.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/transforms.h"
@@ -682,11 +683,9 @@ bool ExecuteImageEffects(TDocContext& doc, TCDImage& picture, QWidget* parent) {
   TRect box = picture.FBounds;
   box.Right = box.Left + qmath::RoundHalfEven(edited->Width() * rx);
   box.Bottom = box.Top + qmath::RoundHalfEven(edited->Height() * ry);
+  TDocEdit edit(doc, TDocChange::Objects | TDocChange::Extent);
   picture.SetGraphic(std::move(edited));
   picture.SetBounds(box);
-  doc.ResizeCanvas();
-  doc.RedrawCurrentPart();
-  doc.SetModified(true);
-  doc.RefreshToolbox();
+  edit.Changed();
   return true;
 }

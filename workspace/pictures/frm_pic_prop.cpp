@@ -27,6 +27,7 @@
 #include "core/document/cd_side.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
+#include "core/document/doc_edit.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/dib_graphic.h"
@@ -440,7 +441,6 @@ void TfrmPicProp::ApplyChanges() {
   const QSize size(picture->Width(), picture->Height());
   FImage->SetGraphic(std::move(picture));
   FImage->SetBounds(pictures::RescaledBox(FImage->FBounds, size, FScaleX, FScaleY));
-  FImage->FModified = true;
   FImage->InvalidateScaledCache();
   DesignChanged();
 }
@@ -448,8 +448,8 @@ void TfrmPicProp::ApplyChanges() {
 void TfrmPicProp::DesignChanged() {
   // A picture not yet in the design (a new background) is recorded by its caller once.
   if (!FInDesign) return;
-  FDoc->SetModified(true);
-  FDoc->RedrawCurrentPart();
+  TDocEdit edit(*FDoc, TDocChange::Drawing | TDocChange::Extent);
+  edit.Changed();
 }
 
 void TfrmPicProp::SetSelectMode(bool select) {
@@ -606,12 +606,7 @@ void TfrmPicProp::ResizeWorkingCopy() {
   // The dialog may have changed the box; a picture pixel keeps its new size from now on.
   FScaleX = double(FImage->FBounds.Width()) / std::max(1, FWork->Width());
   FScaleY = double(FImage->FBounds.Height()) / std::max(1, FWork->Height());
-  if (FImage->FBounds != box) {
-    const TRect changed = FImage->FBounds;
-    FImage->FBounds = box;
-    FImage->SetBounds(changed);  // through the setter, which tells the view
-    DesignChanged();
-  }
+  if (FImage->FBounds != box) DesignChanged();
   SetSelection(QRect());
   RefreshView();
 }

@@ -17,6 +17,7 @@
 #include "controls/themed_controls.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
+#include "core/document/doc_edit.h"
 #include "platform/base/delphi_math.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/dib_graphic.h"
@@ -385,9 +386,9 @@ bool ResizePicture(TCDImage& image, imaging::TDibGraphic& picture, QWidget* pare
     TRect box = image.FBounds;
     box.Right = box.Left + qmath::RoundHalfEven(double(size.width()) * box.Width() / w0);
     box.Bottom = box.Top + qmath::RoundHalfEven(double(size.height()) * box.Height() / h0);
-    image.FBounds = box;
+    image.SetBounds(box);
   }
-  image.FModified = true;
+  image.MarkPictureChanged();
   return true;
 }
 
@@ -395,11 +396,12 @@ bool ExecutePictureResize(TDocContext& doc, TCDImage& image, QWidget* parent) {
   const imaging::TDibGraphic* old = image.Graphic();
   if (!old || old->Empty()) return false;
   std::unique_ptr<imaging::TDibGraphic> resized = old->Clone();
-  if (!ResizePicture(image, *resized, parent ? parent : doc.DialogParent())) return false;
+  TDocEdit edit(doc, TDocChange::Objects | TDocChange::Extent);
+  if (!ResizePicture(image, *resized, parent ? parent : doc.DialogParent())) {
+    edit.Cancel();
+    return false;
+  }
   image.SetGraphic(std::move(resized));
-  doc.ResizeCanvas();
-  doc.RedrawCurrentPart();
-  doc.SetModified(true);
-  doc.RefreshToolbox();
+  edit.Changed();
   return true;
 }

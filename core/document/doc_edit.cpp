@@ -1,0 +1,72 @@
+#include "core/document/doc_edit.h"
+
+#include "core/document/cd_label.h"
+#include "core/document/cd_side.h"
+
+TDocEdit::TDocEdit(TDocContext& doc, TDocChanges kinds)
+    : doc_(doc), label_(doc.Label()), outer_(label_.FOpenEdit), kinds_(kinds) {
+  if (outer_ == nullptr) label_.FOpenEdit = this;
+}
+
+TDocEdit::~TDocEdit() { End(); }
+
+void TDocEdit::Changed(TDocChanges kinds) {
+  if (outer_ != nullptr) {
+    outer_->Changed(kinds);
+    return;
+  }
+  changed_ = true;
+  noticed_ |= kinds;
+}
+
+bool TDocEdit::HasChanged() const { return outer_ != nullptr ? outer_->HasChanged() : changed_; }
+
+void TDocEdit::Noticed(TLabelChange kind) {
+  changed_ = true;
+  switch (kind) {
+    case TLabelChange::Drawing: noticed_ |= TDocChange::Drawing; break;
+    case TLabelChange::Selection: noticed_ |= TDocChange::Selection; break;
+    case TLabelChange::Objects: noticed_ |= TDocChange::Objects; break;
+    case TLabelChange::Stepped: noticed_ |= TDocChange::Objects | TDocChange::Drawing; break;
+    case TLabelChange::Loaded: noticed_ |= TDocChanges::All(); break;
+  }
+}
+
+void TDocEdit::End() {
+  if (ended_) return;
+  ended_ = true;
+  const bool failed = cancelled_ || std::uncaught_exceptions() > exceptions_;
+  if (outer_ != nullptr) {
+    // A joined edit: what it said it changes is the outer edit's business now.
+    if (!failed && outer_->HasChanged()) outer_->kinds_ |= kinds_;
+    return;
+  }
+  label_.FOpenEdit = nullptr;
+  if (!changed_) return;
+  const TDocChanges told = kinds_ | noticed_;
+  if (!failed && told.ChangeDesign()) doc_.SetModified(true);
+  if (!told.Empty()) doc_.DesignChanged(told);
+}
+
+namespace doccmd {
+
+void ApplyLayoutSizes(TDocEdit& edit, const QVector<TPlacedSize>& items) {
+  edit.Label().ApplyPrintLayout(items);
+  edit.Changed(TDocChange::Sizes);
+}
+
+bool ApplyPlacedSize(TDocEdit& edit, const TPlacedSize& item, bool moveInside) {
+  TCDLabel& label = edit.Label();
+  if (!label.ApplyPlacedItemSize(item)) return false;
+  const int index = item.Kind - 1;
+  if (TCDSide* side = label.GetSide(index)) {
+    if (moveInside && side->FObjects)
+      for (int o = 0; o < side->FObjects->GetCount(); ++o)
+        if (TCDObject* obj = side->FObjects->GetItem(o)) obj->MoveInsideSide();
+    label.SetCurrentSide(index);
+  }
+  edit.Changed(TDocChange::Sizes | TDocChange::PartShown);
+  return true;
+}
+
+}  // namespace doccmd

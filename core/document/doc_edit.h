@@ -1,0 +1,77 @@
+#pragma once
+// One edit of an open design, for a scope: a form or command opens it with the kinds of change
+// it makes, changes the model through its setters, and when the edit ends the design takes
+// exactly one undo step and its view is told once (TDocContext::DesignChanged), whatever the
+// setters noticed meanwhile. The label's notices during an edit are gathered, not drawn.
+//
+//   {
+//     TDocEdit edit(doc, TDocChange::Sizes);
+//     edit.Label().SetColumns(4);   // setters notify; the edit gathers the notice
+//   }                               // one step, one notice with Sizes | Drawing
+//
+// - An edit that changed nothing (no notice, no Changed() call) takes no step and tells the view
+//   nothing. Changed() marks a change the setters do not notice, or one a form wants to be a
+//   step whatever happened.
+// - An edit whose kinds are only Selection or PartShown tells the view but takes no step.
+// - An edit opened while another is open on the same label joins it: its kinds and changes go
+//   to the outer edit, which alone takes the step.
+// - An edit ended by an exception or by Cancel() takes no step; if it changed something the view
+//   is still told, so that it shows the design as it is (a form shows a change it has not
+//   committed yet in this way).
+#include <QVector>
+#include <exception>
+
+#include "core/document/doc_context.h"
+#include "core/document/placed_size.h"
+
+class TCDLabel;
+enum class TLabelChange;
+
+class TDocEdit {
+ public:
+  TDocEdit(TDocContext& doc, TDocChanges kinds);
+  ~TDocEdit();
+  TDocEdit(const TDocEdit&) = delete;
+  TDocEdit& operator=(const TDocEdit&) = delete;
+
+  TCDLabel& Label() const { return label_; }
+  TDocContext& Doc() const { return doc_; }
+  // Marks the design changed (and adds kinds to what the view is told).
+  void Changed(TDocChanges kinds = {});
+  // True once a setter noticed a change or Changed() was called (in a joined edit: in the
+  // outer one).
+  bool HasChanged() const;
+  // The edit ends without a step (a dialog's Cancel); see above.
+  void Cancel() { cancelled_ = true; }
+  // Ends the edit now (what the destructor would do); later calls do nothing.
+  void End();
+
+ private:
+  friend class TCDLabel;
+  // A notice of the label while the edit is open.
+  void Noticed(TLabelChange kind);
+
+  TDocContext& doc_;
+  TCDLabel& label_;
+  TDocEdit* outer_;
+  TDocChanges kinds_;
+  TDocChanges noticed_;
+  bool changed_ = false;
+  bool cancelled_ = false;
+  bool ended_ = false;
+  int exceptions_ = std::uncaught_exceptions();
+};
+
+namespace doccmd {
+
+// Takes a print layout's placed label sizes into the design inside edit: every valid size, and
+// the parts of the placed kinds are made visible. The edit is marked changed (Sizes), so that
+// it takes its step even when every size was already the design's.
+void ApplyLayoutSizes(TDocEdit& edit, const QVector<TPlacedSize>& items);
+
+// Takes one placed label's size into the design inside edit (its part is not made visible
+// here); when taken, the part is shown and, with moveInside, its objects are moved inside it.
+// False (nothing changed) when the size is refused.
+bool ApplyPlacedSize(TDocEdit& edit, const TPlacedSize& item, bool moveInside);
+
+}  // namespace doccmd
