@@ -148,6 +148,9 @@ class TCDLabel {
   TImageCache FImageCache;
 
   bool FPrinting = false;
+  // Output drawn in bands (FOutputOffset): a picture object resamples only the rows a band
+  // shows and keeps no whole resampled picture.
+  bool FOutputInBands = false;
   QString FFileName;
   int FZoom = 100;
   // The merge fields and records; renaming a field rewrites the placeholders in every text
@@ -184,6 +187,9 @@ class TCDLabel {
   // of 32 pixels (patterns tied to the picture's corner keep their phase); (0, 0) when the
   // picture holds the whole canvas.
   TPoint FViewOffset;
+  // The same for output (FPrinting) drawn in bands: the point of the part's output picture at
+  // the top-left of the band's picture; (0, 0) when the picture holds the whole part.
+  TPoint FOutputOffset;
   int FViewDrawing = 0;  // nesting depth of TViewDrawing
 
   QString FDrive;
@@ -232,7 +238,7 @@ class TCDLabel {
 };
 
 // Marks the time the label draws for its view (a redraw, a part's mask): parts draw and mask
-// moved back by the label's FViewOffset. Output (FPrinting) is never moved.
+// moved back by the label's FViewOffset; output (FPrinting) by its FOutputOffset.
 class TViewDrawing {
  public:
   explicit TViewDrawing(TCDLabel* label) : label_(label) {

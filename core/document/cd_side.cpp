@@ -79,8 +79,8 @@ int TCDSide::BleedPixels(double zoom) const {
 }
 
 TPoint TCDSide::ViewShift() const {
-  if (FLabel == nullptr || FLabel->FViewDrawing == 0 || FLabel->FPrinting) return {};
-  return FLabel->FViewOffset;
+  if (FLabel == nullptr || FLabel->FViewDrawing == 0) return {};
+  return FLabel->FPrinting ? FLabel->FOutputOffset : FLabel->FViewOffset;
 }
 
 TPoint TCDSide::GetZoomedOrigin() const {
@@ -473,8 +473,11 @@ void TCDSide::BuildMask() {
   FillMaskOutside(mc);
   TRect area = GetZoomedRect();
   if (printing) {
+    // The output picture starts at the bleed's outer corner.
+    const TPoint shift = ViewShift();
     area.Right += 2 * bleed;
     area.Bottom += 2 * bleed;
+    area = area.Offset(-shift.X, -shift.Y);
   } else {
     const TPoint o = GetZoomedOrigin();
     area = area.Offset(o.X, o.Y);

@@ -115,8 +115,8 @@ class TCDSide {
   // The zoomed origin; while the label draws for its view, less the view's offset (ViewShift).
   TPoint GetZoomedOrigin() const;
   TRect GetZoomedRect() const;
-  // What drawing subtracts from canvas coordinates: the label's FViewOffset while it draws for
-  // its view (TViewDrawing), else (0, 0).
+  // What drawing subtracts from canvas coordinates while the label draws (TViewDrawing): the
+  // label's FViewOffset, for output its FOutputOffset; else (0, 0).
   TPoint ViewShift() const;
   // Lower-right corner of the canvas area the part and its objects need at the label's zoom
   // (shadowed objects include their shadow), less ViewShift. Computed in 64 bits and kept
