@@ -161,8 +161,8 @@ class TLabelPrintJob {
   int O(double inches) const { return Round(inches * dpi_); }
   void BuildEntries();
   void PrintEntry(TTempPrintItem& entry, int p, const std::vector<int>& order);
-  // Renders the part's picture of the entry (size pw x ph) into `picture`, or into `band`
-  // moved back by `top` rows (its own height) when band is set; the side's mask is built.
+  // Renders the rows of the part's picture from `top` on into `picture` (as many as it holds),
+  // through a mask of those rows.
   void RenderPart(TCDSide& side, int index, bool filler, QImage& picture, int top);
   // Where each label of the entry is drawn: the picture's corner on the page and the part of a
   // picture of `size` drawn there, bleed trimmed where it would cover a label placed before.
@@ -518,9 +518,11 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
   };
 
   // A picture printed at the size it is rendered goes to the printer in bands; the preview,
-  // a sleeve's sheet and a picture scaled to its placed size take it whole.
+  // a sleeve's sheet and a picture scaled to its placed size take it whole, and so does a job
+  // that draws its labels again (passes, booklet pages), which keeps its resampled pictures
+  // for the next time rather than making them again for every band.
   bool drawn = false;
-  if (!preview_ && entry.Kind != kKindSleeve && placedSize == rendered) {
+  if (!preview_ && !keepOutputPictures_ && entry.Kind != kKindSleeve && placedSize == rendered) {
     const size_t placedBefore = placed_.size();
     const std::vector<TPlacement> placements = PlacePositions(entry, side, rendered);
     drawn = DrawInBands(side, index, filler, rendered, placements);
@@ -563,24 +565,25 @@ void TLabelPrintJob::RenderPart(TCDSide& side, int index, bool filler, QImage& p
   picture.setDotsPerMeterX(dpm);
   picture.setDotsPerMeterY(dpm);
   canvas::Canvas out(&picture);
+  // The label draws on the picture, moved back by the rows above it, until this is done.
+  struct TOnPicture {
+    TCDLabel& label;
+    canvas::Canvas& out;
+    ~TOnPicture() {
+      out.Release();
+      label.FCanvas = nullptr;
+      label.FOutputOffset = {};
+    }
+  } onPicture{label_, out};
   label_.FCanvas = &out;
   label_.FOutputOffset = {0, top};
-  if (top == 0 && !label_.FOutputInBands) side.BuildMask();
+  // The mask of the rows the picture holds.
+  side.BuildMask();
   label_.FCurrentSide = static_cast<uint8_t>(index);
   out.brush.Style = canvas::BrushStyle::Solid;
   out.brush.Color = canvas::clWhite;
   out.FillRect(out.ClipRect());
-  try {
-    if (!filler) label_.Redraw();
-  } catch (...) {
-    out.Release();
-    label_.FCanvas = nullptr;
-    label_.FOutputOffset = {};
-    throw;
-  }
-  out.Release();
-  label_.FCanvas = nullptr;
-  label_.FOutputOffset = {};
+  if (!filler) label_.Redraw();
 }
 
 bool TLabelPrintJob::DrawInBands(TCDSide& side, int index, bool filler, QSize size,
@@ -591,38 +594,18 @@ bool TLabelPrintJob::DrawInBands(TCDSide& side, int index, bool filler, QSize si
       if (QRect(placements[i].At, placements[i].Source.size())
               .intersects(QRect(placements[j].At, placements[j].Source.size())))
         return false;
-  // The mask of the whole picture, built without a canvas; each band draws through the rows
-  // of it that the band covers.
-  label_.FCanvas = nullptr;
-  label_.FCurrentSide = static_cast<uint8_t>(index);
-  side.BuildMask();
-  QImage& mask = side.FMask;
-  if (mask.isNull() || mask.width() < size.width() || mask.height() < size.height() ||
-      mask.format() != QImage::Format_Grayscale8)
-    return false;
   // Bands of about 4 MB, a multiple of 32 rows (patterns tied to the picture's corner keep
   // their phase).
   constexpr qsizetype kBandBytes = qsizetype{4} << 20;
   const int rows = static_cast<int>(std::max<qsizetype>(
       32, kBandBytes / (qsizetype{size.width()} * 4) / 32 * 32));
-  struct TRestore {
+  struct TBandsOn {
     TCDLabel& label;
-    TCDSide& side;
-    QImage whole;
-    ~TRestore() {
-      label.FOutputInBands = false;
-      label.FOutputOffset = {};
-      std::swap(side.FMask, whole);
-    }
-  } restore{label_, side, QImage()};
-  std::swap(restore.whole, side.FMask);
-  label_.FOutputInBands = true;
-  uchar* maskBits = restore.whole.bits();
-  const qsizetype maskLine = restore.whole.bytesPerLine();
+    explicit TBandsOn(TCDLabel& l) : label(l) { label.FOutputInBands = true; }
+    ~TBandsOn() { label.FOutputInBands = false; }
+  } bandsOn(label_);
   for (int top = 0; top < size.height(); top += rows) {
     const int h = std::min(rows, size.height() - top);
-    side.FMask = QImage(maskBits + top * maskLine, restore.whole.width(), h, maskLine,
-                        QImage::Format_Grayscale8);
     QImage band(size.width(), h, QImage::Format_RGB32);
     if (band.isNull()) throw printer::PrintError("Not enough memory to print the label.");
     RenderPart(side, index, filler, band, top);

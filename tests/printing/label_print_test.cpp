@@ -802,7 +802,7 @@ TAssembled Assemble(const TRecordingDevice& dev) {
 
 // At 600 dpi the printer gets a label in bands of rows, none the whole picture, and the bands
 // put together are the picture the preview draws whole: a picture enlarged with its filter,
-// one with a see-through colour, a shadowed text, on a disc and on a front with bleed.
+// one with a see-through colour, a shadowed text, on a disc, a front with bleed and a back.
 TEST(PrintPictures, TheBandsOfALabelMeetToThePictureDrawnWhole) {
   QImage image(150, 120, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y)
@@ -831,7 +831,8 @@ TEST(PrintPictures, TheBandsOfALabelMeetToThePictureDrawnWhole) {
     int kind;
     bool overEdge;
   };
-  for (const TCase c : {TCase{"disc", 4, false}, TCase{"front with bleed", 1, true}}) {
+  for (const TCase c : {TCase{"disc", 4, false}, TCase{"front with bleed", 1, true},
+                        TCase{"back and its spines", 3, false}}) {
     SCOPED_TRACE(c.name);
     TCDLabel label;
     label.FPrintOverEdge = c.overEdge;
