@@ -3,6 +3,8 @@
 # same run, the same content given to both:
 #   sheet   an A4 sheet of two disc labels, each covered by a 3000 x 3000 photo, printed to PDF
 #           (ours at 600 dpi, lossless);
+#   cover   the ordinary cover-art sheet: the same two discs, each covered by a 1500 x 1500
+#           JPEG with a title text over it;
 #   texts   a design of N texts (1,000 / 5,000 / 10,000), each with its own two lines: our open
 #           of the design (read, draw, paint in a shown window; bench/workspace/open_memory)
 #           against glabels opening it and writing its one page (it has no open on its own, so
@@ -39,6 +41,7 @@ OPEN="$TOOL_DIR/bench/workspace/open_memory"
 
 cd "$WORK"
 [ -s cover.png ] || "$TOOL" photo 3000 3000 cover.png
+[ -s cover.jpg ] || "$TOOL" photo 1500 1500 cover.jpg
 
 # glabels documents: the A4 two-up disc template from its own template files, with the cover
 # picture over each disc; and N texts on a one-label sheet.
@@ -77,6 +80,16 @@ with open('sheet.glabels', 'w') as f:
     f.write(f'<Object-image x="0pt" y="0pt" w="{2*r}pt" h="{2*r}pt" src="cover.png" '
             'lock_aspect_ratio="False" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>\n')
     f.write('</Objects>\n</Glabels-document>\n')
+with open('cover.glabels', 'w') as f:
+    f.write(head + xml_template(disc) + '\n<Objects id="0" rotate="False">\n')
+    f.write(f'<Object-image x="0pt" y="0pt" w="{2*r}pt" h="{2*r}pt" src="cover.jpg" '
+            'lock_aspect_ratio="False" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>\n')
+    f.write(f'<Object-text x="{r/2}pt" y="{2*r/5}pt" w="{r}pt" h="{0.4*72}pt" '
+            'justify="Left" valign="Top" auto_shrink="False" a0="1" a1="0" a2="0" a3="1" '
+            'a4="0" a5="0"><Span font_family="Sans" font_size="10" font_weight="normal" '
+            'font_italic="False" color="0x000000ff" line_spacing="1">'
+            'Summer Sessions 2026</Span></Object-text>\n')
+    f.write('</Objects>\n</Glabels-document>\n')
 print('glabels sheet:', disc.get('brand'), disc.get('part'), file=sys.stderr)
 for n in sys.argv[1].split():
     n = int(n)
@@ -98,7 +111,8 @@ for n in $TEXTS; do [ -s "texts$n.qdl" ] || "$TOOL" texts "$n" "texts$n.qdl"; do
 
 export QT_QPA_PLATFORM=offscreen
 echo
-echo "Printing and opening on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), best of $RUNS runs"
+echo "Printing and opening on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), best of $RUNS runs," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "peer: glabels $(dpkg-query -W -f='${Version}' glabels 2>/dev/null)"
 echo
 printf '| %-14s | %-8s | %7s | %7s | %8s | %10s |\n' input program "wall s" "cpu s" "peak MiB" "PDF bytes"
@@ -117,6 +131,11 @@ row "sheet" quillora "$wall" "$cpu" "$rss" "$(stat -c %s ours.pdf)"
 ours_note=$(cat run.err | grep print_s || true)
 measured glabels-3-batch -o peer.pdf sheet.glabels
 row "sheet" glabels "$wall" "$cpu" "$rss" "$(stat -c %s peer.pdf)"
+measured "$TOOL" cover cover.jpg ours-cover.pdf
+row "cover" quillora "$wall" "$cpu" "$rss" "$(stat -c %s ours-cover.pdf)"
+cover_note=$(cat run.err | grep print_s || true)
+measured glabels-3-batch -o peer-cover.pdf cover.glabels
+row "cover" glabels "$wall" "$cpu" "$rss" "$(stat -c %s peer-cover.pdf)"
 notes=()
 for n in $TEXTS; do
   measured "$OPEN" "texts$n.qdl"
@@ -127,4 +146,5 @@ for n in $TEXTS; do
 done
 echo
 echo "Our sheet (last run): $ours_note"
+echo "Our cover (last run): $cover_note"
 for n in "${notes[@]}"; do echo "  $n"; done

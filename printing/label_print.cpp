@@ -161,7 +161,20 @@ class TLabelPrintJob {
   int O(double inches) const { return Round(inches * dpi_); }
   void BuildEntries();
   void PrintEntry(TTempPrintItem& entry, int p, const std::vector<int>& order);
-  void DrawPositions(TTempPrintItem& entry, TCDSide& side, const QImage& picture);
+  // Renders the rows of the part's picture from `top` on into `picture` (as many as it holds),
+  // through a mask of those rows.
+  void RenderPart(TCDSide& side, int index, bool filler, QImage& picture, int top);
+  // Where each label of the entry is drawn: the picture's corner on the page and the part of a
+  // picture of `size` drawn there, bleed trimmed where it would cover a label placed before.
+  struct TPlacement {
+    QPoint At;
+    QRect Source;
+  };
+  std::vector<TPlacement> PlacePositions(TTempPrintItem& entry, TCDSide& side, QSize size);
+  // Renders the picture in bands of rows, each drawn at every placement and dropped before the
+  // next is rendered. False (nothing drawn) where the picture must be rendered whole.
+  bool DrawInBands(TCDSide& side, int index, bool filler, QSize size,
+                   const std::vector<TPlacement>& placements);
   void DrawCutLines(const TTempPrintItem& entry, TCDSide& side, int p, bool filler);
   void DrawFoldLines(const TTempPrintItem& entry, TCDSide& side, int p);
   void ProcessEvents() {
@@ -463,66 +476,80 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
   if (pw <= 0 || ph <= 0 || pw > kMaxCanvasSide || ph > kMaxCanvasSide ||
       pw * ph > kMaxPicturePixels)
     throw printer::PrintError("The label is too large to print at this printer's resolution.");
-  QImage picture(static_cast<int>(pw), static_cast<int>(ph), QImage::Format_RGB32);
-  if (picture.isNull()) throw printer::PrintError("Not enough memory to print the label.");
-  const int dpm = Round(dpi_ / 0.0254);
-  picture.setDotsPerMeterX(dpm);
-  picture.setDotsPerMeterY(dpm);
-  {
-    canvas::Canvas out(&picture);
-    label_.FCanvas = &out;
-    side.BuildMask();
-    label_.FCurrentSide = static_cast<uint8_t>(index);
-    out.brush.Style = canvas::BrushStyle::Solid;
-    out.brush.Color = canvas::clWhite;
-    out.FillRect(out.ClipRect());
-    if (!filler) label_.Redraw();
-    out.Release();
-    label_.FCanvas = nullptr;
-  }
-  if (!keepOutputPictures_) ReleaseOutputPictures(side);
-  if (entry.Kind == kKindSleeve) label_.FSleeve->MakeSheet(picture);
+  const QSize rendered(static_cast<int>(pw), static_cast<int>(ph));
 
   // The rendering's zoom is a whole percentage (312 at 300 dpi, for 312.5): the picture is
   // scaled to the exact output size, so that labels print at their size at every resolution.
   const double exact = dpi_ * 100.0 / (static_cast<double>(ScreenPPI) * zoom_);
   double sw = exact;
   double sh = exact;
+  // The part's margin at the placed size, taken once the picture is rendered.
+  int placedMargin = -1;
   if (entry.Width != 0 && entry.Height != 0) {
     const int designMargin = InchesToPixels(0, kBleedInches);
     if (entry.Kind == kKindDisc) {
       sw = sh = exact * (entry.Width / label_.FDiscDiameter);
-      label_.FDisc->FMargin = Round(entry.Width / label_.FDiscDiameter * designMargin);
+      placedMargin = Round(entry.Width / label_.FDiscDiameter * designMargin);
     } else if (entry.Kind == kKindCard) {
       sw = exact * (entry.Width / label_.FCardWidth);
       sh = exact * (entry.Height / label_.FCardHeight);
-      label_.FBusinessCard->FMargin = Round(entry.Width / label_.FCardWidth * designMargin);
+      placedMargin = Round(entry.Width / label_.FCardWidth * designMargin);
     } else {
       sw = exact * entry.Width / side.GetWidthInches();
       sh = exact * entry.Height / side.GetHeightInches();
     }
   }
-  {
-    const double dw = picture.width() * sw;
-    const double dh = picture.height() * sh;
-    if (!(dw >= 1 && dh >= 1 && dw <= kMaxCanvasSide && dh <= kMaxCanvasSide &&
-          dw * dh <= static_cast<double>(kMaxPicturePixels)))
-      throw printer::PrintError("The label is too large to print at this printer's resolution.");
-    const int nw = Round(dw);
-    const int nh = Round(dh);
-    const double scale = nw / static_cast<double>(picture.width());
-    entry.MarginPixels = Round(renderedMargin * scale);
-    if (b > 0)
-      entry.BleedInches = (holed ? entry.MarginPixels : grow * scale) / static_cast<double>(dpi_);
-    if (nw != picture.width() || nh != picture.height()) {
-      picture = imaging::TResizeTransform(nw, nh, true, imaging::kFilterMitchell)
+  const double dw = pw * sw;
+  const double dh = ph * sh;
+  if (!(dw >= 1 && dh >= 1 && dw <= kMaxCanvasSide && dh <= kMaxCanvasSide &&
+        dw * dh <= static_cast<double>(kMaxPicturePixels)))
+    throw printer::PrintError("The label is too large to print at this printer's resolution.");
+  const QSize placedSize(Round(dw), Round(dh));
+  const double scale = placedSize.width() / static_cast<double>(pw);
+  entry.MarginPixels = Round(renderedMargin * scale);
+  if (b > 0)
+    entry.BleedInches = (holed ? entry.MarginPixels : grow * scale) / static_cast<double>(dpi_);
+  const auto takePlacedMargin = [&] {
+    if (placedMargin < 0) return;
+    if (entry.Kind == kKindDisc)
+      label_.FDisc->FMargin = placedMargin;
+    else
+      label_.FBusinessCard->FMargin = placedMargin;
+  };
+
+  // A picture printed at the size it is rendered goes to the printer in bands; the preview,
+  // a sleeve's sheet and a picture scaled to its placed size take it whole, and so does a job
+  // that draws its labels again (passes, booklet pages), which keeps its resampled pictures
+  // for the next time rather than making them again for every band.
+  bool drawn = false;
+  if (!preview_ && !keepOutputPictures_ && entry.Kind != kKindSleeve && placedSize == rendered) {
+    const size_t placedBefore = placed_.size();
+    const std::vector<TPlacement> placements = PlacePositions(entry, side, rendered);
+    drawn = DrawInBands(side, index, filler, rendered, placements);
+    if (drawn)
+      takePlacedMargin();
+    else
+      placed_.resize(placedBefore);
+  }
+  if (!drawn) {
+    QImage picture(rendered, QImage::Format_RGB32);
+    if (picture.isNull()) throw printer::PrintError("Not enough memory to print the label.");
+    RenderPart(side, index, filler, picture, 0);
+    if (!keepOutputPictures_) ReleaseOutputPictures(side);
+    if (entry.Kind == kKindSleeve) label_.FSleeve->MakeSheet(picture);
+    takePlacedMargin();
+    if (placedSize != picture.size()) {
+      const int dpm = picture.dotsPerMeterX();
+      picture = imaging::TResizeTransform(placedSize.width(), placedSize.height(), true,
+                                          imaging::kFilterMitchell)
                     .Resize(picture.convertToFormat(QImage::Format_BGR888));
       picture.setDotsPerMeterX(dpm);
       picture.setDotsPerMeterY(dpm);
     }
+    for (const TPlacement& placement : PlacePositions(entry, side, picture.size()))
+      device_.DrawPicture(placement.At, picture, placement.Source);
   }
 
-  DrawPositions(entry, side, picture);
   try {
     if (label_.FCutLineStyle != printer::lsNone) DrawCutLines(entry, side, p, filler);
     if (label_.FFoldLineStyle != printer::lsNone) DrawFoldLines(entry, side, p);
@@ -532,12 +559,76 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
   }
 }
 
-void TLabelPrintJob::DrawPositions(TTempPrintItem& entry, TCDSide& side, const QImage& picture) {
+void TLabelPrintJob::RenderPart(TCDSide& side, int index, bool filler, QImage& picture,
+                                int top) {
+  const int dpm = Round(dpi_ / 0.0254);
+  picture.setDotsPerMeterX(dpm);
+  picture.setDotsPerMeterY(dpm);
+  canvas::Canvas out(&picture);
+  // The label draws on the picture, moved back by the rows above it, until this is done.
+  struct TOnPicture {
+    TCDLabel& label;
+    canvas::Canvas& out;
+    ~TOnPicture() {
+      out.Release();
+      label.FCanvas = nullptr;
+      label.FOutputOffset = {};
+    }
+  } onPicture{label_, out};
+  label_.FCanvas = &out;
+  label_.FOutputOffset = {0, top};
+  // The mask of the rows the picture holds.
+  side.BuildMask();
+  label_.FCurrentSide = static_cast<uint8_t>(index);
+  out.brush.Style = canvas::BrushStyle::Solid;
+  out.brush.Color = canvas::clWhite;
+  out.FillRect(out.ClipRect());
+  if (!filler) label_.Redraw();
+}
+
+bool TLabelPrintJob::DrawInBands(TCDSide& side, int index, bool filler, QSize size,
+                                 const std::vector<TPlacement>& placements) {
+  // Placements that overlap keep the order the whole picture gives them.
+  for (size_t i = 0; i < placements.size(); ++i)
+    for (size_t j = i + 1; j < placements.size(); ++j)
+      if (QRect(placements[i].At, placements[i].Source.size())
+              .intersects(QRect(placements[j].At, placements[j].Source.size())))
+        return false;
+  // Bands of about 4 MB, a multiple of 32 rows (patterns tied to the picture's corner keep
+  // their phase).
+  constexpr qsizetype kBandBytes = qsizetype{4} << 20;
+  const int rows = static_cast<int>(std::max<qsizetype>(
+      32, kBandBytes / (qsizetype{size.width()} * 4) / 32 * 32));
+  struct TBandsOn {
+    TCDLabel& label;
+    explicit TBandsOn(TCDLabel& l) : label(l) { label.FOutputInBands = true; }
+    ~TBandsOn() { label.FOutputInBands = false; }
+  } bandsOn(label_);
+  for (int top = 0; top < size.height(); top += rows) {
+    const int h = std::min(rows, size.height() - top);
+    QImage band(size.width(), h, QImage::Format_RGB32);
+    if (band.isNull()) throw printer::PrintError("Not enough memory to print the label.");
+    RenderPart(side, index, filler, band, top);
+    const QRect bandRect(0, top, size.width(), h);
+    for (const TPlacement& placement : placements) {
+      const QRect part = placement.Source.intersected(bandRect);
+      if (part.isEmpty()) continue;
+      device_.DrawPicture(placement.At + (part.topLeft() - placement.Source.topLeft()), band,
+                          part.translated(0, -top));
+    }
+  }
+  return true;
+}
+
+std::vector<TLabelPrintJob::TPlacement> TLabelPrintJob::PlacePositions(TTempPrintItem& entry,
+                                                                      TCDSide& side,
+                                                                      QSize size) {
+  std::vector<TPlacement> placements;
   const int b100 = side.BleedPixels(100);
   const bool holed = entry.Kind == kKindDisc || entry.Kind == kKindCard;
   // A disc's or card's picture starts its white margin before the label's corner.
   const int m = holed ? entry.MarginPixels : 0;
-  QRect entrySource = picture.rect();
+  QRect entrySource(QPoint(0, 0), size);
   QPoint shift(-m, -m);
   bool cropped = false;
   for (const QPoint& pos : entry.Positions) {
@@ -567,8 +658,9 @@ void TLabelPrintJob::DrawPositions(TTempPrintItem& entry, TCDSide& side, const Q
       cropped = true;
     }
     if (source.isEmpty()) continue;
-    device_.DrawPicture({x, y}, picture, source);
+    placements.push_back({{x, y}, source});
   }
+  return placements;
 }
 
 void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, int p,

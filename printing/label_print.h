@@ -3,7 +3,9 @@
 // scaled to its placed size, with its bleed trimmed where it would cover a neighbour, plus cut
 // lines, fold lines and booklet page numbers; copies by the printer or by passes (one per merge
 // record); booklets in folding order on one or both sides. The same routine draws the preview's
-// pages.
+// pages. A job that draws each label once sends it in bands of rows, each rendered, drawn at
+// every place of its label and dropped before the next, so that no whole picture of a label at
+// the printer's resolution is held while the job is written.
 #include <QRect>
 #include <QString>
 #include <exception>

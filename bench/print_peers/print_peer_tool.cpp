@@ -1,9 +1,12 @@
 // The inputs and our side of bench/print_peers.sh.
-//   print_peer_tool photo WIDTH HEIGHT OUT.png   a detailed photo-like cover picture (PNG)
-//   print_peer_tool sheet COVER.png OUT.pdf      an A4 sheet of two disc labels, each covered
+//   print_peer_tool photo WIDTH HEIGHT OUT       a detailed photo-like cover picture (PNG, or
+//                                                JPEG for a name ending in .jpg)
+//   print_peer_tool sheet COVER OUT.pdf          an A4 sheet of two disc labels, each covered
 //                                                by the picture, printed at 600 dpi to PDF
+//   print_peer_tool cover COVER OUT.pdf          the same sheet with a title text over each
+//                                                disc's picture
 //   print_peer_tool texts N OUT.qdl              a design of N texts, each with its own text
-// `sheet` reports on standard error the time of printing alone and the process's peak resident
+// `sheet` and `cover` report on standard error the time of printing alone and the process's peak resident
 // size before and after it.
 #include <QFile>
 #include <QGuiApplication>
@@ -37,7 +40,7 @@ std::unique_ptr<TPrintLayout> TwoDiscSheet() {
   return layout;
 }
 
-int Sheet(const char* cover, const char* out) {
+int Sheet(const char* cover, const char* out, bool withText) {
   TCDLabel label;
   TCDSide* disc = label.FDisc;
   auto* picture = new TCDImage(disc);
@@ -46,6 +49,13 @@ int Sheet(const char* cover, const char* out) {
   disc->GetExtent(right, bottom);
   picture->FBounds = {0, 0, right, bottom};
   disc->FObjects->Add(picture);
+  if (withText) {
+    // The title across the disc's upper half, as the peer's document has it.
+    auto* title = new TCDText(disc);
+    title->FBounds = {right / 4, bottom / 5, right * 3 / 4, bottom / 5 + 40};
+    title->SetText(QStringLiteral("Summer Sessions 2026"));
+    disc->FObjects->Add(title);
+  }
   auto layout = TwoDiscSheet();
   auto printer = printer::TPrinter::PdfFile();
   printer->OutputFileName = QString::fromLocal8Bit(out);
@@ -83,14 +93,17 @@ int main(int argc, char** argv) {
   try {
     if (argc == 5 && std::strcmp(argv[1], "photo") == 0) {
       const QImage photo = benchscenes::DetailedPhoto(std::atoi(argv[2]), std::atoi(argv[3]));
-      return photo.save(QString::fromLocal8Bit(argv[4]), "PNG", 10) ? 0 : 1;
+      const QString out = QString::fromLocal8Bit(argv[4]);
+      const bool jpeg = out.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+      return photo.save(out, jpeg ? "JPG" : "PNG", jpeg ? 90 : 10) ? 0 : 1;
     }
-    if (argc == 4 && std::strcmp(argv[1], "sheet") == 0) return Sheet(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "sheet") == 0) return Sheet(argv[2], argv[3], false);
+    if (argc == 4 && std::strcmp(argv[1], "cover") == 0) return Sheet(argv[2], argv[3], true);
     if (argc == 4 && std::strcmp(argv[1], "texts") == 0) return Texts(std::atoi(argv[2]), argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: print_peer_tool photo W H OUT.png | sheet COVER OUT.pdf | texts N OUT\n");
+  std::fprintf(stderr, "usage: print_peer_tool photo W H OUT | sheet COVER OUT.pdf | cover COVER OUT.pdf | texts N OUT\n");
   return 2;
 }

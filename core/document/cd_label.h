@@ -166,6 +166,9 @@ class TCDLabel {
   TImageCache FImageCache;
 
   bool FPrinting = false;
+  // Output drawn in bands (FOutputOffset): a picture object resamples only the rows a band
+  // shows and keeps no whole resampled picture.
+  bool FOutputInBands = false;
   QString FFileName;
   int FZoom = 100;
   // The merge fields and records; renaming a field rewrites the placeholders in every text

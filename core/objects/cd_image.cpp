@@ -340,6 +340,25 @@ QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, boo
   }
 
   TScaled& slot = printing ? FOutput : FScreen;
+  if (printing && FSide->FLabel->FOutputInBands && fullW <= imaging::kMaxSide &&
+      fullH <= imaging::kMaxSide) {
+    // Output in bands: only the rows the band shows, the same pixels the whole picture has.
+    slot = {};
+    if (!interpolate) return NearestPart(source, fullW, fullH, ox, oy, w, h);
+    const int top = static_cast<int>(oy);
+    QImage rows;
+    if (fullW == source.width() && fullH == source.height()) {
+      rows = source.copy(0, top, source.width(), h);
+    } else {
+      imaging::TResizeTransform resize(static_cast<int>(fullW), static_cast<int>(fullH), true,
+                                       imaging::kFilterLanczos3);
+      resize.WholeOrder = true;
+      rows = resize.ResizeRows(source, top, top + h);
+    }
+    QImage part = rows.copy(static_cast<int>(ox), 0, w, h).convertToFormat(QImage::Format_RGB32);
+    if (part.isNull()) throw std::bad_alloc();
+    return part;
+  }
   const int64_t cap = printing ? kMaxKeptOutputPixels : kMaxKeptScreenPixels;
   if (fullW > imaging::kMaxSide || fullH > imaging::kMaxSide || fullW * fullH > cap) {
     // Far larger than what can be seen: only the visible part is scaled.

@@ -488,6 +488,55 @@ QImage TResizeTransform::Resize(const QImage& source) const {
   return ResampleHorizontal(mid, cx, Width, Threads);
 }
 
+namespace {
+
+void CheckResizable(const QImage& source, int width, int height) {
+  if (source.isNull() || source.format() != QImage::Format_BGR888)
+    throw EImageError("There is no 24-bit picture to resize");
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    throw EImageError("The picture is too large (" + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels)");
+}
+
+}  // namespace
+
+QImage TResizeTransform::ResizeRows(const QImage& source, int y0, int y1) const {
+  CheckResizable(source, Width, Height);
+  y0 = std::clamp(y0, 0, Height);
+  y1 = std::clamp(y1, y0, Height);
+  const int sw = source.width(), sh = source.height();
+  if (!Interpolate) return NearestRows(source, sh, Width, Height, y0, y1, Threads);
+  const int filter = (Filter >= 0 && Filter < kFilterCount) ? Filter : kFilterLanczos3;
+  // The source's rows weighted down to the rows wanted (source width), then widened: the
+  // narrow pass first keeps the work and memory small.
+  Contributions cx, cy;
+  if (sw != Width) cx = MakeContributions(sw, Width, filter);
+  if (sh != Height) cy = MakeContributions(sh, Height, filter);
+  // Resize's order of the passes where it widens first: the source rows under the wanted ones
+  // are widened, then weighted down, so that the rows are Resize's to the bit.
+  const bool horizontalFirst =
+      WholeOrder && sw != Width && sh != Height &&
+      double(sh) * Width * cx.taps + double(Height) * Width * cy.taps <=
+          double(Height) * sw * cy.taps + double(Height) * Width * cx.taps;
+  if (horizontalFirst) {
+    int lo = sh, hi = 0;
+    for (int y = y0; y < y1; ++y) {
+      lo = std::min(lo, cy.start[size_t(y)]);
+      hi = std::max(hi, cy.start[size_t(y)] + cy.taps);
+    }
+    hi = std::min(hi, sh);
+    const QImage rows(source.constScanLine(lo), sw, hi - lo, source.bytesPerLine(),
+                      QImage::Format_BGR888);
+    const QImage mid = ResampleHorizontal(rows, cx, Width, Threads);
+    Contributions shifted = cy;
+    for (int y = y0; y < y1; ++y) shifted.start[size_t(y)] -= lo;
+    return ResampleVerticalRows(mid, shifted, y0, y1, Threads);
+  }
+  const QImage mid = sh != Height ? ResampleVerticalRows(source, cy, y0, y1, Threads)
+                                  : source.copy(0, y0, sw, y1 - y0);
+  return sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
+}
+
 void TResizeTransform::ResizeBands(const QImage& source,
                                    const std::function<void(const QImage&)>& sink,
                                    int bandRows, bool overlap) const {

@@ -38,6 +38,9 @@ class TResizeTransform {
   // Resize's result to the bit (false: always the narrowing vertical pass first).
   bool WholeOrder = false;
 
+  // Rows y0..y1-1 (0 <= y0 < y1 <= Height) of the picture ResizeBands makes from a
+  // Format_BGR888 source, made on their own: the same pixels as the bands that hold them.
+  QImage ResizeRows(const QImage& source, int y0, int y1) const;
   void Apply(TDibGraphic& graphic) const;
   // The same on a Format_BGR888 image; the result is a new image.
   QImage Resize(const QImage& source) const;

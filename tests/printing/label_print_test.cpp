@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QPainter>
 #include <cmath>
 
 #include "core/document/back_side.h"
@@ -13,6 +14,7 @@
 #include "core/document/label_host.h"
 #include "core/document/round_side.h"
 #include "core/objects/cd_image.h"
+#include "core/objects/cd_text.h"
 #include "platform/imaging/dib_graphic.h"
 #include "layout_test_util.h"
 #include "printing/label_print.h"
@@ -46,6 +48,13 @@ TPrintContext Quiet() {
   return c;
 }
 
+// Where the job's pictures landed, all together (a label may reach the printer in bands).
+QRect DrawnRect(const TRecordingDevice& dev) {
+  QRect extent;
+  for (const auto& drawn : dev.pictures) extent |= QRect(drawn.At, drawn.Source.size());
+  return extent;
+}
+
 // At 192 dpi the output zoom is 200: the design margin and bleed of 12 pixels become 24.
 constexpr int kDpi = 192;
 constexpr int kM = 24;
@@ -70,8 +79,8 @@ TEST(PrintPositions, EachKindLandsWhereTheLayoutPlacesItLessItsMarginOrBleed) {
     TRecordingDevice dev;
     dev.offset = {10, 20};
     PrintLabel(label, *layout, 1, 0, dev, Quiet());
-    ASSERT_EQ(dev.pictures.size(), 1u);
-    EXPECT_EQ(dev.pictures[0].At, QPoint(192 - c.shift - 10, 384 - c.shift - 20));
+    ASSERT_FALSE(dev.pictures.empty());
+    EXPECT_EQ(DrawnRect(dev).topLeft(), QPoint(192 - c.shift - 10, 384 - c.shift - 20));
     EXPECT_EQ(dev.events, QStringList({"begin", "end"}));
   }
 }
@@ -87,12 +96,13 @@ TEST(PrintScale, LabelsPrintAtTheirExactSizeAtEveryResolution) {
       TRecordingDevice dev;
       dev.dpi = dpi;
       PrintLabel(label, *layout, 1, 0, dev, Quiet());
-      ASSERT_EQ(dev.pictures.size(), 1u);
+      ASSERT_FALSE(dev.pictures.empty());
+      const QRect drawn = DrawnRect(dev);
       const double widthInches = placedWidth != 0 ? placedWidth : label.FDVDWidth;
       const double heightInches = placedWidth != 0 ? 7.2 : label.FDVDHeight;
       const double mmPerPixel = 25.4 / dpi;
-      EXPECT_NEAR(dev.pictures[0].Source.width() * mmPerPixel, widthInches * 25.4, 0.1);
-      EXPECT_NEAR(dev.pictures[0].Source.height() * mmPerPixel, heightInches * 25.4, 0.1);
+      EXPECT_NEAR(drawn.width() * mmPerPixel, widthInches * 25.4, 0.1);
+      EXPECT_NEAR(drawn.height() * mmPerPixel, heightInches * 25.4, 0.1);
     }
   }
 }
@@ -759,4 +769,92 @@ TEST(PrintPictures, EveryPassAndEveryJobPrintsThePictureTheSame) {
   const std::vector<QImage> blank = print(1, true);
   ASSERT_EQ(blank.size(), 1u);
   EXPECT_FALSE(blank[0] == page);
+}
+
+namespace {
+
+// The pictures a job drew, put together where they landed (relative to the first one's
+// corner), and the tallest of them.
+struct TAssembled {
+  QImage Picture;
+  int Pieces = 0;
+  int TallestPiece = 0;
+};
+
+TAssembled Assemble(const TRecordingDevice& dev) {
+  TAssembled out;
+  const QRect extent = DrawnRect(dev);
+  out.Picture = QImage(extent.size(), QImage::Format_RGB32);
+  out.Picture.fill(Qt::magenta);
+  QPainter painter(&out.Picture);
+  for (const auto& drawn : dev.pictures) {
+    painter.drawImage(drawn.At - extent.topLeft(), drawn.Picture, drawn.Source);
+    ++out.Pieces;
+    out.TallestPiece = std::max(out.TallestPiece, drawn.Source.height());
+  }
+  return out;
+}
+
+}  // namespace
+
+// At 600 dpi the printer gets a label in bands of rows, none the whole picture, and the bands
+// put together are the picture the preview draws whole: a picture enlarged with its filter,
+// one with a see-through colour, a shadowed text, on a disc, a front with bleed and a back.
+TEST(PrintPictures, TheBandsOfALabelMeetToThePictureDrawnWhole) {
+  QImage image(150, 120, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(x * 255 / 149, y * 255 / 119, (x * 7 + y * 13) % 256));
+  const auto addPicture = [&](TCDSide* side, TRect bounds, TColor seeThrough) {
+    auto* picture = new TCDImage(side);
+    auto graphic = std::make_unique<imaging::TPngGraphic>();
+    graphic->SetImage(image);
+    picture->SetGraphic(std::move(graphic));
+    picture->FBounds = bounds;
+    picture->FTransparentColor = seeThrough;
+    side->FObjects->Add(picture);
+  };
+  const auto addText = [](TCDSide* side, TRect bounds) {
+    auto* text = new TCDText(side);
+    text->FBounds = bounds;
+    text->SetText(QStringLiteral("Summer Sessions"));
+    TObjectShadow shadow;
+    shadow.Active = true;
+    text->SetShadow(shadow);
+    side->FObjects->Add(text);
+  };
+  struct TCase {
+    const char* name;
+    int kind;
+    bool overEdge;
+  };
+  for (const TCase c : {TCase{"disc", 4, false}, TCase{"front with bleed", 1, true},
+                        TCase{"back and its spines", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    TCDLabel label;
+    label.FPrintOverEdge = c.overEdge;
+    TCDSide* side = label.GetSide(c.kind - 1);
+    addPicture(side, {0, 0, 480, 480}, TCDImage::kNoTransparentColor);
+    addPicture(side, {100, 290, 250, 410}, 0x000000);  // black, the picture's corner
+    addText(side, {120, 95, 360, 140});
+    auto layout = NewLayout();
+    Place(*layout, c.kind, 0.5, 0.5);
+
+    TRecordingDevice printed;
+    printed.dpi = 600;
+    printed.pageSize = {4961, 7016};
+    PrintLabel(label, *layout, 1, 0, printed, Quiet());
+    TRecordingDevice preview = printed;
+    preview.pictures.clear();
+    preview.preview = true;
+    PrintLabel(label, *layout, 1, 0, preview, Quiet());
+
+    const TAssembled bands = Assemble(printed);
+    const TAssembled whole = Assemble(preview);
+    ASSERT_EQ(whole.Pieces, 1);
+    EXPECT_GT(bands.Pieces, 3);
+    EXPECT_LT(bands.TallestPiece, whole.Picture.height() / 3);
+    ASSERT_EQ(bands.Picture.size(), whole.Picture.size());
+    EXPECT_TRUE(bands.Picture == whole.Picture);
+  }
 }
