@@ -832,7 +832,7 @@ TEST(PrintPictures, TheBandsOfALabelMeetToThePictureDrawnWhole) {
                         TCase{"back and its spines", 3, false}}) {
     SCOPED_TRACE(c.name);
     TCDLabel label;
-    label.FPrintOverEdge = c.overEdge;
+    label.SetPrintOverEdge(c.overEdge);
     TCDSide* side = label.GetSide(c.kind - 1);
     addPicture(side, {0, 0, 480, 480}, TCDImage::kNoTransparentColor);
     addPicture(side, {100, 290, 250, 410}, 0x000000);  // black, the picture's corner

@@ -17,6 +17,7 @@
 #include "platform/dialogs/message_dlg.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/fake_doc_context.h"
+#include "tests/support/find_by_name.h"
 #include "tests/support/scoped_program_settings.h"
 #include "tests/workspace/doc_support.h"
 #include "tests/workspace/editors_support.h"
@@ -103,7 +104,7 @@ TEST(EditPathDialogs, ApplyTakesOneStepAndTellsTheViewOnce) {
     FakeDocContext context;
     std::unique_ptr<QWidget> form = row.open(context);
     form->show();
-    auto* apply = testsupport::FindChild<QPushButton>(form.get(), row.apply);
+    auto* apply = testsupport::FindByName<QPushButton>(form.get(), row.apply);
     ASSERT_NE(apply, nullptr) << row.name;
     for (int press = 1; press <= 2; ++press) {
       QTest::mouseClick(apply, Qt::LeftButton);
