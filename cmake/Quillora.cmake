@@ -82,7 +82,9 @@ function(quillora_test)
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLORA_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    # Each property takes one value here: a list would be split into further names and values.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "QUILLORA_FIXTURES=set:${PROJECT_SOURCE_DIR}/../shared/fixtures"
                TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
