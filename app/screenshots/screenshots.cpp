@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   if (TfrmDoc* doc = window.GetActiveDocument()) {
     for (int part = 0; part < kSideCount; ++part) {
       if (!doc->FLabel->GetSide(part)->FVisible || part == doc->FLabel->FCurrentSide) continue;
-      doc->FLabel->FCurrentSide = static_cast<uint8_t>(part);
+      doc->FLabel->SetCurrentSide(part);
       doc->ResizeCanvas();
       doc->RedrawCurrentPart();
       Settle(300);

@@ -31,6 +31,7 @@
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/document/doc_context.h"
+#include "core/document/doc_edit.h"
 #include "core/document/business.h"
 #include "core/objects/cd_object.h"
 #include "core/settings/registry_center.h"
@@ -1087,19 +1088,9 @@ bool TPrintLayoutForm::SizeCheck() {
     case 1: {
       dialogs::MessageDlg(Tr(IDS_71), dialogs::mtInformation, dialogs::mbOK, this);
       StoreSetting("LastPrintLayout", FLastLayoutName);
-      const int kind = item.FItem->FKind;
-      if (ApplyPlacedItemSize(label, item)) {
-        if (!Flag("AllowMoveOutside", true)) {
-          if (TCDSide* side = label.GetSide(kind - 1); side && side->FObjects)
-            for (int o = 0; o < side->FObjects->GetCount(); ++o)
-              if (TCDObject* obj = side->FObjects->GetItem(o)) obj->MoveInsideSide();
-        }
-        label.FCurrentSide = static_cast<uint8_t>(kind - 1);
-        FDoc.ResizeCanvas();
-        FDoc.RefreshCommands();
-        // The resize is a change of the design: it is marked and can be undone.
-        FDoc.SetModified(true);
-        FDoc.RedrawCurrentPart();
+      {  // the resize is a change of the design: one undo step, and the part is shown
+        TDocEdit edit(FDoc, {});
+        doccmd::ApplyPlacedSize(edit, PlacedSizeOf(item), !Flag("AllowMoveOutside", true));
       }
       done(QDialog::Rejected);
       return false;

@@ -586,6 +586,8 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
     EXPECT_DOUBLE_EQ(doc_.Label().FFrontHeight, 5);
     EXPECT_EQ(doc_.Label().FCurrentSide, 0);
     EXPECT_EQ(doc_.modifiedCalls, 1);
+    EXPECT_EQ(doc_.changeNotices, 1) << "the view is told once and decides what to redraw";
+    EXPECT_EQ(doc_.redrawCalls + doc_.resizeCalls, 0) << "nothing is drawn by hand";
     EXPECT_EQ(answers.texts[0], QStringLiteral("Please check your design and select Print again"));
   }
   doc_.Label().FFrontWidth = 4.75;
