@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <exception>
-#include <optional>
+#include <memory>
 
 #include "core/document/cd_label.h"
 #include "core/document/doc_edit.h"
@@ -62,12 +62,12 @@ bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& ho
     // What the wizard adds (the contents read from the drive too) is one step of the design's
     // history: closing asks to save it, and Undo goes back to the template.
     TDocEdit edit(*doc, TDocChange::Sizes | TDocChange::Objects);
-    std::optional<TRepaintFreeze> freeze;
+    std::unique_ptr<TRepaintFreeze> freeze;
     try {
       // The drive dialog opens before repainting is held off, so that the window repaints
       // behind it (no picture of the closed wizard is left on the screen).
       if (data.ReadDrive) RunIfEnabled(doc->FindAction(QStringLiteral("AReadDrive")));
-      freeze.emplace(&window);
+      freeze = std::make_unique<TRepaintFreeze>(&window);
       title = wizard::TitleForDesign(*doc->FLabel, data, title, hooks.IsAudioCD);
       wizard::ApplyWizardAnswers(*doc->FLabel, data, title);
     } catch (const EPictureLoadError& e) {
