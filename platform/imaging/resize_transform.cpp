@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -490,126 +491,115 @@ QImage TResizeTransform::Resize(const QImage& source) const {
 
 namespace {
 
-void CheckResizable(const QImage& source, int width, int height) {
+// What every band of one resize shares: the filters' weights and the order of the passes. A
+// band is made from the source's rows its output rows read, so that bands made on their own
+// are the rows of the whole result to the bit.
+class TBandPlan {
+ public:
+  TBandPlan(const TResizeTransform& t, int sw, int sh) : t_(t), sw_(sw), sh_(sh) {
+    if (sw <= 0 || sh <= 0) throw EImageError("There is no 24-bit picture to resize");
+    if (t.Width <= 0 || t.Height <= 0 || t.Width > kMaxSide || t.Height > kMaxSide)
+      throw EImageError("The picture is too large (" + std::to_string(t.Width) + " x " +
+                        std::to_string(t.Height) + " pixels)");
+    const int filter = (t.Filter >= 0 && t.Filter < kFilterCount) ? t.Filter : kFilterLanczos3;
+    if (t.Interpolate) {
+      if (sw != t.Width) cx_ = MakeContributions(sw, t.Width, filter);
+      if (sh != t.Height) cy_ = MakeContributions(sh, t.Height, filter);
+    }
+    // Resize's order of the passes where it widens first: a band then widens the source rows
+    // under it and weights those down. Otherwise the narrowing vertical pass comes first,
+    // which keeps each band's work and memory small.
+    horizontalFirst_ =
+        t.Interpolate && t.WholeOrder && sw != t.Width && sh != t.Height &&
+        double(sh) * t.Width * cx_.taps + double(t.Height) * t.Width * cy_.taps <=
+            double(t.Height) * sw * cy_.taps + double(t.Height) * t.Width * cx_.taps;
+  }
+
+  // The source's rows lo..hi-1 that output rows y0..y1-1 read.
+  std::pair<int, int> SourceRows(int y0, int y1) const {
+    if (!t_.Interpolate)
+      return {NearestSourceRow(y0, sh_, t_.Height), NearestSourceRow(y1 - 1, sh_, t_.Height) + 1};
+    if (sh_ == t_.Height) return {y0, y1};
+    int lo = sh_, hi = 0;
+    for (int y = y0; y < y1; ++y) {
+      lo = std::min(lo, cy_.start[size_t(y)]);
+      hi = std::max(hi, cy_.start[size_t(y)] + cy_.taps);
+    }
+    return {lo, std::min(hi, sh_)};
+  }
+
+  // Output rows y0..y1-1 from src, the source's rows from lo on.
+  QImage Rows(const QImage& src, int lo, int y0, int y1) const {
+    const int threads = t_.Threads;
+    if (!t_.Interpolate) return NearestRows(src, sh_, t_.Width, t_.Height, y0, y1, threads, lo);
+    if (horizontalFirst_) {
+      const QImage mid = ResampleHorizontal(src, cx_, t_.Width, threads);
+      return ResampleVerticalRows(mid, cy_, y0, y1, threads, lo);
+    }
+    const QImage mid =
+        sh_ != t_.Height ? ResampleVerticalRows(src, cy_, y0, y1, threads, lo) : src.copy();
+    return sw_ != t_.Width ? ResampleHorizontal(mid, cx_, t_.Width, threads) : mid;
+  }
+
+ private:
+  const TResizeTransform& t_;
+  int sw_, sh_;
+  Contributions cx_, cy_;
+  bool horizontalFirst_ = false;
+};
+
+// Rows lo..hi-1 of a picture held whole: a view of them, not a copy.
+QImage RowsView(const QImage& source, int lo, int hi) {
+  return QImage(source.constScanLine(lo), source.width(), hi - lo, source.bytesPerLine(),
+                QImage::Format_BGR888);
+}
+
+void CheckBgr(const QImage& source) {
   if (source.isNull() || source.format() != QImage::Format_BGR888)
     throw EImageError("There is no 24-bit picture to resize");
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-    throw EImageError("The picture is too large (" + std::to_string(width) + " x " +
-                      std::to_string(height) + " pixels)");
 }
 
 }  // namespace
 
 QImage TResizeTransform::ResizeRows(const QImage& source, int y0, int y1) const {
-  CheckResizable(source, Width, Height);
+  CheckBgr(source);
+  const TBandPlan plan(*this, source.width(), source.height());
   y0 = std::clamp(y0, 0, Height);
   y1 = std::clamp(y1, y0, Height);
-  const int sw = source.width(), sh = source.height();
-  if (!Interpolate) return NearestRows(source, sh, Width, Height, y0, y1, Threads);
-  const int filter = (Filter >= 0 && Filter < kFilterCount) ? Filter : kFilterLanczos3;
-  // The source's rows weighted down to the rows wanted (source width), then widened: the
-  // narrow pass first keeps the work and memory small.
-  Contributions cx, cy;
-  if (sw != Width) cx = MakeContributions(sw, Width, filter);
-  if (sh != Height) cy = MakeContributions(sh, Height, filter);
-  // Resize's order of the passes where it widens first: the source rows under the wanted ones
-  // are widened, then weighted down, so that the rows are Resize's to the bit.
-  const bool horizontalFirst =
-      WholeOrder && sw != Width && sh != Height &&
-      double(sh) * Width * cx.taps + double(Height) * Width * cy.taps <=
-          double(Height) * sw * cy.taps + double(Height) * Width * cx.taps;
-  if (horizontalFirst) {
-    int lo = sh, hi = 0;
-    for (int y = y0; y < y1; ++y) {
-      lo = std::min(lo, cy.start[size_t(y)]);
-      hi = std::max(hi, cy.start[size_t(y)] + cy.taps);
-    }
-    hi = std::min(hi, sh);
-    const QImage rows(source.constScanLine(lo), sw, hi - lo, source.bytesPerLine(),
-                      QImage::Format_BGR888);
-    const QImage mid = ResampleHorizontal(rows, cx, Width, Threads);
-    Contributions shifted = cy;
-    for (int y = y0; y < y1; ++y) shifted.start[size_t(y)] -= lo;
-    return ResampleVerticalRows(mid, shifted, y0, y1, Threads);
-  }
-  const QImage mid = sh != Height ? ResampleVerticalRows(source, cy, y0, y1, Threads)
-                                  : source.copy(0, y0, sw, y1 - y0);
-  return sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
+  const auto [lo, hi] = plan.SourceRows(y0, y1);
+  return plan.Rows(RowsView(source, lo, hi), lo, y0, y1);
 }
 
 void TResizeTransform::ResizeBands(const QImage& source,
                                    const std::function<void(const QImage&)>& sink,
                                    int bandRows, bool overlap) const {
-  if (source.isNull() || source.format() != QImage::Format_BGR888)
-    throw EImageError("There is no 24-bit picture to resize");
-  // Each band reads a window of the source's rows (a view of them, not a copy).
+  CheckBgr(source);
   ResizeBands(
       source.width(), source.height(),
-      [&source](int lo, int hi) {
-        return QImage(source.constScanLine(lo), source.width(), hi - lo, source.bytesPerLine(),
-                      QImage::Format_BGR888);
-      },
-      sink, bandRows, overlap);
+      [&source](int lo, int hi) { return RowsView(source, lo, hi); }, sink, bandRows, overlap);
 }
 
 void TResizeTransform::ResizeBands(int sw, int sh, const TSourceRows& rows,
                                    const std::function<void(const QImage&)>& sink,
                                    int bandRows, bool overlap) const {
-  if (sw <= 0 || sh <= 0) throw EImageError("There is no 24-bit picture to resize");
-  if (Width <= 0 || Height <= 0 || Width > kMaxSide || Height > kMaxSide)
-    throw EImageError("The picture is too large (" + std::to_string(Width) + " x " +
-                      std::to_string(Height) + " pixels)");
+  const TBandPlan plan(*this, sw, sh);
   if (bandRows <= 0) bandRows = std::max(16, int((16 << 20) / (int64_t(Width) * 3)));
-  const int filter = (Filter >= 0 && Filter < kFilterCount) ? Filter : kFilterLanczos3;
-  // Each band: the source's rows weighted down to the band's rows (source width), then
-  // widened. The narrow pass first keeps each band's work and memory small.
-  Contributions cx, cy;
-  if (Interpolate) {
-    if (sw != Width) cx = MakeContributions(sw, Width, filter);
-    if (sh != Height) cy = MakeContributions(sh, Height, filter);
-  }
-  // Resize's order of the passes where it widens first: each band then widens the source rows
-  // under it and weights those down, so that the bands are Resize's rows to the bit.
-  const bool horizontalFirst =
-      Interpolate && WholeOrder && sw != Width && sh != Height &&
-      double(sh) * Width * cx.taps + double(Height) * Width * cy.taps <=
-          double(Height) * sw * cy.taps + double(Height) * Width * cx.taps;
   // A band: its output rows, and the source's rows lo.. that they read (src).
   struct TBandSource {
     int y0, y1, lo;
     QImage src;
   };
   const auto sourceOf = [&](int y0) {
-    TBandSource b{y0, std::min(Height, y0 + bandRows), y0, QImage()};
-    int hi = b.y1;
-    if (!Interpolate) {
-      b.lo = NearestSourceRow(b.y0, sh, Height);
-      hi = NearestSourceRow(b.y1 - 1, sh, Height) + 1;
-    } else if (sh != Height) {
-      b.lo = sh;
-      hi = 0;
-      for (int y = b.y0; y < b.y1; ++y) {
-        b.lo = std::min(b.lo, cy.start[size_t(y)]);
-        hi = std::max(hi, cy.start[size_t(y)] + cy.taps);
-      }
-      hi = std::min(hi, sh);
-    }
-    b.src = rows(b.lo, hi);
+    TBandSource b{y0, std::min(Height, y0 + bandRows), 0, QImage()};
+    const auto [lo, hi] = plan.SourceRows(b.y0, b.y1);
+    b.lo = lo;
+    b.src = rows(lo, hi);
     if (b.src.isNull() || b.src.format() != QImage::Format_BGR888 || b.src.width() != sw ||
-        b.src.height() != hi - b.lo)
+        b.src.height() != hi - lo)
       throw EImageError("The source rows do not fit the picture");
     return b;
   };
-  const auto makeBand = [&](const TBandSource& b) {
-    if (!Interpolate) return NearestRows(b.src, sh, Width, Height, b.y0, b.y1, Threads, b.lo);
-    if (horizontalFirst) {
-      const QImage mid = ResampleHorizontal(b.src, cx, Width, Threads);
-      return ResampleVerticalRows(mid, cy, b.y0, b.y1, Threads, b.lo);
-    }
-    const QImage mid = sh != Height ? ResampleVerticalRows(b.src, cy, b.y0, b.y1, Threads, b.lo)
-                                    : b.src.copy();
-    return sw != Width ? ResampleHorizontal(mid, cx, Width, Threads) : mid;
-  };
+  const auto makeBand = [&plan](const TBandSource& b) { return plan.Rows(b.src, b.lo, b.y0, b.y1); };
   if (!overlap) {
     for (int y0 = 0; y0 < Height; y0 += bandRows) sink(makeBand(sourceOf(y0)));
     return;
