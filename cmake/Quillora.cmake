@@ -79,13 +79,18 @@ function(quillora_test)
   if(QT_SERIAL)
     set(serial TRUE)
   endif()
+  # A test's time limit; the sanitizer build's instrumented code runs several times slower.
+  set(time_limit 300)
+  if(QUILLORA_SANITIZE)
+    set(time_limit 1200)
+  endif()
   gtest_discover_tests(${QT_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     # Each property takes one value here: a list would be split into further names and values.
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                ENVIRONMENT_MODIFICATION "QUILLORA_FIXTURES=set:${PROJECT_SOURCE_DIR}/../shared/fixtures"
-               TIMEOUT 300 RUN_SERIAL ${serial})
+               TIMEOUT ${time_limit} RUN_SERIAL ${serial})
 endfunction()
 
 # quillora_fuzz_target(NAME name SOURCE file LIBS ... [CORPUS dir])
