@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 
 TCDObjectGroup::TCDObjectGroup(TCDSide* side) : TCDObject(side) {}
@@ -52,6 +53,7 @@ void TCDObjectGroup::GroupSelected() {
       obj->SetSelected(false);
       FObjects.Add(list.Extract(obj));
     }
+    if (FSide->FLabel != nullptr) FSide->FLabel->Changed(TLabelChange::Objects);
   }
   UpdateBounds();
 }
@@ -91,4 +93,5 @@ void TCDObjectGroup::Ungroup() {
     list.Insert(at++, std::move(child));
   }
   UpdateBounds();
+  if (FSide->FLabel != nullptr) FSide->FLabel->Changed(TLabelChange::Objects);
 }

@@ -208,9 +208,10 @@ void TCDImage::SetTransparentColor(TColor color) {
   FTransparentColor = color;
   // Whether pictures are interpolated depends on it.
   InvalidateScaledCache();
+  NotifyDrawing();
 }
 
-void TCDImage::SetTile(bool value) { FTile = value; }
+void TCDImage::SetTile(bool value) { SetNotifying(FTile, value); }
 
 void TCDImage::ResetSize(int kind) {
   if (!HasPicture()) return;

@@ -110,7 +110,7 @@ TEST_F(MainCommandsFixture, OrderGroupAndUngroup) {
   EXPECT_EQ(Side()->FObjects->GetCount(), 1);
 }
 
-TEST_F(MainCommandsFixture, UngroupingTwoGroupsTakesOneUndoStepEach) {
+TEST_F(MainCommandsFixture, UngroupingTwoGroupsTakesOneUndoStepAndOneDrawingEach) {
   for (int g = 0; g < 2; ++g) {
     Side()->DeselectAll();
     AddShape(Side(), TRect{0, 40 * g, 10, 40 * g + 10})->SetSelected(true);
@@ -119,9 +119,11 @@ TEST_F(MainCommandsFixture, UngroupingTwoGroupsTakesOneUndoStepEach) {
   }
   for (TCDObject* o : Side()->FObjects->FList) o->SetSelected(true);  // both groups
   doc->StartUndoHistory();
+  const int draws = doc->DrawCount();
   commands.AUngroupExecute();
   EXPECT_EQ(Side()->FObjects->GetCount(), 4);
   EXPECT_EQ(doc->UndoCount(), 3) << "one step per group";
+  EXPECT_EQ(doc->DrawCount() - draws, 2) << "one drawing per group";
   doc->EditUndo1Execute();  // the second group comes back, the first stays undone
   EXPECT_EQ(Side()->FObjects->GetCount(), 3);
   doc->EditUndo1Execute();

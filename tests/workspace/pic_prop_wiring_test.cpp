@@ -193,6 +193,36 @@ TEST(PicPropWiring, ResizeAppliesACropFirstAndKeepsThePixelSize) {
   EXPECT_EQ(d.picture->FBounds.Height(), qRound(20 * scaleY));
 }
 
+// Each command of the dialog that changes the picture object itself is one undo step and one
+// drawing of the design.
+TEST(PicPropWiring, EachChangeOfThePictureIsOneStepAndOneDrawing) {
+  PictureDesign d;
+  const struct {
+    const char* what;
+    std::function<void(TfrmPicProp&)> act;
+  } rows[] = {
+      {"rotate right", [](TfrmPicProp& f) { ClickCommand(f, "ARotateRight"); }},
+      {"rotate left", [](TfrmPicProp& f) { ClickCommand(f, "ARotateLeft"); }},
+      {"tile", [](TfrmPicProp& f) { ClickCommand(f, "ATile"); }},
+      {"transparent", [](TfrmPicProp& f) { ClickCommand(f, "ATransparent"); }},
+      {"default transparent colour", [](TfrmPicProp& f) { FindByName<QAction>(&f, "TransClrDefault")->trigger(); }},
+      {"apply a flip", [](TfrmPicProp& f) {
+         ClickCommand(f, "AFlipHor");
+         ClickButton(f, "Button2");
+       }},
+  };
+  d.Properties([&](TfrmPicProp& form) {
+    for (const auto& row : rows) {
+      const int steps = d.doc->UndoCount();
+      const int draws = d.doc->DrawCount();
+      row.act(form);
+      EXPECT_EQ(d.doc->UndoCount() - steps, 1) << row.what << ": undo steps";
+      EXPECT_EQ(d.doc->DrawCount() - draws, 1) << row.what << ": drawings of the design";
+    }
+    ClickButton(form, "Button3");
+  });
+}
+
 // The palette's swatches show their colours, and the button's swatch the colour chosen; for
 // "Default" it shows none.
 TEST(PicPropWiring, TransparentColourSwatchesShowTheirColours) {

@@ -144,7 +144,8 @@ TEST_F(ToolboxTest, FillingFromObjectsWritesNothingBack) {
   EXPECT_EQ(Design(), before);
 }
 
-// Each control once: the selected objects of its kind change and the design takes one step.
+// Each control once: the selected objects of its kind change, and the design takes one step and
+// is drawn once.
 TEST_F(ToolboxTest, EveryControlChangesTheSelectionWithOneUndoStep) {
   TCDImage* picture = AddPicture(Side(), {10, 10, 74, 58});
   TCDText* t1 = AddText(Side(), {10, 100, 200, 150}, QStringLiteral("One"));
@@ -250,11 +251,14 @@ TEST_F(ToolboxTest, EveryControlChangesTheSelectionWithOneUndoStep) {
     for (TCDObject* o : selectionFor(QByteArray(c.control).split(' ').first())) o->SetSelected(true);
     doc->RefreshToolbox();
     const int before = doc->UndoCount();
+    const int draws = doc->DrawCount();
     c.act();
     EXPECT_TRUE(c.changed()) << c.control;
     const int steps = doc->UndoCount() - before;
     // The rounding case changes the figure first (one step), then the slider (one step).
-    EXPECT_EQ(steps, QByteArray(c.control).startsWith("slRounded") ? 2 : 1) << c.control;
+    const int actions = QByteArray(c.control).startsWith("slRounded") ? 2 : 1;
+    EXPECT_EQ(steps, actions) << c.control;
+    EXPECT_EQ(doc->DrawCount() - draws, actions) << c.control << ": drawings of the design";
     EXPECT_TRUE(doc->Modified()) << c.control;
   }
   // Undo brings back the state before the last change.

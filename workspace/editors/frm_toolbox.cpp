@@ -326,13 +326,13 @@ void TfrmToolbox::BuildEffectsPanel() {
     s.OffsetY = seShOffsetY->text().trimmed().isEmpty() ? 0 : seShOffsetY->value();
     s.Transparency = slShTransparency->value();
     ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetShadow(s); },
-                TSelectionEdit::Preview);
+                SliderEdit(dragging));
     SliderChanged(dragging);
   });
   connect(slShTransparency, &TEditorSlider::Finished, this, [this] {
-    if (FLoading) return;
+    if (FLoading || !FSliderPending) return;
     FSliderPending = false;
-    Modified(TDocChange::Drawing | TDocChange::Extent);
+    Modified({}, TDocChange::Drawing | TDocChange::Extent);
   });
 }
 
@@ -602,22 +602,27 @@ TCDImage* TfrmToolbox::FirstSelectedPicture() const {
   return side ? dynamic_cast<TCDImage*>(side->FirstSelected()) : nullptr;
 }
 
-void TfrmToolbox::Modified(TDocChanges changes) {
+void TfrmToolbox::Modified(const std::function<void()>& change, TDocChanges changes) {
   TDocContext* doc = ActiveDoc();
   if (!doc) return;
   TDocEdit edit(*doc, changes);
+  if (change) change();
   edit.Changed();
+}
+
+TfrmToolbox::TSelectionEdit TfrmToolbox::SliderEdit(bool dragging, TSelectionEdit otherwise) {
+  return dragging ? TSelectionEdit::Preview : otherwise;
 }
 
 void TfrmToolbox::SliderChanged(bool dragging) {
   TDocContext* doc = ActiveDoc();
   if (!doc) return;
   if (dragging) FSliderPending = true;
-  // Not dragging: Finished follows at once and takes the undo step.
 }
 
 void TfrmToolbox::SliderFinished() {
-  if (FLoading) return;
+  // Only a drag is left to record: any other change took its step when it was made.
+  if (FLoading || !FSliderPending) return;
   FSliderPending = false;
   Modified();
 }
@@ -777,7 +782,7 @@ void TfrmToolbox::slTransparencyChange(bool dragging) {
   if (FLoading) return;
   const int v = slTransparency->value();
   ForSelected([](TCDObject*) { return true; }, [&](TCDObject* o) { o->SetTransparency(v); },
-              TSelectionEdit::Preview);
+              SliderEdit(dragging));
   SliderChanged(dragging);
 }
 
@@ -814,10 +819,11 @@ void TfrmToolbox::cmbFontSizeEnter() {
   TCDSide* side = doc->Label().CurrentSide();
   auto* t = side ? dynamic_cast<TCDText*>(side->FirstSelected()) : nullptr;
   if (!t) return;
-  t->GetRichEdit().SelectAll();
-  t->GetRichEdit().SetSelSize(std::min(typed, kMaxFontSize));
+  Modified([&] {
+    t->GetRichEdit().SelectAll();
+    t->GetRichEdit().SetSelSize(std::min(typed, kMaxFontSize));
+  });
   cmbFontSize->lineEdit()->selectAll();
-  Modified();
 }
 
 bool TfrmToolbox::eventFilter(QObject* watched, QEvent* event) {
@@ -931,7 +937,7 @@ void TfrmToolbox::slAngleChange(bool dragging) {
   const int v = slAngle->value();
   if (v % 90 != 0) slAngle->SetValueQuietly(editors::SnapAngleTo90(v));
   const int angle = slAngle->value();
-  ForSelectedTexts([&](TCDText* t) { t->SetAngle(angle); }, TSelectionEdit::Preview);
+  ForSelectedTexts([&](TCDText* t) { t->SetAngle(angle); }, SliderEdit(dragging));
   FLoading = false;
   SliderChanged(dragging);
 }
@@ -945,12 +951,13 @@ void TfrmToolbox::btnFlipHorClick(int tag) {
   // No picture: nothing to flip and nothing to record.
   if (!picture || !picture->Graphic()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  imaging::TDibGraphic* g = picture->Graphic();
-  g->SetImage(g->Image().mirrored(tag == 1, tag != 1));
-  g->MarkModified();
-  picture->InvalidateImageCache();
-  picture->InvalidateScaledCache();
-  Modified();
+  Modified([&] {
+    imaging::TDibGraphic* g = picture->Graphic();
+    g->SetImage(g->Image().mirrored(tag == 1, tag != 1));
+    g->MarkModified();
+    picture->InvalidateImageCache();
+    picture->InvalidateScaledCache();
+  });
   QApplication::restoreOverrideCursor();
 }
 
@@ -971,8 +978,7 @@ void TfrmToolbox::btnTileClick() {
   TCDImage* picture = FirstSelectedPicture();
   if (!picture) return;
   // The button has toggled already: the picture takes the opposite of what it showed.
-  picture->SetTile(btnTile->isChecked());
-  Modified();
+  Modified([&] { picture->SetTile(btnTile->isChecked()); });
 }
 
 void TfrmToolbox::btnSetAsBackClick() {
@@ -1006,7 +1012,7 @@ void TfrmToolbox::ShapeControlChange(editors::TShapeField field, bool dragging) 
         valid = editors::StoreShapeField(field, FShapeControls, *s);
         if (!first) first = s;
       },
-      field == TShapeField::Slider ? TSelectionEdit::Preview : TSelectionEdit::Noticed);
+      field == TShapeField::Slider ? SliderEdit(dragging, TSelectionEdit::Noticed) : TSelectionEdit::Noticed);
   if (!valid) return;
   switch (field) {
     case TShapeField::Slider:

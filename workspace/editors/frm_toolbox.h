@@ -141,9 +141,14 @@ class TfrmToolbox : public QWidget {
   int ForSelectedTexts(const std::function<void(TCDText*)>& f, TSelectionEdit how = TSelectionEdit::Step);
   int ForSelectedShapes(const std::function<void(TCDShape*)>& f, TSelectionEdit how = TSelectionEdit::Step);
   TCDImage* FirstSelectedPicture() const;
-  // One edit of the design: one undo step, the view told of changes (drawn again by default).
-  void Modified(TDocChanges changes = TDocChange::Drawing);
-  // A slider's change has been shown; the undo step comes when the drag ends.
+  // Runs change inside one edit of the active design: one undo step, the view told once of
+  // changes (drawn again by default). Without a change, the step records what earlier previews
+  // showed (a slider let go).
+  void Modified(const std::function<void()>& change = {}, TDocChanges changes = TDocChange::Drawing);
+  // How a slider's change edits the selection: shown only while the slider is dragged (the
+  // undo step comes when the drag ends), otherwise at once with its step.
+  static TSelectionEdit SliderEdit(bool dragging, TSelectionEdit otherwise = TSelectionEdit::Step);
+  // A slider's change has been made; a drag is recorded when it ends.
   void SliderChanged(bool dragging);
   void SliderFinished();
   void RunMainCommand(const QString& action);

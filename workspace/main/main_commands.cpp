@@ -105,18 +105,18 @@ bool GroupSelection(TCDLabel& label) {
   return true;
 }
 
-int UngroupSelection(TCDLabel& label, const std::function<void()>& afterEach) {
-  TCDSide* side = label.CurrentSide();
+std::vector<TCDObjectGroup*> SelectedGroups(const TCDLabel& label) {
   std::vector<TCDObjectGroup*> groups;
   for (TCDObject* o : doccmd::SelectedObjects(label))
     if (auto* g = dynamic_cast<TCDObjectGroup*>(o)) groups.push_back(g);
-  for (TCDObjectGroup* g : groups) {
-    g->Ungroup();
-    const int at = side->FObjects->IndexOf(g);
-    if (at >= 0) side->FObjects->Delete(at);
-    if (afterEach) afterEach();
-  }
-  return static_cast<int>(groups.size());
+  return groups;
+}
+
+void Ungroup(TCDLabel& label, TCDObjectGroup* group) {
+  TCDSide* side = label.CurrentSide();
+  group->Ungroup();
+  const int at = side->FObjects->IndexOf(group);
+  if (at >= 0) side->FObjects->Delete(at);
 }
 
 bool ResetPictureSize(TCDLabel& label, int kind) {
@@ -269,7 +269,11 @@ void TMainCommands::AUngroupExecute() {
   TfrmDoc* doc = FActive();
   if (!doc) return;
   // Each group undone is an undo step of its own.
-  maincmd::UngroupSelection(*doc->FLabel, [doc] { Edit(doc, TDocChange::Objects, [](TCDLabel&) { return true; }); });
+  for (TCDObjectGroup* group : maincmd::SelectedGroups(*doc->FLabel))
+    Edit(doc, TDocChange::Objects, [group](TCDLabel& label) {
+      maincmd::Ungroup(label, group);
+      return true;
+    });
 }
 
 void TMainCommands::ASelectAllExecute() {

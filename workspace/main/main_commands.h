@@ -7,10 +7,12 @@
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <vector>
 
 #include "core/common/globals.h"
 
 class TCDLabel;
+class TCDObjectGroup;
 class TfrmDoc;
 
 namespace maincmd {
@@ -34,9 +36,11 @@ QPoint ZoomFitScroll(const TRect& r, TPoint origin, int zoom, int viewWidth, int
 bool MoveSelection(TCDLabel& label, bool forward, bool oneStep);
 // Groups two or more selected objects into a new selected group; false otherwise.
 bool GroupSelection(TCDLabel& label);
-// Ungroups every selected group, calling afterEach after each one; the number of groups
-// undone.
-int UngroupSelection(TCDLabel& label, const std::function<void()>& afterEach = {});
+// The selected groups of the current part, back to front.
+std::vector<TCDObjectGroup*> SelectedGroups(const TCDLabel& label);
+// Puts the group's children back into the current part at its place, selected, and frees the
+// emptied group.
+void Ungroup(TCDLabel& label, TCDObjectGroup* group);
 // Picture size: 0 natural, 1 keep the width, 2 keep the height; false unless the first
 // selected object is a picture.
 bool ResetPictureSize(TCDLabel& label, int kind);

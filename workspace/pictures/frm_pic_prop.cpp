@@ -439,17 +439,22 @@ void TfrmPicProp::ApplyChanges() {
   std::unique_ptr<imaging::TDibGraphic> picture = imaging::GraphicClassOfFormat(FImageFormat);
   picture->Assign(*FWork);
   const QSize size(picture->Width(), picture->Height());
-  FImage->SetGraphic(std::move(picture));
-  FImage->SetBounds(pictures::RescaledBox(FImage->FBounds, size, FScaleX, FScaleY));
-  FImage->InvalidateScaledCache();
-  DesignChanged();
+  ChangeDesign([&] {
+    FImage->SetGraphic(std::move(picture));
+    FImage->SetBounds(pictures::RescaledBox(FImage->FBounds, size, FScaleX, FScaleY));
+    FImage->InvalidateScaledCache();
+    return true;
+  });
 }
 
-void TfrmPicProp::DesignChanged() {
+void TfrmPicProp::ChangeDesign(const std::function<bool()>& change) {
   // A picture not yet in the design (a new background) is recorded by its caller once.
-  if (!FInDesign) return;
+  if (!FInDesign) {
+    change();
+    return;
+  }
   TDocEdit edit(*FDoc, TDocChange::Drawing | TDocChange::Extent);
-  edit.Changed();
+  if (change()) edit.Changed();
 }
 
 void TfrmPicProp::SetSelectMode(bool select) {
@@ -482,10 +487,12 @@ void TfrmPicProp::Flip(bool horizontal) {
 }
 
 void TfrmPicProp::Rotate(bool right) {
-  FImage->Rotate(right ? 0 : 2);
   // The object changed: one undo step, so that the design is marked modified and the turn
   // can be taken back.
-  DesignChanged();
+  ChangeDesign([&] {
+    FImage->Rotate(right ? 0 : 2);
+    return true;
+  });
   if (FImage->Graphic() != nullptr) FWork = FImage->Graphic()->Clone();
   SetSelection(QRect());
   RefreshView();
@@ -496,16 +503,20 @@ void TfrmPicProp::ToggleTransparent() { ATransparent->trigger(); }
 void TfrmPicProp::TransparentChanged() {
   const bool on = ATransparent->isChecked();
   FWork->SetTransparent(on);
-  FImage->SetTransparentColor(on ? FPaletteColor : kNone);
-  DesignChanged();
+  ChangeDesign([&] {
+    FImage->SetTransparentColor(on ? FPaletteColor : kNone);
+    return true;
+  });
   FView->update();
 }
 
 void TfrmPicProp::ToggleTile() { ATile->trigger(); }
 
 void TfrmPicProp::TileChanged() {
-  FImage->SetTile(ATile->isChecked());
-  DesignChanged();
+  ChangeDesign([&] {
+    FImage->SetTile(ATile->isChecked());
+    return true;
+  });
 }
 
 void TfrmPicProp::SetPaletteColor(TColor color) {
@@ -514,8 +525,10 @@ void TfrmPicProp::SetPaletteColor(TColor color) {
   ATransparent->setChecked(true);
   if (color != kNone) FWork->SetTransparentColor(ColorToRGBValue(color));
   FWork->SetTransparent(color != kNone);
-  FImage->SetTransparentColor(color);
-  DesignChanged();
+  ChangeDesign([&] {
+    FImage->SetTransparentColor(color);
+    return true;
+  });
   FView->update();
   UpdateColorButton();
 }
@@ -601,12 +614,17 @@ void TfrmPicProp::ResizeWorkingCopy() {
   const imaging::TDibGraphic* current = FImage->Graphic();
   if (current == nullptr || current->Width() != FWork->Width() || current->Height() != FWork->Height())
     ApplyChanges();
-  const TRect box = FImage->FBounds;
-  if (!ResizePicture(*FImage, *FWork, this)) return;
-  // The dialog may have changed the box; a picture pixel keeps its new size from now on.
+  bool resized = false;
+  // The dialog may change the box: a change of the design from the start.
+  ChangeDesign([&] {
+    const TRect box = FImage->FBounds;
+    resized = ResizePicture(*FImage, *FWork, this);
+    return resized && FImage->FBounds != box;
+  });
+  if (!resized) return;
+  // A picture pixel keeps its new size from now on.
   FScaleX = double(FImage->FBounds.Width()) / std::max(1, FWork->Width());
   FScaleY = double(FImage->FBounds.Height()) / std::max(1, FWork->Height());
-  if (FImage->FBounds != box) DesignChanged();
   SetSelection(QRect());
   RefreshView();
 }

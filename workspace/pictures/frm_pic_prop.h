@@ -80,8 +80,10 @@ class TfrmPicProp : public QDialog {
   void UpdateCrop();
   void TransparentChanged();  // ATransparent switched (the action's state is the new one)
   void TileChanged();
-  // One undo step and a redraw, unless the picture is not yet in the design.
-  void DesignChanged();
+  // Changes the picture inside one edit of the design: one undo step and one notice to the
+  // view when change says it changed something. A picture not yet in the design is changed
+  // alone (its caller records it once).
+  void ChangeDesign(const std::function<bool()>& change);
   void UpdateColorButton();  // the button's swatch of the palette colour
   // The dialog's commands.
   static const std::vector<TActionRow<TfrmPicProp>>& ActionRows();
