@@ -324,8 +324,10 @@ TEST(RotationDirection, PicturesFollowTheCaptions) {
 
 TEST_F(CommandsFixture, InsertTextCentredOnTheInsertPointAndCircledTextNot) {
   int edits = 0;
-  hooks.EditTextObject = [&edits](TfrmDoc& doc, TCDText&) {
+  int drawnAtEditor = 0;
+  hooks.EditTextObject = [&edits, &drawnAtEditor](TfrmDoc& doc, TCDText&) {
     ++edits;
+    drawnAtEditor = doc.DrawCount();
     doc.SetModified(true);  // the editor's OK takes the step
     return TEditorResult{true, false};
   };
@@ -333,7 +335,9 @@ TEST_F(CommandsFixture, InsertTextCentredOnTheInsertPointAndCircledTextNot) {
   TfrmDoc* d = NewDoc();
   const TPoint o = Front(d)->GetZoomedOrigin();
   d->FInsertPoint = TPoint{o.X + 200, o.Y + 100};
+  const int drawn = d->DrawCount();
   d->AInsertTextExecute();
+  EXPECT_EQ(drawnAtEditor - drawn, 1) << "the new text is drawn once before its editor opens";
   ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
   EXPECT_EQ(First(d)->FBounds, (TRect{150, 75, 250, 125})) << "a 100 x 50 text centred on (200, 100)";
   EXPECT_TRUE(First(d)->FSelected);

@@ -987,8 +987,14 @@ void TfrmDoc::BuildPopupMenu() {
 void TfrmDoc::InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, bool shape) {
   const TDocCommandHooks& hooks = DocCommandHooks();
   if (shape ? !hooks.EditShapeObject : !hooks.EditTextObject) return;
-  TCDObject* o = doccmd::PlaceNewObject(*FLabel, std::move(object), FInsertPoint, centre);
-  Redraw();
+  TCDObject* o = nullptr;
+  {
+    // Shown at once; the editor takes the undo step.
+    TDocEdit edit(*this, TDocChange::Objects);
+    o = doccmd::PlaceNewObject(*FLabel, std::move(object), FInsertPoint, centre);
+    edit.Changed();
+    edit.Cancel();
+  }
   const TEditorResult result = shape ? hooks.EditShapeObject(*this, *static_cast<TCDShape*>(o))
                                      : hooks.EditTextObject(*this, *static_cast<TCDText*>(o));
   if (result.Ok) {
