@@ -19,12 +19,15 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
 #include "services/web_pages.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -192,14 +195,14 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
 
   wupd->Options = TmxWebUpdate::uoRunUpdate | TmxWebUpdate::uoOverwrite;
   // The settings' proxy where one is set; otherwise the environment's.
-  if (FSettings.GetFlag(QStringLiteral("UseProxy")) &&
-      !FSettings.GetString(QStringLiteral("ProxyServer")).trimmed().isEmpty()) {
-    wupd->ProxyHost = FSettings.GetString(QStringLiteral("ProxyServer")).trimmed();
-    wupd->ProxyPort = quint16(std::clamp(FSettings.GetInt(QStringLiteral("ProxyPort")), 0, 65535));
+  if (FSettings.GetFlag(names::kUseProxy) &&
+      !FSettings.GetString(names::kProxyServer).trimmed().isEmpty()) {
+    wupd->ProxyHost = FSettings.GetString(names::kProxyServer).trimmed();
+    wupd->ProxyPort = quint16(std::clamp(FSettings.GetInt(names::kProxyPort), 0, 65535));
   }
   wupd->DownloadFolder = shell::UserDataFolder() + QStringLiteral("Update");
   wupd->OnBeforeGetInfo = [this] {
-    FSettings.SetValue(QStringLiteral("LastAutoCheck"), DateTimeToDays(QDateTime::currentDateTime()));
+    FSettings.SetValue(names::kLastAutoCheck, DateTimeToDays(QDateTime::currentDateTime()));
   };
   wupd->OnUpdateAvailable = [this](const QString& a, const QString& n, bool& can) {
     wupdUpdateAvailable(a, n, can);

@@ -402,7 +402,7 @@ void TfrmConfigWizard::StorePage(int page) {
     case kDrivePage: {
       // Without a drive to name, the stored one stays.
       const QString drive = cbDrive->currentText().trimmed();
-      if (!drive.isEmpty()) values.SetValue(QStringLiteral("CDDrive"), drive);
+      if (!drive.isEmpty()) values.SetValue(names::kCDDrive, drive);
       break;
     }
     case kCddbPage: {
@@ -410,9 +410,9 @@ void TfrmConfigWizard::StorePage(int page) {
                            [&values](const QString& n) { return values.TypedValue(n); },
                            [&values](const QString& n, const QVariant& v) { return values.SetTypedValue(n, v); });
       const QString server = Edit1->text().trimmed();
-      if (!server.isEmpty()) values.SetValue(QStringLiteral("Server"), server);
+      if (!server.isEmpty()) values.SetValue(names::kServer, server);
       const QString port = Edit4->text().trimmed();
-      if (!port.isEmpty()) values.SetTypedValue(QStringLiteral("ProxyPort"), port);
+      if (!port.isEmpty()) values.SetTypedValue(names::kProxyPort, port);
       break;
     }
     case kTemplatePage:
@@ -481,7 +481,7 @@ void TfrmConfigWizard::NextBtnClick() { ShowPage(CurrentPage() + 1); }
 
 void TfrmConfigWizard::FinishBtnClick() {
   StorePage(CurrentPage());
-  FSettings.Values().SetValue(QStringLiteral("ConfigWizard"), true);
+  FSettings.Values().SetValue(names::kConfigWizard, true);
   accept();
 }
 

@@ -509,11 +509,11 @@ void TfrmOptions::LoadSettings() {
   TKeyValues& values = FSettings.Values();
   LoadSettingControls(this, kSettingControls,
                       [&values](const QString& n) { return values.TypedValue(n); });
-  CB_Zoom->setCurrentIndex(ZoomIndexOfSetting(values.GetInt(QStringLiteral("DefaultZoom"))));
-  FBackColor = canvas::ToQColor(static_cast<TColor>(values.GetInt(QStringLiteral("BackColor"))));
+  CB_Zoom->setCurrentIndex(ZoomIndexOfSetting(values.GetInt(names::kDefaultZoom)));
+  FBackColor = canvas::ToQColor(static_cast<TColor>(values.GetInt(names::kBackColor)));
   PaintSwatch();
   TFontRecord rec;
-  const auto bytes = FSettings.ReadBinary(QString(), QStringLiteral("DefaultTextFont"), TFontRecord::kSize);
+  const auto bytes = FSettings.ReadBinary(QString(), names::kDefaultTextFont, TFontRecord::kSize);
   if (!bytes || !TFontRecord::FromBytes(*bytes, &rec) || rec.Name.isEmpty()) {
     rec = TFontRecord{};
     rec.Name = QByteArrayLiteral("Arial");
@@ -534,12 +534,12 @@ void TfrmOptions::LoadSettings() {
 
 void TfrmOptions::StoreSettings() {
   TKeyValues& values = FSettings.Values();
-  values.SetValue(QStringLiteral("BackColor"), static_cast<int>(canvas::FromQColor(FBackColor)));
-  FSettings.WriteBinary(QString(), QStringLiteral("DefaultTextFont"), Panel2->property("fontRecord").toByteArray());
+  values.SetValue(names::kBackColor, static_cast<int>(canvas::FromQColor(FBackColor)));
+  FSettings.WriteBinary(QString(), names::kDefaultTextFont, Panel2->property("fontRecord").toByteArray());
   StoreSettingControls(this, kSettingControls,
                        [&values](const QString& n) { return values.TypedValue(n); },
                        [&values](const QString& n, const QVariant& v) { return values.SetTypedValue(n, v); });
-  values.SetValue(QStringLiteral("DefaultZoom"), ZoomSettingOfIndex(CB_Zoom->currentIndex()));
+  values.SetValue(names::kDefaultZoom, ZoomSettingOfIndex(CB_Zoom->currentIndex()));
   FChangedPages.clear();
   RefreshPageList();
   if (ApplyToDesigns) ApplyToDesigns();

@@ -14,7 +14,10 @@
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/lang/lang.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -374,6 +377,6 @@ TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* posi
 }
 
 void ResetAllTutorials(TKeyValues& settings) {
-  settings.SetValue(QStringLiteral("TutStart"), true);
-  settings.SetValue(QStringLiteral("TutPrint"), true);
+  settings.SetValue(names::kTutStart, true);
+  settings.SetValue(names::kTutPrint, true);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "app/screenshots/dialog_screenshots.h"
 #include "workspace/document/frm_doc.h"
@@ -33,6 +34,8 @@
 #include "workspace/main/frm_splash.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -143,8 +146,8 @@ int main(int argc, char** argv) {
   }
 
   ShotOfModal(QStringLiteral("dialog_first_start_question"), [&] {
-    window.RC().Values().SetValue(QStringLiteral("FirstStart"), true);
-    window.RC().Values().SetValue(QStringLiteral("Language"), QStringLiteral("English"));  // chosen already
+    window.RC().Values().SetValue(names::kFirstStart, true);
+    window.RC().Values().SetValue(names::kLanguage, QStringLiteral("English"));  // chosen already
     window.Timer1Timer();
   });
   ShotOfModal(QStringLiteral("dialog_missing_file"), [&] {
@@ -186,7 +189,7 @@ int main(int argc, char** argv) {
     const auto find = [&window](const char* name) { return window.findChild<QWidget*>(QLatin1String(name)); };
     ShowTutorial(GettingStartedTips(find("cmbLayout"), find("tboxLabels"), find("TBObjectToolbar"),
                                     find("TBImageBrowser"), find("TBMainToolbar")),
-                 TfrmTutorialBalloon::kGettingStartedTitle, QStringLiteral("TutStart"), window.RC().Values());
+                 TfrmTutorialBalloon::kGettingStartedTitle, names::kTutStart, window.RC().Values());
     Settle(300);
     SaveWithBalloon(window, QStringLiteral("tutorial_balloon"));
     if (TfrmTutorialBalloon* balloon = TutorialBalloon()) {

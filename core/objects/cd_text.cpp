@@ -11,12 +11,15 @@
 #include "core/document/custom_fields.h"
 #include "core/document/label_host.h"
 #include "core/drawing/object_compositing.h"
+#include "core/settings/setting_names.h"
 #include "core/stream/stream_io.h"
 #include "core/settings/registry_center.h"
 #include "core/objects/rich_text_helpers.h"
 #include "platform/base/delphi_math.h"
 #include "platform/lang/lang.h"
 #include "platform/richtext/rtf_strings.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -32,7 +35,7 @@ richtext::TextAttributes DefaultTextAttributes() {
   TRegistryCenter* settings = GetSettings();
   if (settings == nullptr) return a;
   const std::optional<QByteArray> bytes =
-      settings->ReadBinary(QString(), QStringLiteral("DefaultTextFont"), TFontRecord::kSize);
+      settings->ReadBinary(QString(), names::kDefaultTextFont, TFontRecord::kSize);
   TFontRecord rec;
   if (!bytes || !TFontRecord::FromBytes(*bytes, &rec)) return a;
   TFont font;

@@ -2,7 +2,10 @@
 
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -37,8 +40,8 @@ TCDSpine::TCDSpine(TCDSide* side) : TCDText(side) {
 }
 
 void TCDSpine::ReadDirections() {
-  FDirLeft = LabelHost().IntSetting(QStringLiteral("SpineDirLeft"), 1);
-  FDirRight = LabelHost().IntSetting(QStringLiteral("SpineDirRight"), 0);
+  FDirLeft = LabelHost().IntSetting(names::kSpineDirLeft, 1);
+  FDirRight = LabelHost().IntSetting(names::kSpineDirRight, 0);
 }
 
 void TCDSpine::DrawStrip(canvas::Canvas& canvas, int zoom, const TRect& bounds, int direction) {
@@ -74,7 +77,7 @@ void TCDSpine::Draw(canvas::Canvas& canvas, int zoom) {
 }
 
 void TDVDSpine::ReadDirections() {
-  FDirLeft = LabelHost().IntSetting(QStringLiteral("SpineDirDVD"), 1);
+  FDirLeft = LabelHost().IntSetting(names::kSpineDirDVD, 1);
 }
 
 void TDVDSpine::Draw(canvas::Canvas& canvas, int zoom) {

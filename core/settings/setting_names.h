@@ -70,4 +70,9 @@ inline constexpr char kExportBleed[] = "ExportBleed";
 inline constexpr char kTutStart[] = "TutStart";
 inline constexpr char kTutPrint[] = "TutPrint";
 
+// Binary values kept beside the table (TRegistryCenter::ReadBinary / WriteBinary), each read
+// with its record's size.
+inline constexpr char kDefaultTextFont[] = "DefaultTextFont";
+inline constexpr char kNewWizardData[] = "NewWizardData";
+
 }  // namespace settings::names

@@ -12,6 +12,7 @@
 #include "core/document/label_host.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "disc/cd_audio.h"
 #include "disc/cddb.h"
 #include "disc/contents_text.h"
@@ -41,6 +42,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
+
+namespace names = settings::names;
 
 namespace {
 
@@ -741,10 +744,10 @@ CddbSettings TfrmFileList::LookupSettings() const {
     const QString v = store->Values().GetString(n);
     return v.isEmpty() ? fallback : v;
   };
-  s.server = text("Server", s.server);
-  s.useProxy = LabelHost().BoolSetting(QStringLiteral("UseProxy"), false);
-  s.proxyServer = text("ProxyServer", QString());
-  s.proxyPort = quint16(std::clamp(LabelHost().IntSetting(QStringLiteral("ProxyPort"), 8080), 0, 65535));
+  s.server = text(names::kServer, s.server);
+  s.useProxy = LabelHost().BoolSetting(names::kUseProxy, false);
+  s.proxyServer = text(names::kProxyServer, QString());
+  s.proxyPort = quint16(std::clamp(LabelHost().IntSetting(names::kProxyPort, 8080), 0, 65535));
   return s;
 }
 
@@ -752,7 +755,7 @@ bool TfrmFileList::ReadInto(core::TFileList& list) {
   const QString drive = FDrive;
   // An audio CD has no folder: it is asked of the disc in the device or the disc image.
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
-  if (audio && LabelHost().BoolSetting(QStringLiteral("Enabled"), true)) {
+  if (audio && LabelHost().BoolSetting(names::kEnabled, true)) {
     QStringList lines;
     const bool found = FHooks.CddbLookup ? FHooks.CddbLookup(lines, LookupSettings(), this)
                                          : CDDBLookup(lines, LookupSettings(), this);
@@ -783,8 +786,8 @@ bool TfrmFileList::AReadDriveExecute() {
                                          : SelectDrive(drive, onlyFolders, maxLevels, this);
   if (!chosen) return false;
   FDrive = drive;
-  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(QStringLiteral("CDDrive")))
-    store->Values().SetValue(QStringLiteral("CDDrive"), drive);
+  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(names::kCDDrive))
+    store->Values().SetValue(names::kCDDrive, drive);
   CheckBox1->setChecked(onlyFolders);
   SpinEdit1->SetValue(std::clamp(maxLevels, 0, int(TfrmSelectDrive::kMaxLevels)));
   // The list read goes into the tree only: the design takes it on Apply or OK.

@@ -3,7 +3,10 @@
 // side, and values the control keeps within its own range.
 #include "controls/setting_controls.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -77,6 +80,52 @@ void AddSettings(TKeyValues& v) {
   v.Add(QStringLiteral("Theme"), QStringLiteral("Vista"));
   v.Add(QStringLiteral("FontSize"), QStringLiteral("10"));
   v.Add(QStringLiteral("Server"), QString());
+}
+
+// Whatever the user changes on a bound control of any kind is reported, once per change; a
+// change on a control that is not bound is not.
+TEST(SettingControls, EveryChangeByTheUserIsReported) {
+  Form f;
+  // One below the other, so that each click lands on its own control.
+  auto* column = new QVBoxLayout(&f.form);
+  for (QWidget* w : f.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) column->addWidget(w);
+  f.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+  TKeyValues values;
+  AddSettings(values);
+  LoadSettingControls(&f.form, kBindings, ReaderOf(values));
+  int reported = 0;
+  TrackSettingControls(&f.form, kBindings, [&reported] { ++reported; });
+  // A click on a check or radio button's mark.
+  const auto clickMark = [](QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+  };
+  const struct {
+    const char* control;
+    std::function<void()> act;
+  } cases[] = {
+      {"seCopies", [&] { QTest::keyClick(f.seCopies, Qt::Key_Up); }},
+      {"seMargin", [&] { QTest::keyClick(f.seMargin, Qt::Key_Up); }},
+      {"cbShowTips", [&] { clickMark(f.cbShowTips); }},
+      {"rbMetric", [&] { clickMark(f.rbMetric); }},
+      {"rgUnits", [&] { clickMark(f.rgUnits->Button(2)); }},
+      {"cmbByIndex", [&] { QTest::keyClick(f.cmbByIndex, Qt::Key_Down); }},
+      {"cmbByText", [&] { QTest::keyClick(f.cmbByText, Qt::Key_Down); }},
+      {"cmbTyped", [&] { QTest::keyClicks(f.cmbTyped->lineEdit(), QStringLiteral("2")); }},
+      {"edServer", [&] { QTest::keyClicks(f.edServer, QStringLiteral("x")); }},
+  };
+  for (const auto& c : cases) {
+    const int before = reported;
+    c.act();
+    EXPECT_EQ(reported - before, 1) << c.control;
+  }
+  // Not bound: nothing to report.
+  auto* spare = new TmbTBXEdit(&f.form);
+  spare->setObjectName(QStringLiteral("edSpare"));
+  spare->show();
+  const int before = reported;
+  QTest::keyClicks(spare, QStringLiteral("y"));
+  EXPECT_EQ(reported, before);
 }
 
 // A binding table is checked row by row: a misspelt control, a misspelt setting and a control of

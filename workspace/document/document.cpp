@@ -5,11 +5,14 @@
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
+#include "core/settings/setting_names.h"
 #include "workspace/document/undo_history.h"
+
+namespace names = settings::names;
 
 namespace {
 
-bool ClearUndoAfterSave() { return LabelHost().BoolSetting(QStringLiteral("ClearUndoAfterSave"), true); }
+bool ClearUndoAfterSave() { return LabelHost().BoolSetting(names::kClearUndoAfterSave, true); }
 
 }  // namespace
 

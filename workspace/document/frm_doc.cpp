@@ -32,6 +32,7 @@
 #include "core/objects/circled_text.h"
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/base/file_io.h"
 #include "platform/canvas/canvas.h"
@@ -58,6 +59,8 @@
 #include "workspace/document/document.h"
 #include "controls/rulers.h"
 #include "workspace/document/undo_history.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -411,8 +414,8 @@ void TfrmDoc::siLangLinked1ChangeLanguage() {
 void TfrmDoc::ApplyLabelSettings() {
   const TLabelHost& settings = LabelHost();
   if (const TRegistryCenter* store = GetSettings();
-      store && store->ValueExists(QStringLiteral("CDDrive")))
-    FLabel->SetDrive(store->Values().GetString(QStringLiteral("CDDrive")));
+      store && store->ValueExists(names::kCDDrive))
+    FLabel->SetDrive(store->Values().GetString(names::kCDDrive));
   // 0, 1 and 2 give the styles 0, 1 and 5; anything else keeps the style.
   const auto lineStyle = [&settings](const QString& name, uint8_t style) -> uint8_t {
     switch (settings.IntSetting(name, -1)) {
@@ -422,9 +425,9 @@ void TfrmDoc::ApplyLabelSettings() {
       default: return style;
     }
   };
-  FLabel->SetCutLineStyle(lineStyle(QStringLiteral("PrintCutLine"), FLabel->FCutLineStyle));
-  FLabel->SetFoldLineStyle(lineStyle(QStringLiteral("PrintFoldLine"), FLabel->FFoldLineStyle));
-  FLabel->SetPrintOverEdge(settings.IntSetting(QStringLiteral("PrintDiskLabel"), 1) == 0);
+  FLabel->SetCutLineStyle(lineStyle(names::kPrintCutLine, FLabel->FCutLineStyle));
+  FLabel->SetFoldLineStyle(lineStyle(names::kPrintFoldLine, FLabel->FFoldLineStyle));
+  FLabel->SetPrintOverEdge(settings.IntSetting(names::kPrintDiskLabel, 1) == 0);
   // The spines read their directions ("SpineDirLeft", "SpineDirRight", "SpineDirDVD") from
   // the settings each time they draw.
 }
@@ -567,7 +570,7 @@ void TfrmDoc::ApplyZoom(int percent) {
 
 void TfrmDoc::ApplyDisplaySettings() {
   const TLabelHost& settings = LabelHost();
-  const int unit = settings.IntSetting(QStringLiteral("MeasUnit"), 0);
+  const int unit = settings.IntSetting(names::kMeasUnit, 0);
   ApplyMeasUnit(RulerTop, unit);
   ApplyMeasUnit(RulerLeft, unit);
   const QColor back = canvas::ToQColor(settings.DesignBackgroundColor());
@@ -1217,25 +1220,25 @@ void TfrmDoc::AReadDriveExecute() {
 
 bool TfrmDoc::ReadDrive(const QString& drive) {
   TDocEdit edit(*this, TDocChange::Contents);
-  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(QStringLiteral("CDDrive")))
-    store->Values().SetValue(QStringLiteral("CDDrive"), drive);
+  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(names::kCDDrive))
+    store->Values().SetValue(names::kCDDrive, drive);
   const TLabelHost& settings = LabelHost();
   // An audio CD has no folder to read: it is recognised on its device (or disc image) first.
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
-  if (audio && settings.BoolSetting(QStringLiteral("Enabled"), true)) {
+  if (audio && settings.BoolSetting(names::kEnabled, true)) {
     const TDocCommandHooks& hooks = DocCommandHooks();
     if (!hooks.CddbLookup) return false;
     CddbSettings cddb;
     cddb.drive = drive;
-    cddb.server = SettingString(QStringLiteral("Server"), cddb.server);
-    cddb.useProxy = settings.BoolSetting(QStringLiteral("UseProxy"), false);
-    cddb.proxyServer = SettingString(QStringLiteral("ProxyServer"));
+    cddb.server = SettingString(names::kServer, cddb.server);
+    cddb.useProxy = settings.BoolSetting(names::kUseProxy, false);
+    cddb.proxyServer = SettingString(names::kProxyServer);
     cddb.proxyPort = static_cast<quint16>(
-        std::clamp(settings.IntSetting(QStringLiteral("ProxyPort"), 8080), 0, 65535));
+        std::clamp(settings.IntSetting(names::kProxyPort, 8080), 0, 65535));
     QStringList lines;
     if (!hooks.CddbLookup(lines, cddb, this) || lines.isEmpty()) return false;
-    doccmd::ApplyCddbLines(*FLabel, lines, settings.BoolSetting(QStringLiteral("Numerate"), false),
-                           settings.BoolSetting(QStringLiteral("TitleOnSpine"), true));
+    doccmd::ApplyCddbLines(*FLabel, lines, settings.BoolSetting(names::kNumerate, false),
+                           settings.BoolSetting(names::kTitleOnSpine, true));
   } else if (drive.isEmpty() || !QFileInfo(drive).isDir()) {
     dialogs::MessageDlg(FormatS(FormText(IDS_10), drive), dialogs::mtError, dialogs::mbOK, this);
     return false;

@@ -10,9 +10,12 @@
 #include "core/document/label_host.h"
 #include "core/objects/cd_group.h"
 #include "core/objects/cd_image.h"
+#include "core/settings/setting_names.h"
 #include "core/stream/document_stream.h"
 #include "core/stream/stream_io.h"
 #include "workspace/document/area_redraw.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -30,7 +33,7 @@ bool SameBytes(const QByteArray& a, qsizetype a0, qsizetype a1, const QByteArray
 }  // namespace
 
 int TUndoHistory::MaxUndoLevel() {
-  const int value = LabelHost().IntSetting(QStringLiteral("MaxUndoLevel"), 30);
+  const int value = LabelHost().IntSetting(names::kMaxUndoLevel, 30);
   return std::clamp(value, 0, kMaxUndoLevelCap);
 }
 

@@ -35,6 +35,7 @@
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
 #include "core/document/doc_edit.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
@@ -43,6 +44,8 @@
 #include "platform/richtext/rich_text.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -379,10 +382,10 @@ void TfrmTextEdit::FormCreate() {
   if (!store) return;
   const TKeyValues& v = store->Values();
   TFormPosition p;
-  p.Left = v.GetInt(QStringLiteral("TextDlgLeft"));
-  p.Top = v.GetInt(QStringLiteral("TextDlgTop"));
-  p.Width = v.GetInt(QStringLiteral("TextDlgWidth"));
-  p.Height = v.GetInt(QStringLiteral("TextDlgHeight"));
+  p.Left = v.GetInt(names::kTextDlgLeft);
+  p.Top = v.GetInt(names::kTextDlgTop);
+  p.Width = v.GetInt(names::kTextDlgWidth);
+  p.Height = v.GetInt(names::kTextDlgHeight);
   if (p.Width != 0 && p.Height != 0) resize(std::max(p.Width, 300), std::max(p.Height, 200));
   p.Width = width();
   p.Height = height();
@@ -403,10 +406,10 @@ void TfrmTextEdit::StoreGeometry() {
   TRegistryCenter* store = GetSettings();
   if (!store) return;
   TKeyValues& v = store->Values();
-  v.SetValue(QStringLiteral("TextDlgLeft"), x());
-  v.SetValue(QStringLiteral("TextDlgTop"), y());
-  v.SetValue(QStringLiteral("TextDlgWidth"), width());
-  v.SetValue(QStringLiteral("TextDlgHeight"), height());
+  v.SetValue(names::kTextDlgLeft, x());
+  v.SetValue(names::kTextDlgTop, y());
+  v.SetValue(names::kTextDlgWidth, width());
+  v.SetValue(names::kTextDlgHeight, height());
 }
 
 void TfrmTextEdit::done(int result) {
@@ -643,7 +646,7 @@ void TfrmTextEdit::SetFontColor(TColor color) {
   ApplyToSelection([&](richtext::TRichText& r) { r.SetSelColor(color); },
                    [&](QTextCharFormat& f) { f.setForeground(canvas::ToQColor(color)); });
   if (TRegistryCenter* store = GetSettings())
-    store->Values().SetValue(QStringLiteral("LastTextColor"), static_cast<int>(color));
+    store->Values().SetValue(names::kLastTextColor, static_cast<int>(color));
 }
 
 void TfrmTextEdit::ALeftExecute(int tag) {

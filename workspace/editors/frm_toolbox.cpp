@@ -32,6 +32,7 @@
 #include "core/objects/cd_shape.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
@@ -39,6 +40,8 @@
 #include "printing/label_layout.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
+
+namespace names = settings::names;
 
 TfrmToolbox* frmToolbox = nullptr;
 
@@ -714,7 +717,7 @@ void TfrmToolbox::tboxTextItems3Click() { RunMainCommand(QStringLiteral("AProper
 void TfrmToolbox::LoadPrintLayouts(const QString& folder) {
   QString last;
   if (const TRegistryCenter* store = GetSettings())
-    last = store->Values().GetString(QStringLiteral("LastPrintLayout"));
+    last = store->Values().GetString(names::kLastPrintLayout);
   FillPrintLayouts(folder, last);
   if (cmbLayout->currentIndex() >= 0) cmbLayoutChange(false);
 }
@@ -755,7 +758,7 @@ void TfrmToolbox::cmbLayoutChange(bool bySender) {
     if (!bySender) edit.Cancel();
   }
   if (TRegistryCenter* store = GetSettings())
-    store->Values().SetValue(QStringLiteral("LastPrintLayout"), layout->FName);
+    store->Values().SetValue(names::kLastPrintLayout, layout->FName);
 }
 
 // ---- Effects panel -----------------------------------------------------------------------------

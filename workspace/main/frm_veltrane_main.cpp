@@ -35,6 +35,7 @@
 #include "core/document/doc_edit.h"
 #include "core/document/cd_side.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "core/stream/stream_io.h"
 #include "platform/base/delphi_math.h"
 #include "platform/dialogs/message_dlg.h"
@@ -78,6 +79,8 @@
 #include "services/tip_of_the_day.h"
 #include "services/web_pages.h"
 #include "platform/shell/folders.h"
+
+namespace names = settings::names;
 
 
 TfrmVeltraneMain* frmVeltraneMain = nullptr;
@@ -182,8 +185,8 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
 
   // The language of the settings (a built-in one or a language file of the program folder); the
   // first start takes the locale's once the window is up.
-  if (const QString language = FRC->Values().GetString(QStringLiteral("Language")); !language.isEmpty())
-    FRC->Values().SetValue(QStringLiteral("Language"),
+  if (const QString language = FRC->Values().GetString(names::kLanguage); !language.isEmpty())
+    FRC->Values().SetValue(names::kLanguage,
                            lang::ApplyLanguage(language, GetExeFolder(), QLocale::system().name()));
   FollowQtTexts(lang::CurrentLanguage());
 
@@ -200,15 +203,15 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   FHint->setObjectName(QStringLiteral("mbTBXHint1"));
   InstallDocumentCommandHooks();
   qApp->installEventFilter(this);
-  ApplyTheme(FRC->Values().GetString(QStringLiteral("Style")));
-  if (FRC->Values().GetString(QStringLiteral("Server")).isEmpty())
-    FRC->Values().SetValue(QStringLiteral("Server"), QString::fromLatin1(settings::kDefaultCddbServer));
+  ApplyTheme(FRC->Values().GetString(names::kStyle));
+  if (FRC->Values().GetString(names::kServer).isEmpty())
+    FRC->Values().SetValue(names::kServer, QString::fromLatin1(settings::kDefaultCddbServer));
 
-  PictureDialogs().Load(FRC->Values().GetInt(QStringLiteral("LastImgFilter")));
+  PictureDialogs().Load(FRC->Values().GetInt(names::kLastImgFilter));
   LoadRecentFiles();
   LoadSettingsBlobs();
   if (QAction* a = Action(QStringLiteral("ALockRatio")))
-    a->setChecked(FRC->Values().GetFlag(QStringLiteral("LastLockRatio")));
+    a->setChecked(FRC->Values().GetFlag(names::kLastLockRatio));
 
   RestoreLayout();
   if (options.show) show();
@@ -224,12 +227,12 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
 }
 
 void TfrmVeltraneMain::CopyShippedFilesOnce() {
-  if (FRC->Values().GetFlag(QStringLiteral("LayoutsMoved"))) return;
+  if (FRC->Values().GetFlag(names::kLayoutsMoved)) return;
   try {
     const startup::TShippedCopy r = startup::CopyShippedFiles(
         GetExeFolder(), startup::UserLayoutsFolder(), startup::UserTemplatesFolder());
     // Tried again at the next start when a file could not be copied.
-    if (r.failed == 0) FRC->Values().SetValue(QStringLiteral("LayoutsMoved"), true);
+    if (r.failed == 0) FRC->Values().SetValue(names::kLayoutsMoved, true);
   } catch (const std::exception&) {
   }
 }
@@ -237,7 +240,7 @@ void TfrmVeltraneMain::CopyShippedFilesOnce() {
 void TfrmVeltraneMain::LoadSettingsBlobs() {
   // The wizard's last answers: only a record of the right size, else the defaults.
   const std::optional<QByteArray> wizard =
-      FRC->ReadBinary(QString(), QStringLiteral("NewWizardData"), TNewWizardData::kSize);
+      FRC->ReadBinary(QString(), names::kNewWizardData, TNewWizardData::kSize);
   std::optional<TNewWizardData> data;
   if (wizard) data = TNewWizardData::FromBytes(*wizard);
   if (data) {
@@ -248,7 +251,7 @@ void TfrmVeltraneMain::LoadSettingsBlobs() {
   }
   // The default text font: a value of another size counts as missing.
   const std::optional<QByteArray> font =
-      FRC->ReadBinary(QString(), QStringLiteral("DefaultTextFont"), TFontRecord::kSize);
+      FRC->ReadBinary(QString(), names::kDefaultTextFont, TFontRecord::kSize);
   TFontRecord rec;
   if (!font || !TFontRecord::FromBytes(*font, &rec)) rec = TFontRecord{};
   if (rec.Name.isEmpty() || rec.Size == 0) {
@@ -256,14 +259,14 @@ void TfrmVeltraneMain::LoadSettingsBlobs() {
     rec.Name = QByteArrayLiteral("Arial");
     rec.Size = 12;
     rec.Charset = 1;
-    FRC->WriteBinary(QString(), QStringLiteral("DefaultTextFont"), rec.ToBytes());
+    FRC->WriteBinary(QString(), names::kDefaultTextFont, rec.ToBytes());
   }
   // A template path of the program's own templates moves to the templates folder in use.
   const QString relocated = RelocateTemplatePath(
       FNewWizardData.Template, GetExeFolder() + QStringLiteral("Templates/"), GetTemplatesFolder());
   if (relocated != FNewWizardData.Template) {
     FNewWizardData.Template = relocated;
-    FRC->WriteBinary(QString(), QStringLiteral("NewWizardData"), FNewWizardData.ToBytes());
+    FRC->WriteBinary(QString(), names::kNewWizardData, FNewWizardData.ToBytes());
   }
 }
 
@@ -503,7 +506,7 @@ void TfrmVeltraneMain::BuildDocks() {
     if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
   };
   FToolbox->LoadPrintLayouts();
-  FToolbox->SetPanelStates(FRC->Values().GetInt(QStringLiteral("ToolboxStates")));
+  FToolbox->SetPanelStates(FRC->Values().GetInt(names::kToolboxStates));
   TBToolbox->setWidget(FToolbox);
   // Pictures of a folder, added to the active design or dragged onto it.
   auto* browser = new TfrmImageBrowser(TBImageBrowser);
@@ -688,22 +691,22 @@ void TfrmVeltraneMain::Timer1Timer() {
   TKeyValues& v = FRC->Values();
   // The language comes first (at the first start the locale's, which the user then confirms or
   // changes), so that every question after it speaks that language.
-  if (v.GetString(QStringLiteral("Language")).isEmpty()) SetLanguage(QString());
-  if (v.GetFlag(QStringLiteral("FirstStart"))) {
-    v.SetValue(QStringLiteral("FirstStart"), false);
+  if (v.GetString(names::kLanguage).isEmpty()) SetLanguage(QString());
+  if (v.GetFlag(names::kFirstStart)) {
+    v.SetValue(names::kFirstStart, false);
     const QString text = MainText(maintext::kAutoCheckQuestion) + QStringLiteral("\n\n") +
                          MainText(maintext::kAutoCheckExplained);
     const bool yes = dialogs::MessageDlg(text, dialogs::mtConfirmation, dialogs::mbYesNo, this) ==
                      dialogs::mrYes;
-    v.SetValue(QStringLiteral("AutoCheck"), yes);
+    v.SetValue(names::kAutoCheck, yes);
   }
   // A report a crash left behind is offered first.
   OfferPendingReports(CrashReportFolder());
-  if (AutoCheckDue(v.GetFlag(QStringLiteral("AutoCheck")), v.GetDouble(QStringLiteral("LastAutoCheck")),
+  if (AutoCheckDue(v.GetFlag(names::kAutoCheck), v.GetDouble(names::kLastAutoCheck),
                    QDateTime::currentDateTime()))
     ShowCheckUpdates(true, v, this);
-  if (v.GetFlag(QStringLiteral("ShowTipOfTheDay"))) ATipOfTheDayExecute();
-  if (v.GetFlag(QStringLiteral("TutStart"))) ATutorialExecute();
+  if (v.GetFlag(names::kShowTipOfTheDay)) ATipOfTheDayExecute();
+  if (v.GetFlag(names::kTutStart)) ATutorialExecute();
 }
 
 // ---- closing ---------------------------------------------------------------------------------
@@ -736,10 +739,10 @@ void TfrmVeltraneMain::FormClose() {
   help::CloseHelp();  // the help goes with the program
   SaveLayout();
   TKeyValues& v = FRC->Values();
-  v.SetValue(QStringLiteral("Style"), FTheme);
-  if (FToolbox) v.SetValue(QStringLiteral("ToolboxStates"), FToolbox->PanelStates());
-  v.SetValue(QStringLiteral("LastImgFilter"),
-             PictureDialogs().LastImgFilter(v.GetInt(QStringLiteral("LastImgFilter"))));
+  v.SetValue(names::kStyle, FTheme);
+  if (FToolbox) v.SetValue(names::kToolboxStates, FToolbox->PanelStates());
+  v.SetValue(names::kLastImgFilter,
+             PictureDialogs().LastImgFilter(v.GetInt(names::kLastImgFilter)));
   // Every design closes, the last first; a titled one goes to the recent files.
   while (!FDocuments.isEmpty()) {
     TfrmDoc* doc = FDocuments.last();
@@ -832,7 +835,7 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
     RemoveDocument(doc);
     throw;
   }
-  const int zoom = FRC->Values().GetInt(QStringLiteral("DefaultZoom"));
+  const int zoom = FRC->Values().GetInt(names::kDefaultZoom);
   if (zoom != doc->FLabel->FZoom && zoom > 0) SetZoom(zoom);
   RefreshPartCommands();
 }
@@ -880,7 +883,7 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
     dialogs::MessageDlg(message, dialogs::mtError, dialogs::mbOK, this);
     return false;
   }
-  const int zoom = FRC->Values().GetInt(QStringLiteral("DefaultZoom"));
+  const int zoom = FRC->Values().GetInt(names::kDefaultZoom);
   if (zoom > 0 && zoom != doc->FLabel->FZoom) SetZoom(zoom);
   RefreshPartCommands();
   ShowFirstUsedPart(doc);
@@ -1166,7 +1169,7 @@ void TfrmVeltraneMain::AConfigExecute(QAction*) {
 void TfrmVeltraneMain::SetLanguage(const QString& name) {
   bool derived = false;
   const QString applied = lang::ApplyLanguage(name, GetExeFolder(), QLocale::system().name(), &derived);
-  FRC->Values().SetValue(QStringLiteral("Language"), applied);
+  FRC->Values().SetValue(names::kLanguage, applied);
   SwitchLanguage(lang::CurrentLanguage());
   // A language taken from the locale is offered to the user, already applied: the Language
   // command comes back here with the choice.
@@ -1175,7 +1178,7 @@ void TfrmVeltraneMain::SetLanguage(const QString& name) {
 }
 
 void TfrmVeltraneMain::ALanguageExecute(QAction*) {
-  QString name = FRC->Values().GetString(QStringLiteral("Language"));
+  QString name = FRC->Values().GetString(names::kLanguage);
   if (ChooseLanguage(name, this)) SetLanguage(name);
 }
 
@@ -1183,11 +1186,11 @@ void TfrmVeltraneMain::AContentsExecute(QAction*) { help::ShowHelp(GetFocusedHel
 
 void TfrmVeltraneMain::ATipOfTheDayExecute(QAction*) {
   TKeyValues& v = FRC->Values();
-  bool show = v.GetFlag(QStringLiteral("ShowTipOfTheDay"));
-  int index = v.GetInt(QStringLiteral("NextTipIndex"));
+  bool show = v.GetFlag(names::kShowTipOfTheDay);
+  int index = v.GetInt(names::kNextTipIndex);
   if (!ExecuteTipOfTheDay(show, index, this)) return;
-  v.SetValue(QStringLiteral("ShowTipOfTheDay"), show);
-  v.SetValue(QStringLiteral("NextTipIndex"), index);
+  v.SetValue(names::kShowTipOfTheDay, show);
+  v.SetValue(names::kNextTipIndex, index);
 }
 
 void TfrmVeltraneMain::ATutorialExecute(QAction*) {
@@ -1196,7 +1199,7 @@ void TfrmVeltraneMain::ATutorialExecute(QAction*) {
   // The last tip points at the Print command's own button.
   QWidget* print = TBMainToolbar ? TBMainToolbar->widgetForAction(Action(QStringLiteral("APrint"))) : nullptr;
   ShowTutorial(GettingStartedTips(layouts, labels, TBEditToolbar, TBImageBrowser, print),
-               TfrmTutorialBalloon::kGettingStartedTitle, QStringLiteral("TutStart"), FRC->Values());
+               TfrmTutorialBalloon::kGettingStartedTitle, names::kTutStart, FRC->Values());
 }
 
 void TfrmVeltraneMain::ACheckForUpdatesExecute(QAction*) { ShowCheckUpdates(false, FRC->Values(), this); }
@@ -1268,7 +1271,7 @@ void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {
 
 void TfrmVeltraneMain::ALockRatioExecute(QAction*) {
   if (QAction* a = Action(QStringLiteral("ALockRatio")))
-    FRC->Values().SetValue(QStringLiteral("LastLockRatio"), a->isChecked());
+    FRC->Values().SetValue(names::kLastLockRatio, a->isChecked());
 }
 
 // ---- recent files ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/document/doc_edit.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "disc/cd_audio.h"
 #include "platform/dialogs/message_dlg.h"
 #include "workspace/dialogs/frm_new_wizard.h"
@@ -15,6 +16,8 @@
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/frm_veltrane_main.h"
 #include "workspace/main/main_actions.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -51,7 +54,7 @@ bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& ho
   // The next run starts with the default title and every other answer of this one.
   QString title = data.Title;
   data.Title = MainText(maintext::kTitle).left(TNewWizardData::kMaxTitle);
-  window.RC().WriteBinary(QString(), QStringLiteral("NewWizardData"), data.ToBytes());
+  window.RC().WriteBinary(QString(), names::kNewWizardData, data.ToBytes());
 
   // A new untitled design from the template (a template that is missing gives an empty one).
   if (!window.OpenDocument(data.Template, true)) return false;

@@ -13,12 +13,15 @@
 #include "core/document/cd_side.h"
 #include "core/document/side_export.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/document/picture_files.h"
 #include "workspace/pictures/frm_get_resolution.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -60,8 +63,8 @@ bool ExportPart(TDocContext& doc, int partIndex, QWidget* parent) {
   TCDSide* side = doc.Label().GetSide(partIndex);
   if (side == nullptr) return false;
   const bool hasBleed = side->HasBleed();
-  int dpi = intSetting("DefaultDPI", 300);
-  bool bleed = center != nullptr ? center->Values().GetFlag(QStringLiteral("ExportBleed")) : true;
+  int dpi = intSetting(names::kDefaultDPI, 300);
+  bool bleed = center != nullptr ? center->Values().GetFlag(names::kExportBleed) : true;
   if (!GetExportResolution(dpi, bleed, hasBleed, parent)) return false;
 
   // The program's save-picture chooser: the type chosen gives a name without an extension its
@@ -96,8 +99,8 @@ bool ExportPart(TDocContext& doc, int partIndex, QWidget* parent) {
     return false;
   }
   doc.RedrawCurrentPart();
-  store("DefaultDPI", dpi);
-  if (hasBleed) store("ExportBleed", bleed);
+  store(names::kDefaultDPI, dpi);
+  if (hasBleed) store(names::kExportBleed, bleed);
   // The written file in the desktop's program for it; a failure here is ignored.
   if (QFileInfo::exists(fileName)) shell::OpenUrl(QUrl::fromLocalFile(fileName).toString());
   return written;

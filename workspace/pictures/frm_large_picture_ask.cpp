@@ -17,15 +17,18 @@
 #include "core/document/holed_side.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
 
+namespace names = settings::names;
+
 namespace {
 
 const QString kForm = QStringLiteral("frmLargePictureAsk");
-const QString kActionSetting = QStringLiteral("DefaultLargePictureAction");
+const QString kActionSetting = names::kDefaultLargePictureAction;
 
 void RegisterLargePictureTexts() {
   static const bool done = [] {
@@ -182,7 +185,7 @@ TLargePictureAnswer AskLargePicture(QWidget* parent) {
 }
 
 void PlaceLargePicture(TCDImage& image, const TCDSide& side, TLargePictureAnswer answer) {
-  const TRect t = LargePictureTargetArea(side, SettingInt(QStringLiteral("PrintDiskLabel"), 0) == 1);
+  const TRect t = LargePictureTargetArea(side, SettingInt(names::kPrintDiskLabel, 0) == 1);
   switch (answer) {
     case lpaCover:
       image.SetBounds(CoverArea(image.FBounds, t));

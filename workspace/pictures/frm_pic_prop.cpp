@@ -28,6 +28,7 @@
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "core/document/doc_edit.h"
+#include "core/settings/setting_names.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/dib_graphic.h"
@@ -39,6 +40,8 @@
 #include "workspace/pictures/frm_img_transform.h"
 #include "workspace/pictures/frm_pic_resize.h"
 #include "workspace/pictures/pic_prop_rules.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -398,10 +401,10 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   // The place and size it had when it was last closed, else centred on the screen.
   if (TRegistryCenter* rc = GetSettings()) {
     const TKeyValues& v = rc->Values();
-    const int w = v.GetInt(QStringLiteral("PicDlgWidth")), h = v.GetInt(QStringLiteral("PicDlgHeight"));
+    const int w = v.GetInt(names::kPicDlgWidth), h = v.GetInt(names::kPicDlgHeight);
     if (w != 0 && h != 0) resize(std::max({w, 420, toolbarWidth}), std::max(h, 220));
-    if (v.GetInt(QStringLiteral("PicDlgLeft")) != 0)
-      move(v.GetInt(QStringLiteral("PicDlgLeft")), v.GetInt(QStringLiteral("PicDlgTop")));
+    if (v.GetInt(names::kPicDlgLeft) != 0)
+      move(v.GetInt(names::kPicDlgLeft), v.GetInt(names::kPicDlgTop));
   }
   RefreshView();
 }
@@ -412,10 +415,10 @@ TfrmPicProp::~TfrmPicProp() {
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
   if (TRegistryCenter* rc = GetSettings()) {
     TKeyValues& v = rc->Values();
-    v.SetValue(QStringLiteral("PicDlgLeft"), x());
-    v.SetValue(QStringLiteral("PicDlgTop"), y());
-    v.SetValue(QStringLiteral("PicDlgWidth"), width());
-    v.SetValue(QStringLiteral("PicDlgHeight"), height());
+    v.SetValue(names::kPicDlgLeft, x());
+    v.SetValue(names::kPicDlgTop, y());
+    v.SetValue(names::kPicDlgWidth, width());
+    v.SetValue(names::kPicDlgHeight, height());
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "core/document/doc_edit.h"
+#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/dib_graphic.h"
@@ -26,6 +27,8 @@
 #include "platform/printer/printer.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -255,7 +258,7 @@ TfrmPicResize::TfrmPicResize(TCDImage& image, const imaging::TDibGraphic& pictur
   mbTBXSpinEdit1->setValue(picture.Width());
   mbTBXSpinEdit2->setValue(picture.Height());
   FUpdating = false;
-  SetResolution(SettingInt("DefaultDPI", 300));
+  SetResolution(SettingInt(names::kDefaultDPI, 300));
 }
 
 TfrmPicResize::~TfrmPicResize() { DisconnectChildren(this); }
@@ -369,8 +372,8 @@ TPrinterDpiSource SetPrinterDpiSource(TPrinterDpiSource source) {
 bool ResizePicture(TCDImage& image, imaging::TDibGraphic& picture, QWidget* parent) {
   TfrmPicResize dialog(image, picture, parent);
   if (RunModal(dialog) != QDialog::Accepted) return false;
-  if (TRegistryCenter* settings = GetSettings(); settings && settings->Values().FindValue(QStringLiteral("DefaultDPI")))
-    settings->Values().SetValue(QStringLiteral("DefaultDPI"), dialog.GetResolution());
+  if (TRegistryCenter* settings = GetSettings(); settings && settings->Values().FindValue(names::kDefaultDPI))
+    settings->Values().SetValue(names::kDefaultDPI, dialog.GetResolution());
   const int w0 = picture.Width(), h0 = picture.Height();
   const QSize size = dialog.NewSize();
   QApplication::setOverrideCursor(Qt::WaitCursor);
