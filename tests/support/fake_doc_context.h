@@ -13,7 +13,11 @@ namespace testsupport {
 
 class FakeDocContext : public TDocContext {
  public:
-  FakeDocContext() : label_(std::make_unique<TCDLabel>()) {}
+  FakeDocContext() : label_(std::make_unique<TCDLabel>()) {
+    // The view's observer, as a document window has it: a notice the label sends while no edit
+    // is open reaches the view at once (a window draws it then), besides the edit's own.
+    label_->FOnChange = [this](TLabelChange) { ++strayNotices; };
+  }
 
   TCDLabel& Label() override { return *label_; }
   QString FileName() const override { return fileName; }
@@ -46,6 +50,7 @@ class FakeDocContext : public TDocContext {
   int modifiedCalls = 0;  // SetModified(true): one undo step each
   int savedCalls = 0;     // SetModified(false)
   int changeNotices = 0;  // DesignChanged: one per edit that changed the design
+  int strayNotices = 0;   // label notices sent while no edit was open
   TDocChanges lastChanges;
   int redrawCalls = 0;
   int resizeCalls = 0;

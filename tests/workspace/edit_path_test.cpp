@@ -24,6 +24,7 @@
 #include "workspace/document/doc_command_hooks.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
+#include "workspace/pictures/frm_pic_prop.h"
 
 namespace {
 
@@ -99,6 +100,10 @@ TEST(EditPathDialogs, ApplyTakesOneStepAndTellsTheViewOnce) {
       {"contents list", [](FakeDocContext& c) -> std::unique_ptr<QWidget> {
          return std::make_unique<TfrmFileList>(c);
        }, "Button2"},
+      {"picture properties", [](FakeDocContext& c) -> std::unique_ptr<QWidget> {
+         TCDImage* picture = doctest::AddPicture(c.Label().CurrentSide(), {10, 10, 74, 58});
+         return std::make_unique<TfrmPicProp>(*picture, c);
+       }, "Button2"},
   };
   for (const DialogRow& row : rows) {
     FakeDocContext context;
@@ -106,11 +111,13 @@ TEST(EditPathDialogs, ApplyTakesOneStepAndTellsTheViewOnce) {
     form->show();
     auto* apply = testsupport::FindByName<QPushButton>(form.get(), row.apply);
     ASSERT_NE(apply, nullptr) << row.name;
+    const int stray = context.strayNotices;
     for (int press = 1; press <= 2; ++press) {
       QTest::mouseClick(apply, Qt::LeftButton);
       EXPECT_EQ(context.modifiedCalls, press) << row.name << ": undo steps";
       EXPECT_EQ(context.changeNotices, press) << row.name << ": notices to the view";
       EXPECT_EQ(context.redrawCalls + context.resizeCalls, 0) << row.name << ": drawn by hand";
+      EXPECT_EQ(context.strayNotices, stray) << row.name << ": changed before the edit opened";
     }
   }
 }
