@@ -87,7 +87,10 @@ TfrmVeltraneMain* frmVeltraneMain = nullptr;
 
 namespace {
 
+// The toolbars' and docks' places, under their own key beside the settings.
 const QString kToolbarsKey = QStringLiteral("\\Toolbars\\Free");
+const QString kToolbarsState = QStringLiteral("State");
+const QString kWindowGeometry = QStringLiteral("Geometry");
 constexpr int kLayoutVersion = 1;
 
 // Repainting of a widget held off while a document is built; released on every path.
@@ -609,21 +612,21 @@ void TfrmVeltraneMain::RestoreLayout() {
     resize(pos.Width, pos.Height);
     move(pos.Left, pos.Top);
   }
-  if (const auto geometry = FRC->ReadBinary(kToolbarsKey, QStringLiteral("Geometry")))
+  if (const auto geometry = FRC->ReadBinary(kToolbarsKey, kWindowGeometry))
     restoreGeometry(*geometry);
   if (pos.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfrmVeltraneMain::FormShow() {
   // Toolbar and tool-window positions, as the last run left them.
-  if (const auto state = FRC->ReadBinary(kToolbarsKey, QStringLiteral("State")))
+  if (const auto state = FRC->ReadBinary(kToolbarsKey, kToolbarsState))
     restoreState(*state, kLayoutVersion);
   if (FToolbox) FToolbox->ScrollToTop();
 }
 
 void TfrmVeltraneMain::SaveLayout() {
-  FRC->WriteBinary(kToolbarsKey, QStringLiteral("State"), saveState(kLayoutVersion));
-  FRC->WriteBinary(kToolbarsKey, QStringLiteral("Geometry"), saveGeometry());
+  FRC->WriteBinary(kToolbarsKey, kToolbarsState, saveState(kLayoutVersion));
+  FRC->WriteBinary(kToolbarsKey, kWindowGeometry, saveGeometry());
 }
 
 void TfrmVeltraneMain::showEvent(QShowEvent* event) {
