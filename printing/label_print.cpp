@@ -62,9 +62,9 @@ class TSavedLabelState {
       : label_(label), canvas_(label.FCanvas), zoom_(label.FZoom),
         currentSide_(label.FCurrentSide), pageIndex_(label.FBooklet->FPageIndex) {}
   ~TSavedLabelState() {
-    label_.FPrinting = false;
-    label_.FCanvas = canvas_;
-    label_.FCurrentSide = currentSide_;
+    label_.SetPrinting(false);
+    label_.SetCanvas(canvas_);
+    label_.SetCurrentSide(currentSide_);
     label_.FBooklet->SetPageIndex(pageIndex_);
     const int margin = InchesToPixels(0, kBleedInches);
     label_.FDisc->FMargin = margin;
@@ -154,7 +154,7 @@ class TLabelPrintJob {
     if (fields.RecordCount() == 0) return copies;
     int unprinted = 0;
     for (int i = 0; i < fields.RecordCount(); ++i)
-      if (!fields.GetRecord(i)->FPrinted) ++unprinted;
+      if (!fields.GetRecord(i)->Printed()) ++unprinted;
     return std::clamp(unprinted, 1, copies);
   }
   // A length in inches as output pixels.
@@ -189,7 +189,7 @@ class TLabelPrintJob {
   // (RevertMarks).
   void MarkRecordPrinted(TCustomRecord* record) {
     if (record != nullptr) {
-      record->FPrinted = true;
+      record->SetPrinted(true);
       markedRecords_.push_back(record);
     }
     ++markedPasses_;
@@ -202,7 +202,7 @@ class TLabelPrintJob {
     markedPasses_ = 0;
   }
   void RevertMarks() {
-    for (TCustomRecord* record : markedRecords_) record->FPrinted = false;
+    for (TCustomRecord* record : markedRecords_) record->SetPrinted(false);
     markedRecords_.clear();
     markedPasses_ = 0;
   }
@@ -260,7 +260,7 @@ void ReleaseOutputPictures(TCDSide& side) {
 
 void TLabelPrintJob::Run() {
   TSavedLabelState saved(label_);
-  label_.FPrinting = true;
+  label_.SetPrinting(true);
   bool& progressShown = progressShown_;
   // While the printer's scheduler is waited for (off this thread), the window stays responsive
   // and its Cancel button gives the wait up.
@@ -302,7 +302,7 @@ void TLabelPrintJob::Run() {
     offset_ = device_.PrintingOffset();
     dpi_ = device_.Dpi();
     zoom_ = dpi_ * 100 / ScreenPPI;
-    label_.FZoom = zoom_;
+    label_.SetZoomOnly(zoom_);
 
     BuildEntries();
     if (entries_.empty()) {
@@ -571,15 +571,15 @@ void TLabelPrintJob::RenderPart(TCDSide& side, int index, bool filler, QImage& p
     canvas::Canvas& out;
     ~TOnPicture() {
       out.Release();
-      label.FCanvas = nullptr;
-      label.FOutputOffset = {};
+      label.SetCanvas(nullptr);
+      label.SetOutputOffset({});
     }
   } onPicture{label_, out};
-  label_.FCanvas = &out;
-  label_.FOutputOffset = {0, top};
+  label_.SetCanvas(&out);
+  label_.SetOutputOffset({0, top});
   // The mask of the rows the picture holds.
   side.BuildMask();
-  label_.FCurrentSide = static_cast<uint8_t>(index);
+  label_.SetCurrentSide(index);
   out.brush.Style = canvas::BrushStyle::Solid;
   out.brush.Color = canvas::clWhite;
   out.FillRect(out.ClipRect());
@@ -601,8 +601,8 @@ bool TLabelPrintJob::DrawInBands(TCDSide& side, int index, bool filler, QSize si
       32, kBandBytes / (qsizetype{size.width()} * 4) / 32 * 32));
   struct TBandsOn {
     TCDLabel& label;
-    explicit TBandsOn(TCDLabel& l) : label(l) { label.FOutputInBands = true; }
-    ~TBandsOn() { label.FOutputInBands = false; }
+    explicit TBandsOn(TCDLabel& l) : label(l) { label.SetOutputInBands(true); }
+    ~TBandsOn() { label.SetOutputInBands(false); }
   } bandsOn(label_);
   for (int top = 0; top < size.height(); top += rows) {
     const int h = std::min(rows, size.height() - top);
@@ -745,7 +745,7 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
       const int r = l + O(Wc);
       const int bt = t + O(Hc);
       QPainterPath outline;
-      if (label_.FBusinessCard->FCardShape != 0) {
+      if (label_.FBusinessCard->Rounded()) {
         outline.addRoundedRect(QRectF(l, t, r - l - 1, bt - t - 1), corner / 2.0, corner / 2.0);
       } else {
         // The disc of the card's width, cut by the card's top and bottom edges.

@@ -40,7 +40,7 @@ int WriteDialogScreenshots(const QString& folder) {
                            {"Milan Petrović", "Sunčani dani", "2023"}};
   for (int r = 0; r < 3; ++r) {
     TCustomRecord* rec = label.FCustomFields->AddRecord();
-    rec->FPrinted = r == 0;
+    rec->SetPrinted(r == 0);
     for (int i = 0; i < 3; ++i) rec->SetValue(i, QString::fromUtf8(rows[r][i]));
   }
   QTemporaryDir presets;

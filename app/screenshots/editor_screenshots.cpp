@@ -77,18 +77,18 @@ int WriteEditorScreenshots(const QString& folder) {
   auto* text = new TCDText(side);
   text->SetBounds(TRect{40, 40, 420, 150});
   FormatSample(*text);
-  text->FShadow = {true, 5, 5, 60};
+  text->SetShadow({true, 5, 5, 60});
   side->FObjects->Add(text);
   auto* shape = new TCDShape(side);
   shape->SetBounds(TRect{60, 200, 260, 380});
   shape->SetShapeType(stStar);
   shape->SetSides(7);
-  shape->FBrushStyle = kGradientBrushStyle;
-  shape->FBrushColor = 0x00D7FF;  // gold
-  shape->FSecondColor = 0x0045FF;  // orange red
-  shape->FGradType = 1;
-  shape->FPenColor = 0x2F2F2F;
-  shape->FPenWidth = 4;
+  shape->SetBrushStyle(kGradientBrushStyle);
+  shape->SetBrushColor(0x00D7FF);  // gold
+  shape->SetSecondColor(0x0045FF);  // orange red
+  shape->SetGradType(1);
+  shape->SetPenColor(0x2F2F2F);
+  shape->SetPenWidth(4);
   side->FObjects->Add(shape);
   doc.StartUndoHistory();
 

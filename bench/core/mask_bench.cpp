@@ -14,7 +14,7 @@ void BM_BuildMask(benchmark::State& state) {
   const int zoom = static_cast<int>(state.range(0));
   canvas::Canvas canvas;
   TCDLabel label(&canvas);
-  label.FZoom = zoom;
+  label.SetZoomOnly(zoom);
   int right = 0, bottom = 0;
   label.FFront->GetExtent(right, bottom);
   QImage image(right + 40, bottom + 60, QImage::Format_RGB32);

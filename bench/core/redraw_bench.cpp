@@ -13,8 +13,8 @@ void BM_Redraw(benchmark::State& state) {
   const int zoom = static_cast<int>(state.range(1));
   canvas::Canvas canvas;
   TCDLabel label(&canvas);
-  label.FZoom = zoom;
-  label.FCurrentSide = static_cast<uint8_t>(index);
+  label.SetZoomOnly(zoom);
+  label.SetCurrentSide(index);
   int right = 0, bottom = 0;
   label.CurrentSide()->GetExtent(right, bottom);
   QImage image(right + 40, bottom + 60, QImage::Format_RGB32);

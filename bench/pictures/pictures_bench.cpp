@@ -34,7 +34,7 @@ struct Scene {
     photo->SetGraphic(benchscenes::Photo());
     photo->FBounds = {20, 40, 420, 307};  // 400 x 267, the photo's proportions
     side->FObjects->Add(photo);
-    label.FCurrentSide = siFront;
+    label.SetCurrentSide(siFront);
     label.SetZoom(100);
   }
   ~Scene() { canvas.SetTarget(nullptr); }

@@ -49,7 +49,7 @@ void PrintSheet(benchmark::State& state, int records) {
   qint64 bytes = 0;
   for (auto _ : state) {
     for (int i = 0; i < label.FCustomFields->RecordCount(); ++i)
-      label.FCustomFields->GetRecord(i)->FPrinted = false;
+      label.FCustomFields->GetRecord(i)->SetPrinted(false);
     auto job = printer->NewJob();
     PrintLabel(label, *layout, records > 0 ? records : 1, 0, *job, ctx);
     bytes = QFile(printer->OutputFileName).size();

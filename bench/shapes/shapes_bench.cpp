@@ -17,7 +17,7 @@ void BM_RedrawPartWithTenGradientShapes(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   canvas::Canvas canvas;
   TCDLabel label(&canvas);
-  label.FCurrentSide = siFront;
+  label.SetCurrentSide(siFront);
   benchscenes::AddTenGradientShapes(label.CurrentSide(), mode);
   int right = 0, bottom = 0;
   label.CurrentSide()->GetExtent(right, bottom);

@@ -20,7 +20,7 @@ struct Scene {
 
   Scene() {
     label.SetZoom(100);
-    label.FCurrentSide = siFront;
+    label.SetCurrentSide(siFront);
     TCDSide* side = label.FFront;
     for (int i = 0; i < 20; ++i) {
       auto* t = new TCDText(side);
@@ -82,7 +82,7 @@ BENCHMARK(BM_RenderTwentyTextsAt600Dpi)->Unit(benchmark::kMillisecond);
 
 void BM_CircledTextOnTheDisc(benchmark::State& state) {
   Scene scene;
-  scene.label.FCurrentSide = siDisc;
+  scene.label.SetCurrentSide(siDisc);
   auto* t = new TCDCircledText(scene.label.FDisc);
   t->SetText(QStringLiteral("Around the rim of the disc, one letter at a time"));
   t->GetRichEdit().SelectAll();

@@ -17,14 +17,16 @@ class TBusiness : public THoledSide {
   // The side's content, its margin and the card's shape.
   void TakeOver(TCDSide& source) override;
 
-  // The card's shape (see FCardShape); the caller rebuilds the masks (UpdateSideSizes).
+  // The card's shape: 0 the cut disc, any other value a rounded rectangle.
+  int32_t CardShape() const { return FCardShape; }
+  // Sets the card's shape; the caller rebuilds the masks (UpdateSideSizes).
   void SetCardShape(int32_t shape) { FCardShape = shape; }
-
-  // 0: the cut disc; any other value: a rounded rectangle.
-  int32_t FCardShape = 0;
 
  protected:
   double HoleDiameter() const override;
   void DrawOutline(canvas::Canvas& canvas, const TRect& rect, int zoom) const override;
   QPainterPath OutlineArea(const TRect& rect, int zoom) const override;
+
+ private:
+  int32_t FCardShape = 0;  // see CardShape
 };

@@ -32,11 +32,12 @@ T* TCDLabel::MakeSide(int index) {
 // The parts are made in the order of their fields: front, inside, back, disc, DVD box,
 // booklet, business card, sleeve.
 TCDLabel::TCDLabel(canvas::Canvas* canvas)
-    : FCustomFields(std::make_unique<TCustomFields>(this)), FCanvas(canvas),
+    : FCustomFields(std::make_unique<TCustomFields>(this)),
       FFront(MakeSide<TFrontSide>(siFront)), FInside(MakeSide<TFrontSide>(siInside)),
       FBack(MakeSide<TBackSide>(siBack)), FDisc(MakeSide<TRoundSide>(siDisc)),
       FDVDBox(MakeSide<TDVDBox>(siDVDBox)), FBooklet(MakeSide<TBooklet>(siBooklet)),
       FBusinessCard(MakeSide<TBusiness>(siBusinessCard)), FSleeve(MakeSide<TSleeve>(siSleeve)) {
+  FState.Canvas = canvas;
   FCustomFields->SetTextRewriter(
       [this](const TCustomFields::TRewrite& rewrite) { RewriteTexts(rewrite); });
   FSettings.ItemFont.Name = QStringLiteral("Arial");
@@ -143,7 +144,7 @@ void TCDLabel::ReadFileList() {
 
 void TCDLabel::SetColumnSeparators(bool value) {
   if (FColumnSeparators == value) return;
-  FColumnSeparators = value;
+  FSettings.ColumnSeparators = value;
   Changed(TLabelChange::Drawing);
 }
 
@@ -167,7 +168,19 @@ void TCDLabel::SetItemFont(const TFont& font) {
 }
 
 void TCDLabel::SetCurrentSide(int index) {
-  if (index >= 0 && index < kSideCount) FCurrentSide = static_cast<uint8_t>(index);
+  if (index >= 0 && index < kSideCount) FState.CurrentSide = static_cast<uint8_t>(index);
+}
+
+void TCDLabel::SetOnChange(std::function<void(TLabelChange)> onChange) {
+  FState.OnChange = std::move(onChange);
+}
+
+double TCDLabel::SizeValue(int index) const {
+  return index >= 0 && index < kLabelSizeCount ? FSizeValues[static_cast<size_t>(index)] : 0.0;
+}
+
+void TCDLabel::SetSizeValue(int index, double inches) {
+  if (index >= 0 && index < kLabelSizeCount) FSizeValues[static_cast<size_t>(index)] = inches;
 }
 
 void TCDLabel::DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom) {
@@ -176,7 +189,7 @@ void TCDLabel::DrawSpine(TCDSide* side, canvas::Canvas& canvas, int zoom) {
 }
 
 void TCDLabel::SetZoom(int percent) {
-  FZoom = std::clamp(percent, kMinZoom, kMaxZoom);
+  FState.Zoom = std::clamp(percent, kMinZoom, kMaxZoom);
   // A label without a view has nothing to draw through masks at its zoom; output rebuilds the
   // mask it draws through.
   if (FCanvas == nullptr) return;
@@ -215,37 +228,37 @@ bool TCDLabel::StorePlacedSize(int kind, double w, double h) {
   switch (kind) {
     case 1:
     case 2:
-      FFrontWidth = w;
-      FFrontHeight = h;
+      FSizeValues[svFrontWidth] = w;
+      FSizeValues[svFrontHeight] = h;
       return true;
     case 3:
-      FBackWidth = w;
-      FBackHeight = h;
+      FSizeValues[svBackWidth] = w;
+      FSizeValues[svBackHeight] = h;
       return true;
     case 4:
       // A placed disc's height is its hole; a hole as large as the disc leaves no label.
       if (h >= w) return false;
-      FDiscDiameter = w;
-      FDiscHoleDiameter = h;
+      FSizeValues[svDiscDiameter] = w;
+      FSizeValues[svDiscHoleDiameter] = h;
       return true;
     case 5:
-      FDVDWidth = w;
-      FDVDHeight = h;
+      FSizeValues[svDVDWidth] = w;
+      FSizeValues[svDVDHeight] = h;
       return true;
     case 6:
-      FBookletWidth = w;
-      FBookletHeight = h;
+      FSizeValues[svBookletWidth] = w;
+      FSizeValues[svBookletHeight] = h;
       return true;
     case 7:
-      FCardWidth = w;
-      FCardHeight = h;
+      FSizeValues[svCardWidth] = w;
+      FSizeValues[svCardHeight] = h;
       return true;
     case 8: {
       // A placed sleeve's height is the whole sheet: two faces and the flap.
       const double face = (h - kSleeveFlapInches) / 2.0;
       if (!IsValidSideInches(face)) return false;
-      FSleeveWidth = w;
-      FSleeveHeight = face;
+      FSizeValues[svSleeveWidth] = w;
+      FSizeValues[svSleeveHeight] = face;
       return true;
     }
     default: return false;
@@ -265,7 +278,7 @@ void TCDLabel::ApplyPrintLayout(const QVector<TPlacedSize>& items) {
     if (item.Width != 0.0 && item.Height != 0.0)
       StorePlacedSize(item.Kind, MeasUnitToInches(item.Width, item.Unit),
                       MeasUnitToInches(item.Height, item.Unit));
-    if (item.Kind >= 1 && item.Kind <= kSideCount) GetSide(item.Kind - 1)->FVisible = true;
+    if (item.Kind >= 1 && item.Kind <= kSideCount) GetSide(item.Kind - 1)->SetVisible(true);
   }
   UpdateSideSizes();
 }
@@ -282,10 +295,10 @@ class TOutputState {
         page_(booklet_ != nullptr ? booklet_->FPageIndex : 0) {}
   ~TOutputState() {
     side_.FOrigin = origin_;
-    label_.FCanvas = canvas_;
-    label_.FZoom = zoom_;
+    label_.SetCanvas(canvas_);
+    label_.SetZoomOnly(zoom_);
     label_.SetPrintOverEdge(printOverEdge_);
-    label_.FPrinting = printing_;
+    label_.SetPrinting(printing_);
     if (booklet_ != nullptr) booklet_->SetPageIndex(page_);
     // The mask belongs to the view again.
     try {
@@ -339,10 +352,10 @@ void TCDLabel::RenderSide(TCDSide* side, QImage& bitmap, int zoom) {
   canvas::Canvas out(&bitmap);
   TOutputState restore(*this, *side);
   side->FOrigin = origin;
-  FCanvas = &out;
-  FZoom = zoom;
+  FState.Canvas = &out;
+  FState.Zoom = zoom;
   FSettings.PrintOverEdge = false;
-  FPrinting = true;
+  FState.Printing = true;
 
   out.brush.Style = canvas::BrushStyle::Solid;
   out.brush.Color = canvas::clWhite;

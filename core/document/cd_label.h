@@ -45,6 +45,15 @@ constexpr double CardWidth = 3.15, CardHeight = 2.4, CardHoleDiameter = 0.59,
 constexpr double SleeveWidth = 4.92, SleeveHeight = 4.92;
 }  // namespace label_defaults
 
+// The size values by their stored order (TCDLabel::SizeValue, kLabelSizeValues).
+enum TLabelSize : int {
+  svFrontWidth, svFrontHeight, svBackWidth, svBackHeight, svBackSpineWidth, svDiscDiameter,
+  svDiscHoleDiameter, svDVDHeight, svDVDWidth, svDVDSpineWidth, svBookletWidth,
+  svBookletHeight, svCardWidth, svCardHeight, svCardHoleDiameter, svCardCornerDiameter,
+  svSleeveWidth, svSleeveHeight,
+};
+inline constexpr int kLabelSizeCount = 18;
+
 // Largest part size in inches that any design or layout may set.
 constexpr double kMaxSideInches = 100.0;
 // The sleeve's glue flap, in inches: a placed sleeve's height is two faces and the flap.
@@ -79,8 +88,8 @@ class TCDLabel {
   // Tells the observer (FOnChange) what changed; without one, the label redraws itself. While
   // an edit is open on the label (TDocEdit), the edit gathers the notice instead.
   void Changed(TLabelChange kind);
-  // The view of the label: it redraws and refreshes what follows the design.
-  std::function<void(TLabelChange)> FOnChange;
+  // Installs the view of the label (FOnChange); an empty function removes it.
+  void SetOnChange(std::function<void(TLabelChange)> onChange);
   // Sets the zoom (kept within kMinZoom..kMaxZoom); with a canvas, clears it and rebuilds every
   // mask. The caller redraws.
   void SetZoom(int percent);
@@ -92,7 +101,7 @@ class TCDLabel {
   int SelectedCount() const;
   // The part of an index; nullptr outside 0..7.
   TCDSide* GetSide(int index) const;
-  // The part shown in the design view; an FCurrentSide outside 0..7 shows the disc.
+  // The part shown in the design view (FCurrentSide).
   TCDSide* CurrentSide() const;
   // The part's index; anything that is not front, inside, back, DVD box, booklet, business
   // card or sleeve of this label gives 3.
@@ -138,6 +147,28 @@ class TCDLabel {
   // Makes the part of that index the one shown (nothing outside 0..7). The view is not told:
   // an edit that shows another part says so (TDocChange::PartShown).
   void SetCurrentSide(int index);
+  // The design's file name, or the name shown while it is untitled; nothing is told.
+  void SetFileName(const QString& fileName) { FState.FileName = fileName; }
+  // A size value by its index (TLabelSize); 0 outside 0..kLabelSizeCount - 1.
+  double SizeValue(int index) const;
+  // Stores a size value as it stands (nothing outside the indexes); the caller checks it
+  // (TLabelSizeValue::Allows) and recomputes the parts (UpdateSideSizes, TDocChange::Sizes).
+  void SetSizeValue(int index, double inches);
+
+  // ---- view and output state (not part of the design; nothing is told or redrawn) ----
+  // The canvas the label paints on (not owned); nullptr: none.
+  void SetCanvas(canvas::Canvas* canvas) { FState.Canvas = canvas; }
+  // See FViewOffset.
+  void SetViewOffset(TPoint offset) { FState.ViewOffset = offset; }
+  // Output: drawing for a printer or a file (white outside the parts, no view decorations).
+  void SetPrinting(bool value) { FState.Printing = value; }
+  // See FOutputOffset and FOutputInBands.
+  void SetOutputOffset(TPoint offset) { FState.OutputOffset = offset; }
+  void SetOutputInBands(bool value) { FState.OutputInBands = value; }
+  // Sets the zoom alone, as it stands: no canvas is cleared and no mask rebuilt (output builds
+  // the masks it draws with). The view uses SetZoom.
+  void SetZoomOnly(int percent) { FState.Zoom = percent; }
+
   core::TFileList FFileList;  // the contents list, printed in columns on the parts
 
   // ---- document stream ----
@@ -165,49 +196,79 @@ class TCDLabel {
   // Copies of pictures that undo snapshots refer to by index; shared, never duplicated.
   TImageCache FImageCache;
 
-  bool FPrinting = false;
-  // Output drawn in bands (FOutputOffset): a picture object resamples only the rows a band
-  // shows and keeps no whole resampled picture.
-  bool FOutputInBands = false;
-  QString FFileName;
-  int FZoom = 100;
   // The merge fields and records; renaming a field rewrites the placeholders in every text
   // of the design (every part, every booklet page, texts in groups and the spine texts).
   std::unique_ptr<TCustomFields> FCustomFields;
-  bool FColumnSeparators = false;
   std::array<QString, kSideCount> FSideCaptions;
 
-  double FFrontWidth = label_defaults::FrontWidth;
-  double FFrontHeight = label_defaults::FrontHeight;
-  double FBackWidth = label_defaults::BackWidth;
-  double FBackHeight = label_defaults::BackHeight;
-  double FBackSpineWidth = label_defaults::BackSpineWidth;
-  double FDiscDiameter = label_defaults::DiscDiameter;
-  double FDiscHoleDiameter = label_defaults::DiscHoleDiameter;
-  double FDVDHeight = label_defaults::DVDHeight;
-  double FDVDWidth = label_defaults::DVDWidth;
-  double FDVDSpineWidth = label_defaults::DVDSpineWidth;
-  double FBookletWidth = label_defaults::BookletWidth;
-  double FBookletHeight = label_defaults::BookletHeight;
-  double FCardWidth = label_defaults::CardWidth;
-  double FCardHeight = label_defaults::CardHeight;
-  double FCardHoleDiameter = label_defaults::CardHoleDiameter;
-  double FCardCornerDiameter = label_defaults::CardCornerDiameter;
-  double FSleeveWidth = label_defaults::SleeveWidth;
-  double FSleeveHeight = label_defaults::SleeveHeight;
+ private:
+  // The view's and the output's state, the file name and the part shown: read through the
+  // names below, written through the setters above.
+  struct TLabelState {
+    std::function<void(TLabelChange)> OnChange;
+    QString FileName;
+    canvas::Canvas* Canvas = nullptr;
+    TPoint ViewOffset;
+    TPoint OutputOffset;
+    int Zoom = 100;
+    uint8_t CurrentSide = 0;
+    bool Printing = false;
+    bool OutputInBands = false;
+  };
+  TLabelState FState;
+  // The size values in their stored order (TLabelSize).
+  std::array<double, kLabelSizeCount> FSizeValues{
+      label_defaults::FrontWidth,       label_defaults::FrontHeight,
+      label_defaults::BackWidth,        label_defaults::BackHeight,
+      label_defaults::BackSpineWidth,   label_defaults::DiscDiameter,
+      label_defaults::DiscHoleDiameter, label_defaults::DVDHeight,
+      label_defaults::DVDWidth,         label_defaults::DVDSpineWidth,
+      label_defaults::BookletWidth,     label_defaults::BookletHeight,
+      label_defaults::CardWidth,        label_defaults::CardHeight,
+      label_defaults::CardHoleDiameter, label_defaults::CardCornerDiameter,
+      label_defaults::SleeveWidth,      label_defaults::SleeveHeight};
 
-  uint8_t FCurrentSide = 0;
-  canvas::Canvas* FCanvas = nullptr;  // not owned
+ public:
+  // The view of the label: it redraws and refreshes what follows the design.
+  const std::function<void(TLabelChange)>& FOnChange = FState.OnChange;
+  const bool& FPrinting = FState.Printing;
+  // Output drawn in bands (FOutputOffset): a picture object resamples only the rows a band
+  // shows and keeps no whole resampled picture.
+  const bool& FOutputInBands = FState.OutputInBands;
+  const QString& FFileName = FState.FileName;
+  const int& FZoom = FState.Zoom;
+
+  const double& FFrontWidth = FSizeValues[svFrontWidth];
+  const double& FFrontHeight = FSizeValues[svFrontHeight];
+  const double& FBackWidth = FSizeValues[svBackWidth];
+  const double& FBackHeight = FSizeValues[svBackHeight];
+  const double& FBackSpineWidth = FSizeValues[svBackSpineWidth];
+  const double& FDiscDiameter = FSizeValues[svDiscDiameter];
+  const double& FDiscHoleDiameter = FSizeValues[svDiscHoleDiameter];
+  const double& FDVDHeight = FSizeValues[svDVDHeight];
+  const double& FDVDWidth = FSizeValues[svDVDWidth];
+  const double& FDVDSpineWidth = FSizeValues[svDVDSpineWidth];
+  const double& FBookletWidth = FSizeValues[svBookletWidth];
+  const double& FBookletHeight = FSizeValues[svBookletHeight];
+  const double& FCardWidth = FSizeValues[svCardWidth];
+  const double& FCardHeight = FSizeValues[svCardHeight];
+  const double& FCardHoleDiameter = FSizeValues[svCardHoleDiameter];
+  const double& FCardCornerDiameter = FSizeValues[svCardCornerDiameter];
+  const double& FSleeveWidth = FSizeValues[svSleeveWidth];
+  const double& FSleeveHeight = FSizeValues[svSleeveHeight];
+
+  const uint8_t& FCurrentSide = FState.CurrentSide;  // 0..7 (SetCurrentSide)
+  canvas::Canvas* const& FCanvas = FState.Canvas;  // not owned
   // The canvas point at the top-left of the canvas's picture: a view of a canvas too large to
   // hold in one picture keeps only a window of it. While the view draws (TViewDrawing), the
   // part draws and builds its mask moved back by this, so that the window lands on the
   // picture; hit tests, dragging and everything else stay in canvas coordinates. A multiple
   // of 32 pixels (patterns tied to the picture's corner keep their phase); (0, 0) when the
   // picture holds the whole canvas.
-  TPoint FViewOffset;
+  const TPoint& FViewOffset = FState.ViewOffset;
   // The same for output (FPrinting) drawn in bands: the point of the part's output picture at
   // the top-left of the band's picture; (0, 0) when the picture holds the whole part.
-  TPoint FOutputOffset;
+  const TPoint& FOutputOffset = FState.OutputOffset;
   int FViewDrawing = 0;  // nesting depth of TViewDrawing
 
   int FListIndent = 10;
@@ -225,6 +286,7 @@ class TCDLabel {
     uint8_t CutLineStyle = 0;
     uint8_t FoldLineStyle = 1;
     bool PrintOverEdge = false;
+    bool ColumnSeparators = false;
   };
   TDesignSettings FSettings;
 
@@ -238,6 +300,7 @@ class TCDLabel {
   const uint8_t& FCutLineStyle = FSettings.CutLineStyle;
   const uint8_t& FFoldLineStyle = FSettings.FoldLineStyle;
   const bool& FPrintOverEdge = FSettings.PrintOverEdge;
+  const bool& FColumnSeparators = FSettings.ColumnSeparators;
 
  private:
   // The eight parts by index, owned. Made last, when every other field holds its value.

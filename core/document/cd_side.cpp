@@ -42,9 +42,7 @@ void TCDSide::TakeOverSideFields(TCDSide& source) {
   FBackground = std::move(source.FBackground);
   if (FBackground) FBackground->SetSide(this);
   FBackgroundColor = source.FBackgroundColor;
-  FBackgroundSkipsSpines = source.FBackgroundSkipsSpines;
-  FVisible = source.FVisible;
-  FDrawList = source.FDrawList;
+  FFlags = source.FFlags;
   FRect = source.FRect;
 }
 
@@ -135,13 +133,13 @@ void TCDSide::SetBackgroundColor(TColor color) {
 
 void TCDSide::SetDrawList(bool value) {
   if (FDrawList == value) return;
-  FDrawList = value;
+  FFlags.DrawList = value;
   if (FLabel != nullptr) FLabel->Changed(TLabelChange::Drawing);
 }
 
 void TCDSide::SetBackgroundSkipsSpines(bool value) {
   if (FBackgroundSkipsSpines == value) return;
-  FBackgroundSkipsSpines = value;
+  FFlags.BackgroundSkipsSpines = value;
   if (FLabel != nullptr) FLabel->Changed(TLabelChange::Drawing);
 }
 

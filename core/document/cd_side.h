@@ -154,7 +154,7 @@ class TCDSide {
   void SetBackgroundColor(TColor color);
   // Whether the part is one of the design's (printed, listed, shown in the view commands). The
   // view is not told: an edit that shows or hides parts says so (TDocChange::Sizes).
-  void SetVisible(bool value) { FVisible = value; }
+  void SetVisible(bool value) { FFlags.Visible = value; }
   // Whether the contents list flows onto the part; notifies (Drawing) when it changes.
   void SetDrawList(bool value);
   // Whether the background picture leaves the spines free; notifies (Drawing) when it changes.
@@ -171,16 +171,30 @@ class TCDSide {
   TCDObjectList* FObjects = nullptr;
   TColor FBackgroundColor = canvas::clWhite;
   std::unique_ptr<TCDImage> FBackground;  // background picture, or none
-  bool FVisible = true;
-  bool FDrawList = true;
   QImage FMask;  // canvas::NewMask format: black = label area, white = outside
-  bool FBackgroundSkipsSpines = false;
   TRect FRect;    // (0, 0, width, height) in design pixels
   TPoint FOrigin;  // position on the canvas in design pixels
   TCDLabel* FLabel = nullptr;  // not owned
   bool FDragChanged = false;
 
  protected:
+  // The part's flags: read through the names below, written through their setters and by the
+  // stream.
+  struct TSideFlags {
+    bool Visible = true;
+    bool DrawList = true;
+    bool BackgroundSkipsSpines = false;
+  };
+  TSideFlags FFlags;
+
+ public:
+  const bool& FVisible = FFlags.Visible;
+  const bool& FDrawList = FFlags.DrawList;
+  const bool& FBackgroundSkipsSpines = FFlags.BackgroundSkipsSpines;
+
+ protected:
+  friend class TLabelStreamer;
+  friend class TCDImage;  // a picture made the background sets whether it skips the spines
   bool Printing() const;
   // Fills a mask with the outside pattern: the faint 4 x 4 pattern in the design view (black
   // at (0, 0) and (2, 2) of each tile), all white for output.

@@ -45,13 +45,13 @@ class TCustomRecord {
                     TLostTexts* lost = nullptr) const;
   void LoadFromStream(QDataStream& stream, int codePage = codepage::AnsiCodePage());
 
+  // This record's copy has been printed; false for a new record.
+  bool Printed() const { return FPrinted; }
   void SetPrinted(bool value) { FPrinted = value; }
-
-  // This record's copy has been printed; False for a new record.
-  bool FPrinted = false;
 
  private:
   friend class TCustomFields;
+  bool FPrinted = false;
   TCustomFields* FFields;
   QStringList FValues;
 };

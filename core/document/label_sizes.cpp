@@ -6,5 +6,5 @@ bool TLabelSizeValue::Allows(double inches) const {
 }
 
 void CopyLabelSizes(const TCDLabel& from, TCDLabel& to) {
-  for (const TLabelSizeValue& value : kLabelSizeValues) to.*value.Member = from.*value.Member;
+  for (const TLabelSizeValue& value : kLabelSizeValues) to.SetSizeValue(value.Index, from.SizeValue(value.Index));
 }

@@ -12,7 +12,7 @@ struct TLabelSizeValue {
   enum TLimit { lmSize, lmExtent };
 
   const char* Name;  // how messages name it ("front width")
-  double TCDLabel::*Member;
+  TLabelSize Index;  // TCDLabel::SizeValue, SetSizeValue
   double Default;
   TLimit Limit;
   double FromVersion;  // the first document stream version that stores it
@@ -21,37 +21,35 @@ struct TLabelSizeValue {
   bool Allows(double inches) const;
 };
 
-inline constexpr int kLabelSizeCount = 18;
-
 inline constexpr std::array<TLabelSizeValue, kLabelSizeCount> kLabelSizeValues{{
-    {"front width", &TCDLabel::FFrontWidth, label_defaults::FrontWidth, TLabelSizeValue::lmSize, 0},
-    {"front height", &TCDLabel::FFrontHeight, label_defaults::FrontHeight, TLabelSizeValue::lmSize, 0},
-    {"back width", &TCDLabel::FBackWidth, label_defaults::BackWidth, TLabelSizeValue::lmSize, 0},
-    {"back height", &TCDLabel::FBackHeight, label_defaults::BackHeight, TLabelSizeValue::lmSize, 0},
-    {"back spine width", &TCDLabel::FBackSpineWidth, label_defaults::BackSpineWidth,
+    {"front width", svFrontWidth, label_defaults::FrontWidth, TLabelSizeValue::lmSize, 0},
+    {"front height", svFrontHeight, label_defaults::FrontHeight, TLabelSizeValue::lmSize, 0},
+    {"back width", svBackWidth, label_defaults::BackWidth, TLabelSizeValue::lmSize, 0},
+    {"back height", svBackHeight, label_defaults::BackHeight, TLabelSizeValue::lmSize, 0},
+    {"back spine width", svBackSpineWidth, label_defaults::BackSpineWidth,
      TLabelSizeValue::lmExtent, 0},
-    {"disc diameter", &TCDLabel::FDiscDiameter, label_defaults::DiscDiameter,
+    {"disc diameter", svDiscDiameter, label_defaults::DiscDiameter,
      TLabelSizeValue::lmSize, 0},
-    {"disc hole diameter", &TCDLabel::FDiscHoleDiameter, label_defaults::DiscHoleDiameter,
+    {"disc hole diameter", svDiscHoleDiameter, label_defaults::DiscHoleDiameter,
      TLabelSizeValue::lmExtent, 0},
-    {"DVD height", &TCDLabel::FDVDHeight, label_defaults::DVDHeight, TLabelSizeValue::lmSize, 0},
-    {"DVD width", &TCDLabel::FDVDWidth, label_defaults::DVDWidth, TLabelSizeValue::lmSize, 0},
-    {"DVD spine width", &TCDLabel::FDVDSpineWidth, label_defaults::DVDSpineWidth,
+    {"DVD height", svDVDHeight, label_defaults::DVDHeight, TLabelSizeValue::lmSize, 0},
+    {"DVD width", svDVDWidth, label_defaults::DVDWidth, TLabelSizeValue::lmSize, 0},
+    {"DVD spine width", svDVDSpineWidth, label_defaults::DVDSpineWidth,
      TLabelSizeValue::lmExtent, 0},
-    {"booklet width", &TCDLabel::FBookletWidth, label_defaults::BookletWidth,
+    {"booklet width", svBookletWidth, label_defaults::BookletWidth,
      TLabelSizeValue::lmSize, 0},
-    {"booklet height", &TCDLabel::FBookletHeight, label_defaults::BookletHeight,
+    {"booklet height", svBookletHeight, label_defaults::BookletHeight,
      TLabelSizeValue::lmSize, 0},
-    {"card width", &TCDLabel::FCardWidth, label_defaults::CardWidth, TLabelSizeValue::lmSize, 3.3},
-    {"card height", &TCDLabel::FCardHeight, label_defaults::CardHeight, TLabelSizeValue::lmSize,
+    {"card width", svCardWidth, label_defaults::CardWidth, TLabelSizeValue::lmSize, 3.3},
+    {"card height", svCardHeight, label_defaults::CardHeight, TLabelSizeValue::lmSize,
      3.3},
-    {"card hole diameter", &TCDLabel::FCardHoleDiameter, label_defaults::CardHoleDiameter,
+    {"card hole diameter", svCardHoleDiameter, label_defaults::CardHoleDiameter,
      TLabelSizeValue::lmExtent, 3.3},
-    {"card corner diameter", &TCDLabel::FCardCornerDiameter, label_defaults::CardCornerDiameter,
+    {"card corner diameter", svCardCornerDiameter, label_defaults::CardCornerDiameter,
      TLabelSizeValue::lmExtent, 3.3},
-    {"sleeve width", &TCDLabel::FSleeveWidth, label_defaults::SleeveWidth, TLabelSizeValue::lmSize,
+    {"sleeve width", svSleeveWidth, label_defaults::SleeveWidth, TLabelSizeValue::lmSize,
      5},
-    {"sleeve height", &TCDLabel::FSleeveHeight, label_defaults::SleeveHeight,
+    {"sleeve height", svSleeveHeight, label_defaults::SleeveHeight,
      TLabelSizeValue::lmSize, 5},
 }};
 

@@ -49,11 +49,11 @@ class TSavedExportState {
         page_(label.FBooklet->FPageIndex) {}
   ~TSavedExportState() {
     side_.FOrigin = origin_;
-    label_.FCanvas = canvas_;
+    label_.SetCanvas(canvas_);
     label_.SetPrintOverEdge(overEdge_);
-    label_.FCurrentSide = currentSide_;
-    label_.FPrinting = false;
-    label_.FOutputOffset = {};
+    label_.SetCurrentSide(currentSide_);
+    label_.SetPrinting(false);
+    label_.SetOutputOffset({});
     label_.FBooklet->SetPageIndex(page_);
     try {
       label_.SetZoom(zoom_);  // rebuilds the view's masks on its canvas
@@ -115,17 +115,17 @@ class TPartRows {
   QImage Draw(int top, int rows) {
     QImage picture(width_, rows, QImage::Format_RGB32);
     if (picture.isNull()) throw imaging::EImageError("Not enough memory to export the part");
-    label_.FOutputOffset = TPoint{0, top};
+    label_.SetOutputOffset(TPoint{0, top});
     canvas::Canvas out(&picture);
-    label_.FCanvas = &out;
+    label_.SetCanvas(&out);
     out.brush.Style = canvas::BrushStyle::Solid;
     out.brush.Color = canvas::clWhite;
     out.FillRect(out.ClipRect());
     side_.BuildMask();
     label_.Redraw();
     out.Release();
-    label_.FCanvas = nullptr;
-    label_.FOutputOffset = {};
+    label_.SetCanvas(nullptr);
+    label_.SetOutputOffset({});
     return picture;
   }
 
@@ -260,14 +260,14 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
   const double s = dpi > kMaxRenderDpi ? dpi / double(kMaxRenderDpi) : 1.0;
   {
     canvas::Canvas* view = label.FCanvas;
-    label.FCanvas = nullptr;  // the zoom alone: the view's masks are rebuilt at the end
+    label.SetCanvas(nullptr);  // the zoom alone: the view's masks are rebuilt at the end
     label.SetZoom(qmath::RoundHalfEven(dpi / s / ScreenPPI * 100.0));
-    label.FCanvas = view;
+    label.SetCanvas(view);
   }
   const int zoom = label.FZoom;
   label.SetPrintOverEdge(withBleed);
-  label.FPrinting = true;
-  label.FCurrentSide = static_cast<uint8_t>(std::max(0, label.IndexOfSide(this)));
+  label.SetPrinting(true);
+  label.SetCurrentSide(std::max(0, label.IndexOfSide(this)));
 
   TProgressGuard progressGuard(progress);
   if (progress != nullptr) progress->Show(ExportingText(), 2 * pages);

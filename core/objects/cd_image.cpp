@@ -242,7 +242,7 @@ bool TCDImage::SetAsBackground(bool notOnSpines) {
   TCDSide* side = FSide;
   if (side == nullptr) return false;
   if (side->FBackground.get() == this) {
-    side->FBackgroundSkipsSpines = notOnSpines;
+    side->FFlags.BackgroundSkipsSpines = notOnSpines;
     side->PlaceBackground();
     return true;
   }
@@ -254,7 +254,7 @@ bool TCDImage::SetAsBackground(bool notOnSpines) {
   // The list held this object as a TCDObject; the side holds it as the picture it is.
   owned.release();
   side->SetBackground(std::unique_ptr<TCDImage>(this));  // the previous one is freed here
-  side->FBackgroundSkipsSpines = notOnSpines;
+  side->FFlags.BackgroundSkipsSpines = notOnSpines;
   // Placed at once as drawing places it, so the design saves the same before and after a redraw.
   side->PlaceBackground();
   return true;

@@ -40,10 +40,14 @@ class TCDCircledText : public TCDText {
   // its face, a pixel height of its size in points x zoom / 100, bold or not, italic or not.
   QFont CharFont(int index, int zoom) const;
 
+  // Reads from the inside: reversed, upright towards the centre.
+  bool InsideOut() const { return FInsideOut; }
   // Tells the label when the value changes.
   void SetInsideOut(bool value) { SetNotifying(FInsideOut, value); }
 
-  bool FInsideOut = false;   // reads from the inside: reversed, upright towards the centre
   mutable int FStartAngle = 0;  // the arc the last drawing covered, degrees (not stored)
   mutable int FEndAngle = 0;
+
+ private:
+  bool FInsideOut = false;  // see InsideOut
 };

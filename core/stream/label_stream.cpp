@@ -127,7 +127,7 @@ class TLabelStreamer {
     w.WriteBool(l.FColumnSeparators);
     WriteFont(w, l.FGroupFont);
     WriteFont(w, l.FItemFont);
-    for (const TLabelSizeValue& size : kLabelSizeValues) w.WriteDouble(l.*size.Member);
+    for (const TLabelSizeValue& size : kLabelSizeValues) w.WriteDouble(l.SizeValue(size.Index));
     l.FFront->SaveToStream(w);
     l.FInside->SaveToStream(w);
     l.FBack->SaveToStream(w);
@@ -135,7 +135,7 @@ class TLabelStreamer {
     l.FDVDBox->SaveToStream(w);
     l.FBooklet->SaveToStream(w);
     l.FBusinessCard->SaveToStream(w);
-    w.WriteInt32(l.FBusinessCard->FCardShape);
+    w.WriteInt32(l.FBusinessCard->CardShape());
     l.FSleeve->SaveToStream(w);
     SaveList(w, l.FFileList);
     if (!l.FCustomFields->IsEmpty()) {
@@ -152,17 +152,15 @@ class TLabelStreamer {
   // The values a stream may not carry start as the open label has them.
   static void Prime(const TCDLabel& from, TCDLabel& n) {
     CopyLabelSizes(from, n);
-    n.FZoom = from.FZoom;
+    n.FState.Zoom = from.FZoom;
     for (int i = 0; i < kSideCount; ++i) {
       const TCDSide* a = from.GetSide(i);
       TCDSide* b = n.GetSide(i);
       b->FOrigin = a->FOrigin;
-      b->FVisible = a->FVisible;
-      b->FDrawList = a->FDrawList;
-      b->FBackgroundSkipsSpines = a->FBackgroundSkipsSpines;
+      b->FFlags = a->FFlags;
     }
     n.FBooklet->FPageIndex = from.FBooklet->FPageIndex;
-    n.FBusinessCard->FCardShape = from.FBusinessCard->FCardShape;
+    n.FBusinessCard->SetCardShape(from.FBusinessCard->CardShape());
     n.ComputeSideRects();
   }
 
@@ -171,7 +169,7 @@ class TLabelStreamer {
     n.FSettings.MaxLevels = r.ReadByte("list levels");
     // The list is laid out in W div FColumns wide columns: at least one.
     n.FSettings.Columns = std::max<uint8_t>(r.ReadByte("list columns"), 1);
-    n.FColumnSeparators = r.ReadBool("column separators");
+    n.FSettings.ColumnSeparators = r.ReadBool("column separators");
   }
 
   // The current body into the new label n. Returns the merge block's bytes (empty when the
@@ -183,7 +181,7 @@ class TLabelStreamer {
     ReadFont(r, n.FSettings.ItemFont, "item font");
     // The card's values are stored from 3.3, the sleeve's from 5.
     for (const TLabelSizeValue& size : kLabelSizeValues)
-      if (VersionAtLeast(v, size.FromVersion)) n.*size.Member = ReadSizeValue(r, size);
+      if (VersionAtLeast(v, size.FromVersion)) n.SetSizeValue(size.Index, ReadSizeValue(r, size));
     if (n.FDiscHoleDiameter >= n.FDiscDiameter)
       throw TStreamError(TStreamError::ekBadValue, "disc hole diameter: not inside the disc");
     n.ComputeSideRects();
@@ -199,7 +197,7 @@ class TLabelStreamer {
     if (parts.Card) {
       Within("business card", [&] {
         n.FBusinessCard->LoadFromStream(r);
-        n.FBusinessCard->FCardShape = r.ReadInt32("card shape");
+        n.FBusinessCard->SetCardShape(r.ReadInt32("card shape"));
       });
       if (VersionAtMost(v, 5.01))
         ShiftObjects(*n.FBusinessCard, n.FBusinessCard->FMargin, n.FCardWidth);
@@ -228,10 +226,10 @@ class TLabelStreamer {
   static void ReadOldBody(TStreamReader& r, TCDLabel& n, TParts& parts) {
     const double v = r.Version;
     ReadListSettings(r, n);
-    n.FFront->FDrawList = r.ReadBool("front draw list");
+    n.FFront->FFlags.DrawList = r.ReadBool("front draw list");
     parts.Inside = VersionAtLeast(v, 2);
-    if (parts.Inside) n.FInside->FDrawList = r.ReadBool("inside draw list");
-    n.FBack->FDrawList = r.ReadBool("back draw list");
+    if (parts.Inside) n.FInside->FFlags.DrawList = r.ReadBool("inside draw list");
+    n.FBack->FFlags.DrawList = r.ReadBool("back draw list");
     ReadFont(r, n.FSettings.GroupFont, "group font");
     ReadFont(r, n.FSettings.ItemFont, "item font");
     Within("front", [&] { n.FFront->LoadFromOldStream(r); });
@@ -250,7 +248,7 @@ class TLabelStreamer {
       }
       if (hole >= n.FDiscDiameter)
         throw TStreamError(TStreamError::ekBadValue, "disc hole: not inside the disc");
-      n.FDiscHoleDiameter = hole;
+      n.FSizeValues[svDiscHoleDiameter] = hole;
     });
     Within("contents list", [&] { LoadList(r, n.FFileList); });
     parts.DVDBox = parts.Booklet = parts.Card = parts.Sleeve = false;
@@ -275,12 +273,12 @@ class TLabelStreamer {
     l.FSettings.OnlyFolders = n.FOnlyFolders;
     l.FSettings.MaxLevels = n.FMaxLevels;
     l.FSettings.Columns = n.FColumns;
-    l.FColumnSeparators = n.FColumnSeparators;
+    l.FSettings.ColumnSeparators = n.FColumnSeparators;
     l.FSettings.GroupFont = n.FGroupFont;
     l.FSettings.ItemFont = n.FItemFont;
     // An old design stores only the disc's hole.
     if (sizes) CopyLabelSizes(n, l);
-    l.FDiscHoleDiameter = n.FDiscHoleDiameter;
+    l.FSizeValues[svDiscHoleDiameter] = n.FDiscHoleDiameter;
     l.FFileList.Swap(n.FFileList);
     if (l.FCanvas != nullptr)
       for (int i : {siFront, siInside, siBack, siDVDBox, siBooklet, siDisc, siBusinessCard, siSleeve})

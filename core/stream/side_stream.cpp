@@ -47,10 +47,11 @@ void WriteBackground(TStreamWriter& writer, TCDSide& side) {
   side.FBackground->SaveToStream(writer);
 }
 
-void ReadBackground(TStreamReader& reader, TCDSide& side) {
+// The side's background, and into skipsSpines (the side's flag) whether it leaves the spines.
+void ReadBackground(TStreamReader& reader, TCDSide& side, bool& skipsSpines) {
   side.FBackground.reset();
   if (!reader.ReadBool("background")) return;
-  side.FBackgroundSkipsSpines = reader.ReadBool("background skips spines");
+  skipsSpines = reader.ReadBool("background skips spines");
   if (!reader.ReadBool("background picture")) return;
   side.FBackground = ReadBackgroundPicture(reader, side);
 }
@@ -66,10 +67,10 @@ void TCDSide::SaveToStream(TStreamWriter& writer) {
 }
 
 void TCDSide::LoadFromStream(TStreamReader& reader) {
-  FVisible = reader.ReadBool("visible");
-  FDrawList = reader.ReadBool("draw list");
+  FFlags.Visible = reader.ReadBool("visible");
+  FFlags.DrawList = reader.ReadBool("draw list");
   FBackgroundColor = static_cast<TColor>(reader.ReadInt32("background colour"));
-  ReadBackground(reader, *this);
+  ReadBackground(reader, *this, FFlags.BackgroundSkipsSpines);
   ReadObjectList(reader, this, *FObjects);
 }
 
@@ -77,7 +78,7 @@ void TCDSide::LoadFromOldStream(TStreamReader& reader) {
   FBackgroundColor = static_cast<TColor>(reader.ReadInt32("background colour"));
   FBackground.reset();
   if (reader.ReadBool("background picture")) {
-    FBackgroundSkipsSpines = reader.ReadBool("background skips spines");
+    FFlags.BackgroundSkipsSpines = reader.ReadBool("background skips spines");
     const uint8_t format = OldPictureFormat(reader.ReadByte("background kind"), reader.Version);
     const int32_t size = reader.ReadInt32InRange("background size", 0, kMaxOldBackgroundSize);
     reader.Need(size, "background picture");
@@ -115,10 +116,10 @@ void TBooklet::SaveToStream(TStreamWriter& writer) {
 }
 
 void TBooklet::LoadFromStream(TStreamReader& reader) {
-  FVisible = reader.ReadBool("visible");
-  if (VersionAtLeast(reader.Version, 5.01)) FDrawList = reader.ReadBool("draw list");
+  FFlags.Visible = reader.ReadBool("visible");
+  if (VersionAtLeast(reader.Version, 5.01)) FFlags.DrawList = reader.ReadBool("draw list");
   FBackgroundColor = static_cast<TColor>(reader.ReadInt32("background colour"));
-  ReadBackground(reader, *this);
+  ReadBackground(reader, *this, FFlags.BackgroundSkipsSpines);
   const int count = reader.ReadCount("page count", 4);
   std::vector<std::unique_ptr<TCDObjectList>> pages;
   for (int i = 0; i < count; ++i) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "core/document/back_side.h"
 #include "core/document/booklet.h"
@@ -88,7 +90,7 @@ TEST(CDLabel, SideRectanglesAtNinetySixPixelsPerInch) {
 
 TEST(CDLabel, SleeveWidthIsDoubledAfterRounding) {
   TCDLabel label;
-  label.FSleeveWidth = 1.0 / 96 * 10.5;  // 10.5 px rounds to 10, doubled 20
+  label.SetSizeValue(svSleeveWidth, 1.0 / 96 * 10.5);  // 10.5 px rounds to 10, doubled 20
   label.UpdateSideSizes();
   EXPECT_EQ(label.FSleeve->FRect.Width(), 20);
   EXPECT_DOUBLE_EQ(label.FSleeve->GetWidthInches(), 10.0 / 96);
@@ -97,27 +99,27 @@ TEST(CDLabel, SleeveWidthIsDoubledAfterRounding) {
 TEST(CDLabel, PlacedItemSizeByKind) {
   struct Case {
     TPlacedSize item;
-    double TCDLabel::*width;
-    double TCDLabel::*height;
+    TLabelSize width;
+    TLabelSize height;
     double w, h;
   };
   const Case cases[] = {
-      {{1, 4.5, 4.4, 0}, &TCDLabel::FFrontWidth, &TCDLabel::FFrontHeight, 4.5, 4.4},
-      {{2, 4.6, 4.3, 0}, &TCDLabel::FFrontWidth, &TCDLabel::FFrontHeight, 4.6, 4.3},
-      {{3, 6.0, 4.5, 0}, &TCDLabel::FBackWidth, &TCDLabel::FBackHeight, 6.0, 4.5},
-      {{4, 4.72, 0.59, 0}, &TCDLabel::FDiscDiameter, &TCDLabel::FDiscHoleDiameter, 4.72, 0.59},
-      {{5, 10.5, 7.1, 0}, &TCDLabel::FDVDWidth, &TCDLabel::FDVDHeight, 10.5, 7.1},
-      {{6, 4.8, 4.75, 0}, &TCDLabel::FBookletWidth, &TCDLabel::FBookletHeight, 4.8, 4.75},
-      {{7, 3.3, 2.2, 0}, &TCDLabel::FCardWidth, &TCDLabel::FCardHeight, 3.3, 2.2},
-      {{8, 4.92, 10.64, 0}, &TCDLabel::FSleeveWidth, &TCDLabel::FSleeveHeight, 4.92, 4.92},
-      {{1, 12.065, 11.43, 1}, &TCDLabel::FFrontWidth, &TCDLabel::FFrontHeight, 4.75, 4.5},
-      {{3, 152.4, 114.3, 2}, &TCDLabel::FBackWidth, &TCDLabel::FBackHeight, 6.0, 4.5},
+      {{1, 4.5, 4.4, 0}, svFrontWidth, svFrontHeight, 4.5, 4.4},
+      {{2, 4.6, 4.3, 0}, svFrontWidth, svFrontHeight, 4.6, 4.3},
+      {{3, 6.0, 4.5, 0}, svBackWidth, svBackHeight, 6.0, 4.5},
+      {{4, 4.72, 0.59, 0}, svDiscDiameter, svDiscHoleDiameter, 4.72, 0.59},
+      {{5, 10.5, 7.1, 0}, svDVDWidth, svDVDHeight, 10.5, 7.1},
+      {{6, 4.8, 4.75, 0}, svBookletWidth, svBookletHeight, 4.8, 4.75},
+      {{7, 3.3, 2.2, 0}, svCardWidth, svCardHeight, 3.3, 2.2},
+      {{8, 4.92, 10.64, 0}, svSleeveWidth, svSleeveHeight, 4.92, 4.92},
+      {{1, 12.065, 11.43, 1}, svFrontWidth, svFrontHeight, 4.75, 4.5},
+      {{3, 152.4, 114.3, 2}, svBackWidth, svBackHeight, 6.0, 4.5},
   };
   for (const Case& k : cases) {
     TCDLabel label;
     EXPECT_TRUE(label.ApplyPlacedItemSize(k.item)) << k.item.Kind;
-    EXPECT_NEAR(label.*k.width, k.w, 1e-9) << k.item.Kind;
-    EXPECT_NEAR(label.*k.height, k.h, 1e-9) << k.item.Kind;
+    EXPECT_NEAR(label.SizeValue(k.width), k.w, 1e-9) << k.item.Kind;
+    EXPECT_NEAR(label.SizeValue(k.height), k.h, 1e-9) << k.item.Kind;
   }
   // The rectangles follow at once.
   TCDLabel label;
@@ -149,7 +151,7 @@ TEST(CDLabel, PlacedSizesThatMakeNoLabelAreRefused) {
 
 TEST(CDLabel, PrintLayoutStoresValidSizesAndShowsItsKinds) {
   TCDLabel label;
-  for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->FVisible = false;
+  for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->SetVisible(false);
   label.ApplyPrintLayout({{1, 4.5, 4.5, 0}, {8, 4.92, 10.64, 0}, {4, 0, 0, 0}, {3, -1, 4, 0},
                           {12, 1, 1, 0}});
   EXPECT_DOUBLE_EQ(label.FFrontWidth, 4.5);
@@ -161,10 +163,35 @@ TEST(CDLabel, PrintLayoutStoresValidSizesAndShowsItsKinds) {
   EXPECT_EQ(label.FFront->FRect.Width(), 432);
 }
 
-TEST(CDLabel, CurrentSideOutOfRangeShowsTheDiscAndALabelWithoutViewDoesNotPaint) {
+// Code outside the model reads the design's fields by name but can write them only through
+// the setters.
+template <class T>
+constexpr bool kWritable = std::is_assignable_v<T, std::remove_cvref_t<T>>;
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FCurrentSide))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FFrontWidth))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FSleeveHeight))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FFileName))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FZoom))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FCanvas))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FViewOffset))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FOnChange))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FPrinting))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FOutputOffset))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FOutputInBands))>);
+static_assert(!kWritable<decltype((std::declval<TCDLabel&>().FColumnSeparators))>);
+static_assert(!kWritable<decltype((std::declval<TCDSide&>().FVisible))>);
+static_assert(!kWritable<decltype((std::declval<TCDSide&>().FDrawList))>);
+static_assert(!kWritable<decltype((std::declval<TCDSide&>().FBackgroundSkipsSpines))>);
+static_assert(kWritable<decltype((std::declval<TCDSide&>().FBackgroundColor))>,
+              "the check itself sees a writable field");
+
+TEST(CDLabel, CurrentSideOutOfRangeIsRefusedAndALabelWithoutViewDoesNotPaint) {
   TCDLabel label;
-  label.FCurrentSide = 9;
-  EXPECT_EQ(label.CurrentSide(), label.FDisc);
+  label.SetCurrentSide(siBack);
+  for (int refused : {-1, 8, 9, 200}) {
+    label.SetCurrentSide(refused);
+    EXPECT_EQ(label.CurrentSide(), label.FBack) << refused;
+  }
   label.Redraw();  // no canvas: nothing happens
   label.FFront->SetBackgroundColor(0x00FF00);  // ends in a redraw
   EXPECT_EQ(label.FFront->FBackgroundColor, 0x00FF00u);
@@ -172,7 +199,7 @@ TEST(CDLabel, CurrentSideOutOfRangeShowsTheDiscAndALabelWithoutViewDoesNotPaint)
   QImage image(600, 600, QImage::Format_RGB32);
   canvas::Canvas c(&image);
   TCDLabel viewed(&c);
-  viewed.FCurrentSide = 200;
+  viewed.SetCurrentSide(siDisc);
   viewed.SetZoom(100);
   viewed.Redraw();
   // The disc's ring lies inside its 466-pixel square at (20, 20); the square's corner and the

@@ -143,7 +143,7 @@ TEST(Side, ExtentCoversObjectsAndTheirOwnShadows) {
   EXPECT_EQ(right, 20 + 500 + 6);
   EXPECT_EQ(bottom, 20 + 460 + 6);  // each shadow counts once, from its own object
 
-  label.FZoom = 200;
+  label.SetZoomOnly(200);
   side->GetExtent(right, bottom);
   EXPECT_EQ(right, 40 + 1000 + 11);
 
@@ -195,7 +195,7 @@ TEST(Side, OutputMaskIsWhiteOutsideAndGrowsByTheBleed) {
                         {true, siBooklet, 0}};
   for (const Case& k : cases) {
     View v(1100, 600);
-    v.label.FPrinting = true;
+    v.label.SetPrinting(true);
     v.label.SetPrintOverEdge(k.bleed);
     TCDSide* side = v.label.GetSide(k.side);
     side->BuildMask();
@@ -241,7 +241,7 @@ TEST(Side, BleedFrameIsADottedGreyOutlineInTheDesignViewOnly) {
   for (bool printing : {false, true}) {
     View v;
     v.label.SetPrintOverEdge(true);
-    v.label.FPrinting = printing;
+    v.label.SetPrinting(printing);
     v.label.Redraw();
     // The front at (20, 20) with 12 pixels of bleed: the frame runs along x = 8 and x = 487.
     int grey = 0;
@@ -258,7 +258,7 @@ TEST(Side, BleedFrameIsADottedGreyOutlineInTheDesignViewOnly) {
 TEST(Side, PaintForOutputHasNoFrameAndReachesIntoTheBleed) {
   for (bool bleed : {false, true}) {
     View v;
-    v.label.FPrinting = true;
+    v.label.SetPrinting(true);
     v.label.SetPrintOverEdge(bleed);
     TCDSide* side = v.label.FFront;
     side->FBackgroundColor = kGreen;
@@ -281,7 +281,7 @@ TEST(Side, ObjectsShowFaintlyOutsideTheLabelOnlyInTheDesignView) {
     // Output draws the part at the canvas origin.
     if (printing) side->FOrigin = {0, 0};
     side->FObjects->Add(new SolidObject(side, {420, 100, 500, 140}, kRed));
-    v.label.FPrinting = printing;
+    v.label.SetPrinting(printing);
     side->BuildMask();
     v.label.Redraw();
     const TPoint o = side->FOrigin;
@@ -390,7 +390,7 @@ TEST(RenderSide, RestoresEveryStateAlsoWhenDrawingThrows) {
 
 TEST(Side, SnapLinesAreTheEdgesAndTheBleed) {
   TCDLabel label;
-  label.FZoom = 200;
+  label.SetZoomOnly(200);
   struct Case {
     int side;
     bool bleed;

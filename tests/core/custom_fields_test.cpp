@@ -61,7 +61,7 @@ QString Dump(const TCustomFields& f) {
     const TCustomRecord* rec = f.GetRecord(r);
     QStringList values;
     for (int i = 0; i < rec->ValueCount(); ++i) values << rec->GetValue(i);
-    s += QStringLiteral("\n") + (rec->FPrinted ? "P " : "- ") + values.join('|');
+    s += QStringLiteral("\n") + (rec->Printed() ? "P " : "- ") + values.join('|');
   }
   return s;
 }
@@ -75,7 +75,7 @@ TEST(CustomFields, FieldCountNamesNewFieldsAndCutsValues) {
   f.SetFieldCount(3);
   EXPECT_EQ(Dump(f), QString("FIELD_1|FIELD_2|FIELD_3"));
   TCustomRecord* r = f.AddRecord();
-  EXPECT_FALSE(r->FPrinted);
+  EXPECT_FALSE(r->Printed());
   ASSERT_EQ(r->ValueCount(), 3);
   for (int i = 0; i < 3; ++i) r->SetValue(i, QString("v%1").arg(i + 1));
   f.SetFieldCount(2);
@@ -267,12 +267,12 @@ TEST(CustomFields, NextUnprintedDrivesOneCopyPerRecord) {
     r->SetValue(0, QString::number(i));
     r->SetValue(1, "3");
   }
-  f.GetRecord(1)->FPrinted = true;  // already printed earlier
+  f.GetRecord(1)->SetPrinted(true);  // already printed earlier
   QStringList copies;
   while (TCustomRecord* r = f.NextUnprinted()) {
     ASSERT_LT(copies.size(), 10);
     copies << ReplaceCustomFields("Copy %%FIELD_1%% of %%FIELD_2%%", r);
-    r->FPrinted = true;
+    r->SetPrinted(true);
   }
   EXPECT_EQ(copies, QStringList({"Copy 1 of 3", "Copy 3 of 3"}));
   EXPECT_EQ(f.NextUnprinted(), nullptr);
@@ -286,7 +286,7 @@ TEST(CustomFields, MergeBlockLayout) {
   f.RenameField(1, QString::fromUtf8("Café"));
   TCustomRecord* r = f.AddRecord();
   r->SetValue(0, QString::fromUtf8("5€"));
-  r->FPrinted = true;
+  r->SetPrinted(true);
   f.AddRecord();
   const QByteArray expected = Int32(2) + Str("FIELD_1") + Str("CAF\xC9") + Int32(2) +
                               QByteArray(1, '\x01') + Int32(2) + Str("5\x80") + Str("") +
@@ -347,7 +347,7 @@ TEST(CustomFields, DamagedMergeBlockChangesNothing) {
   for (int i = 0; i < 3; ++i) {
     TCustomRecord* r = source.AddRecord();
     r->SetValue(0, QString("value %1").arg(i));
-    r->FPrinted = i == 1;
+    r->SetPrinted(i == 1);
   }
   const QByteArray good = Save(source);
 

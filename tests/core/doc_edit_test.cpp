@@ -90,7 +90,7 @@ TEST(DocEdit, NoticesDuringAnEditAreGatheredAndAfterItReachTheObserverAgain) {
   FakeHost host;
   FakeDocContext doc;
   int seen = 0;
-  doc.Label().FOnChange = [&seen](TLabelChange) { ++seen; };
+  doc.Label().SetOnChange([&seen](TLabelChange) { ++seen; });
   {
     TDocEdit edit(doc, TDocChange::Drawing);
     doc.Label().SetColumns(2);

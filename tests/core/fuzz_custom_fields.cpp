@@ -11,7 +11,7 @@ static QString Dump(const TCustomFields& f) {
   for (int i = 0; i < f.FieldCount(); ++i) s += f.GetFieldName(i) + '|';
   for (int r = 0; r < f.RecordCount(); ++r) {
     const TCustomRecord* rec = f.GetRecord(r);
-    s += rec->FPrinted ? "\nP" : "\n-";
+    s += rec->Printed() ? "\nP" : "\n-";
     if (rec->ValueCount() != f.FieldCount()) std::abort();
     for (int i = 0; i < rec->ValueCount(); ++i) s += rec->GetValue(i) + '|';
   }

@@ -140,7 +140,7 @@ TEST(KindsSleeve, SizesInInchesAndSnapLines) {
   const Case cases[] = {{100, {0, 472}, {944, 472}, {0}, {472}},
                         {50, {0, 236}, {472, 236}, {0}, {236}}};
   for (const Case& k : cases) {
-    label.FZoom = k.zoom;
+    label.SetZoomOnly(k.zoom);
     std::vector<int> l, r, t, b;
     s.GetSnapLines(l, r, t, b);
     EXPECT_EQ(l, k.lefts) << k.zoom;
@@ -163,10 +163,10 @@ TEST(KindsSleeve, DesignViewShowsTheFoldAndTheFlapInTheFoldLineStyle) {
     QImage image(1100, 600, QImage::Format_RGB32);
     canvas::Canvas c(&image);
     TCDLabel label(&c);
-    label.FCurrentSide = siSleeve;
+    label.SetCurrentSide(siSleeve);
     label.SetFoldLineStyle(k.style);
     label.SetZoom(100);
-    label.FPrinting = k.printing;
+    label.SetPrinting(k.printing);
     label.Redraw();
     // The fold at x = 20 + 472 from the top to the bottom edge.
     int fold = 0;
@@ -263,7 +263,7 @@ TEST(KindsSleeve, MakeSheetStaysInsideThePicture) {
   };
   for (const Case& k : cases) {
     TCDLabel label;
-    label.FSleeveHeight = k.faceHeight;
+    label.SetSizeValue(svSleeveHeight, k.faceHeight);
     QImage picture = Quadrants(k.w, k.h);
     label.FSleeve->MakeSheet(picture);
     EXPECT_EQ(picture.size(), k.sheet) << k.faceHeight << " " << k.w;

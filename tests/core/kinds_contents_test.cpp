@@ -57,8 +57,8 @@ TEST(KindsContents, PartsOfANewLabelInFlowOrder) {
   auto* onPage2 = new TCDObject(label.FBooklet);
   onPage2->FBounds = {5, 5, 50, 50};
   label.FBooklet->Page(1)->Add(onPage2);
-  label.FInside->FVisible = false;
-  label.FSleeve->FDrawList = false;
+  label.FInside->SetVisible(false);
+  label.FSleeve->SetDrawList(false);
 
   struct Expected {
     int side, page;
@@ -78,7 +78,7 @@ TEST(KindsContents, PartsOfANewLabelInFlowOrder) {
       {siBooklet, 1, K::Plain, true, true, 456, 451, 0, 1},
   };
   for (int zoom : {100, 200}) {
-    label.FZoom = zoom;
+    label.SetZoomOnly(zoom);
     const std::vector<core::TListPart> parts = ListPartsOf(label);
     ASSERT_EQ(parts.size(), std::size(expected));
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -107,8 +107,8 @@ TEST(KindsContents, PartsOfANewLabelInFlowOrder) {
 TEST(KindsContents, SettingsComeFromTheLabel) {
   TCDLabel label;
   label.SetColumns(4);
-  label.FColumnSeparators = true;
-  label.FZoom = 150;
+  label.SetColumnSeparators(true);
+  label.SetZoomOnly(150);
   TFont item = label.FItemFont;
   item.Size = 12;
   item.Color = 0x0000FF;  // red
@@ -142,7 +142,7 @@ TEST(KindsContents, FlowContinuesFromColumnToColumnAndPartToPart) {
   View v;
   TCDLabel& label = v.label;
   Fill(label.FFileList, 5000);
-  label.FBack->FDrawList = false;
+  label.FBack->SetDrawList(false);
   label.FBooklet->AddPage();
   const std::vector<core::TListPart> parts = ListPartsOf(label);
   const core::TListLayout layout =
@@ -217,8 +217,8 @@ TEST(KindsContents, RedrawDrawsTheListOnTheShownPartOnly) {
     View v;
     RedItems(v.label);
     Fill(v.label.FFileList, 10);
-    v.label.FFront->FDrawList = k.frontTakesList;
-    v.label.FCurrentSide = static_cast<uint8_t>(k.side);
+    v.label.FFront->SetDrawList(k.frontTakesList);
+    v.label.SetCurrentSide(k.side);
     v.label.Redraw();
     const int red = v.Count({20, 20, 20 + 456, 20 + 451}, 0x0000FF);
     EXPECT_EQ(red > 0, k.expectText) << k.side << " " << k.frontTakesList << " " << red;
@@ -261,7 +261,7 @@ TEST(KindsContents, SeparatorsFollowTheSettingAndRedraw) {
   };
   for (const Case& k : cases) {
     View v;
-    v.label.FCurrentSide = static_cast<uint8_t>(k.side);
+    v.label.SetCurrentSide(k.side);
     v.label.Redraw();
     const int bottom = 20 + v.label.GetSide(k.side)->GetZoomedRect().Bottom - 10;
     for (int x : k.xs) EXPECT_NE(v.At(x, 200), canvas::clBlack) << k.side << " " << x;
@@ -286,11 +286,11 @@ TEST(KindsContents, SeparatorsFollowTheSettingAndRedraw) {
 TEST(KindsContents, BookletPagesShowTheirOwnLines) {
   View v;
   RedItems(v.label);
-  for (int i : {siFront, siInside, siBack, siSleeve, siDVDBox}) v.label.GetSide(i)->FDrawList = false;
+  for (int i : {siFront, siInside, siBack, siSleeve, siDVDBox}) v.label.GetSide(i)->SetDrawList(false);
   TBooklet& b = *v.label.FBooklet;
   b.AddPage();
   Fill(v.label.FFileList, 100);  // more than the 84 lines of one page
-  v.label.FCurrentSide = siBooklet;
+  v.label.SetCurrentSide(siBooklet);
   const TRect page{20, 20, 476, 471};
   b.SetPageIndex(0);
   v.label.Redraw();

@@ -21,7 +21,7 @@ struct View {
   TCDLabel label;
   explicit View(int side, int w = 700, int h = 600)
       : image(w, h, QImage::Format_RGB32), canvas(&image), label(&canvas) {
-    label.FCurrentSide = static_cast<uint8_t>(side);
+    label.SetCurrentSide(side);
     label.SetZoom(100);
   }
   TColor At(int x, int y) const { return canvas.Pixel(x, y); }
@@ -67,7 +67,7 @@ TEST(KindsMask, DiscProbes) {
   };
   for (int mode = 0; mode < 3; ++mode) {
     TCDLabel label;
-    label.FPrinting = mode > 0;
+    label.SetPrinting(mode > 0);
     label.SetPrintOverEdge(mode == 2);
     label.FDisc->BuildMask();
     const QImage& m = label.FDisc->FMask;
@@ -102,9 +102,9 @@ TEST(KindsMask, BusinessCardProbes) {
   for (int mode = 0; mode < 3; ++mode) {
     for (const Probe& p : probes) {
       TCDLabel label;
-      label.FPrinting = mode > 0;
+      label.SetPrinting(mode > 0);
       label.SetPrintOverEdge(mode == 2);
-      label.FBusinessCard->FCardShape = p.shape;
+      label.FBusinessCard->SetCardShape(p.shape);
       label.FBusinessCard->BuildMask();
       const QImage& m = label.FBusinessCard->FMask;
       ASSERT_EQ(m.size(), QSize(326, 254));
@@ -133,7 +133,7 @@ TEST(KindsPaint, PrintedDiscAndCardHoleAndBleed) {
     TCDSide* side = v.label.GetSide(k.side);
     side->FOrigin = {0, 0};
     side->FBackgroundColor = kGreen;
-    v.label.FPrinting = true;
+    v.label.SetPrinting(true);
     v.label.SetPrintOverEdge(k.bleed);
     v.label.Redraw();
     const int cx = side->GetZoomedRect().Width() / 2;
@@ -160,8 +160,8 @@ TEST(KindsPaint, DesignViewFillsTheRingOfSmallAndLargeDiscs) {
     host.background = kDesign;
     host.bools["GridDots"] = false;
     View v(siDisc, 600, 600);
-    v.label.FDiscDiameter = k.diameter;
-    v.label.FDiscHoleDiameter = k.hole;
+    v.label.SetSizeValue(svDiscDiameter, k.diameter);
+    v.label.SetSizeValue(svDiscHoleDiameter, k.hole);
     v.label.UpdateSideSizes();
     v.label.FDisc->FBackgroundColor = kGreen;
     v.label.Redraw();
@@ -195,7 +195,7 @@ TEST(KindsPaint, DesignViewCardShapesAndBleedFrame) {
     host.background = kDesign;
     host.bools["GridDots"] = false;
     View v(siBusinessCard);
-    v.label.FBusinessCard->FCardShape = shape;
+    v.label.FBusinessCard->SetCardShape(shape);
     v.label.FBusinessCard->FBackgroundColor = kGreen;
     v.label.SetPrintOverEdge(true);
     v.label.Redraw();
@@ -228,7 +228,7 @@ TEST(KindsGeometry, BackgroundBoundsAndSnapLines) {
   for (const Case& k : cases) {
     TCDLabel label;
     label.SetPrintOverEdge(k.bleed);
-    label.FZoom = k.zoom;
+    label.SetZoomOnly(k.zoom);
     TCDSide* side = label.GetSide(k.side);
     auto* picture = new RecordingPicture(side);
     side->SetBackground(std::unique_ptr<TCDImage>(picture));

@@ -69,10 +69,10 @@ std::unique_ptr<imaging::TDibGraphic> Picture(QRgb colour) {
 // A design with content in every part: texts, shapes, a nested group, pictures and a
 // background, three booklet pages, the spine texts, sizes, flags, a list and merge fields.
 void BuildDesign(TCDLabel& l, const QString& tag) {
-  l.FFrontWidth = 4.5;
-  l.FDVDHeight = 7.5;
-  l.FCardWidth = 3.0;
-  l.FSleeveHeight = 5.0;
+  l.SetSizeValue(svFrontWidth, 4.5);
+  l.SetSizeValue(svDVDHeight, 7.5);
+  l.SetSizeValue(svCardWidth, 3.0);
+  l.SetSizeValue(svSleeveHeight, 5.0);
   l.SetColumns(2);
   l.UpdateSideSizes();
 
@@ -87,13 +87,13 @@ void BuildDesign(TCDLabel& l, const QString& tag) {
   group->FObjects.Add(std::move(inner));
   group->UpdateBounds();
 
-  l.FInside->FVisible = false;
+  l.FInside->SetVisible(false);
   l.FInside->FBackgroundColor = 0x00FF00;
   auto background = std::make_unique<TCDImage>(l.FBack);
   background->SetGraphic(Picture(0xFF3366));
   background->FBounds = l.FBack->FRect;
   l.FBack->SetBackground(std::move(background));
-  l.FBack->FBackgroundSkipsSpines = true;
+  l.FBack->SetBackgroundSkipsSpines(true);
   l.FBack->FSpine->SetText(tag + QStringLiteral(" back spine"));
   l.FDVDBox->FSpine->SetText(tag + QStringLiteral(" DVD spine"));
   l.FDVDBox->FSpine->SetAngle(45);
@@ -107,7 +107,7 @@ void BuildDesign(TCDLabel& l, const QString& tag) {
   Add<TCDShape>(l.FBooklet, *l.FBooklet->Page(2), {5, 6, 70, 80});
   l.FBooklet->SetPageIndex(2);
 
-  l.FBusinessCard->FCardShape = 1;
+  l.FBusinessCard->SetCardShape(1);
   AddText(l.FSleeve, *l.FSleeve->FObjects, tag + QStringLiteral(" sleeve"), {0, 0, 100, 30});
   l.FFileList.AddFolder(tag)->Add(QStringLiteral("Track"));
   l.FCustomFields->SetFieldCount(1);
@@ -158,7 +158,7 @@ TEST(LabelIdentity, PartsAndSpineTextsStayThroughLoadUndoAndRedo) {
     BuildDesign(a, QStringLiteral("A"));
     BuildDesign(b, QStringLiteral("B"));
     b.FBooklet->DeletePage(0);
-    b.FBusinessCard->FCardShape = 0;
+    b.FBusinessCard->SetCardShape(0);
     b.FDVDBox->FSpine->FLocked = true;
     const QByteArray fileA = a.SaveToBytes(false);
     const QByteArray fileB = b.SaveToBytes(false);
@@ -196,14 +196,14 @@ TEST(LabelIdentity, PartsAndSpineTextsStayThroughLoadUndoAndRedo) {
       EXPECT_EQ(l.FDVDBox->FSpine->FLocked, tag == QLatin1String("B"));
       EXPECT_EQ(FirstText(*l.FFront->FObjects), tag + QStringLiteral(" front"));
       EXPECT_EQ(l.FBooklet->PageCount(), tag == QLatin1String("A") ? 3 : 2);
-      EXPECT_EQ(l.FBusinessCard->FCardShape, tag == QLatin1String("A") ? 1 : 0);
+      EXPECT_EQ(l.FBusinessCard->CardShape(), tag == QLatin1String("A") ? 1 : 0);
       EXPECT_EQ(l.FFront->FRect.Right, InchesToPixels(0, 4.5));
       ASSERT_TRUE(l.FBack->FBackground);
       EXPECT_TRUE(l.FBack->FBackground->HasPicture());
       if (withView) {
         // The parts draw what they hold, through masks rebuilt for it.
         for (int i = 0; i < kSideCount; ++i) {
-          l.FCurrentSide = static_cast<uint8_t>(i);
+          l.SetCurrentSide(i);
           l.Redraw();
         }
         EXPECT_FALSE(l.FBack->FMask.isNull());

@@ -24,36 +24,60 @@ void PutDouble(QByteArray& data, qsizetype at, double v) {
 
 TEST(LabelSizes, TheTableNamesEveryValueOnceWithANewLabelsDefault) {
   const TCDLabel label;
-  std::set<const double*> members;  // where each value lives in the label
+  std::set<int> indexes;  // where each value lives in the label
   std::set<std::string> names;
   for (const TLabelSizeValue& size : kLabelSizeValues) {
     SCOPED_TRACE(size.Name);
-    members.insert(&(label.*size.Member));
+    indexes.insert(size.Index);
     names.insert(size.Name);
-    EXPECT_DOUBLE_EQ(label.*size.Member, size.Default);
+    EXPECT_DOUBLE_EQ(label.SizeValue(size.Index), size.Default);
     EXPECT_TRUE(size.Allows(size.Default));
   }
-  EXPECT_EQ(members.size(), 18u);
+  EXPECT_EQ(indexes.size(), 18u);
   EXPECT_EQ(names.size(), 18u);
+}
+
+TEST(LabelSizes, EachNamedValueIsTheValueOfItsIndex) {
+  TCDLabel label;
+  for (int i = 0; i < kLabelSizeCount; ++i) label.SetSizeValue(i, 1.0 + 0.125 * i);
+  const std::pair<const double&, TLabelSize> named[] = {
+      {label.FFrontWidth, svFrontWidth},         {label.FFrontHeight, svFrontHeight},
+      {label.FBackWidth, svBackWidth},           {label.FBackHeight, svBackHeight},
+      {label.FBackSpineWidth, svBackSpineWidth}, {label.FDiscDiameter, svDiscDiameter},
+      {label.FDiscHoleDiameter, svDiscHoleDiameter}, {label.FDVDHeight, svDVDHeight},
+      {label.FDVDWidth, svDVDWidth},             {label.FDVDSpineWidth, svDVDSpineWidth},
+      {label.FBookletWidth, svBookletWidth},     {label.FBookletHeight, svBookletHeight},
+      {label.FCardWidth, svCardWidth},           {label.FCardHeight, svCardHeight},
+      {label.FCardHoleDiameter, svCardHoleDiameter},
+      {label.FCardCornerDiameter, svCardCornerDiameter},
+      {label.FSleeveWidth, svSleeveWidth},       {label.FSleeveHeight, svSleeveHeight},
+  };
+  for (const auto& [value, index] : named) EXPECT_EQ(value, 1.0 + 0.125 * int{index}) << index;
+  // An index outside the values reads 0 and stores nothing.
+  label.SetSizeValue(kLabelSizeCount, 9.0);
+  label.SetSizeValue(-1, 9.0);
+  EXPECT_EQ(label.SizeValue(kLabelSizeCount), 0.0);
+  EXPECT_EQ(label.SizeValue(-1), 0.0);
+  for (int i = 0; i < kLabelSizeCount; ++i) EXPECT_EQ(label.SizeValue(i), 1.0 + 0.125 * i);
 }
 
 TEST(LabelSizes, EveryValueTravelsThroughTheStreamInItsPlace) {
   TCDLabel original;
   double step = 0.125;
   for (const TLabelSizeValue& size : kLabelSizeValues) {
-    original.*size.Member = size.Default + step;
+    original.SetSizeValue(size.Index, size.Default + step);
     step += 0.125;
   }
   const QByteArray bytes = original.SaveToBytes(false);
   for (int i = 0; i < kLabelSizeCount; ++i) {
     double stored = 0;
     std::memcpy(&stored, bytes.constData() + kSizesOffset + 8 * i, sizeof stored);
-    EXPECT_DOUBLE_EQ(stored, original.*kLabelSizeValues[i].Member) << kLabelSizeValues[i].Name;
+    EXPECT_DOUBLE_EQ(stored, original.SizeValue(kLabelSizeValues[i].Index)) << kLabelSizeValues[i].Name;
   }
   TCDLabel copy;
   copy.LoadFromStream(bytes, false);
   for (const TLabelSizeValue& size : kLabelSizeValues)
-    EXPECT_DOUBLE_EQ(copy.*size.Member, original.*size.Member) << size.Name;
+    EXPECT_DOUBLE_EQ(copy.SizeValue(size.Index), original.SizeValue(size.Index)) << size.Name;
 }
 
 TEST(LabelSizes, AnImpossibleValueIsRefusedByItsNameAndLeavesTheDesignAlone) {
@@ -70,7 +94,7 @@ TEST(LabelSizes, AnImpossibleValueIsRefusedByItsNameAndLeavesTheDesignAlone) {
       if (bad == 0.0 && size.Limit == TLabelSizeValue::lmExtent) {
         // A hole, spine or corner may be 0.
         l.LoadFromStream(data, false);
-        EXPECT_EQ(l.*size.Member, 0.0);
+        EXPECT_EQ(l.SizeValue(size.Index), 0.0);
         continue;
       }
       try {

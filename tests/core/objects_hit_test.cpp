@@ -173,7 +173,7 @@ TEST(ObjectSelectionMarks, LockedObjectsShowTheFrameButNoHandles) {
     TCDLabel label(&canvas);  // parts at (20, 20)
     Box* box = AddBox(label.FFront, {50, 50, 150, 100}, {}, true);  // canvas (70, 70, 170, 120)
     box->FLocked = k.locked;
-    label.FPrinting = k.printing;
+    label.SetPrinting(k.printing);
     box->DrawSelection(canvas);
     int grey = 0;
     for (int x = 70; x < 170; ++x)

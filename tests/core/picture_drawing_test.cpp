@@ -48,7 +48,7 @@ struct View {
   TCDLabel label;
   explicit View(int zoom, int side = siFront)
       : image(900, 700, QImage::Format_RGB32), canvas(&image), label(&canvas) {
-    label.FCurrentSide = static_cast<uint8_t>(side);
+    label.SetCurrentSide(side);
     label.SetZoom(zoom);
   }
   TCDSide* Side() { return label.CurrentSide(); }

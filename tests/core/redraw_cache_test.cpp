@@ -70,7 +70,7 @@ struct Scene {
     cv.SetTarget(nullptr);  // the canvas paints no more on the picture it replaces
     image = background.copy();
     cv.SetTarget(&image);
-    label.FZoom = zoom;
+    label.SetZoomOnly(zoom);
     object->Draw(cv, zoom);
     return image.copy();
   }
@@ -128,7 +128,7 @@ const Change kChanges[] = {
     {"shadow off", false, [](Scene& s) { s.object->SetShadow(TObjectShadow()); }},
     {"transparency", false, [](Scene& s) { s.object->SetTransparency(60); }},
     {"zoom", false, [](Scene&) {}, 250},
-    {"printing", false, [](Scene& s) { s.label.FPrinting = true; }},
+    {"printing", false, [](Scene& s) { s.label.SetPrinting(true); }},
 };
 
 class RedrawCache : public ::testing::TestWithParam<std::tuple<Kind, int>> {};
@@ -205,13 +205,13 @@ TEST(RedrawCacheBudget, OutputKeepsNothingAndAnotherZoomKeepsAnotherPicture) {
   s.Draw(100);
   const int64_t kept = core::TObjectPictureCache::TotalBytes();
   EXPECT_GT(kept, 0);
-  s.label.FPrinting = true;
+  s.label.SetPrinting(true);
   const int64_t hits = core::TObjectPictureCache::Hits();
   s.Draw(100);  // output neither finds nor keeps
   s.Draw(400);
   EXPECT_EQ(core::TObjectPictureCache::TotalBytes(), kept);
   EXPECT_EQ(core::TObjectPictureCache::Hits(), hits);
-  s.label.FPrinting = false;
+  s.label.SetPrinting(false);
   s.Draw(200);
   EXPECT_GT(core::TObjectPictureCache::TotalBytes(), kept);
 }

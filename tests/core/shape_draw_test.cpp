@@ -57,7 +57,7 @@ struct Scene {
     return s;
   }
   void Draw(TCDShape* s, int zoom = 100) {
-    label.FZoom = zoom;
+    label.SetZoomOnly(zoom);
     s->Draw(cv, zoom);
   }
   QRgb At(int x, int y) const { return image.pixel(x, y) & 0xFFFFFFu; }

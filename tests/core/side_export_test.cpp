@@ -269,7 +269,7 @@ TEST(SideExport, EveryPartAtEveryResolution) {
   View v;
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  v.label.FCurrentSide = siBack;
+  v.label.SetCurrentSide(siBack);
   const TPoint discOrigin = v.label.FDisc->FOrigin;
   for (int side = 0; side < kSideCount; ++side) {
     for (int dpi : {96, 300, 600, 1200}) {
@@ -628,7 +628,7 @@ TEST(SideExport, CancelWhileAPageIsDrawnAndWritten) {
 TEST(SideExport, WriteErrorRestoresTheDesign) {
   FakeHost host;
   View v;
-  v.label.FCurrentSide = siInside;
+  v.label.SetCurrentSide(siInside);
   v.label.FBooklet->SetPageIndex(0);
   const TPoint origin = v.label.FFront->FOrigin;
   const QString file = QStringLiteral("/nonexistent-folder-for-export/x.png");

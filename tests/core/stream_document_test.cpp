@@ -74,7 +74,7 @@ TEST(DocumentStream, EveryRecordRoundTripsByteForByte) {
     EXPECT_EQ(copy.FBooklet->PageCount(), 3);
     EXPECT_EQ(copy.FBooklet->FPageIndex, 0);  // the open label's page index, not the stored one
     EXPECT_EQ(copy.FCustomFields->RecordCount(), 2);
-    EXPECT_TRUE(copy.FCustomFields->GetRecord(1)->FPrinted);
+    EXPECT_TRUE(copy.FCustomFields->GetRecord(1)->Printed());
     EXPECT_EQ(copy.FCustomFields->GetRecord(1)->GetValue(1), QStringLiteral("second"));
     auto* group = dynamic_cast<TCDObjectGroup*>(copy.FFront->FObjects->GetItem(2));
     ASSERT_NE(group, nullptr);
@@ -84,7 +84,7 @@ TEST(DocumentStream, EveryRecordRoundTripsByteForByte) {
     ASSERT_NE(bg, nullptr);
     EXPECT_EQ(bg->Picture.Picture->Bytes, QByteArray(300, 'j'));
     EXPECT_TRUE(copy.FBack->FBackgroundSkipsSpines);
-    EXPECT_EQ(copy.FBusinessCard->FCardShape, 1);
+    EXPECT_EQ(copy.FBusinessCard->CardShape(), 1);
     EXPECT_DOUBLE_EQ(copy.FSleeveHeight, 5.0);
     EXPECT_EQ(copy.FGroupFont.Name, QStringLiteral("Times New Roman"));
     EXPECT_EQ(copy.FDVDBox->FSpine->FAngle, -90);
@@ -128,7 +128,7 @@ TEST(DocumentStream, OlderVersionsKeepDefaultsRenumberShapesAndShiftDiscAndCard)
 
     EXPECT_DOUBLE_EQ(l.FCardWidth, c.card ? 3.0 : label_defaults::CardWidth);
     EXPECT_DOUBLE_EQ(l.FCardCornerDiameter, c.card ? 0.3 : label_defaults::CardCornerDiameter);
-    EXPECT_EQ(l.FBusinessCard->FCardShape, c.card ? 1 : 0);
+    EXPECT_EQ(l.FBusinessCard->CardShape(), c.card ? 1 : 0);
     EXPECT_DOUBLE_EQ(l.FSleeveHeight, c.sleeve ? 5.25 : label_defaults::SleeveHeight);
     // The booklet's draw-list byte exists from 5.01 (stored as 0 here).
     EXPECT_EQ(l.FBooklet->FDrawList, !VersionAtLeast(ParseVersionText(c.version), 5.01));
@@ -471,10 +471,10 @@ TEST(DocumentStream, MergeFieldsAreWrittenOnlyWhenThereIsSomethingToMerge) {
 TEST(DocumentStream, PartsAndSizesAVersionDoesNotCarryKeepTheOpenDesignsValues) {
   FakeKinds kinds;
   TCDLabel l;
-  l.FSleeveWidth = 6.0;
-  l.FCardWidth = 3.5;
-  l.FBusinessCard->FCardShape = 1;
-  l.FFront->FBackgroundSkipsSpines = true;
+  l.SetSizeValue(svSleeveWidth, 6.0);
+  l.SetSizeValue(svCardWidth, 3.5);
+  l.FBusinessCard->SetCardShape(1);
+  l.FFront->SetBackgroundSkipsSpines(true);
   l.UpdateSideSizes();
   AddShape(l.FSleeve, *l.FSleeve->FObjects, {1, 1, 5, 5}, 1);
   AddShape(l.FBusinessCard, *l.FBusinessCard->FObjects, {1, 1, 5, 5}, 1);
@@ -487,7 +487,7 @@ TEST(DocumentStream, PartsAndSizesAVersionDoesNotCarryKeepTheOpenDesignsValues) 
   EXPECT_TRUE(l.FFront->FBackgroundSkipsSpines);  // no background byte: kept
   EXPECT_DOUBLE_EQ(l.FSleeveWidth, 6.0);
   EXPECT_DOUBLE_EQ(l.FCardWidth, 3.5);
-  EXPECT_EQ(l.FBusinessCard->FCardShape, 1);
+  EXPECT_EQ(l.FBusinessCard->CardShape(), 1);
   EXPECT_EQ(l.FSleeve, sleeve);
   EXPECT_EQ(l.FSleeve->FObjects->GetCount(), 1);
   EXPECT_EQ(l.FBusinessCard->FObjects->GetCount(), 1);
@@ -524,7 +524,7 @@ TEST(DocumentStream, AViewedLabelKeepsItsViewAndGetsMasksOfTheNewShapes) {
   canvas::Canvas c(&image);
   TCDLabel viewed(&c);
   viewed.SetZoom(50);
-  viewed.FCurrentSide = siDisc;
+  viewed.SetCurrentSide(siDisc);
   CurrentStream s;
   s.frontWidth = 3.0;
   viewed.LoadFromStream(s.Build(), false);
@@ -542,7 +542,7 @@ TEST(DocumentStream, AViewedLabelKeepsItsViewAndGetsMasksOfTheNewShapes) {
   canvas::Canvas c2(&image2);
   TCDLabel direct(&c2);
   direct.SetZoom(50);
-  direct.FFrontWidth = 3.0;
+  direct.SetSizeValue(svFrontWidth, 3.0);
   direct.UpdateSideSizes();
   EXPECT_EQ(viewed.FFront->FMask, direct.FFront->FMask);
   TCDLabel defaults(&c2);

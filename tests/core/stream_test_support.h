@@ -225,7 +225,7 @@ inline void BuildRichDesign(TCDLabel& l) {
   l.SetOnlyFolders(true);
   l.SetMaxLevels(5);
   l.SetColumns(2);
-  l.FColumnSeparators = true;
+  l.SetColumnSeparators(true);
   TFont groupFont = l.FGroupFont;
   groupFont.Name = QStringLiteral("Times New Roman");
   groupFont.Size = 14;
@@ -233,10 +233,10 @@ inline void BuildRichDesign(TCDLabel& l) {
   TFont item = l.FItemFont;
   item.Style = canvas::fsItalic;
   l.SetItemFont(item);
-  l.FFrontWidth = 4.5;
-  l.FDVDHeight = 7.5;
-  l.FCardWidth = 3.0;
-  l.FSleeveHeight = 5.0;
+  l.SetSizeValue(svFrontWidth, 4.5);
+  l.SetSizeValue(svDVDHeight, 7.5);
+  l.SetSizeValue(svCardWidth, 3.0);
+  l.SetSizeValue(svSleeveHeight, 5.0);
   l.UpdateSideSizes();
 
   TCDSide* front = l.FFront;
@@ -257,11 +257,11 @@ inline void BuildRichDesign(TCDLabel& l) {
   group->UpdateBounds();
   front->FObjects->Add(group);
 
-  l.FInside->FVisible = false;
-  l.FInside->FDrawList = false;
+  l.FInside->SetVisible(false);
+  l.FInside->SetDrawList(false);
   l.FInside->FBackgroundColor = 0x00FF00;
 
-  l.FBack->FBackgroundSkipsSpines = true;
+  l.FBack->SetBackgroundSkipsSpines(true);
   auto bg = std::make_unique<FakePicture>(l.FBack);
   bg->FBounds = l.FBack->FRect;
   bg->Picture.Picture = Picture(ifJpeg, 300, 'j');
@@ -282,12 +282,12 @@ inline void BuildRichDesign(TCDLabel& l) {
   AddShape(l.FBooklet, *l.FBooklet->FPages[0], {1, 2, 3, 4}, 1);
   AddShape(l.FBooklet, *l.FBooklet->FPages[2], {5, 6, 7, 8}, 5);
   l.FBooklet->SetPageIndex(1);
-  l.FBooklet->FDrawList = false;
+  l.FBooklet->SetDrawList(false);
 
-  l.FBusinessCard->FCardShape = 1;
+  l.FBusinessCard->SetCardShape(1);
   AddShape(l.FBusinessCard, *l.FBusinessCard->FObjects, {12, 12, 40, 40}, 6);
   AddTo<FakeText>(l.FSleeve, *l.FSleeve->FObjects, {0, 0, 10, 10})->Text.Rtf = "sleeve";
-  l.FSleeve->FVisible = false;
+  l.FSleeve->SetVisible(false);
 
   core::TFileList* folder = l.FFileList.AddFolder(QStringLiteral("Disc 1"));
   folder->Add(QStringLiteral("Caf\u00e9 song"));
@@ -298,7 +298,7 @@ inline void BuildRichDesign(TCDLabel& l) {
   l.FCustomFields->AddRecord()->SetValue(0, QStringLiteral("first"));
   TCustomRecord* second = l.FCustomFields->AddRecord();
   second->SetValue(1, QStringLiteral("second"));
-  second->FPrinted = true;
+  second->SetPrinted(true);
 }
 
 // A whole stream of a version, made field by field; front and disc hold the given bytes as

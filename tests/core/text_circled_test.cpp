@@ -39,7 +39,7 @@ TEST(CircledText, RadiusIsTheLargestCircleInTheBox) {
                {{10, 10, 111, 411}, 100, 50}, {{0, 0, 400, 300}, 50, 75}};
   for (const auto& k : cases) {
     TCDLabel label;
-    label.FZoom = k.zoom;
+    label.SetZoomOnly(k.zoom);
     TCDCircledText t(label.FFront);
     t.FBounds = k.bounds;
     EXPECT_EQ(t.GetRadius(), k.radius);
@@ -83,7 +83,7 @@ TEST(CircledText, InsideOutReadsReversed) {
     TCDLabel label;
     TCDCircledText* t = AddCircled(label.FFront, QStringLiteral("ABCDEFGH"));
     RedFirstCharacter(t);
-    t->FInsideOut = insideOut;
+    t->SetInsideOut(insideOut);
     const QImage img = RenderPart(label, label.FFront, 100);
     const auto red = CentreOf(img, IsRed);
     const auto rest = CentreOf(img, IsInk);
@@ -132,9 +132,9 @@ TEST(CircledText, HitOnlyOnTheRingOfItsLetters) {
 TEST(CircledText, AssignCopiesInsideOut) {
   TCDLabel label;
   TCDCircledText a(label.FFront), b(label.FFront);
-  a.FInsideOut = true;
+  a.SetInsideOut(true);
   a.SetText(QStringLiteral("Ring"));
   b.Assign(a);
-  EXPECT_TRUE(b.FInsideOut);
+  EXPECT_TRUE(b.InsideOut());
   EXPECT_EQ(b.GetText(), QStringLiteral("Ring"));
 }

@@ -32,7 +32,7 @@ struct View {
   View() : image(700, 600, QImage::Format_RGB32), canvas(&image), label(&canvas) {
     host.bools[QStringLiteral("GridDots")] = false;
     label.SetZoom(100);
-    label.FCurrentSide = siFront;
+    label.SetCurrentSide(siFront);
   }
 };
 

@@ -82,7 +82,7 @@ TEST(SpineText, FoldLinesShowOnlyInTheDesignView) {
   canvas::Canvas canvas(&image);
   TCDLabel label(&canvas);
   label.SetZoom(100);
-  label.FCurrentSide = siBack;
+  label.SetCurrentSide(siBack);
   PrepareSpine(label.FBack->FSpine.get());
   label.Redraw();
   // The back inlay sits at (20, 20); its strips are 24 wide, the part 571 wide.

@@ -53,7 +53,7 @@ TEST(TextStream, TextAndCircledTextRoundTrip) {
     std::unique_ptr<TCDText> original;
     if (circled) {
       auto c = std::make_unique<TCDCircledText>(label.FDisc);
-      c->FInsideOut = true;
+      c->SetInsideOut(true);
       original = std::move(c);
     } else {
       original = std::make_unique<TCDText>(label.FFront);
@@ -74,7 +74,7 @@ TEST(TextStream, TextAndCircledTextRoundTrip) {
     EXPECT_EQ(text->TypeTag(), circled ? otCircledText : otText);
     ExpectSameText(*original, *text);
     if (circled) {
-      EXPECT_TRUE(dynamic_cast<TCDCircledText*>(text)->FInsideOut);
+      EXPECT_TRUE(dynamic_cast<TCDCircledText*>(text)->InsideOut());
     }
     TStreamWriter again;
     WriteTaggedObject(again, *text);
@@ -169,7 +169,7 @@ TEST(TextStream, OldCircledTextTakesTodaysGeometry) {
   auto obj = ReadOldTaggedObject(r, label.FDisc);
   auto* c = dynamic_cast<TCDCircledText*>(obj.get());
   ASSERT_NE(c, nullptr);
-  EXPECT_TRUE(c->FInsideOut);
+  EXPECT_TRUE(c->InsideOut());
   EXPECT_EQ(c->FAngle, 30);
   EXPECT_EQ(c->GetText(), QStringLiteral("Round"));
   EXPECT_LT(c->FBounds.Left, c->FBounds.Right);

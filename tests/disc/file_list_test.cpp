@@ -428,8 +428,8 @@ TEST_F(EditorTest, NodeTypeFollowsTheSelectionAndIsLockedForFoldersWithChildren)
 TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   label.FFileList.Add(QStringLiteral("x"));
   label.SetColumns(2);
-  label.GetSide(siDVDBox)->FVisible = false;
-  label.GetSide(siBack)->FDrawList = false;
+  label.GetSide(siDVDBox)->SetVisible(false);
+  label.GetSide(siBack)->SetDrawList(false);
   TFont chosen = label.FGroupFont;
   chosen.Name = QStringLiteral("Courier New");
   chosen.Size = 17;

@@ -18,7 +18,7 @@ TEST(LabelLayout, PlacedSizesReachTheLabelInInches) {
   layout->AddItem(4, 0, 10, 10, 118.0, 41.0, 0, 0);      // disc: outer and hole diameter
   layout->AddItem(8, 0, 10, 150, 127.0, 270.256, 0, 0);  // sleeve: 10.64 in sheet height
   TCDLabel label;
-  label.FDisc->FVisible = false;
+  label.FDisc->SetVisible(false);
   ApplyPrintLayout(label, *layout);
   EXPECT_NEAR(label.FDiscDiameter, 118.0 / 25.4, 1e-9);
   EXPECT_NEAR(label.FDiscHoleDiameter, 41.0 / 25.4, 1e-9);

@@ -331,7 +331,7 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
     EXPECT_EQ(static_cast<int>(dev.pictures.size()), c.pages);
     int marked = 0;
     for (int i = 0; i < label.FCustomFields->RecordCount(); ++i)
-      marked += label.FCustomFields->GetRecord(i)->FPrinted ? 1 : 0;
+      marked += label.FCustomFields->GetRecord(i)->Printed() ? 1 : 0;
     EXPECT_EQ(marked, c.marked);
     EXPECT_EQ(modified, c.modified);
   }
@@ -340,7 +340,7 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
 TEST(PrintCopies, TheDocumentHearsOfThePassesOnlyOnceItsCurrentPartIsBack) {
   // The design shows its front; the layout prints only its disc and its booklet.
   TCDLabel label;
-  label.FCurrentSide = 0;
+  label.SetCurrentSide(0);
   const int zoom = label.FZoom;
   for (const bool booklet : {false, true}) {
     SCOPED_TRACE(booklet ? "disc and booklet" : "disc");
@@ -397,7 +397,7 @@ TEST(PrintCopies, MergeRecordsCountAsPrintedOnlyOnceThePrinterTookTheJob) {
     else
       EXPECT_THROW(PrintLabel(label, *layout, 3, 0, dev, ctx), printer::PrintError);
     EXPECT_EQ(dev.page, 3);  // each pass rendered its own record
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(label.FCustomFields->GetRecord(i)->FPrinted) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(label.FCustomFields->GetRecord(i)->Printed()) << i;
     EXPECT_EQ(modified, 0);
     EXPECT_TRUE(progress.hidden);
     EXPECT_FALSE(label.FPrinting);
@@ -624,7 +624,7 @@ TEST(PrintCancel, CancelAfterTheFirstEntryAbortsAndPutsEverythingBack) {
   TCDLabel label(&canvas);
   label.FBooklet->AddPage();
   label.FBooklet->SetPageIndex(1);
-  label.FCurrentSide = siBack;
+  label.SetCurrentSide(siBack);
   label.SetZoom(150);
   const TPoint discOrigin = label.FDisc->FOrigin;
   const TPoint frontOrigin = label.FFront->FOrigin;
@@ -708,7 +708,7 @@ class TFailingDevice : public TRecordingDevice {
 
 TEST(PrintCancel, AFailureDropsTheJobAndPutsEverythingBack) {
   TCDLabel label;
-  label.FCurrentSide = siDisc;
+  label.SetCurrentSide(siDisc);
   auto layout = NewLayout();
   layout->FPrinterPageSize = false;
   layout->SetCustomPageSize(5, 7);

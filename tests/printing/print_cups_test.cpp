@@ -71,7 +71,7 @@ TEST_F(PrintThroughScheduler, TwoDiscsOnAShippedA4LayoutLandAtTheirPlaces) {
                                      layouttest::DefaultKinds());
   ASSERT_EQ(layout->FPlacedItems.size(), 2u);
   TCDLabel label;
-  label.FFileName = QStringLiteral("/tmp/Two discs.vrx");
+  label.SetFileName(QStringLiteral("/tmp/Two discs.vrx"));
   label.FDisc->FBackgroundColor = canvas::clBlack;
   auto job = printer::CurrentPrinter()->NewJob();
   PrintLabel(label, *layout, 1, 0, *job, Quiet());
@@ -220,7 +220,7 @@ void AddThreeRecords(TCDLabel& label) {
 int PrintedRecords(const TCDLabel& label) {
   int n = 0;
   for (int i = 0; i < label.FCustomFields->RecordCount(); ++i)
-    n += label.FCustomFields->GetRecord(i)->FPrinted ? 1 : 0;
+    n += label.FCustomFields->GetRecord(i)->Printed() ? 1 : 0;
   return n;
 }
 

@@ -147,7 +147,7 @@ TEST(ShippedLayouts, WithBleedEveryLabelIsCoveredByItsArtworkWhole) {
     label.SetPrintOverEdge(true);
     label.SetCutLineStyle(printer::lsNone);
     label.SetFoldLineStyle(printer::lsNone);
-    label.FBusinessCard->FCardShape = 1;  // rounded corners
+    label.FBusinessCard->SetCardShape(1);  // rounded corners
     for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->FBackgroundColor = canvas::clBlack;
     QSizeF page(layout->ToInches(layout->CustomPageWidth()), layout->ToInches(layout->CustomPageHeight()));
     if (layout->FOrientation == 2) page.transpose();

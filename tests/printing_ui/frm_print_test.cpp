@@ -183,8 +183,8 @@ TEST_F(PrintDialog, AddLabelMenuOffersOnlyThePartsTheDesignShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offeredKinds.size() << " kinds");
     for (int side = 0; side < 8; ++side)
-      doc_.Label().GetSide(side)->FVisible =
-          std::find(c.visibleSides.begin(), c.visibleSides.end(), side) != c.visibleSides.end();
+      doc_.Label().GetSide(side)->SetVisible(
+          std::find(c.visibleSides.begin(), c.visibleSides.end(), side) != c.visibleSides.end());
     auto form = Open();
     for (const char* menuName : {"AddLabelMenu", "LabelMenuAdd"}) {
       auto* menu = Child<QMenu>(*form, menuName);
@@ -590,8 +590,8 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
     EXPECT_EQ(doc_.redrawCalls + doc_.resizeCalls, 0) << "nothing is drawn by hand";
     EXPECT_EQ(answers.texts[0], QStringLiteral("Please check your design and select Print again"));
   }
-  doc_.Label().FFrontWidth = 4.75;
-  doc_.Label().FFrontHeight = 4.7;
+  doc_.Label().SetSizeValue(svFrontWidth, 4.75);
+  doc_.Label().SetSizeValue(svFrontHeight, 4.7);
   doc_.Label().UpdateSideSizes();
   {  // 2: the layout's labels of that kind take the design's size; the dialog stays
     auto form = Open();
@@ -659,8 +659,8 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
 
 TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   WriteLayout(dir_.path(), "Fronts", {{1, 10, 10, 40, 20}, {1, 100, 10, 40, 20}});
-  doc_.Label().FFrontWidth = 40 / 25.4;  // no size question on these
-  doc_.Label().FFrontHeight = 20 / 25.4;
+  doc_.Label().SetSizeValue(svFrontWidth, 40 / 25.4);  // no size question on these
+  doc_.Label().SetSizeValue(svFrontHeight, 20 / 25.4);
   doc_.Label().UpdateSideSizes();
   auto form = Open();
   TPrintLayout* layout = form->SelectedLayout();
@@ -939,7 +939,7 @@ TEST_F(PrintDialogToScheduler, PrintingReachesTheQueueWithLayoutCopiesSourceAndM
   WriteLayout(dir_.path(), "Front and disc", {{1, 15, 20, 0, 0}, {4, 60, 160, 0, 0}});
   doc_.Label().FFront->FBackgroundColor = canvas::clBlack;
   doc_.Label().FDisc->FBackgroundColor = canvas::clBlack;
-  doc_.Label().FFileName = QStringLiteral("/tmp/Dialog print.vrx");
+  doc_.Label().SetFileName(QStringLiteral("/tmp/Dialog print.vrx"));
   auto form = Open(QStringLiteral("Front and disc"));
   ASSERT_NE(form->SelectedLayout(), nullptr);
   Child<QSpinBox>(*form, "SpinEdit1")->setValue(2);

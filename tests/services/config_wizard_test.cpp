@@ -63,9 +63,9 @@ void FillSampleTemplate(TCDLabel& label) {
   label.SetMaxLevels(5);
   label.SetColumns(2);
   label.SetColumnSeparators(true);
-  label.GetSide(siInside)->FDrawList = false;
-  label.GetSide(siBooklet)->FDrawList = false;
-  label.FFrontWidth = 5.0;
+  label.GetSide(siInside)->SetDrawList(false);
+  label.GetSide(siBooklet)->SetDrawList(false);
+  label.SetSizeValue(svFrontWidth, 5.0);
   label.SetCutLineStyle(2);
   auto* shape = new TCDShape(label.GetSide(siFront));
   shape->SetBounds(TRect{10, 20, 110, 90});
@@ -256,8 +256,8 @@ TEST_F(ConfigWizard, TheTemplatePageRewritesOnlyTheContentsListSettings) {
   original.SetMaxLevels(7);
   original.SetColumns(4);
   original.SetColumnSeparators(false);
-  original.GetSide(siFront)->FDrawList = false;
-  original.GetSide(siBooklet)->FDrawList = true;
+  original.GetSide(siFront)->SetDrawList(false);
+  original.GetSide(siBooklet)->SetDrawList(true);
   EXPECT_EQ(rewritten.SaveToBytes(false), original.SaveToBytes(false));
   EXPECT_EQ(rewritten.GetSide(siFront)->FObjects->GetCount(), 1);
   EXPECT_DOUBLE_EQ(rewritten.FFrontWidth, 5.0);

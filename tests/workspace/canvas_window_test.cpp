@@ -73,13 +73,13 @@ QImage DrawWindow(TCDLabel& label, QPoint corner, QSize size) {
   const TPoint savedOffset = label.FViewOffset;
   {
     canvas::Canvas c(&picture);
-    label.FCanvas = &c;
-    label.FViewOffset = TPoint{corner.x(), corner.y()};
+    label.SetCanvas(&c);
+    label.SetViewOffset(TPoint{corner.x(), corner.y()});
     label.CurrentSide()->BuildMask();
     label.Redraw();
   }
-  label.FCanvas = saved;
-  label.FViewOffset = savedOffset;
+  label.SetCanvas(saved);
+  label.SetViewOffset(savedOffset);
   label.CurrentSide()->BuildMask();
   return picture;
 }
@@ -145,7 +145,7 @@ TEST_F(CanvasWindowFixture, AWindowDrawsWhatTheWholeCanvasDrawsThere) {
     SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << k.zoom);
     TfrmDoc* doc = NewDoc();
     TCDLabel& label = *doc->FLabel;
-    label.FCurrentSide = static_cast<uint8_t>(k.part);
+    label.SetCurrentSide(k.part);
     if (k.part == siBack) label.FBack->FSpine->SetText(QStringLiteral("Spine text"));
     // Selected objects show their dotted frames, which the windows cut.
     FillPart(label.GetSide(k.part))->SetSelected(true);
@@ -199,7 +199,7 @@ TEST_F(CanvasWindowFixture, TextsBeyondAWindowThatReachIntoItAreDrawn) {
   circled->SetText(QStringLiteral("Around the circle"));
   circled->SetBounds({20, 20, 140, 140});
   side->FObjects->Add(circled);
-  label.FZoom = 100;
+  label.SetZoomOnly(100);
   const TPoint o = side->GetZoomedOrigin();
   const QRect r(o.X + 100, o.Y + 100, 160, 160);
   // The corner on a multiple of 32, as windows are placed.

@@ -361,7 +361,7 @@ TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
     const int zoom = k.zoom;
     SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << zoom);
     TfrmDoc* doc = NewDoc();
-    doc->FLabel->FCurrentSide = static_cast<uint8_t>(k.part);
+    doc->FLabel->SetCurrentSide(k.part);
     if (k.part == siBack) doc->FLabel->FBack->FSpine->SetText(QStringLiteral("Spine text"));
     TCDSide* front = doc->FLabel->GetSide(k.part);
     TObjectShadow shadow;

@@ -51,7 +51,7 @@ struct FieldsEditorTest : EditorFixture {
     for (int i = 0; i < names.size(); ++i) Fields().RenameField(i, names[i]);
     for (int r = 0; r < rows.size(); ++r) {
       TCustomRecord* rec = Fields().AddRecord();
-      rec->FPrinted = used.value(r, false);
+      rec->SetPrinted(used.value(r, false));
       for (int i = 0; i < rows[r].size(); ++i) rec->SetValue(i, rows[r][i]);
     }
   }
@@ -389,7 +389,7 @@ TEST_F(FieldsEditorTest, OkStoresTheTableAsOneUndoStepAndCancelChangesNothing) {
     f.RenameColumn(0, QStringLiteral("Album"));
   }, "Button1"));
   EXPECT_EQ(Fields().GetRecord(0)->GetValue(0), QStringLiteral("Changed"));
-  EXPECT_TRUE(Fields().GetRecord(1)->FPrinted);
+  EXPECT_TRUE(Fields().GetRecord(1)->Printed());
   EXPECT_EQ(Fields().GetFieldName(0), QStringLiteral("ALBUM"));
   EXPECT_EQ(text->GetText(), QStringLiteral("%%Album%%"));
   EXPECT_EQ(doc->UndoCount(), steps + 1);
@@ -397,7 +397,7 @@ TEST_F(FieldsEditorTest, OkStoresTheTableAsOneUndoStepAndCancelChangesNothing) {
   doc->EditUndo1Execute();
   EXPECT_EQ(Fields().GetRecord(0)->GetValue(0), QStringLiteral("One"));
   EXPECT_EQ(Fields().GetFieldName(0), QStringLiteral("TITLE"));
-  EXPECT_FALSE(Fields().GetRecord(1)->FPrinted);
+  EXPECT_FALSE(Fields().GetRecord(1)->Printed());
 }
 
 // OK is a change of the design as such: it is marked modified and takes a step, while a table

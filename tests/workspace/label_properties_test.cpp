@@ -188,7 +188,7 @@ TEST_F(LabelPropertiesTest, LargeLengthsShowWithoutGroupSeparatorsAndReadBack) {
   }
   ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
   SetUnit(2);
-  Label().FDVDWidth = 40.0;  // 1016 mm
+  Label().SetSizeValue(svDVDWidth, 40.0);  // 1016 mm
   auto form = Form(siDVDBox);
   EXPECT_EQ(Field(*form, "Dim1Edit"), QStringLiteral("1016.000"));
   auto* edit = FindByName<QLineEdit>(form.get(), "Dim1Edit");
@@ -316,7 +316,7 @@ TEST_F(LabelPropertiesTest, ObjectsLeftOutsideBySmallerPartsAreMovedBackInside) 
   SetUnit(0);
   for (const bool allowed : {false, true}) {
     labelHost.bools[QStringLiteral("AllowMoveOutside")] = allowed;
-    Label().FFrontWidth = 4.75;
+    Label().SetSizeValue(svFrontWidth, 4.75);
     Label().UpdateSideSizes();
     TCDSide* front = Label().GetSide(siFront);
     const TRect start{front->FRect.Right - 100, 20, front->FRect.Right - 20, 60};

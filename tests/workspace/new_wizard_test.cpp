@@ -300,7 +300,7 @@ TEST(NewWizardDesign, TheAlbumLineBecomesTheTitleOnlyForAnAudioCDJustRead) {
 
 QString WriteTemplate(const QString& path, std::initializer_list<int> hidden) {
   TCDLabel label;
-  for (int side : hidden) label.GetSide(side)->FVisible = false;
+  for (int side : hidden) label.GetSide(side)->SetVisible(false);
   QFile f(path);
   f.open(QIODevice::WriteOnly);
   f.write(label.SaveToBytes(false));

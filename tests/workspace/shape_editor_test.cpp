@@ -186,7 +186,7 @@ TEST_F(ShapeEditorTest, CancelKeepsOnlyWhatApplyWrote) {
 }
 
 TEST_F(ShapeEditorTest, ShapesOnOtherPartsLeaveTheDesignAsItWas) {
-  doc->FLabel->FCurrentSide = 2;  // the back inlay
+  doc->FLabel->SetCurrentSide(2);  // the back inlay
   TCDShape* shape = AddShape(Side(), {30, 30, 90, 90});
   const TPoint frontOrigin = doc->FLabel->GetSide(0)->FOrigin;
   const TPoint backOrigin = Side()->FOrigin;

@@ -75,9 +75,9 @@ const QStringList kTracks = {
     "7. Lanterns  2:59",          "8. Weather Vane  4:40",      "9. Last Train Out  6:02"};
 
 void ShowOnly(TCDLabel& label, std::initializer_list<int> parts) {
-  for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->FVisible = false;
-  for (int p : parts) label.GetSide(p)->FVisible = true;
-  label.FCurrentSide = static_cast<uint8_t>(*parts.begin());
+  for (int i = 0; i < kSideCount; ++i) label.GetSide(i)->SetVisible(false);
+  for (int p : parts) label.GetSide(p)->SetVisible(true);
+  label.SetCurrentSide(*parts.begin());
 }
 
 // A new design as it is: every part, nothing on them (the wizard starts from it).
@@ -128,7 +128,7 @@ void BuildDisc(TCDLabel& label) {
   disc->FObjects->Add(top);
   auto* bottom = new TCDCircledText(disc);
   bottom->FBounds = {26, 26, 440, 440};
-  bottom->FInsideOut = true;
+  bottom->SetInsideOut(true);
   bottom->SetAngle(180);
   bottom->GetRichEdit().LoadRtf(Rtf({"backup disc 1 of 2"}, 16, false, qRgb(120, 30, 20)));
   disc->FObjects->Add(bottom);

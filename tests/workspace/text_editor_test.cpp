@@ -224,13 +224,13 @@ TEST_F(TextEditorTest, InsideOutTurnsTheAngleOnlyOnOk) {
   }));
   // Cancel: the object is as it was, and nothing was recorded.
   EXPECT_EQ(circled->FAngle, 30);
-  EXPECT_FALSE(circled->FInsideOut);
+  EXPECT_FALSE(circled->InsideOut());
   EXPECT_EQ(doc->UndoCount(), 1);
   EXPECT_TRUE(RunEditor(*circled, "Button1", [&](TfrmTextEdit& f) {
     f.Action(QStringLiteral("AInsideOut"))->trigger();
   }));
   EXPECT_EQ(circled->FAngle, -150);
-  EXPECT_TRUE(circled->FInsideOut);
+  EXPECT_TRUE(circled->InsideOut());
   EXPECT_EQ(doc->UndoCount(), 2);
 }
 

@@ -517,7 +517,7 @@ TEST_F(ToolboxTest, LabelItemsRunThePartCommands) {
   Find<TmbTBXButton>("tboxTextMore")->click();
   EXPECT_EQ(commands, QStringList{QStringLiteral("AProperties")});
   // The document window checks the item of its current part (disc: item 6).
-  doc->FLabel->FCurrentSide = 3;
+  doc->FLabel->SetCurrentSide(3);
   doc->RefreshCommands();
   EXPECT_TRUE(Find<TmbTBXButton>("tboxLabelsDisk")->isChecked());
 }
@@ -556,7 +556,7 @@ TEST_F(ToolboxTest, PrintLayoutsWithLabelsAreListedAndOneChoiceIsOneStep) {
   EXPECT_NEAR(doc->FLabel->FFrontWidth, 5.5, 1e-9);
   EXPECT_EQ(doc->UndoCount(), 1);
 
-  doc->FLabel->FFrontWidth = 4.75;
+  doc->FLabel->SetSizeValue(svFrontWidth, 4.75);
   emit list->activated(0);
   EXPECT_NEAR(doc->FLabel->FFrontWidth, 5.5, 1e-9);
   EXPECT_NEAR(doc->FLabel->FFrontHeight, 5.25, 1e-9);

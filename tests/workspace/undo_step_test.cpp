@@ -179,7 +179,7 @@ TEST(UndoStep, BookletPagesStepOnTheirOwnLists) {
   DocWindows w;
   TfrmDoc* doc = w.NewDoc();
   doc->resize(700, 600);
-  doc->FLabel->FCurrentSide = static_cast<uint8_t>(siBooklet);
+  doc->FLabel->SetCurrentSide(siBooklet);
   auto* booklet = static_cast<TBooklet*>(doc->FLabel->GetSide(siBooklet));
   booklet->AddPage();
   booklet->SetPageIndex(1);

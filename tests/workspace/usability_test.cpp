@@ -54,8 +54,8 @@ TEST(Usability, ToolboxListsExactlyThePartsTheDesignUses) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
-  doc->FLabel->GetSide(siSleeve)->FVisible = false;
-  doc->FLabel->GetSide(siBusinessCard)->FVisible = false;
+  doc->FLabel->GetSide(siSleeve)->SetVisible(false);
+  doc->FLabel->GetSide(siBusinessCard)->SetVisible(false);
   w->RefreshPartCommands();
   for (const char* name : {"tboxLabelsFront", "tboxLabelsInside", "tboxLabelsBack", "tboxLabelsDVD",
                            "tboxLabelsBooklet", "tboxLabelsDisk"})
@@ -63,7 +63,7 @@ TEST(Usability, ToolboxListsExactlyThePartsTheDesignUses) {
   EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
   EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsBusiness"))->isHidden());
   EXPECT_FALSE(w->Action(QStringLiteral("AViewSleeve"))->isVisible());
-  doc->FLabel->GetSide(siSleeve)->FVisible = true;
+  doc->FLabel->GetSide(siSleeve)->SetVisible(true);
   w->RefreshPartCommands();
   EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
 }
@@ -298,7 +298,7 @@ TEST(Usability, SwitchingTabsShowsThePartsOfTheDesignShown) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* first = w->GetActiveDocument();
-  first->FLabel->GetSide(siSleeve)->FVisible = false;
+  first->FLabel->GetSide(siSleeve)->SetVisible(false);
   w->RefreshPartCommands();
   w->ANewExecute();  // a second design using every part
   ASSERT_EQ(w->DocumentCount(), 2);

@@ -407,7 +407,7 @@ void TfrmFieldsEditor::LoadFields(const TCustomFields& fields) {
   for (int r = 0; r < records; ++r) {
     const TCustomRecord* rec = fields.GetRecord(r);
     AdvStringGrid1->setItem(r, 0, new TNumberItem);
-    AdvStringGrid1->setItem(r, 1, NewUsedItem(rec && rec->FPrinted));
+    AdvStringGrid1->setItem(r, 1, NewUsedItem(rec && rec->Printed()));
     if (!rec) continue;
     for (int i = 0; i < fields.FieldCount(); ++i) {
       const QString v = rec->GetValue(i);

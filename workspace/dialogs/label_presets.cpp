@@ -24,30 +24,26 @@ namespace labelprops {
 
 namespace {
 
-// The label value behind each length of each entry (nullptr: none).
-using TMember = double TCDLabel::*;
-const std::array<std::array<TMember, 4>, kEntryCount>& EntryMembers() {
-  static const std::array<std::array<TMember, 4>, kEntryCount> members{{
-      {&TCDLabel::FFrontWidth, &TCDLabel::FFrontHeight, nullptr, nullptr},
-      {&TCDLabel::FFrontWidth, &TCDLabel::FFrontHeight, nullptr, nullptr},
-      {&TCDLabel::FBackWidth, &TCDLabel::FBackHeight, &TCDLabel::FBackSpineWidth, nullptr},
-      {&TCDLabel::FDVDWidth, &TCDLabel::FDVDHeight, &TCDLabel::FDVDSpineWidth, nullptr},
-      {&TCDLabel::FBookletWidth, &TCDLabel::FBookletHeight, nullptr, nullptr},
-      {&TCDLabel::FDiscDiameter, &TCDLabel::FDiscHoleDiameter, nullptr, nullptr},
-      {&TCDLabel::FCardWidth, &TCDLabel::FCardHeight, &TCDLabel::FCardHoleDiameter,
-       &TCDLabel::FCardCornerDiameter},
-      {&TCDLabel::FSleeveWidth, &TCDLabel::FSleeveHeight, nullptr, nullptr},
-  }};
-  return members;
-}
+// The label's size value behind each length of each entry (-1: none).
+constexpr int kNoSize = -1;
+constexpr std::array<std::array<int, 4>, kEntryCount> kEntrySizes{{
+    {svFrontWidth, svFrontHeight, kNoSize, kNoSize},
+    {svFrontWidth, svFrontHeight, kNoSize, kNoSize},
+    {svBackWidth, svBackHeight, svBackSpineWidth, kNoSize},
+    {svDVDWidth, svDVDHeight, svDVDSpineWidth, kNoSize},
+    {svBookletWidth, svBookletHeight, kNoSize, kNoSize},
+    {svDiscDiameter, svDiscHoleDiameter, kNoSize, kNoSize},
+    {svCardWidth, svCardHeight, svCardHoleDiameter, svCardCornerDiameter},
+    {svSleeveWidth, svSleeveHeight, kNoSize, kNoSize},
+}};
 
 // The side index of each entry.
 constexpr std::array<int, kEntryCount> kSideOfEntry{siFront, siInside, siBack, siDVDBox,
                                                     siBooklet, siDisc, siBusinessCard, siSleeve};
 
-const TLabelSizeValue* SizeValueOf(TMember member) {
+const TLabelSizeValue* SizeValueOf(int index) {
   for (const TLabelSizeValue& v : kLabelSizeValues)
-    if (v.Member == member) return &v;
+    if (v.Index == index) return &v;
   return nullptr;
 }
 
@@ -136,31 +132,30 @@ void ConvertPreset(TPreset& preset, int unit) {
 
 TPreset PresetFromLabel(const TCDLabel& label) {
   TPreset p;
-  const auto& members = EntryMembers();
   for (int e = 0; e < kEntryCount; ++e) {
     TPresetEntry& entry = p.Entries[static_cast<size_t>(e)];
     const TCDSide* side = label.GetSide(kSideOfEntry[static_cast<size_t>(e)]);
     entry.Visible = side != nullptr && side->FVisible;
     for (size_t d = 0; d < 4; ++d)
-      if (const TMember m = members[static_cast<size_t>(e)][d]) entry.Dim[d] = label.*m;
+      if (const int size = kEntrySizes[static_cast<size_t>(e)][d]; size != kNoSize)
+        entry.Dim[d] = label.SizeValue(size);
   }
-  p.Entries[enBusinessCard].Val1 = label.FBusinessCard->FCardShape;
+  p.Entries[enBusinessCard].Val1 = label.FBusinessCard->CardShape();
   return p;
 }
 
 void ApplyPresetToLabel(const TPreset& preset, TCDLabel& label) {
-  const auto& members = EntryMembers();
   const int unit = ValidUnit(preset.Units);
   for (int e = 0; e < kEntryCount; ++e) {
     const TPresetEntry& entry = preset.Entries[static_cast<size_t>(e)];
     if (TCDSide* side = label.GetSide(kSideOfEntry[static_cast<size_t>(e)])) side->SetVisible(entry.Visible);
     if (e == enInside) continue;  // the inside has the front's size
     for (size_t d = 0; d < 4; ++d) {
-      const TMember m = members[static_cast<size_t>(e)][d];
-      if (!m) continue;
+      const int size = kEntrySizes[static_cast<size_t>(e)][d];
+      if (size == kNoSize) continue;
       const double inches = entry.Dim[d] * UnitFactor(unit, 0);
-      const TLabelSizeValue* value = SizeValueOf(m);
-      if (value != nullptr && value->Allows(inches)) label.*m = inches;
+      const TLabelSizeValue* value = SizeValueOf(size);
+      if (value != nullptr && value->Allows(inches)) label.SetSizeValue(size, inches);
     }
   }
   label.FBusinessCard->SetCardShape(preset.Entries[enBusinessCard].Val1);

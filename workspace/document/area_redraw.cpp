@@ -65,13 +65,13 @@ bool RedrawArea(TCDLabel& label, canvas::Canvas& canvas, QImage& picture, const 
     ~TRestore() {
       canvas.SetTarget(nullptr);
       std::swap(side->FMask, maskWindow);
-      label.FViewOffset = offset;
+      label.SetViewOffset(offset);
       canvas.SetTarget(&picture);
     }
   } restore{label, side, canvas, picture, QImage(), label.FViewOffset};
   restore.maskWindow = std::move(maskWindow);
   std::swap(side->FMask, restore.maskWindow);
-  label.FViewOffset = TPoint{corner.x(), corner.y()};
+  label.SetViewOffset(TPoint{corner.x(), corner.y()});
   canvas.SetTarget(&window);
   label.Redraw();
   return true;

@@ -28,11 +28,11 @@ QString TDocument::FileName() const { return FUntitled ? QString() : FLabel->FFi
 
 void TDocument::SetFileName(const QString& path) {
   FUntitled = path.isEmpty();
-  FLabel->FFileName = path;
+  FLabel->SetFileName(path);
 }
 
 void TDocument::SetUntitledName(const QString& name) {
-  if (FUntitled) FLabel->FFileName = name;
+  if (FUntitled) FLabel->SetFileName(name);
 }
 
 QString TDocument::Caption() const { return QFileInfo(FLabel->FFileName).fileName(); }

@@ -26,7 +26,7 @@ class TDocument {
   const TUndoHistory& History() const { return *FUndo; }
   // The view told after every change of the design, with its kind (the label's observer);
   // nullptr: none, the label redraws itself.
-  void SetView(std::function<void(TLabelChange)> onChange) { FLabel->FOnChange = std::move(onChange); }
+  void SetView(std::function<void(TLabelChange)> onChange) { FLabel->SetOnChange(std::move(onChange)); }
 
   // ---- name ----
   // The design's path; empty while untitled. The label's name is the one copy of it: while

@@ -193,9 +193,9 @@ bool PlaceCanvasWindow(TCDLabel& label, QImage& picture, canvas::Canvas& canvas,
     picture = std::move(fresh);
     canvas.SetTarget(&picture);
   }
-  label.FViewOffset = corner;
+  label.SetViewOffset(corner);
   view.SetPictureOrigin(window.topLeft());
-  label.FCanvas = &canvas;
+  label.SetCanvas(&canvas);
   label.CurrentSide()->BuildMask();
   return true;
 }

@@ -458,7 +458,7 @@ void TfrmTextEdit::Fill() {
   btnColorButton->SetColor(FEdit->CharAttributes(0).color);
   btnBackColor->SetColor(FText->FBackColor);
   btnFrameColor->SetColor(FText->FFrameColor);
-  if (auto* c = dynamic_cast<TCDCircledText*>(FText)) FInsideOut = c->FInsideOut;
+  if (auto* c = dynamic_cast<TCDCircledText*>(FText)) FInsideOut = c->InsideOut();
   Action(QStringLiteral("AInsideOut"))->setChecked(FInsideOut);
   Memo1->selectAll();
   seFrameWidth->setValue(FText->FFrameWidth);
