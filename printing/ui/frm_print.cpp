@@ -391,10 +391,8 @@ void TPrintLayoutForm::ConnectHandlers() {
 void TPrintLayoutForm::SetKindPicture(int kind, const QImage& picture) {
   for (auto& item : FItems) {
     if (item->FKind != kind) continue;
-    item->FPicture = picture;
-    item->FUnits = 0;
-    item->FWidth = static_cast<double>(picture.width()) / ScreenPPI;
-    item->FHeight = static_cast<double>(picture.height()) / ScreenPPI;
+    item->SetThumbnail(picture, static_cast<double>(picture.width()) / ScreenPPI,
+                       static_cast<double>(picture.height()) / ScreenPPI, 0);
     FLabels->SetKindPicture(*item);
   }
 }
@@ -621,7 +619,7 @@ bool TPrintLayoutForm::AskSaveModified(bool canCancel) {
 void TPrintLayoutForm::NewAExecute() {
   const int units = GetSettings() ? CurrentMeasUnit() : 0;
   auto layout = TPrintLayout::CreateNew(Tr(IDS_48), 1, units, FItems);
-  layout->FNew = true;
+  layout->MarkNew();
   TPrintLayout* raw = layout.get();
   FLayouts.push_back(std::move(layout));
   FillLayoutsList();
@@ -757,7 +755,7 @@ bool TPrintLayoutForm::AddImportedLayout(
     return false;
   }
   // An imported layout is new until the dialog closes: it stays listed without labels.
-  layout->FNew = true;
+  layout->MarkNew();
   TPrintLayout* raw = layout.get();
   FLayouts.push_back(std::move(layout));
   FillLayoutsList();
@@ -851,7 +849,7 @@ void TPrintLayoutForm::ImportURLAExecute() {
 
 void TPrintLayoutForm::ShowOrientation(int o) {
   FOrientation = o;
-  if (TPrintLayout* layout = SelectedLayout()) layout->FOrientation = o;
+  if (TPrintLayout* layout = SelectedLayout()) layout->SetOrientation(o);
   Image1->setChecked(o == 1);
   Image2->setChecked(o == 2);
   Panel2->setFrameShadow(o == 1 ? QFrame::Sunken : QFrame::Raised);
@@ -880,7 +878,7 @@ void TPrintLayoutForm::OrientationClick(int tag) {
 void TPrintLayoutForm::LayoutNameChange() {
   TPrintLayout* layout = SelectedLayout();
   if (FUpdating || !layout) return;
-  layout->FName = LayoutName->text();
+  layout->SetName(LayoutName->text());
   FLastLayoutName = layout->FName;
   {
     const QSignalBlocker block(LayoutsLB);
@@ -911,7 +909,7 @@ void TPrintLayoutForm::CheckBox1Click() {
   Edit2->setEnabled(!CheckBox1->isChecked());
   Edit3->setEnabled(!CheckBox1->isChecked());
   if (FUpdating || !layout) return;
-  layout->FPrinterPageSize = CheckBox1->isChecked();
+  layout->SetPrinterPageSize(CheckBox1->isChecked());
   MarkModified();
   PrepareSheet();
   DrawSheet();
@@ -936,7 +934,7 @@ void TPrintLayoutForm::Edit2Change() {
 void TPrintLayoutForm::MediaTypeCBChange() {
   TPrintLayout* layout = SelectedLayout();
   if (FUpdating || !layout || MediaTypeCB->currentIndex() < 0) return;
-  layout->FMediaType = MediaTypeCB->currentData().toInt();
+  layout->SetMediaType(MediaTypeCB->currentData().toInt());
   try {
     printer::SetMediaType(layout->FMediaType);
   } catch (const std::exception& e) {

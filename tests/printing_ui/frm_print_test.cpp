@@ -63,7 +63,7 @@ struct TPlaced {
 void WriteLayout(const QString& folder, const QString& name, const std::vector<TPlaced>& labels,
                  int units = 2, int mediaType = 0) {
   auto layout = TPrintLayout::CreateNew(name, 1, units, Kinds());
-  layout->FMediaType = mediaType;
+  layout->SetMediaType(mediaType);
   for (const TPlaced& p : labels)
     layout->AddItem(p.kind, p.aligned, p.left, p.top, p.width, p.height, p.alignWith, p.alignTo);
   layout->SaveToFile(folder + '/' + name + ".xml");
@@ -200,7 +200,7 @@ TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientatio
   WriteLayout(dir_.path(), "Custom", {{1, 0.5, 0.5, 0, 0}}, 0);
   {
     auto layout = TPrintLayout::Create(dir_.path() + "/Custom.xml", Kinds());
-    layout->FPrinterPageSize = false;
+    layout->SetPrinterPageSize(false);
     layout->SetCustomPageSize(8.5, 11);
     layout->SaveToFile(dir_.path() + "/Custom.xml");
   }
@@ -285,7 +285,7 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   WriteLayout(dir_.path(), "Shop", {{1, 10, 10, 0, 0}, {4, 20, 150, 0, 0}});
   {
     auto named = TPrintLayout::Create(dir_.path() + "/Shop.xml", Kinds());
-    named->FName = QStringLiteral("Shop/sheet");
+    named->SetName(QStringLiteral("Shop/sheet"));
     named->SaveToFile(dir_.path() + "/Shop.xml");
   }
   auto form = Open();
