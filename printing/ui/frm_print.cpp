@@ -91,38 +91,7 @@ const QList<TActionRow<TPrintLayoutForm>>& PrintFormActionRows() {
   return rows;
 }
 
-TPrintLayoutForm::PreviewHook& PreviewHookRef() {
-  static TPrintLayoutForm::PreviewHook hook;
-  return hook;
-}
-TPrintLayoutForm::PrinterChooser& ChooserRef() {
-  static TPrintLayoutForm::PrinterChooser chooser;
-  return chooser;
-}
-TPrintLayoutForm::UrlAsker& UrlAskerRef() {
-  static TPrintLayoutForm::UrlAsker asker;
-  return asker;
-}
-
 }  // namespace
-
-TPrintLayoutForm::PreviewHook TPrintLayoutForm::SetPreviewHook(PreviewHook hook) {
-  PreviewHook old = std::move(PreviewHookRef());
-  PreviewHookRef() = std::move(hook);
-  return old;
-}
-
-TPrintLayoutForm::UrlAsker TPrintLayoutForm::SetUrlAsker(UrlAsker asker) {
-  UrlAsker old = std::move(UrlAskerRef());
-  UrlAskerRef() = std::move(asker);
-  return old;
-}
-
-TPrintLayoutForm::PrinterChooser TPrintLayoutForm::SetPrinterChooser(PrinterChooser chooser) {
-  PrinterChooser old = std::move(ChooserRef());
-  ChooserRef() = std::move(chooser);
-  return old;
-}
 
 // ---- construction ---------------------------------------------------------------------------
 
@@ -709,15 +678,9 @@ void TPrintLayoutForm::ApplyCompactMode() {
 }
 
 void TPrintLayoutForm::PrintSetupAExecute() {
-  const QStringList names = printer::PrinterNames();
-  const QString current = printer::CurrentPrinter()->Name();
-  QString chosen;
-  if (ChooserRef()) {
-    chosen = ChooserRef()(this, names, current);
-  } else if (ExecutePrinterSetup(this)) {
-    // Printer Setup: printer, paper, orientation and paper source.
-    chosen = printer::CurrentPrinter()->Name();
-  }
+  // Printer Setup: printer, paper, orientation and paper source.
+  if (!ExecutePrinterSetup(this)) return;
+  const QString chosen = printer::CurrentPrinter()->Name();
   if (chosen.isEmpty() || !printer::SelectPrinter(chosen)) return;
   Edit1->setText(printer::CurrentPrinter()->Name());
   ApplyPrinterOrientation();
@@ -776,33 +739,8 @@ void TPrintLayoutForm::ImportFileAExecute() {
 }
 
 void TPrintLayoutForm::ImportURLAExecute() {
-  QString url;
-  if (UrlAskerRef()) {
-    url = UrlAskerRef()(this);
-  } else {
-    QDialog ask(this);
-    ask.setObjectName(QStringLiteral("UrlDialog"));
-    ask.setWindowTitle(Tr(IDS_74));
-    auto* layout = new QGridLayout(&ask);
-    auto* prompt = new QLabel(Tr(IDS_75), &ask);
-    auto* edit = new TmbTBXEdit(&ask);
-    edit->setObjectName(QStringLiteral("edUrl"));
-    edit->setMinimumWidth(360);
-    auto* ok = new TmbTBXButton(&ask);
-    ok->setObjectName(QStringLiteral("OKB"));
-    ok->setText(Tr(kSetupOk));
-    ok->setDefault(true);
-    auto* cancel = new TmbTBXButton(&ask);
-    cancel->setObjectName(QStringLiteral("CancelB"));
-    cancel->setText(Tr(kSetupCancel));
-    layout->addWidget(prompt, 0, 0, 1, 3);
-    layout->addWidget(edit, 1, 0, 1, 3);
-    layout->addWidget(ok, 2, 1);
-    layout->addWidget(cancel, 2, 2);
-    connect(ok, &QPushButton::clicked, &ask, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, &ask, &QDialog::reject);
-    if (ask.exec() == QDialog::Accepted) url = edit->text();
-  }
+  // The address as typed; nothing typed or the question closed adds nothing.
+  QString url = dialogs::Chooser().Text(this, Tr(IDS_74), Tr(IDS_75), QString()).value_or(QString());
   url = url.trimmed();
   if (url.isEmpty()) return;
   TLayoutDownloadOptions options;
@@ -1122,8 +1060,7 @@ void TPrintLayoutForm::mbTBXButton1Click() {
   if (!PrintOnPreview(FDoc.Label(), *layout, preview.Preview(), this)) return;
   FLastLayoutName = layout->FName;
   StoreSetting("LastPrintLayout", FLastLayoutName);
-  const bool print = PreviewHookRef() ? PreviewHookRef()(preview) : ShowPrintPreview(preview);
-  if (print) OKBClick();
+  if (ShowPrintPreview(preview)) OKBClick();
 }
 
 

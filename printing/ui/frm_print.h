@@ -89,18 +89,6 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   bool LayoutModified() const { return FModifiedLayout != nullptr; }
   const TPrintLayoutArray& Layouts() const { return FLayouts; }
 
-  // ---- test hooks (nullptr: the real windows) ----------------------------------------------
-  // Shows the preview of the selected layout; true when the user chose Print there.
-  using PreviewHook = std::function<bool(TfrmPrintPreview& preview)>;
-  static PreviewHook SetPreviewHook(PreviewHook hook);
-  // Chooses a printer among names; an empty answer keeps the current one.
-  using PrinterChooser = std::function<QString(QWidget* parent, const QStringList& names,
-                                               const QString& current)>;
-  static PrinterChooser SetPrinterChooser(PrinterChooser chooser);
-  // Asks for the address of a layout to download; empty: cancelled.
-  using UrlAsker = std::function<QString(QWidget* parent)>;
-  static UrlAsker SetUrlAsker(UrlAsker asker);
-
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -103,6 +104,43 @@ class ScopedFileAnswers : public dialogs::TChooser {
   }
   std::deque<QString> names_;
   std::deque<int> filters_;
+  size_t expected_;
+  dialogs::TChooser* previous_ = nullptr;
+};
+
+// Answers the text prompts (dialogs::Chooser().Text) with the given texts, in order; an empty
+// optional is the prompt closed with Cancel. The titles and prompts asked are kept.
+class ScopedTextAnswers : public dialogs::TChooser {
+ public:
+  explicit ScopedTextAnswers(std::deque<std::optional<QString>> answers)
+      : answers_(std::move(answers)), expected_(answers_.size()) {
+    previous_ = dialogs::SetChooser(this);
+  }
+  ~ScopedTextAnswers() override {
+    dialogs::SetChooser(previous_);
+    EXPECT_GE(titles.size(), expected_) << "a text prompt the test answers never came";
+  }
+  ScopedTextAnswers(const ScopedTextAnswers&) = delete;
+  ScopedTextAnswers& operator=(const ScopedTextAnswers&) = delete;
+
+  std::optional<QString> Text(QWidget*, const QString& title, const QString& prompt,
+                              const QString&) override {
+    titles.push_back(title);
+    prompts.push_back(prompt);
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unexpected text prompt: " << title.toStdString();
+      return std::nullopt;
+    }
+    std::optional<QString> answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+
+  std::vector<QString> titles;
+  std::vector<QString> prompts;
+
+ private:
+  std::deque<std::optional<QString>> answers_;
   size_t expected_;
   dialogs::TChooser* previous_ = nullptr;
 };
