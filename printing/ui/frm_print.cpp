@@ -47,6 +47,7 @@
 #include "printing/ui/frm_print_preview.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
+#include "printing/ui/layout_files.h"
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "services/frm_tutorial_balloon.h"
@@ -78,15 +79,15 @@ const QList<TActionRow<TPrintLayoutForm>>& PrintFormActionRows() {
   using F = TPrintLayoutForm;
   static const QList<TActionRow<F>> rows = {
       {{"SimpleA", kActSimple, nullptr, nullptr, nullptr, 0, true}, &F::SimpleAExecute},
-      {{"NewA", kActNew}, &F::NewAExecute},
-      {{"DeleteA", kActDelete}, &F::DeleteAExecute},
-      {{"SaveA", kActSave}, &F::SaveAExecute},
+      {{"NewA", kActNew}, [](F& f, QAction*) { f.Files().New(); }},
+      {{"DeleteA", kActDelete}, [](F& f, QAction*) { f.Files().Delete(); }},
+      {{"SaveA", kActSave}, [](F& f, QAction*) { f.Files().Save(); }},
       {{"PrintSetupA", kActPrintSetup}, &F::PrintSetupAExecute},
       {{"ImportFileA", kActImportFile, nullptr, nullptr, nullptr, 0, false, kHintImportFile},
-       &F::ImportFileAExecute},
+       [](F& f, QAction*) { f.Files().ImportFile(); }},
       {{"ImportURLA", kActImportUrl, nullptr, nullptr, nullptr, 0, false, kHintImportUrl},
-       &F::ImportURLAExecute},
-      {{"ExportA", kActExport, nullptr, nullptr, nullptr, 0, false, kHintExport}, &F::ExportAExecute},
+       [](F& f, QAction*) { f.Files().ImportUrl(); }},
+      {{"ExportA", kActExport, nullptr, nullptr, nullptr, 0, false, kHintExport}, [](F& f, QAction*) { f.Files().Export(); }},
   };
   return rows;
 }
@@ -101,6 +102,8 @@ TPrintLayoutForm::TPrintLayoutForm(TDocContext& doc, QWidget* parent) : QDialog(
   setProperty(kHelpContextProperty, 1550);
   for (int k = 1; k <= 8; ++k)
     FItems.push_back(std::make_shared<TPrintItem>(k, 0, 0, 0, PrintKindName(k)));
+  TLayoutFiles::THost& filesHost = *this;
+  FFiles = std::make_unique<TLayoutFiles>(filesHost, FItems, this);
   BuildControls();
   ConnectHandlers();
   ApplyFormTexts(this);
@@ -370,11 +373,7 @@ void TPrintLayoutForm::LoadLayouts(const QString& folder) {
   FUpdating = true;
   LayoutsLB->clear();
   FUpdating = false;
-  FModifiedLayout = nullptr;
-  FLayouts.clear();
-  QStringList warnings;
-  FLayouts = LoadLayoutsFromFolder(folder.isEmpty() ? GetLayoutsFolder() : folder, FItems, &warnings);
-  for (const QString& w : warnings) qWarning("%s", qPrintable(w));
+  FFiles->Load(folder);
   FillLayoutsList();
 }
 
@@ -383,8 +382,9 @@ void TPrintLayoutForm::FillLayoutsList() {
   LayoutsLB->clear();
   // A row holds its layout's place in FLayouts, which is refilled here after every change of
   // FLayouts: a row never outlives what it names.
-  for (size_t i = 0; i < FLayouts.size(); ++i) {
-    const TPrintLayout& layout = *FLayouts[i];
+  const TPrintLayoutArray& layouts = FFiles->Layouts();
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    const TPrintLayout& layout = *layouts[i];
     if (layout.FPlacedItems.empty() && !layout.FNew) continue;
     auto* item = new QTreeWidgetItem(LayoutsLB, {layout.FName});
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
@@ -396,7 +396,8 @@ TPrintLayout* TPrintLayoutForm::LayoutOfRow(const QTreeWidgetItem* row) const {
   if (!row) return nullptr;
   bool ok = false;
   const qulonglong i = row->data(0, Qt::UserRole).toULongLong(&ok);
-  return ok && i < FLayouts.size() ? FLayouts[i].get() : nullptr;
+  const TPrintLayoutArray& layouts = FFiles->Layouts();
+  return ok && i < layouts.size() ? layouts[i].get() : nullptr;
 }
 
 QTreeWidgetItem* TPrintLayoutForm::RowOfLayout(const TPrintLayout* layout) const {
@@ -463,7 +464,7 @@ void TPrintLayoutForm::StartPrintTutorial() {
 void TPrintLayoutForm::done(int result) {
   CloseTutorial();
   // A download under way ends with the dialog; its result is not written.
-  if (FCancelTransfer) FCancelTransfer();
+  FFiles->CancelTransfer();
   QDialog::done(result);
 }
 
@@ -489,7 +490,7 @@ void TPrintLayoutForm::SelectLayoutByName(const QString& name) {
 void TPrintLayoutForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
 
 void TPrintLayoutForm::reject() {
-  if (AskSaveModified(true)) QDialog::reject();
+  if (FFiles->AskSaveModified(true)) QDialog::reject();
 }
 
 void TPrintLayoutForm::CancelBClick() { reject(); }
@@ -500,7 +501,7 @@ void TPrintLayoutForm::LayoutsLBSelectItem() {
   if (FUpdating) return;
   pb->SetSuspended(true);
   // The layout that loses the selection: its changes are saved or dropped first.
-  if (FModifiedLayout && FModifiedLayout != SelectedLayout()) AskSaveModified(false);
+  if (FFiles->Modified() && FFiles->ModifiedLayout() != SelectedLayout()) FFiles->AskSaveModified(false);
   TPrintLayout* layout = SelectedLayout();
   if (layout) FLastLayoutName = layout->FName;
   for (QWidget* w : std::initializer_list<QWidget*>{LayoutName, UnitsCB, CheckBox1, Edit2, Edit3,
@@ -543,102 +544,22 @@ void TPrintLayoutForm::UpdateLayoutCommands() {
   Button1->setEnabled(any);
 }
 
-void TPrintLayoutForm::MarkModified() {
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  SaveA->setEnabled(true);
-  FModifiedLayout = layout;
-}
+void TPrintLayoutForm::MarkModified() { FFiles->MarkModified(); }
 
-bool TPrintLayoutForm::AskSaveModified(bool canCancel) {
-  bool answer = true;
-  if (FModifiedLayout) {
-    TPrintLayout* layout = FModifiedLayout;
-    const QString text = Tr(IDS_20).arg(layout->FName) + u'\n' + Tr(IDS_21);
-    const int r = dialogs::MessageDlg(text, dialogs::mtConfirmation,
-                                      canCancel ? dialogs::mbYesNoCancel : dialogs::mbYesNo, this);
-    if (r == dialogs::mrYes) {
-      try {
-        layout->Save();
-      } catch (const std::exception& e) {
-        dialogs::ShowError(QString::fromUtf8(e.what()), this);
-        answer = false;
-      }
-    } else if (r == dialogs::mrNo) {
-      if (!canCancel) {
-        try {
-          layout->Reload();
-        } catch (const std::exception& e) {
-          qWarning("%s", e.what());
-        }
-        if (QTreeWidgetItem* row = RowOfLayout(layout)) {
-          const QSignalBlocker block(LayoutsLB);
-          row->setText(0, layout->FName);
-        }
-      }
-    } else {
-      answer = false;
-    }
-  }
-  SaveA->setEnabled(!answer);
-  if (answer) FModifiedLayout = nullptr;
-  return answer;
-}
-
-void TPrintLayoutForm::NewAExecute() {
-  const int units = GetSettings() ? CurrentMeasUnit() : 0;
-  auto layout = TPrintLayout::CreateNew(Tr(IDS_48), 1, units, FItems);
-  layout->MarkNew();
-  TPrintLayout* raw = layout.get();
-  FLayouts.push_back(std::move(layout));
+void TPrintLayoutForm::LayoutsChanged(const TPrintLayout* select) {
   FillLayoutsList();
-  SelectLayoutRow(raw);
-  SaveA->setEnabled(true);
-  FModifiedLayout = SelectedLayout();
+  if (select)
+    SelectLayoutRow(select);
+  else
+    LayoutsLBSelectItem();
 }
 
-void TPrintLayoutForm::DeleteAExecute() {
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  if (dialogs::MessageDlg(Tr(IDS_49).arg(layout->FName), dialogs::mtConfirmation, dialogs::mbYesNo,
-                          this) != dialogs::mrYes)
-    return;
-  const QString file = layout->FFileName;
-  if (!file.isEmpty() && QFileInfo::exists(file)) {
-    QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
-    if (!QFile::remove(file)) {
-      dialogs::ShowError(Tr(IDS_50).arg(file), this);
-      return;
-    }
-  }
-  if (FModifiedLayout == layout) FModifiedLayout = nullptr;
-  SaveA->setEnabled(FModifiedLayout != nullptr);
-  {
-    const QSignalBlocker block(LayoutsLB);
-    LayoutsLB->setCurrentItem(nullptr);
-  }
-  for (auto it = FLayouts.begin(); it != FLayouts.end(); ++it)
-    if (it->get() == layout) {
-      FLayouts.erase(it);
-      break;
-    }
-  FillLayoutsList();
-  LayoutsLBSelectItem();
+void TPrintLayoutForm::LayoutRenamed(const TPrintLayout& layout) {
+  const QSignalBlocker block(LayoutsLB);
+  if (QTreeWidgetItem* row = RowOfLayout(&layout)) row->setText(0, layout.FName);
 }
 
-void TPrintLayoutForm::SaveAExecute() {
-  SaveA->setEnabled(false);
-  FModifiedLayout = nullptr;
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  try {
-    layout->Save();
-  } catch (const std::exception& e) {
-    SaveA->setEnabled(true);
-    FModifiedLayout = layout;
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-  }
-}
+void TPrintLayoutForm::ModifiedChanged() { SaveA->setEnabled(FFiles->Modified()); }
 
 void TPrintLayoutForm::SimpleAExecute() {
   FLabels->SelectLabel(-1);
@@ -688,101 +609,6 @@ void TPrintLayoutForm::PrintSetupAExecute() {
   DrawSheet();
 }
 
-void TPrintLayoutForm::ExportAExecute() {
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  dialogs::FileChoice choice;
-  choice.caption = Tr(kSaveTitle);
-  choice.fileName = ExportLayoutFileName(*layout);
-  choice.filters = QStringList{Tr(kFilterXml)};
-  choice.defaultSuffix = QStringLiteral("xml");
-  const QString file = dialogs::Chooser().SaveFile(this, choice);
-  if (file.isEmpty()) return;
-  try {
-    // A copy: the layout keeps its own file.
-    layout->SaveToFile(file);
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-  }
-}
-
-bool TPrintLayoutForm::AddImportedLayout(
-    const std::function<std::unique_ptr<TPrintLayout>(const QString& newName, int units)>& import) {
-  const int units = GetSettings() ? CurrentMeasUnit() : 0;
-  std::unique_ptr<TPrintLayout> layout;
-  try {
-    // What is no layout adds nothing to the dialog or the layouts folder.
-    layout = import(Tr(IDS_48), units);
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-    return false;
-  }
-  // An imported layout is new until the dialog closes: it stays listed without labels.
-  layout->MarkNew();
-  TPrintLayout* raw = layout.get();
-  FLayouts.push_back(std::move(layout));
-  FillLayoutsList();
-  SelectLayoutRow(raw);
-  return true;
-}
-
-void TPrintLayoutForm::ImportFileAExecute() {
-  dialogs::FileChoice choice;
-  choice.caption = Tr(kOpenTitle);
-  choice.filters = QStringList{Tr(kFilterXml)};
-  choice.defaultSuffix = QStringLiteral("xml");
-  const QString file = dialogs::Chooser().OpenFile(this, choice);
-  if (file.isEmpty()) return;
-  AddImportedLayout([&](const QString& newName, int units) {
-    return ImportLayoutFile(file, newName, units, FItems);
-  });
-}
-
-void TPrintLayoutForm::ImportURLAExecute() {
-  // The address as typed; nothing typed or the question closed adds nothing.
-  QString url = dialogs::Chooser().Text(this, Tr(IDS_74), Tr(IDS_75), QString()).value_or(QString());
-  url = url.trimmed();
-  if (url.isEmpty()) return;
-  TLayoutDownloadOptions options;
-  options.referrer = QGuiApplication::applicationDisplayName();
-  if (const TRegistryCenter* store = GetSettings(); store && Flag("UseProxy", false)) {
-    options.useProxy = true;
-    options.proxyServer = store->Values().GetString(QStringLiteral("ProxyServer"));
-    options.proxyPort = store->Values().GetInt(QStringLiteral("ProxyPort"));
-  }
-  // The windows keep painting during the transfer; the progress window offers Cancel and the
-  // dialog's commands wait meanwhile. Closing the dialog ends the transfer too.
-  http::CancelToken cancel;
-  FCancelTransfer = [cancel] { cancel.Cancel(); };
-  setEnabled(false);
-  ShowProgress(Tr(kDownloading), 0);
-  QTimer poll;
-  connect(&poll, &QTimer::timeout, this, [cancel] {
-    if (ProgressCancelled()) cancel.Cancel();
-  });
-  poll.start(50);
-  QByteArray bytes;
-  QString failure;
-  try {
-    bytes = DownloadLayoutBytes(url, options, cancel);
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  poll.stop();
-  HideProgress();
-  FCancelTransfer = nullptr;
-  setEnabled(true);
-  // Given up by the user, or the dialog is gone: nothing is told and nothing is written.
-  if (cancel.IsCancelled() || !isVisible()) return;
-  if (!failure.isEmpty()) {
-    dialogs::ShowError(failure, this);
-    return;
-  }
-  AddImportedLayout([&](const QString& newName, int units) {
-    return ImportLayoutBytes(bytes, LayoutDownloadAddress(url), newName, units, FItems);
-  });
-}
-
 // ---- layout properties ------------------------------------------------------------------------
 
 void TPrintLayoutForm::ShowOrientation(int o) {
@@ -818,10 +644,7 @@ void TPrintLayoutForm::LayoutNameChange() {
   if (FUpdating || !layout) return;
   layout->SetName(LayoutName->text());
   FLastLayoutName = layout->FName;
-  {
-    const QSignalBlocker block(LayoutsLB);
-    if (QTreeWidgetItem* row = RowOfLayout(layout)) row->setText(0, layout->FName);
-  }
+  LayoutRenamed(*layout);
   MarkModified();
 }
 
@@ -1048,7 +871,7 @@ bool TPrintLayoutForm::SizeCheck() {
 
 void TPrintLayoutForm::OKBClick() {
   if (!SelectedLayout()) return;
-  if (!AskSaveModified(true)) return;
+  if (!FFiles->AskSaveModified(true)) return;
   if (!FDimensionsOnly && Flag("ShowSizeWarning", true) && !SizeCheck()) return;
   done(QDialog::Accepted);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "printing/print_layout.h"
+#include "printing/ui/layout_files.h"
 #include "printing/ui/placed_labels_panel.h"
 
 class QAction;
@@ -34,7 +35,9 @@ namespace printdlg {
 class TSheetBox;
 }
 
-class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
+class TPrintLayoutForm : public QDialog,
+                         private TPlacedLabelsPanel::THost,
+                         private printdlg::TLayoutFiles::THost {
   Q_OBJECT
  public:
   // The design printed (its label, and the calls that tell its window what changed) must
@@ -70,24 +73,18 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   void StartPrintTutorial();
   // However the dialog closes, an open tutorial balloon closes with it.
   void done(int result) override;
-  void NewAExecute();
-  void DeleteAExecute();
-  void SaveAExecute();
   void SimpleAExecute();
   void PrintSetupAExecute();
-  void ExportAExecute();
-  void ImportFileAExecute();
-  void ImportURLAExecute();
-  bool AskSaveModified(bool canCancel);
   // Selects a row of the layouts list by its caption (letter case ignored); the first row when
   // none matches.
   void SelectLayoutByName(const QString& name);
   int LabelAtPoint(QPoint p) const;
-  // The panel of the selected layout's labels, and the sheet.
+  // The layouts with their files, the panel of the selected layout's labels, and the sheet.
+  printdlg::TLayoutFiles& Files() const { return *FFiles; }
   TPlacedLabelsPanel& Labels() const { return *FLabels; }
   const printdlg::TSheetBox& Sheet() const { return *pb; }
-  bool LayoutModified() const { return FModifiedLayout != nullptr; }
-  const TPrintLayoutArray& Layouts() const { return FLayouts; }
+  bool LayoutModified() const { return FFiles->Modified(); }
+  const TPrintLayoutArray& Layouts() const { return FFiles->Layouts(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -112,10 +109,6 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   void DrawSheet();
   void RefreshPrinterBoxes();
   void ApplyCompactMode();
-  // Adds the layout import makes (a new layout of that name in those units, already written to
-  // the layouts folder) and selects it; a failure is shown and adds nothing.
-  bool AddImportedLayout(
-      const std::function<std::unique_ptr<TPrintLayout>(const QString& newName, int units)>& import);
   QSizeF PageInches() const;
   QSizeF PrinterPageInches() const;
   void ShowOrientation(int o);
@@ -133,20 +126,21 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   // What the labels panel asks of the dialog.
   void LayoutChanged() override;
   void RedrawSheet(bool labelsAdded) override;
+  // What the layout files ask of the dialog.
+  void LayoutsChanged(const TPrintLayout* select) override;
+  void LayoutRenamed(const TPrintLayout& layout) override;
+  void ModifiedChanged() override;
 
   TDocContext& FDoc;
   bool FUpdating = false;
   TPrintItemArray FItems;
-  TPrintLayoutArray FLayouts;
+  std::unique_ptr<printdlg::TLayoutFiles> FFiles;
   bool FFirstShow = true;
   int FOrientation = 1;
-  TPrintLayout* FModifiedLayout = nullptr;
   bool FCompact = false;
   // The height of the full dialog while the compact one shows (0: the full one shows).
   int FFullHeight = 0;
   bool FDimensionsOnly = false;
-  // Ends the layout download under way; empty when there is none.
-  std::function<void()> FCancelTransfer;
 
   // ---- controls ----
   QToolBar* SpTBXToolbar1 = nullptr;

@@ -250,25 +250,25 @@ TEST_F(PrintDialog, NewAndDeleteLayouts) {
   WriteLayout(dir_.path(), "Old", {{1, 10, 10, 0, 0}});
   auto form = Open();
   auto* list = FindByName<QTreeWidget>(*form, "LayoutsLB");
-  form->NewAExecute();
+  FindByName<QAction>(*form, "NewA")->trigger();
   ASSERT_EQ(list->topLevelItemCount(), 2) << "a new layout is listed without labels";
   EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("New Layout"));
   EXPECT_TRUE(FindByName<QAction>(*form, "SaveA")->isEnabled());
   // Deleting the new one (never saved) asks about its changes first when another is selected.
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
-    form->DeleteAExecute();
+    FindByName<QAction>(*form, "DeleteA")->trigger();
   }
   EXPECT_EQ(list->topLevelItemCount(), 1);
   form->SelectLayoutByName(QStringLiteral("Old"));
   {
     ScopedMessageAnswers answers({dialogs::mrNo});
-    form->DeleteAExecute();
+    FindByName<QAction>(*form, "DeleteA")->trigger();
   }
   EXPECT_TRUE(QFile::exists(dir_.path() + "/Old.xml")) << "No keeps it";
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
-    form->DeleteAExecute();
+    FindByName<QAction>(*form, "DeleteA")->trigger();
     EXPECT_TRUE(answers.texts[0].contains("\"Old\""));
   }
   EXPECT_FALSE(QFile::exists(dir_.path() + "/Old.xml"));
@@ -292,7 +292,7 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   const QString exported = user.path() + "/exported.xml";
   {
     testsupport::ScopedFileAnswers files({exported});
-    form->ExportAExecute();
+    FindByName<QAction>(*form, "ExportA")->trigger();
     ASSERT_EQ(files.choices.size(), 1u);
     EXPECT_EQ(files.choices[0].fileName, QStringLiteral("Shopsheet.xml")) << "no slash in the name";
   }
@@ -301,7 +301,7 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   // Importing the copy twice: two files, the second numbered, two rows of that name.
   for (int i = 0; i < 2; ++i) {
     testsupport::ScopedFileAnswers files({exported});
-    form->ImportFileAExecute();
+    FindByName<QAction>(*form, "ImportFileA")->trigger();
   }
   const QString folder = PrintLayoutsFolder();
   EXPECT_TRUE(QFile::exists(folder + "Shopsheet.xml"));
@@ -321,7 +321,7 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   {
     testsupport::ScopedFileAnswers files({bad.fileName()});
     ScopedMessageAnswers error({dialogs::mrOk});
-    form->ImportFileAExecute();
+    FindByName<QAction>(*form, "ImportFileA")->trigger();
   }
   EXPECT_EQ(form->Layouts().size(), before);
   shell::SetUserDataFolderForTesting(QString());
@@ -777,7 +777,7 @@ TEST_F(PrintDialog, AddDeleteAndTicks) {
   form->Labels().ASelectAllExecute(0);
   for (const auto& item : layout->FPlacedItems) EXPECT_TRUE(item->FEnabled);
   // Save writes the changed layout; it reads back with the disc.
-  form->SaveAExecute();
+  FindByName<QAction>(*form, "SaveA")->trigger();
   EXPECT_FALSE(form->LayoutModified());
   auto reread = TPrintLayout::Create(layout->FFileName, Kinds());
   ASSERT_EQ(reread->FPlacedItems.size(), 3u);

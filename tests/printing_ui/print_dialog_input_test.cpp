@@ -168,11 +168,11 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
     auto form = Open();
     const size_t before = form->Layouts().size();
     bool commandsWaited = false;
-    bool requested = false;
     QString message;
-    // While the transfer runs: the dialog's commands wait, the progress window offers Cancel.
+    // While the transfer runs: the dialog's commands wait, the progress window offers Cancel,
+    // which the user takes once the request has gone out.
     ScopedModalAnswer<TfrmProgress> during([&](TfrmProgress& progress) {
-      requested = QTest::qWaitFor([&] { return !server.Requests().isEmpty(); }, 5000);
+      if (server.Requests().isEmpty()) return ScopedModalAnswer<TfrmProgress>::kNotYet;
       message = FindByName<QLabel>(progress, "Label1")->text();
       commandsWaited = !FindByName<QPushButton>(*form, "OKB")->isEnabled() &&
                        !FindByName<QPushButton>(*form, "CancelB")->isEnabled();
@@ -180,6 +180,7 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
         QTest::mouseClick(FindByName<QPushButton>(progress, "Button1"), Qt::LeftButton);
       else
         form->close();
+      return -1;  // the window is closed already
     }, "progress window");
     ScopedMessageAnswers none({});  // no error for what the user gave up
     ScopedTextAnswers address({server.HostAndPort() + "/sheet.xml"});
@@ -188,7 +189,6 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
     FindByName<QAction>(*form, "ImportURLA")->trigger();
     EXPECT_LT(clock.elapsed(), 5000) << "the transfer ended at once";
     EXPECT_EQ(during.shown, 1u) << "no progress window with Cancel came";
-    EXPECT_TRUE(requested) << "the transfer never reached the server";
     EXPECT_EQ(message, QStringLiteral("Downloading the print layout..."));
     EXPECT_TRUE(commandsWaited);
     EXPECT_EQ(ProgressWindow(), nullptr);

@@ -150,13 +150,15 @@ class ScopedTextAnswers : public dialogs::TChooser {
 // closes the window with (done(), unless the answer closed it already), or a negative number
 // when it closed the window itself. The helper looks again and again until its window exists,
 // so a window that opens late (after a chooser, a nested window or work) is still answered; a
-// window already open when the helper was made is never taken for it. Fails the test when
-// fewer windows came than answers given, and, for a helper given no answers, when any window of
-// class T came.
+// window already open when the helper was made is never taken for it. An answer that returns
+// kNotYet leaves its window open and runs again at the next look: the user waits for something
+// outside the window. Fails the test when fewer windows came than answers given, and, for a
+// helper given no answers, when any window of class T came.
 template <class T>
 class ScopedModalAnswers {
  public:
   using ResultAnswer = std::function<int(T&)>;
+  static constexpr int kNotYet = -2;
 
   explicit ScopedModalAnswers(std::vector<ResultAnswer> answers, const char* what = "modal window")
       : answers_(answers.begin(), answers.end()), expected_(answers_.size()), what_(what) {
@@ -195,6 +197,14 @@ class ScopedModalAnswers {
     if (answers_.empty() && expected_ > 0) timer_.stop();
     const QPointer<QWidget> guard(active);
     const int result = answer(*window);
+    if (result == kNotYet) {
+      // The same window is looked at again with the same answer.
+      answered_.removeIf([&](const QPointer<QWidget>& w) { return w.isNull() || w == guard; });
+      --shown;
+      answers_.push_front(std::move(answer));
+      timer_.start();
+      return;
+    }
     if (result >= 0 && guard && guard->isVisible())
       if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->done(result);
   }
