@@ -48,6 +48,7 @@
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
 #include "printing/ui/layout_files.h"
+#include "printing/ui/layout_properties_box.h"
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "services/frm_tutorial_balloon.h"
@@ -59,20 +60,6 @@ using namespace printdlg;
 QString Tr(int id) { return PrintFormText(id); }
 const QString& Form() { return kPrintDialogForm; }
 bool Flag(const char* name, bool fallback) { return StoredFlag(name, fallback); }
-
-// A small picture of a page on its side or upright, for the orientation buttons.
-QIcon PageIcon(bool landscape) {
-  QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  const QRect r = landscape ? QRect(2, 6, 20, 13) : QRect(6, 2, 13, 20);
-  p.fillRect(r, Qt::white);
-  p.setPen(Qt::black);
-  p.drawRect(r);
-  p.drawLine(r.left() + 3, r.top() + 4, r.right() - 3, r.top() + 4);
-  p.drawLine(r.left() + 3, r.top() + 7, r.right() - 3, r.top() + 7);
-  return QIcon(QPixmap::fromImage(img));
-}
 
 // The form's actions: name, caption, keys, icon, tag, checkable, tool tip; handler.
 const QList<TActionRow<TPrintLayoutForm>>& PrintFormActionRows() {
@@ -224,70 +211,8 @@ void TPrintLayoutForm::BuildControls() {
   left->addWidget(LayoutsLB, 2);
 
   // Layout properties.
-  GroupBox1 = new TmbTBXGroupBox(this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  auto* g1 = new QGridLayout(GroupBox1);
-  const auto label = [](QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-  };
-  Label2 = label(GroupBox1, "Label2");
-  LayoutName = new TmbTBXEdit(GroupBox1);
-  LayoutName->setObjectName(QStringLiteral("LayoutName"));
-  g1->addWidget(Label2, 0, 0);
-  g1->addWidget(LayoutName, 0, 1, 1, 3);
-  Label3 = label(GroupBox1, "Label3");
-  UnitsCB = new TmbTBXComboBox(GroupBox1);
-  UnitsCB->setObjectName(QStringLiteral("UnitsCB"));
-  UnitsCB->addItems({Tr(kUnitInches), Tr(kUnitCm), Tr(kUnitMm)});
-  g1->addWidget(Label3, 1, 0);
-  g1->addWidget(UnitsCB, 1, 1);
-  Label5 = label(GroupBox1, "Label5");
-  auto* orient = new QHBoxLayout();
-  const auto orientButton = [&](TmbTBXPanel*& panel, const char* panelName, TmbTBXButton*& image,
-                                const char* name, bool landscape, int hint) {
-    panel = new TmbTBXPanel(GroupBox1);
-    panel->setObjectName(QString::fromLatin1(panelName));
-    auto* pl = new QHBoxLayout(panel);
-    pl->setContentsMargins(1, 1, 1, 1);
-    image = new TmbTBXButton(panel);
-    image->setObjectName(QString::fromLatin1(name));
-    image->setIcon(PageIcon(landscape));
-    image->setIconSize(QSize(24, 24));
-    image->setCheckable(true);
-    image->setToolTip(Tr(hint));
-    pl->addWidget(image);
-    orient->addWidget(panel);
-  };
-  orientButton(Panel2, "Panel2", Image1, "Image1", false, kHintPortrait);
-  orientButton(Panel3, "Panel3", Image2, "Image2", true, kHintLandscape);
-  orient->addStretch();
-  g1->addWidget(Label5, 1, 2);
-  g1->addLayout(orient, 1, 3);
-  Label6 = label(GroupBox1, "Label6");
-  MediaTypeCB = new TmbTBXComboBox(GroupBox1);
-  MediaTypeCB->setObjectName(QStringLiteral("MediaTypeCB"));
-  MediaTypeCB->setToolTip(Tr(kHintMediaType));
-  g1->addWidget(Label6, 2, 0);
-  g1->addWidget(MediaTypeCB, 2, 1, 1, 3);
-  GroupBox2 = new TmbTBXGroupBox(GroupBox1);
-  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  auto* g2 = new QGridLayout(GroupBox2);
-  CheckBox1 = new TmbTBXCheckBox(GroupBox2);
-  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  g2->addWidget(CheckBox1, 0, 0, 1, 4);
-  Label10 = label(GroupBox2, "Label10");
-  Edit2 = new TmbTBXEdit(GroupBox2);
-  Edit2->setObjectName(QStringLiteral("Edit2"));
-  Label11 = label(GroupBox2, "Label11");
-  Edit3 = new TmbTBXEdit(GroupBox2);
-  Edit3->setObjectName(QStringLiteral("Edit3"));
-  g2->addWidget(Label10, 1, 0);
-  g2->addWidget(Edit2, 1, 1);
-  g2->addWidget(Label11, 1, 2);
-  g2->addWidget(Edit3, 1, 3);
-  g1->addWidget(GroupBox2, 3, 0, 1, 4);
+  TLayoutPropertiesBox::THost& propertiesHost = *this;
+  GroupBox1 = new TLayoutPropertiesBox(propertiesHost, this);
   left->addWidget(GroupBox1);
   FLabels = new TPlacedLabelsPanel(*this, FDoc.Label(), this);
   left->addWidget(FLabels, 1);
@@ -323,7 +248,6 @@ void TPrintLayoutForm::BuildControls() {
   buttons->addWidget(CancelB);
   root->addLayout(buttons);
 
-  for (TmbTBXEdit* e : {Edit2, Edit3}) MakeNumberField(e);
 }
 
 void TPrintLayoutForm::ConnectHandlers() {
@@ -336,14 +260,6 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(LayoutsLB, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     if (!FCompact) LayoutMenu->popup(LayoutsLB->viewport()->mapToGlobal(p));
   });
-  connect(LayoutName, &QLineEdit::textChanged, this, [this] { LayoutNameChange(); });
-  connect(UnitsCB, &QComboBox::currentIndexChanged, this, [this] { UnitsCBChange(); });
-  connect(Image1, &QPushButton::clicked, this, [this] { OrientationClick(1); });
-  connect(Image2, &QPushButton::clicked, this, [this] { OrientationClick(2); });
-  connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-  connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-  connect(MediaTypeCB, &QComboBox::activated, this, [this] { MediaTypeCBChange(); });
 
   pb->OnPress = [this](QPoint p, Qt::MouseButton b) { pbMouseDown(p, b); };
   pb->OnMove = [this](QPoint p) { pbMouseMove(p); };
@@ -504,29 +420,7 @@ void TPrintLayoutForm::LayoutsLBSelectItem() {
   if (FFiles->Modified() && FFiles->ModifiedLayout() != SelectedLayout()) FFiles->AskSaveModified(false);
   TPrintLayout* layout = SelectedLayout();
   if (layout) FLastLayoutName = layout->FName;
-  for (QWidget* w : std::initializer_list<QWidget*>{LayoutName, UnitsCB, CheckBox1, Edit2, Edit3,
-                                                    Label2, Label3, Label10, Label11, GroupBox1})
-    w->setEnabled(layout != nullptr);
-  FUpdating = true;
-  if (layout) {
-    LayoutName->setText(layout->FName);
-    UnitsCB->setCurrentIndex(std::clamp(layout->FUnits, 0, 2));
-    ShowOrientation(layout->FOrientation == 2 ? 2 : 1);
-    ApplyPrinterOrientation();
-    CheckBox1->setChecked(layout->FPrinterPageSize);
-    Edit2->setEnabled(!CheckBox1->isChecked());
-    Edit3->setEnabled(!CheckBox1->isChecked());
-    Edit2->setText(FormatNumber(layout->CustomPageWidth()));
-    Edit3->setText(FormatNumber(layout->CustomPageHeight()));
-  } else {
-    LayoutName->clear();
-    UnitsCB->setCurrentIndex(0);
-    ShowOrientation(1);
-    CheckBox1->setChecked(true);
-    Edit2->setText(QStringLiteral("0"));
-    Edit3->setText(QStringLiteral("0"));
-  }
-  FUpdating = false;
+  GroupBox1->ShowLayout();
   FLabels->ShowLayout();
   PrepareSheet();
   DrawSheet();
@@ -604,103 +498,22 @@ void TPrintLayoutForm::PrintSetupAExecute() {
   const QString chosen = printer::CurrentPrinter()->Name();
   if (chosen.isEmpty() || !printer::SelectPrinter(chosen)) return;
   Edit1->setText(printer::CurrentPrinter()->Name());
-  ApplyPrinterOrientation();
+  GroupBox1->ApplyPrinterOrientation();
   PrepareSheet();
   DrawSheet();
 }
 
 // ---- layout properties ------------------------------------------------------------------------
 
-void TPrintLayoutForm::ShowOrientation(int o) {
-  FOrientation = o;
-  if (TPrintLayout* layout = SelectedLayout()) layout->SetOrientation(o);
-  Image1->setChecked(o == 1);
-  Image2->setChecked(o == 2);
-  Panel2->setFrameShadow(o == 1 ? QFrame::Sunken : QFrame::Raised);
-  Panel3->setFrameShadow(o == 2 ? QFrame::Sunken : QFrame::Raised);
-}
-
-void TPrintLayoutForm::ApplyPrinterOrientation() {
-  printer::TDevMode& dm = printer::CurrentPrinter()->DevMode();
-  dm.dmOrientation = FOrientation == 2 ? printer::DMORIENT_LANDSCAPE : printer::DMORIENT_PORTRAIT;
-  dm.dmFields |= printer::DM_ORIENTATION;
-}
-
-void TPrintLayoutForm::OrientationClick(int tag) {
-  if (FUpdating || !SelectedLayout()) return;
-  if (tag == FOrientation) {
-    ShowOrientation(tag);  // the button stays down
-    return;
-  }
-  ShowOrientation(tag);
-  ApplyPrinterOrientation();
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-}
-
-void TPrintLayoutForm::LayoutNameChange() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout) return;
-  layout->SetName(LayoutName->text());
-  FLastLayoutName = layout->FName;
-  LayoutRenamed(*layout);
+void TPrintLayoutForm::NameChanged(const TPrintLayout& layout) {
+  FLastLayoutName = layout.FName;
+  LayoutRenamed(layout);
   MarkModified();
 }
 
-void TPrintLayoutForm::UnitsCBChange() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout) return;
-  FUpdating = true;
-  const double f = LayoutUnitFactor(layout->FUnits);
-  layout->SetUnits(UnitsCB->currentIndex());
-  const double nf = LayoutUnitFactor(layout->FUnits);
-  layout->SetCustomPageSize(layout->CustomPageWidth() * nf / f, layout->CustomPageHeight() * nf / f);
-  Edit2->setText(FormatNumber(layout->CustomPageWidth()));
-  Edit3->setText(FormatNumber(layout->CustomPageHeight()));
-  FLabels->ShowSelectedValues();
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-  FUpdating = false;
-}
+void TPrintLayoutForm::UnitsChanged() { FLabels->ShowSelectedValues(); }
 
-void TPrintLayoutForm::CheckBox1Click() {
-  TPrintLayout* layout = SelectedLayout();
-  Edit2->setEnabled(!CheckBox1->isChecked());
-  Edit3->setEnabled(!CheckBox1->isChecked());
-  if (FUpdating || !layout) return;
-  layout->SetPrinterPageSize(CheckBox1->isChecked());
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-}
-
-void TPrintLayoutForm::Edit2Change() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout) return;
-  // A length that is no number or out of range keeps the old one.
-  const auto length = [&](const TmbTBXEdit* edit, double old) {
-    double v = 0;
-    const bool ok = ParseNumber(edit->text(), &v) && v >= 0 && v <= layout->FromInches(kMaxLayoutLengthInches);
-    return ok ? v : old;
-  };
-  layout->SetCustomPageSize(length(Edit2, layout->CustomPageWidth()),
-                            length(Edit3, layout->CustomPageHeight()));
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-}
-
-void TPrintLayoutForm::MediaTypeCBChange() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout || MediaTypeCB->currentIndex() < 0) return;
-  layout->SetMediaType(MediaTypeCB->currentData().toInt());
-  try {
-    printer::SetMediaType(layout->FMediaType);
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-  }
+void TPrintLayoutForm::PropertiesChanged() {
   MarkModified();
   PrepareSheet();
   DrawSheet();
@@ -720,41 +533,7 @@ void TPrintLayoutForm::TrayChange() {
 }
 
 void TPrintLayoutForm::RefreshPrinterBoxes() {
-  const bool wasUpdating = FUpdating;
-  FUpdating = true;
-  TPrintLayout* layout = SelectedLayout();
-  // Media types.
-  std::vector<printer::TNamedNumber> types;
-  int index = 0;
-  int number = 0;
-  if (layout) {
-    try {
-      printer::ListMediaTypes(&types, index, number);
-    } catch (const std::exception&) {
-      types.clear();
-    }
-  }
-  {
-    const QSignalBlocker block(MediaTypeCB);
-    MediaTypeCB->clear();
-    MediaTypeCB->addItem(Tr(IDS_10), 0);
-    for (const auto& t : types) MediaTypeCB->addItem(t.Name, t.Number);
-    MediaTypeCB->setCurrentIndex(0);
-    if (layout && !types.empty()) {
-      int chosen = 0;
-      if (layout->FMediaType > 0)
-        for (size_t i = 0; i < types.size(); ++i)
-          if (types[i].Number == layout->FMediaType) chosen = static_cast<int>(i) + 1;
-      MediaTypeCB->setCurrentIndex(chosen);
-      // The job sends what the box shows: a layout without (or with an unknown) media type
-      // leaves the choice to the printer, whatever an earlier layout chose.
-      try {
-        printer::SetMediaType(chosen > 0 ? layout->FMediaType : 0);
-      } catch (const std::exception&) {
-      }
-    }
-    MediaTypeCB->setEnabled(!types.empty());
-  }
+  GroupBox1->ShowMediaTypes();
   // Trays.
   std::vector<printer::TNamedNumber> bins;
   int binIndex = 0;
@@ -774,7 +553,6 @@ void TPrintLayoutForm::RefreshPrinterBoxes() {
                                             : -1);
     SpTBXComboBoxItem1->setEnabled(!bins.empty());
   }
-  FUpdating = wasUpdating;
 }
 
 // ---- the sheet preview ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "printing/print_layout.h"
 #include "printing/ui/layout_files.h"
+#include "printing/ui/layout_properties_box.h"
 #include "printing/ui/placed_labels_panel.h"
 
 class QAction;
@@ -37,7 +38,8 @@ class TSheetBox;
 
 class TPrintLayoutForm : public QDialog,
                          private TPlacedLabelsPanel::THost,
-                         private printdlg::TLayoutFiles::THost {
+                         private printdlg::TLayoutFiles::THost,
+                         private printdlg::TLayoutPropertiesBox::THost {
   Q_OBJECT
  public:
   // The design printed (its label, and the calls that tell its window what changed) must
@@ -111,14 +113,6 @@ class TPrintLayoutForm : public QDialog,
   void ApplyCompactMode();
   QSizeF PageInches() const;
   QSizeF PrinterPageInches() const;
-  void ShowOrientation(int o);
-  void OrientationClick(int tag);
-  void ApplyPrinterOrientation();
-  void LayoutNameChange();
-  void UnitsCBChange();
-  void CheckBox1Click();
-  void Edit2Change();
-  void MediaTypeCBChange();
   void TrayChange();
   bool SizeCheck();
   void pbMouseDown(QPoint p, Qt::MouseButton button);
@@ -130,13 +124,16 @@ class TPrintLayoutForm : public QDialog,
   void LayoutsChanged(const TPrintLayout* select) override;
   void LayoutRenamed(const TPrintLayout& layout) override;
   void ModifiedChanged() override;
+  // What the layout's properties box asks of the dialog.
+  void NameChanged(const TPrintLayout& layout) override;
+  void UnitsChanged() override;
+  void PropertiesChanged() override;
 
   TDocContext& FDoc;
   bool FUpdating = false;
   TPrintItemArray FItems;
   std::unique_ptr<printdlg::TLayoutFiles> FFiles;
   bool FFirstShow = true;
-  int FOrientation = 1;
   bool FCompact = false;
   // The height of the full dialog while the compact one shows (0: the full one shows).
   int FFullHeight = 0;
@@ -162,24 +159,7 @@ class TPrintLayoutForm : public QDialog,
   QMenu* LayoutMenu = nullptr;
 
   TmbTBXTreeView* LayoutsLB = nullptr;
-  TmbTBXGroupBox* GroupBox1 = nullptr;
-  QLabel* Label2 = nullptr;  // Name
-  TmbTBXEdit* LayoutName = nullptr;
-  QLabel* Label3 = nullptr;  // Units
-  TmbTBXComboBox* UnitsCB = nullptr;
-  QLabel* Label5 = nullptr;  // Orientation
-  TmbTBXPanel* Panel2 = nullptr;
-  TmbTBXButton* Image1 = nullptr;
-  TmbTBXPanel* Panel3 = nullptr;
-  TmbTBXButton* Image2 = nullptr;
-  QLabel* Label6 = nullptr;  // Media Type
-  TmbTBXComboBox* MediaTypeCB = nullptr;
-  TmbTBXGroupBox* GroupBox2 = nullptr;
-  TmbTBXCheckBox* CheckBox1 = nullptr;
-  QLabel* Label10 = nullptr;  // Width
-  TmbTBXEdit* Edit2 = nullptr;
-  QLabel* Label11 = nullptr;  // Height
-  TmbTBXEdit* Edit3 = nullptr;
+  printdlg::TLayoutPropertiesBox* GroupBox1 = nullptr;
 
   TPlacedLabelsPanel* FLabels = nullptr;
   TmbTBXPanel* MainPanel = nullptr;
