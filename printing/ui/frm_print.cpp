@@ -92,6 +92,7 @@ TPrintLayoutForm::~TPrintLayoutForm() {
   // layouts, which are gone by then.
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
   DisconnectChildren(FLabels);
+  DisconnectChildren(GroupBox1);
   pb->OnPress = nullptr;
   pb->OnMove = nullptr;
   pb->OnResize = nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "controls/form_teardown.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/printer/printer.h"
 #include "printing/print_dialog_rules.h"
@@ -42,11 +43,7 @@ TLayoutPropertiesBox::TLayoutPropertiesBox(THost& host, QWidget* parent)
   ConnectHandlers();
 }
 
-TLayoutPropertiesBox::~TLayoutPropertiesBox() {
-  // A focused number field is formatted once more as it loses the focus while the controls
-  // are freed: its change must not reach the layouts, which are gone by then.
-  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
-}
+TLayoutPropertiesBox::~TLayoutPropertiesBox() { DisconnectChildren(this); }
 
 void TLayoutPropertiesBox::BuildControls() {
   auto* g1 = new QGridLayout(this);

@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include "controls/themed_controls.h"
@@ -35,6 +34,7 @@
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_printer_setup.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
 #include "tests/loopback/loopback_http_server.h"
@@ -404,6 +404,29 @@ TEST_F(PrintDialog, TextsInSerbian) {
 }
 
 // ---- choosing with the mouse ----------------------------------------------------------------
+
+TEST_F(PrintDialog, ClosingWithTheFocusInAnUnformattedNumberFieldChangesNothingOnTheWay) {
+  // The field is formatted once more as the closing dialog takes its focus away.
+  for (const char* field : {"Edit2", "Edit4"}) {
+    SCOPED_TRACE(field);
+    WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+    auto form = Open();
+    auto* printerPage = FindByName<QCheckBox>(*form, "CheckBox1");
+    printerPage->setFocus();
+    QTest::keyClick(printerPage, Qt::Key_Space);
+    ClickRow(FindByName<QTreeWidget>(*form, "ListView1"), 0);
+    auto* edit = FindByName<QLineEdit>(*form, field);
+    ASSERT_TRUE(edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    ASSERT_TRUE(edit->hasFocus());
+    ScopedMessageAnswers none({});
+    form.reset();
+    const auto stored = TPrintLayout::CreateFromFile(dir_.path() + "/Sheet.xml");
+    EXPECT_TRUE(stored->FPrinterPageSize) << "nothing was saved on the way";
+  }
+}
 
 TEST_F(PrintDialog, ClickingRowsSelectsTheLayoutAndTheLabelTheyShow) {
   WriteLayout(dir_.path(), "A first", {{1, 10, 10, 0, 0}});
@@ -915,21 +938,18 @@ TEST_F(PrintDialogToScheduler, PrintSetupChoosesAmongTheQueues) {
   auto form = Open();
   const QStringList names = printer::PrinterNames();
   ASSERT_FALSE(names.isEmpty());
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!setup) return;
-    seen = true;
-    // Printer Setup: printer, paper, orientation and source.
-    auto* box = setup->findChild<QComboBox*>("cbPrinter");
-    ASSERT_NE(box, nullptr);
+  ScopedModalAnswer<TfrmPrinterSetup> setup([&](TfrmPrinterSetup& window) {
+    // Printer Setup: printer, paper, orientation and source; the last printer taken.
+    auto* box = FindByName<QComboBox>(window, "cbPrinter");
     EXPECT_EQ(box->count(), names.size());
     EXPECT_EQ(box->currentText(), printer::CurrentPrinter()->Name());
-    box->setCurrentIndex(box->count() - 1);
-    setup->findChild<QPushButton*>("btnOK")->click();
-  });
-  form->PrintSetupAExecute();
-  EXPECT_TRUE(seen) << "no printer choice came";
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::mouseClick(FindByName<QPushButton>(window, "btnOK"), Qt::LeftButton);
+  }, "printer setup");
+  auto* printerBar = FindByName<QToolBar>(*form, "PrinterBar");
+  QTest::mouseClick(printerBar->widgetForAction(FindByName<QAction>(*form, "PrintSetupA")), Qt::LeftButton);
+  EXPECT_EQ(setup.shown, 1u) << "no printer choice came";
   EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit1")->text(), names.last());
   EXPECT_EQ(printer::CurrentPrinter()->Name(), names.last());
 }
