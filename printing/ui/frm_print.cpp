@@ -284,8 +284,8 @@ void TPrintLayoutForm::LoadLayouts(const QString& folder) {
 void TPrintLayoutForm::FillLayoutsList() {
   const QSignalBlocker block(LayoutsLB);
   LayoutsLB->clear();
-  // A row holds its layout's place in FLayouts, which is refilled here after every change of
-  // FLayouts: a row never outlives what it names.
+  // A row holds its layout's place among the layouts, and the list is refilled here after every
+  // change of them: a row never outlives what it names.
   const TPrintLayoutArray& layouts = FFiles->Layouts();
   for (size_t i = 0; i < layouts.size(); ++i) {
     const TPrintLayout& layout = *layouts[i];

@@ -1,13 +1,13 @@
 #pragma once
-// The print dialog: the print layouts of the layouts folder with their properties, the labels
-// placed on the selected layout (their panel), a scaled preview of the sheet with the design's
-// parts drawn in (the sheet box), and the printer, tray, media type and copies of the job.
+// The print dialog: the print layouts of the layouts folder (their files in layout_files.h), the
+// selected one's properties (their box), the labels placed on it (their panel), a scaled preview
+// of the sheet with the design's parts drawn in (the sheet box), and the printer, tray and
+// copies of the job.
 // Print checks that the layout's label sizes match the design first. It also serves "Get From
 // Print Layout", which only chooses a layout. The print command around it is in print_command.h.
 #include <QDialog>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <memory>
 
 #include "printing/print_layout.h"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "printing/print_layout.h"
+#include "printing/ui/selected_layout.h"
 
 class QWidget;
 
@@ -16,11 +17,9 @@ namespace printdlg {
 
 class TLayoutFiles {
  public:
-  class THost {
+  // Its SelectedLayout is the layout the commands work on.
+  class THost : public TSelectedLayoutHost {
    public:
-    virtual ~THost() = default;
-    // The layout the commands work on; nullptr when none is selected.
-    virtual TPrintLayout* SelectedLayout() const = 0;
     // Layouts were added or removed: the list is filled again and Select (when given) selected;
     // without one, the list is left without a selection.
     virtual void LayoutsChanged(const TPrintLayout* select) = 0;

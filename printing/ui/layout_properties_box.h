@@ -5,6 +5,7 @@
 // "the unit changed" and "the layout changed".
 #include "controls/themed_controls.h"
 #include "printing/print_layout.h"
+#include "printing/ui/selected_layout.h"
 
 class QLabel;
 
@@ -13,11 +14,9 @@ namespace printdlg {
 class TLayoutPropertiesBox : public TmbTBXGroupBox {
   Q_OBJECT
  public:
-  class THost {
+  // Its SelectedLayout is the layout whose values the box shows.
+  class THost : public TSelectedLayoutHost {
    public:
-    virtual ~THost() = default;
-    // The layout whose values the box shows; nullptr when none is selected.
-    virtual TPrintLayout* SelectedLayout() const = 0;
     // The layout's name was changed (the layout needs saving).
     virtual void NameChanged(const TPrintLayout& layout) = 0;
     // The layout's unit was changed: its labels' values read differently.
