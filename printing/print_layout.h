@@ -45,9 +45,11 @@ class TPrintItem {
 
  public:
   int FKind = 0;
-  const double& FWidth = FStore.Width;    // default width of the kind, in FUnits (0 until a thumbnail is given)
-  const double& FHeight = FStore.Height;  // default height of the kind, in FUnits
-  const QImage& FPicture = FStore.Picture;  // thumbnail of the design's part of this kind; null until set
+  // The kind's default size in FUnits (0 until a thumbnail is given).
+  const double& FWidth = FStore.Width;
+  const double& FHeight = FStore.Height;
+  // The thumbnail of the design's part of this kind; null until set.
+  const QImage& FPicture = FStore.Picture;
   QString FName;
   const int& FUnits = FStore.Units;
 };
