@@ -106,11 +106,10 @@ void DeletePlacedLabel(TPrintLayout& layout, int d) {
   if (d < 0 || d >= count) return;
   for (auto& item : layout.FPlacedItems) {
     if (item->FAligned == 1 && item->FAlignWith == d) {
-      item->FAligned = 0;
-      item->FAlignWith = 0;
-      item->FAlignTo = 0;
+      item->SetAligned(0);
+      item->SetAttachment(0, 0);
     }
-    if (item->FAlignWith > d) --item->FAlignWith;
+    if (item->FAlignWith > d) item->SetAttachment(item->FAlignWith - 1, item->FAlignTo);
   }
   layout.FPlacedItems.erase(layout.FPlacedItems.begin() + d);
 }
@@ -130,13 +129,11 @@ void SetPositionMode(TPrintLayout& layout, int index, int mode) {
   TPlacedPrintItem& item = *layout.FPlacedItems[static_cast<size_t>(index)];
   const QSizeF size = PlacedSizeInUnits(layout, item);
   if (item.FAligned == 0 && mode == 2) {
-    item.FLeft += size.width() / 2;
-    item.FTop += size.height() / 2;
+    item.SetPosition(item.FLeft + size.width() / 2, item.FTop + size.height() / 2);
   } else if (item.FAligned == 2 && mode == 0) {
-    item.FLeft -= size.width() / 2;
-    item.FTop -= size.height() / 2;
+    item.SetPosition(item.FLeft - size.width() / 2, item.FTop - size.height() / 2);
   }
-  item.FAligned = mode;
+  item.SetAligned(mode);
 }
 
 void CopySizeToKind(TPrintLayout& layout, const TPlacedPrintItem& item) {

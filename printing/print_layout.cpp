@@ -89,7 +89,14 @@ QString TruncateToBytes(const QString& s, int maxBytes) {
 // ---- TPrintItem ----
 
 TPrintItem::TPrintItem(int kind, double width, double height, int units, const QString& name)
-    : FKind(kind), FWidth(width), FHeight(height), FName(name), FUnits(units) {}
+    : FStore{width, height, QImage(), units}, FKind(kind), FName(name) {}
+
+void TPrintItem::SetThumbnail(const QImage& picture, double width, double height, int units) {
+  FStore.Picture = picture;
+  FStore.Width = width;
+  FStore.Height = height;
+  FStore.Units = units;
+}
 
 double TPrintItem::ToInches(double value) const { return value / LayoutUnitFactor(FUnits); }
 
@@ -98,15 +105,27 @@ double TPrintItem::ToInches(double value) const { return value / LayoutUnitFacto
 TPlacedPrintItem::TPlacedPrintItem(TPrintLayout* layout, TPrintItem* item, double left,
                                    double top, double width, double height, int aligned,
                                    int alignWith, int alignTo)
-    : FLayout(layout),
+    : FStore{left, top, aligned, alignWith, alignTo, QImage(), true},
+      FLayout(layout),
       FItem(item),
-      FLeft(left),
-      FTop(top),
-      FAligned(aligned),
-      FAlignWith(alignWith),
-      FAlignTo(alignTo),
       FWidth(width),
       FHeight(height) {}
+
+void TPlacedPrintItem::SetPosition(double left, double top) {
+  FStore.Left = left;
+  FStore.Top = top;
+}
+
+void TPlacedPrintItem::SetAligned(int aligned) { FStore.Aligned = aligned; }
+
+void TPlacedPrintItem::SetAttachment(int alignWith, int alignTo) {
+  FStore.AlignWith = alignWith;
+  FStore.AlignTo = alignTo;
+}
+
+void TPlacedPrintItem::SetEnabled(bool enabled) { FStore.Enabled = enabled; }
+
+void TPlacedPrintItem::SetPreview(const QImage& preview) { FStore.Preview = preview; }
 
 double TPlacedPrintItem::HorizontalExtentInches() const {
   if (FWidth > 0) return FLayout ? FLayout->ToInches(FWidth) : FWidth;
@@ -220,8 +239,8 @@ std::unique_ptr<TPrintLayout> TPrintLayout::Create(const QString& fileName, TPri
   std::unique_ptr<TPrintLayout> layout(new TPrintLayout());
   layout->FFileName = fileName;
   layout->FItems = std::move(items);
-  layout->FPrinterPageSize = false;
-  layout->FOrientation = 0;
+  layout->SetPrinterPageSize(false);
+  layout->SetOrientation(0);
   layout->Reload();
   return layout;
 }
@@ -237,12 +256,12 @@ std::unique_ptr<TPrintLayout> TPrintLayout::CreateFromFile(const QString& fileNa
 std::unique_ptr<TPrintLayout> TPrintLayout::CreateNew(const QString& name, int orientation,
                                                       int units, TPrintItemArray items) {
   std::unique_ptr<TPrintLayout> layout(new TPrintLayout());
-  layout->FName = name;
-  layout->FOrientation = orientation;
+  layout->SetName(name);
+  layout->SetOrientation(orientation);
   layout->FItems = std::move(items);
   layout->SetUnits(units);
-  layout->FMediaType = 0;
-  layout->FPrinterPageSize = true;
+  layout->SetMediaType(0);
+  layout->SetPrinterPageSize(true);
   layout->FGridInfoPresent = false;
   layout->SetCustomPageSize(0, 0);
   return layout;
@@ -268,11 +287,20 @@ void TPrintLayout::SetUnits(int units) {
     *v *= c;
   for (const auto& p : FPlacedItems) {
     if (!p) continue;
-    p->FLeft *= c;
-    p->FTop *= c;
+    p->SetPosition(p->FLeft * c, p->FTop * c);
     p->SetSize(p->Width() * c, p->Height() * c);
   }
 }
+
+void TPrintLayout::SetName(const QString& name) { FStore.Name = name; }
+
+void TPrintLayout::SetOrientation(int orientation) { FStore.Orientation = orientation; }
+
+void TPrintLayout::SetPrinterPageSize(bool printerPageSize) {
+  FStore.PrinterPageSize = printerPageSize;
+}
+
+void TPrintLayout::SetMediaType(int mediaType) { FStore.MediaType = mediaType; }
 
 void TPrintLayout::SetGridInfo(int gridID, int rows, int columns, double left, double top,
                                double width, double height, double distH, double distV) {

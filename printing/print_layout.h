@@ -26,16 +26,32 @@ inline double LayoutUnitFactor(int units) { return MeasUnitFactor(units); }
 class TPrintItem {
  public:
   TPrintItem(int kind, double width, double height, int units, const QString& name);
+  // The read-only fields below refer to this object's own storage.
+  TPrintItem(const TPrintItem&) = delete;
+  TPrintItem& operator=(const TPrintItem&) = delete;
 
   // Value in the kind's unit converted to inches.
   double ToInches(double value) const;
+  // Gives the kind its thumbnail and the default size that goes with it, in Units.
+  void SetThumbnail(const QImage& picture, double width, double height, int units);
 
+ private:
+  struct TStore {
+    double Width = 0;
+    double Height = 0;
+    QImage Picture;
+    int Units = 0;
+  } FStore;
+
+ public:
   int FKind = 0;
-  double FWidth = 0;   // default width of the kind, in FUnits (0 until a thumbnail is given)
-  double FHeight = 0;  // default height of the kind, in FUnits
-  QImage FPicture;     // thumbnail of the design's part of this kind; null until set
+  // The kind's default size in FUnits (0 until a thumbnail is given).
+  const double& FWidth = FStore.Width;
+  const double& FHeight = FStore.Height;
+  // The thumbnail of the design's part of this kind; null until set.
+  const QImage& FPicture = FStore.Picture;
   QString FName;
-  int FUnits = 0;
+  const int& FUnits = FStore.Units;
 };
 
 using TPrintItemArray = std::vector<std::shared_ptr<TPrintItem>>;
@@ -45,6 +61,9 @@ class TPlacedPrintItem {
  public:
   TPlacedPrintItem(TPrintLayout* layout, TPrintItem* item, double left, double top, double width,
                    double height, int aligned, int alignWith, int alignTo);
+  // The read-only fields below refer to this object's own storage.
+  TPlacedPrintItem(const TPlacedPrintItem&) = delete;
+  TPlacedPrintItem& operator=(const TPlacedPrintItem&) = delete;
 
   // The label's resolved left and top edges in layout units. An attached label sits flush
   // against the chosen edge of its target and shares the target's other coordinate. A label
@@ -53,10 +72,33 @@ class TPlacedPrintItem {
   double GetLeft() const;
   double GetTop() const;
 
+  // The stored position (see FLeft), in layout units.
+  void SetPosition(double left, double top);
+  // How the position counts (see FAligned).
+  void SetAligned(int aligned);
+  // The label and edge an attached label sits against (see FAlignWith, FAlignTo).
+  void SetAttachment(int alignWith, int alignTo);
+  // Whether the label is drawn and printed.
+  void SetEnabled(bool enabled);
+  // The label's picture for the sheet preview.
+  void SetPreview(const QImage& preview);
+
+ private:
+  struct TStore {
+    double Left = 0;
+    double Top = 0;
+    int Aligned = 0;
+    int AlignWith = 0;
+    int AlignTo = 0;
+    QImage Preview;
+    bool Enabled = true;
+  } FStore;
+
+ public:
   TPrintLayout* FLayout = nullptr;  // not owned
   TPrintItem* FItem = nullptr;      // not owned; one of the layout's kinds
-  double FLeft = 0;                 // top-left (FAligned 0) or centre (FAligned 2)
-  double FTop = 0;
+  const double& FLeft = FStore.Left;  // top-left (FAligned 0) or centre (FAligned 2)
+  const double& FTop = FStore.Top;
   // The label's own size; both 0 = the design's size. Disc: outer and hole diameter; sleeve:
   // the whole sheet (two faces and the flap).
   double Width() const { return FWidth; }
@@ -65,11 +107,11 @@ class TPlacedPrintItem {
     FWidth = width;
     FHeight = height;
   }
-  int FAligned = 0;    // 0 absolute top-left, 1 attached, 2 absolute centre
-  int FAlignWith = 0;  // index of the target among the layout's placed labels
-  int FAlignTo = 0;    // edge of the target: 0 right, 1 bottom, 2 left, 3 top
-  QImage FPreview;     // the label's picture pre-scaled for the sheet preview
-  bool FEnabled = true;  // ticked: drawn in the sheet preview and printed
+  const int& FAligned = FStore.Aligned;      // 0 absolute top-left, 1 attached, 2 absolute centre
+  const int& FAlignWith = FStore.AlignWith;  // index of the target among the layout's placed labels
+  const int& FAlignTo = FStore.AlignTo;      // edge of the target: 0 right, 1 bottom, 2 left, 3 top
+  const QImage& FPreview = FStore.Preview;   // the label's picture pre-scaled for the sheet preview
+  const bool& FEnabled = FStore.Enabled;     // ticked: drawn in the sheet preview and printed
 
  private:
   double FWidth = 0;
@@ -134,9 +176,30 @@ class TPrintLayout {
   QByteArray SaveToBytes() const;
   void LoadFromBytes(const QByteArray& bytes, const QString& fileName = QString());
 
+  // The layout's name, as listed.
+  void SetName(const QString& name);
+  // 1 portrait, 2 landscape.
+  void SetOrientation(int orientation);
+  // Whether the page is the printer's paper (else the custom page size).
+  void SetPrinterPageSize(bool printerPageSize);
+  // The printer media type preferred; 0 = none.
+  void SetMediaType(int mediaType);
+  // Marks the layout as created in this run of the print dialog (listed even without labels).
+  void MarkNew() { FStore.New = true; }
+
+ private:
+  struct TStore {
+    bool PrinterPageSize = true;
+    int Orientation = 1;
+    QString Name;
+    int MediaType = 0;
+    bool New = false;
+  } FStore;
+
+ public:
   TPrintItemArray FItems;  // the kinds AddItem can place (shared with the caller)
   std::vector<std::unique_ptr<TPlacedPrintItem>> FPlacedItems;  // owned, in file order
-  bool FPrinterPageSize = true;
+  const bool& FPrinterPageSize = FStore.PrinterPageSize;
   // The page's size when not the printer's, in layout units, portrait sense.
   double CustomPageWidth() const { return FCustomPageWidth; }
   double CustomPageHeight() const { return FCustomPageHeight; }
@@ -144,9 +207,9 @@ class TPrintLayout {
     FCustomPageWidth = width;
     FCustomPageHeight = height;
   }
-  int FOrientation = 1;  // 1 portrait, 2 landscape
+  const int& FOrientation = FStore.Orientation;  // 1 portrait, 2 landscape
   QString FFileName;     // empty for a layout never saved
-  QString FName;
+  const QString& FName = FStore.Name;
   bool FGridInfoPresent = false;
   int FGridID = 0;
   int FGridRows = 0;
@@ -158,8 +221,8 @@ class TPrintLayout {
   double FGridDistH = 0;
   double FGridDistV = 0;
   int FUnits = 0;
-  int FMediaType = 0;  // printer media type preferred; 0 = none
-  bool FNew = false;   // created in this run of the print dialog; never stored
+  const int& FMediaType = FStore.MediaType;  // printer media type preferred; 0 = none
+  const bool& FNew = FStore.New;  // created in this run of the print dialog; never stored
 
  private:
   TPrintLayout() = default;

@@ -304,11 +304,11 @@ void TPrintLayout::LoadFromBytes(const QByteArray& bytes, const QString& fileNam
   if (xml.hasError()) parseError();
 
   // Everything is read: take it over.
-  FName = v.name;
+  SetName(v.name);
   SetUnits(v.units);
-  FMediaType = v.mediaType;
-  FOrientation = v.orientation;
-  FPrinterPageSize = v.printerPageSize;
+  SetMediaType(v.mediaType);
+  SetOrientation(v.orientation);
+  SetPrinterPageSize(v.printerPageSize);
   SetCustomPageSize(v.customPageWidth, v.customPageHeight);
   FGridInfoPresent = v.gridInfoPresent;
   if (v.gridInfoPresent) {

@@ -24,7 +24,7 @@ void WriteLayouts(const QString& folder) {
   one->AddItem(4, 0, 10, 10, 0, 0, 0, 0);
   one->SaveToFile(folder + QStringLiteral("/one.xml"));
   auto grid = TPrintLayout::CreateNew(QStringLiteral("Grid 99 x 99"), 1, 2, kinds);
-  grid->FPrinterPageSize = false;
+  grid->SetPrinterPageSize(false);
   grid->SetCustomPageSize(200, 297);
   for (int row = 0; row < 99; ++row)
     for (int column = 0; column < 99; ++column)

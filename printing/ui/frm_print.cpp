@@ -1,23 +1,14 @@
 #include "printing/ui/frm_print.h"
 
 #include "controls/form_teardown.h"
-#include "printing/layout_exchange.h"
 #include "printing/ui/frm_printer_setup.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -29,24 +20,22 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
-#include "core/document/cd_side.h"
 #include "core/document/doc_context.h"
 #include "core/document/doc_edit.h"
 #include "core/document/business.h"
-#include "core/objects/cd_object.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
-#include "platform/http/http_client.h"
 #include "platform/lightscribe/lightscribe.h"
 #include "platform/printer/printer.h"
 #include "printing/label_layout.h"
 #include "printing/label_print.h"
 #include "printing/print_dialog_rules.h"
-#include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_grid_layout.h"
 #include "printing/ui/frm_print_texts.h"
-#include "printing/ui/frm_progress.h"
+#include "printing/ui/layout_files.h"
+#include "printing/ui/layout_properties_box.h"
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "services/frm_tutorial_balloon.h"
@@ -59,70 +48,25 @@ QString Tr(int id) { return PrintFormText(id); }
 const QString& Form() { return kPrintDialogForm; }
 bool Flag(const char* name, bool fallback) { return StoredFlag(name, fallback); }
 
-// A small picture of a page on its side or upright, for the orientation buttons.
-QIcon PageIcon(bool landscape) {
-  QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  const QRect r = landscape ? QRect(2, 6, 20, 13) : QRect(6, 2, 13, 20);
-  p.fillRect(r, Qt::white);
-  p.setPen(Qt::black);
-  p.drawRect(r);
-  p.drawLine(r.left() + 3, r.top() + 4, r.right() - 3, r.top() + 4);
-  p.drawLine(r.left() + 3, r.top() + 7, r.right() - 3, r.top() + 7);
-  return QIcon(QPixmap::fromImage(img));
-}
-
 // The form's actions: name, caption, keys, icon, tag, checkable, tool tip; handler.
 const QList<TActionRow<TPrintLayoutForm>>& PrintFormActionRows() {
   using F = TPrintLayoutForm;
   static const QList<TActionRow<F>> rows = {
       {{"SimpleA", kActSimple, nullptr, nullptr, nullptr, 0, true}, &F::SimpleAExecute},
-      {{"NewA", kActNew}, &F::NewAExecute},
-      {{"DeleteA", kActDelete}, &F::DeleteAExecute},
-      {{"SaveA", kActSave}, &F::SaveAExecute},
+      {{"NewA", kActNew}, [](F& f, QAction*) { f.Files().New(); }},
+      {{"DeleteA", kActDelete}, [](F& f, QAction*) { f.Files().Delete(); }},
+      {{"SaveA", kActSave}, [](F& f, QAction*) { f.Files().Save(); }},
       {{"PrintSetupA", kActPrintSetup}, &F::PrintSetupAExecute},
       {{"ImportFileA", kActImportFile, nullptr, nullptr, nullptr, 0, false, kHintImportFile},
-       &F::ImportFileAExecute},
+       [](F& f, QAction*) { f.Files().ImportFile(); }},
       {{"ImportURLA", kActImportUrl, nullptr, nullptr, nullptr, 0, false, kHintImportUrl},
-       &F::ImportURLAExecute},
-      {{"ExportA", kActExport, nullptr, nullptr, nullptr, 0, false, kHintExport}, &F::ExportAExecute},
+       [](F& f, QAction*) { f.Files().ImportUrl(); }},
+      {{"ExportA", kActExport, nullptr, nullptr, nullptr, 0, false, kHintExport}, [](F& f, QAction*) { f.Files().Export(); }},
   };
   return rows;
 }
 
-TPrintLayoutForm::PreviewHook& PreviewHookRef() {
-  static TPrintLayoutForm::PreviewHook hook;
-  return hook;
-}
-TPrintLayoutForm::PrinterChooser& ChooserRef() {
-  static TPrintLayoutForm::PrinterChooser chooser;
-  return chooser;
-}
-TPrintLayoutForm::UrlAsker& UrlAskerRef() {
-  static TPrintLayoutForm::UrlAsker asker;
-  return asker;
-}
-
 }  // namespace
-
-TPrintLayoutForm::PreviewHook TPrintLayoutForm::SetPreviewHook(PreviewHook hook) {
-  PreviewHook old = std::move(PreviewHookRef());
-  PreviewHookRef() = std::move(hook);
-  return old;
-}
-
-TPrintLayoutForm::UrlAsker TPrintLayoutForm::SetUrlAsker(UrlAsker asker) {
-  UrlAsker old = std::move(UrlAskerRef());
-  UrlAskerRef() = std::move(asker);
-  return old;
-}
-
-TPrintLayoutForm::PrinterChooser TPrintLayoutForm::SetPrinterChooser(PrinterChooser chooser) {
-  PrinterChooser old = std::move(ChooserRef());
-  ChooserRef() = std::move(chooser);
-  return old;
-}
 
 // ---- construction ---------------------------------------------------------------------------
 
@@ -132,6 +76,8 @@ TPrintLayoutForm::TPrintLayoutForm(TDocContext& doc, QWidget* parent) : QDialog(
   setProperty(kHelpContextProperty, 1550);
   for (int k = 1; k <= 8; ++k)
     FItems.push_back(std::make_shared<TPrintItem>(k, 0, 0, 0, PrintKindName(k)));
+  TLayoutFiles::THost& filesHost = *this;
+  FFiles = std::make_unique<TLayoutFiles>(filesHost, FItems, this);
   BuildControls();
   ConnectHandlers();
   ApplyFormTexts(this);
@@ -146,6 +92,7 @@ TPrintLayoutForm::~TPrintLayoutForm() {
   // layouts, which are gone by then.
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
   DisconnectChildren(FLabels);
+  DisconnectChildren(GroupBox1);
   pb->OnPress = nullptr;
   pb->OnMove = nullptr;
   pb->OnResize = nullptr;
@@ -252,70 +199,8 @@ void TPrintLayoutForm::BuildControls() {
   left->addWidget(LayoutsLB, 2);
 
   // Layout properties.
-  GroupBox1 = new TmbTBXGroupBox(this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  auto* g1 = new QGridLayout(GroupBox1);
-  const auto label = [](QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-  };
-  Label2 = label(GroupBox1, "Label2");
-  LayoutName = new TmbTBXEdit(GroupBox1);
-  LayoutName->setObjectName(QStringLiteral("LayoutName"));
-  g1->addWidget(Label2, 0, 0);
-  g1->addWidget(LayoutName, 0, 1, 1, 3);
-  Label3 = label(GroupBox1, "Label3");
-  UnitsCB = new TmbTBXComboBox(GroupBox1);
-  UnitsCB->setObjectName(QStringLiteral("UnitsCB"));
-  UnitsCB->addItems({Tr(kUnitInches), Tr(kUnitCm), Tr(kUnitMm)});
-  g1->addWidget(Label3, 1, 0);
-  g1->addWidget(UnitsCB, 1, 1);
-  Label5 = label(GroupBox1, "Label5");
-  auto* orient = new QHBoxLayout();
-  const auto orientButton = [&](TmbTBXPanel*& panel, const char* panelName, TmbTBXButton*& image,
-                                const char* name, bool landscape, int hint) {
-    panel = new TmbTBXPanel(GroupBox1);
-    panel->setObjectName(QString::fromLatin1(panelName));
-    auto* pl = new QHBoxLayout(panel);
-    pl->setContentsMargins(1, 1, 1, 1);
-    image = new TmbTBXButton(panel);
-    image->setObjectName(QString::fromLatin1(name));
-    image->setIcon(PageIcon(landscape));
-    image->setIconSize(QSize(24, 24));
-    image->setCheckable(true);
-    image->setToolTip(Tr(hint));
-    pl->addWidget(image);
-    orient->addWidget(panel);
-  };
-  orientButton(Panel2, "Panel2", Image1, "Image1", false, kHintPortrait);
-  orientButton(Panel3, "Panel3", Image2, "Image2", true, kHintLandscape);
-  orient->addStretch();
-  g1->addWidget(Label5, 1, 2);
-  g1->addLayout(orient, 1, 3);
-  Label6 = label(GroupBox1, "Label6");
-  MediaTypeCB = new TmbTBXComboBox(GroupBox1);
-  MediaTypeCB->setObjectName(QStringLiteral("MediaTypeCB"));
-  MediaTypeCB->setToolTip(Tr(kHintMediaType));
-  g1->addWidget(Label6, 2, 0);
-  g1->addWidget(MediaTypeCB, 2, 1, 1, 3);
-  GroupBox2 = new TmbTBXGroupBox(GroupBox1);
-  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  auto* g2 = new QGridLayout(GroupBox2);
-  CheckBox1 = new TmbTBXCheckBox(GroupBox2);
-  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  g2->addWidget(CheckBox1, 0, 0, 1, 4);
-  Label10 = label(GroupBox2, "Label10");
-  Edit2 = new TmbTBXEdit(GroupBox2);
-  Edit2->setObjectName(QStringLiteral("Edit2"));
-  Label11 = label(GroupBox2, "Label11");
-  Edit3 = new TmbTBXEdit(GroupBox2);
-  Edit3->setObjectName(QStringLiteral("Edit3"));
-  g2->addWidget(Label10, 1, 0);
-  g2->addWidget(Edit2, 1, 1);
-  g2->addWidget(Label11, 1, 2);
-  g2->addWidget(Edit3, 1, 3);
-  g1->addWidget(GroupBox2, 3, 0, 1, 4);
+  TLayoutPropertiesBox::THost& propertiesHost = *this;
+  GroupBox1 = new TLayoutPropertiesBox(propertiesHost, this);
   left->addWidget(GroupBox1);
   FLabels = new TPlacedLabelsPanel(*this, FDoc.Label(), this);
   left->addWidget(FLabels, 1);
@@ -351,7 +236,6 @@ void TPrintLayoutForm::BuildControls() {
   buttons->addWidget(CancelB);
   root->addLayout(buttons);
 
-  for (TmbTBXEdit* e : {Edit2, Edit3}) MakeNumberField(e);
 }
 
 void TPrintLayoutForm::ConnectHandlers() {
@@ -364,14 +248,6 @@ void TPrintLayoutForm::ConnectHandlers() {
   connect(LayoutsLB, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     if (!FCompact) LayoutMenu->popup(LayoutsLB->viewport()->mapToGlobal(p));
   });
-  connect(LayoutName, &QLineEdit::textChanged, this, [this] { LayoutNameChange(); });
-  connect(UnitsCB, &QComboBox::currentIndexChanged, this, [this] { UnitsCBChange(); });
-  connect(Image1, &QPushButton::clicked, this, [this] { OrientationClick(1); });
-  connect(Image2, &QPushButton::clicked, this, [this] { OrientationClick(2); });
-  connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-  connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-  connect(MediaTypeCB, &QComboBox::activated, this, [this] { MediaTypeCBChange(); });
 
   pb->OnPress = [this](QPoint p, Qt::MouseButton b) { pbMouseDown(p, b); };
   pb->OnMove = [this](QPoint p) { pbMouseMove(p); };
@@ -391,10 +267,8 @@ void TPrintLayoutForm::ConnectHandlers() {
 void TPrintLayoutForm::SetKindPicture(int kind, const QImage& picture) {
   for (auto& item : FItems) {
     if (item->FKind != kind) continue;
-    item->FPicture = picture;
-    item->FUnits = 0;
-    item->FWidth = static_cast<double>(picture.width()) / ScreenPPI;
-    item->FHeight = static_cast<double>(picture.height()) / ScreenPPI;
+    item->SetThumbnail(picture, static_cast<double>(picture.width()) / ScreenPPI,
+                       static_cast<double>(picture.height()) / ScreenPPI, 0);
     FLabels->SetKindPicture(*item);
   }
 }
@@ -403,21 +277,18 @@ void TPrintLayoutForm::LoadLayouts(const QString& folder) {
   FUpdating = true;
   LayoutsLB->clear();
   FUpdating = false;
-  FModifiedLayout = nullptr;
-  FLayouts.clear();
-  QStringList warnings;
-  FLayouts = LoadLayoutsFromFolder(folder.isEmpty() ? GetLayoutsFolder() : folder, FItems, &warnings);
-  for (const QString& w : warnings) qWarning("%s", qPrintable(w));
+  FFiles->Load(folder);
   FillLayoutsList();
 }
 
 void TPrintLayoutForm::FillLayoutsList() {
   const QSignalBlocker block(LayoutsLB);
   LayoutsLB->clear();
-  // A row holds its layout's place in FLayouts, which is refilled here after every change of
-  // FLayouts: a row never outlives what it names.
-  for (size_t i = 0; i < FLayouts.size(); ++i) {
-    const TPrintLayout& layout = *FLayouts[i];
+  // A row holds its layout's place among the layouts, and the list is refilled here after every
+  // change of them: a row never outlives what it names.
+  const TPrintLayoutArray& layouts = FFiles->Layouts();
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    const TPrintLayout& layout = *layouts[i];
     if (layout.FPlacedItems.empty() && !layout.FNew) continue;
     auto* item = new QTreeWidgetItem(LayoutsLB, {layout.FName});
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
@@ -429,7 +300,8 @@ TPrintLayout* TPrintLayoutForm::LayoutOfRow(const QTreeWidgetItem* row) const {
   if (!row) return nullptr;
   bool ok = false;
   const qulonglong i = row->data(0, Qt::UserRole).toULongLong(&ok);
-  return ok && i < FLayouts.size() ? FLayouts[i].get() : nullptr;
+  const TPrintLayoutArray& layouts = FFiles->Layouts();
+  return ok && i < layouts.size() ? layouts[i].get() : nullptr;
 }
 
 QTreeWidgetItem* TPrintLayoutForm::RowOfLayout(const TPrintLayout* layout) const {
@@ -496,7 +368,7 @@ void TPrintLayoutForm::StartPrintTutorial() {
 void TPrintLayoutForm::done(int result) {
   CloseTutorial();
   // A download under way ends with the dialog; its result is not written.
-  if (FCancelTransfer) FCancelTransfer();
+  FFiles->CancelTransfer();
   QDialog::done(result);
 }
 
@@ -522,7 +394,7 @@ void TPrintLayoutForm::SelectLayoutByName(const QString& name) {
 void TPrintLayoutForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
 
 void TPrintLayoutForm::reject() {
-  if (AskSaveModified(true)) QDialog::reject();
+  if (FFiles->AskSaveModified(true)) QDialog::reject();
 }
 
 void TPrintLayoutForm::CancelBClick() { reject(); }
@@ -533,32 +405,10 @@ void TPrintLayoutForm::LayoutsLBSelectItem() {
   if (FUpdating) return;
   pb->SetSuspended(true);
   // The layout that loses the selection: its changes are saved or dropped first.
-  if (FModifiedLayout && FModifiedLayout != SelectedLayout()) AskSaveModified(false);
+  if (FFiles->Modified() && FFiles->ModifiedLayout() != SelectedLayout()) FFiles->AskSaveModified(false);
   TPrintLayout* layout = SelectedLayout();
   if (layout) FLastLayoutName = layout->FName;
-  for (QWidget* w : std::initializer_list<QWidget*>{LayoutName, UnitsCB, CheckBox1, Edit2, Edit3,
-                                                    Label2, Label3, Label10, Label11, GroupBox1})
-    w->setEnabled(layout != nullptr);
-  FUpdating = true;
-  if (layout) {
-    LayoutName->setText(layout->FName);
-    UnitsCB->setCurrentIndex(std::clamp(layout->FUnits, 0, 2));
-    ShowOrientation(layout->FOrientation == 2 ? 2 : 1);
-    ApplyPrinterOrientation();
-    CheckBox1->setChecked(layout->FPrinterPageSize);
-    Edit2->setEnabled(!CheckBox1->isChecked());
-    Edit3->setEnabled(!CheckBox1->isChecked());
-    Edit2->setText(FormatNumber(layout->CustomPageWidth()));
-    Edit3->setText(FormatNumber(layout->CustomPageHeight()));
-  } else {
-    LayoutName->clear();
-    UnitsCB->setCurrentIndex(0);
-    ShowOrientation(1);
-    CheckBox1->setChecked(true);
-    Edit2->setText(QStringLiteral("0"));
-    Edit3->setText(QStringLiteral("0"));
-  }
-  FUpdating = false;
+  GroupBox1->ShowLayout();
   FLabels->ShowLayout();
   PrepareSheet();
   DrawSheet();
@@ -576,102 +426,22 @@ void TPrintLayoutForm::UpdateLayoutCommands() {
   Button1->setEnabled(any);
 }
 
-void TPrintLayoutForm::MarkModified() {
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  SaveA->setEnabled(true);
-  FModifiedLayout = layout;
-}
+void TPrintLayoutForm::MarkModified() { FFiles->MarkModified(); }
 
-bool TPrintLayoutForm::AskSaveModified(bool canCancel) {
-  bool answer = true;
-  if (FModifiedLayout) {
-    TPrintLayout* layout = FModifiedLayout;
-    const QString text = Tr(IDS_20).arg(layout->FName) + u'\n' + Tr(IDS_21);
-    const int r = dialogs::MessageDlg(text, dialogs::mtConfirmation,
-                                      canCancel ? dialogs::mbYesNoCancel : dialogs::mbYesNo, this);
-    if (r == dialogs::mrYes) {
-      try {
-        layout->Save();
-      } catch (const std::exception& e) {
-        dialogs::ShowError(QString::fromUtf8(e.what()), this);
-        answer = false;
-      }
-    } else if (r == dialogs::mrNo) {
-      if (!canCancel) {
-        try {
-          layout->Reload();
-        } catch (const std::exception& e) {
-          qWarning("%s", e.what());
-        }
-        if (QTreeWidgetItem* row = RowOfLayout(layout)) {
-          const QSignalBlocker block(LayoutsLB);
-          row->setText(0, layout->FName);
-        }
-      }
-    } else {
-      answer = false;
-    }
-  }
-  SaveA->setEnabled(!answer);
-  if (answer) FModifiedLayout = nullptr;
-  return answer;
-}
-
-void TPrintLayoutForm::NewAExecute() {
-  const int units = GetSettings() ? CurrentMeasUnit() : 0;
-  auto layout = TPrintLayout::CreateNew(Tr(IDS_48), 1, units, FItems);
-  layout->FNew = true;
-  TPrintLayout* raw = layout.get();
-  FLayouts.push_back(std::move(layout));
+void TPrintLayoutForm::LayoutsChanged(const TPrintLayout* select) {
   FillLayoutsList();
-  SelectLayoutRow(raw);
-  SaveA->setEnabled(true);
-  FModifiedLayout = SelectedLayout();
+  if (select)
+    SelectLayoutRow(select);
+  else
+    LayoutsLBSelectItem();
 }
 
-void TPrintLayoutForm::DeleteAExecute() {
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  if (dialogs::MessageDlg(Tr(IDS_49).arg(layout->FName), dialogs::mtConfirmation, dialogs::mbYesNo,
-                          this) != dialogs::mrYes)
-    return;
-  const QString file = layout->FFileName;
-  if (!file.isEmpty() && QFileInfo::exists(file)) {
-    QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
-    if (!QFile::remove(file)) {
-      dialogs::ShowError(Tr(IDS_50).arg(file), this);
-      return;
-    }
-  }
-  if (FModifiedLayout == layout) FModifiedLayout = nullptr;
-  SaveA->setEnabled(FModifiedLayout != nullptr);
-  {
-    const QSignalBlocker block(LayoutsLB);
-    LayoutsLB->setCurrentItem(nullptr);
-  }
-  for (auto it = FLayouts.begin(); it != FLayouts.end(); ++it)
-    if (it->get() == layout) {
-      FLayouts.erase(it);
-      break;
-    }
-  FillLayoutsList();
-  LayoutsLBSelectItem();
+void TPrintLayoutForm::LayoutRenamed(const TPrintLayout& layout) {
+  const QSignalBlocker block(LayoutsLB);
+  if (QTreeWidgetItem* row = RowOfLayout(&layout)) row->setText(0, layout.FName);
 }
 
-void TPrintLayoutForm::SaveAExecute() {
-  SaveA->setEnabled(false);
-  FModifiedLayout = nullptr;
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  try {
-    layout->Save();
-  } catch (const std::exception& e) {
-    SaveA->setEnabled(true);
-    FModifiedLayout = layout;
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-  }
-}
+void TPrintLayoutForm::ModifiedChanged() { SaveA->setEnabled(FFiles->Modified()); }
 
 void TPrintLayoutForm::SimpleAExecute() {
   FLabels->SelectLabel(-1);
@@ -711,237 +481,27 @@ void TPrintLayoutForm::ApplyCompactMode() {
 }
 
 void TPrintLayoutForm::PrintSetupAExecute() {
-  const QStringList names = printer::PrinterNames();
-  const QString current = printer::CurrentPrinter()->Name();
-  QString chosen;
-  if (ChooserRef()) {
-    chosen = ChooserRef()(this, names, current);
-  } else if (ExecutePrinterSetup(this)) {
-    // Printer Setup: printer, paper, orientation and paper source.
-    chosen = printer::CurrentPrinter()->Name();
-  }
+  // Printer Setup: printer, paper, orientation and paper source.
+  if (!ExecutePrinterSetup(this)) return;
+  const QString chosen = printer::CurrentPrinter()->Name();
   if (chosen.isEmpty() || !printer::SelectPrinter(chosen)) return;
   Edit1->setText(printer::CurrentPrinter()->Name());
-  ApplyPrinterOrientation();
+  GroupBox1->ApplyPrinterOrientation();
   PrepareSheet();
   DrawSheet();
-}
-
-void TPrintLayoutForm::ExportAExecute() {
-  TPrintLayout* layout = SelectedLayout();
-  if (!layout) return;
-  dialogs::FileChoice choice;
-  choice.caption = Tr(kSaveTitle);
-  choice.fileName = ExportLayoutFileName(*layout);
-  choice.filters = QStringList{Tr(kFilterXml)};
-  choice.defaultSuffix = QStringLiteral("xml");
-  const QString file = dialogs::Chooser().SaveFile(this, choice);
-  if (file.isEmpty()) return;
-  try {
-    // A copy: the layout keeps its own file.
-    layout->SaveToFile(file);
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-  }
-}
-
-bool TPrintLayoutForm::AddImportedLayout(
-    const std::function<std::unique_ptr<TPrintLayout>(const QString& newName, int units)>& import) {
-  const int units = GetSettings() ? CurrentMeasUnit() : 0;
-  std::unique_ptr<TPrintLayout> layout;
-  try {
-    // What is no layout adds nothing to the dialog or the layouts folder.
-    layout = import(Tr(IDS_48), units);
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-    return false;
-  }
-  // An imported layout is new until the dialog closes: it stays listed without labels.
-  layout->FNew = true;
-  TPrintLayout* raw = layout.get();
-  FLayouts.push_back(std::move(layout));
-  FillLayoutsList();
-  SelectLayoutRow(raw);
-  return true;
-}
-
-void TPrintLayoutForm::ImportFileAExecute() {
-  dialogs::FileChoice choice;
-  choice.caption = Tr(kOpenTitle);
-  choice.filters = QStringList{Tr(kFilterXml)};
-  choice.defaultSuffix = QStringLiteral("xml");
-  const QString file = dialogs::Chooser().OpenFile(this, choice);
-  if (file.isEmpty()) return;
-  AddImportedLayout([&](const QString& newName, int units) {
-    return ImportLayoutFile(file, newName, units, FItems);
-  });
-}
-
-void TPrintLayoutForm::ImportURLAExecute() {
-  QString url;
-  if (UrlAskerRef()) {
-    url = UrlAskerRef()(this);
-  } else {
-    QDialog ask(this);
-    ask.setObjectName(QStringLiteral("UrlDialog"));
-    ask.setWindowTitle(Tr(IDS_74));
-    auto* layout = new QGridLayout(&ask);
-    auto* prompt = new QLabel(Tr(IDS_75), &ask);
-    auto* edit = new TmbTBXEdit(&ask);
-    edit->setObjectName(QStringLiteral("edUrl"));
-    edit->setMinimumWidth(360);
-    auto* ok = new TmbTBXButton(&ask);
-    ok->setObjectName(QStringLiteral("OKB"));
-    ok->setText(Tr(kSetupOk));
-    ok->setDefault(true);
-    auto* cancel = new TmbTBXButton(&ask);
-    cancel->setObjectName(QStringLiteral("CancelB"));
-    cancel->setText(Tr(kSetupCancel));
-    layout->addWidget(prompt, 0, 0, 1, 3);
-    layout->addWidget(edit, 1, 0, 1, 3);
-    layout->addWidget(ok, 2, 1);
-    layout->addWidget(cancel, 2, 2);
-    connect(ok, &QPushButton::clicked, &ask, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, &ask, &QDialog::reject);
-    if (ask.exec() == QDialog::Accepted) url = edit->text();
-  }
-  url = url.trimmed();
-  if (url.isEmpty()) return;
-  TLayoutDownloadOptions options;
-  options.referrer = QGuiApplication::applicationDisplayName();
-  if (const TRegistryCenter* store = GetSettings(); store && Flag("UseProxy", false)) {
-    options.useProxy = true;
-    options.proxyServer = store->Values().GetString(QStringLiteral("ProxyServer"));
-    options.proxyPort = store->Values().GetInt(QStringLiteral("ProxyPort"));
-  }
-  // The windows keep painting during the transfer; the progress window offers Cancel and the
-  // dialog's commands wait meanwhile. Closing the dialog ends the transfer too.
-  http::CancelToken cancel;
-  FCancelTransfer = [cancel] { cancel.Cancel(); };
-  setEnabled(false);
-  ShowProgress(Tr(kDownloading), 0);
-  QTimer poll;
-  connect(&poll, &QTimer::timeout, this, [cancel] {
-    if (ProgressCancelled()) cancel.Cancel();
-  });
-  poll.start(50);
-  QByteArray bytes;
-  QString failure;
-  try {
-    bytes = DownloadLayoutBytes(url, options, cancel);
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  poll.stop();
-  HideProgress();
-  FCancelTransfer = nullptr;
-  setEnabled(true);
-  // Given up by the user, or the dialog is gone: nothing is told and nothing is written.
-  if (cancel.IsCancelled() || !isVisible()) return;
-  if (!failure.isEmpty()) {
-    dialogs::ShowError(failure, this);
-    return;
-  }
-  AddImportedLayout([&](const QString& newName, int units) {
-    return ImportLayoutBytes(bytes, LayoutDownloadAddress(url), newName, units, FItems);
-  });
 }
 
 // ---- layout properties ------------------------------------------------------------------------
 
-void TPrintLayoutForm::ShowOrientation(int o) {
-  FOrientation = o;
-  if (TPrintLayout* layout = SelectedLayout()) layout->FOrientation = o;
-  Image1->setChecked(o == 1);
-  Image2->setChecked(o == 2);
-  Panel2->setFrameShadow(o == 1 ? QFrame::Sunken : QFrame::Raised);
-  Panel3->setFrameShadow(o == 2 ? QFrame::Sunken : QFrame::Raised);
-}
-
-void TPrintLayoutForm::ApplyPrinterOrientation() {
-  printer::TDevMode& dm = printer::CurrentPrinter()->DevMode();
-  dm.dmOrientation = FOrientation == 2 ? printer::DMORIENT_LANDSCAPE : printer::DMORIENT_PORTRAIT;
-  dm.dmFields |= printer::DM_ORIENTATION;
-}
-
-void TPrintLayoutForm::OrientationClick(int tag) {
-  if (FUpdating || !SelectedLayout()) return;
-  if (tag == FOrientation) {
-    ShowOrientation(tag);  // the button stays down
-    return;
-  }
-  ShowOrientation(tag);
-  ApplyPrinterOrientation();
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-}
-
-void TPrintLayoutForm::LayoutNameChange() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout) return;
-  layout->FName = LayoutName->text();
-  FLastLayoutName = layout->FName;
-  {
-    const QSignalBlocker block(LayoutsLB);
-    if (QTreeWidgetItem* row = RowOfLayout(layout)) row->setText(0, layout->FName);
-  }
+void TPrintLayoutForm::NameChanged(const TPrintLayout& layout) {
+  FLastLayoutName = layout.FName;
+  LayoutRenamed(layout);
   MarkModified();
 }
 
-void TPrintLayoutForm::UnitsCBChange() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout) return;
-  FUpdating = true;
-  const double f = LayoutUnitFactor(layout->FUnits);
-  layout->SetUnits(UnitsCB->currentIndex());
-  const double nf = LayoutUnitFactor(layout->FUnits);
-  layout->SetCustomPageSize(layout->CustomPageWidth() * nf / f, layout->CustomPageHeight() * nf / f);
-  Edit2->setText(FormatNumber(layout->CustomPageWidth()));
-  Edit3->setText(FormatNumber(layout->CustomPageHeight()));
-  FLabels->ShowSelectedValues();
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-  FUpdating = false;
-}
+void TPrintLayoutForm::UnitsChanged() { FLabels->ShowSelectedValues(); }
 
-void TPrintLayoutForm::CheckBox1Click() {
-  TPrintLayout* layout = SelectedLayout();
-  Edit2->setEnabled(!CheckBox1->isChecked());
-  Edit3->setEnabled(!CheckBox1->isChecked());
-  if (FUpdating || !layout) return;
-  layout->FPrinterPageSize = CheckBox1->isChecked();
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-}
-
-void TPrintLayoutForm::Edit2Change() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout) return;
-  // A length that is no number or out of range keeps the old one.
-  const auto length = [&](const TmbTBXEdit* edit, double old) {
-    double v = 0;
-    const bool ok = ParseNumber(edit->text(), &v) && v >= 0 && v <= layout->FromInches(kMaxLayoutLengthInches);
-    return ok ? v : old;
-  };
-  layout->SetCustomPageSize(length(Edit2, layout->CustomPageWidth()),
-                            length(Edit3, layout->CustomPageHeight()));
-  MarkModified();
-  PrepareSheet();
-  DrawSheet();
-}
-
-void TPrintLayoutForm::MediaTypeCBChange() {
-  TPrintLayout* layout = SelectedLayout();
-  if (FUpdating || !layout || MediaTypeCB->currentIndex() < 0) return;
-  layout->FMediaType = MediaTypeCB->currentData().toInt();
-  try {
-    printer::SetMediaType(layout->FMediaType);
-  } catch (const std::exception& e) {
-    dialogs::ShowError(QString::fromUtf8(e.what()), this);
-  }
+void TPrintLayoutForm::PropertiesChanged() {
   MarkModified();
   PrepareSheet();
   DrawSheet();
@@ -961,41 +521,7 @@ void TPrintLayoutForm::TrayChange() {
 }
 
 void TPrintLayoutForm::RefreshPrinterBoxes() {
-  const bool wasUpdating = FUpdating;
-  FUpdating = true;
-  TPrintLayout* layout = SelectedLayout();
-  // Media types.
-  std::vector<printer::TNamedNumber> types;
-  int index = 0;
-  int number = 0;
-  if (layout) {
-    try {
-      printer::ListMediaTypes(&types, index, number);
-    } catch (const std::exception&) {
-      types.clear();
-    }
-  }
-  {
-    const QSignalBlocker block(MediaTypeCB);
-    MediaTypeCB->clear();
-    MediaTypeCB->addItem(Tr(IDS_10), 0);
-    for (const auto& t : types) MediaTypeCB->addItem(t.Name, t.Number);
-    MediaTypeCB->setCurrentIndex(0);
-    if (layout && !types.empty()) {
-      int chosen = 0;
-      if (layout->FMediaType > 0)
-        for (size_t i = 0; i < types.size(); ++i)
-          if (types[i].Number == layout->FMediaType) chosen = static_cast<int>(i) + 1;
-      MediaTypeCB->setCurrentIndex(chosen);
-      // The job sends what the box shows: a layout without (or with an unknown) media type
-      // leaves the choice to the printer, whatever an earlier layout chose.
-      try {
-        printer::SetMediaType(chosen > 0 ? layout->FMediaType : 0);
-      } catch (const std::exception&) {
-      }
-    }
-    MediaTypeCB->setEnabled(!types.empty());
-  }
+  GroupBox1->ShowMediaTypes();
   // Trays.
   std::vector<printer::TNamedNumber> bins;
   int binIndex = 0;
@@ -1015,7 +541,6 @@ void TPrintLayoutForm::RefreshPrinterBoxes() {
                                             : -1);
     SpTBXComboBoxItem1->setEnabled(!bins.empty());
   }
-  FUpdating = wasUpdating;
 }
 
 // ---- the sheet preview ------------------------------------------------------------------------
@@ -1112,7 +637,7 @@ bool TPrintLayoutForm::SizeCheck() {
 
 void TPrintLayoutForm::OKBClick() {
   if (!SelectedLayout()) return;
-  if (!AskSaveModified(true)) return;
+  if (!FFiles->AskSaveModified(true)) return;
   if (!FDimensionsOnly && Flag("ShowSizeWarning", true) && !SizeCheck()) return;
   done(QDialog::Accepted);
 }
@@ -1124,8 +649,7 @@ void TPrintLayoutForm::mbTBXButton1Click() {
   if (!PrintOnPreview(FDoc.Label(), *layout, preview.Preview(), this)) return;
   FLastLayoutName = layout->FName;
   StoreSetting("LastPrintLayout", FLastLayoutName);
-  const bool print = PreviewHookRef() ? PreviewHookRef()(preview) : ShowPrintPreview(preview);
-  if (print) OKBClick();
+  if (ShowPrintPreview(preview)) OKBClick();
 }
 
 

@@ -1,16 +1,18 @@
 #pragma once
-// The print dialog: the print layouts of the layouts folder with their properties, the labels
-// placed on the selected layout (their panel), a scaled preview of the sheet with the design's
-// parts drawn in (the sheet box), and the printer, tray, media type and copies of the job.
+// The print dialog: the print layouts of the layouts folder (their files in layout_files.h), the
+// selected one's properties (their box), the labels placed on it (their panel), a scaled preview
+// of the sheet with the design's parts drawn in (the sheet box), and the printer, tray and
+// copies of the job.
 // Print checks that the layout's label sizes match the design first. It also serves "Get From
 // Print Layout", which only chooses a layout. The print command around it is in print_command.h.
 #include <QDialog>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <memory>
 
 #include "printing/print_layout.h"
+#include "printing/ui/layout_files.h"
+#include "printing/ui/layout_properties_box.h"
 #include "printing/ui/placed_labels_panel.h"
 
 class QAction;
@@ -34,7 +36,10 @@ namespace printdlg {
 class TSheetBox;
 }
 
-class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
+class TPrintLayoutForm : public QDialog,
+                         private TPlacedLabelsPanel::THost,
+                         private printdlg::TLayoutFiles::THost,
+                         private printdlg::TLayoutPropertiesBox::THost {
   Q_OBJECT
  public:
   // The design printed (its label, and the calls that tell its window what changed) must
@@ -70,36 +75,18 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   void StartPrintTutorial();
   // However the dialog closes, an open tutorial balloon closes with it.
   void done(int result) override;
-  void NewAExecute();
-  void DeleteAExecute();
-  void SaveAExecute();
   void SimpleAExecute();
   void PrintSetupAExecute();
-  void ExportAExecute();
-  void ImportFileAExecute();
-  void ImportURLAExecute();
-  bool AskSaveModified(bool canCancel);
   // Selects a row of the layouts list by its caption (letter case ignored); the first row when
   // none matches.
   void SelectLayoutByName(const QString& name);
   int LabelAtPoint(QPoint p) const;
-  // The panel of the selected layout's labels, and the sheet.
+  // The layouts with their files, the panel of the selected layout's labels, and the sheet.
+  printdlg::TLayoutFiles& Files() const { return *FFiles; }
   TPlacedLabelsPanel& Labels() const { return *FLabels; }
   const printdlg::TSheetBox& Sheet() const { return *pb; }
-  bool LayoutModified() const { return FModifiedLayout != nullptr; }
-  const TPrintLayoutArray& Layouts() const { return FLayouts; }
-
-  // ---- test hooks (nullptr: the real windows) ----------------------------------------------
-  // Shows the preview of the selected layout; true when the user chose Print there.
-  using PreviewHook = std::function<bool(TfrmPrintPreview& preview)>;
-  static PreviewHook SetPreviewHook(PreviewHook hook);
-  // Chooses a printer among names; an empty answer keeps the current one.
-  using PrinterChooser = std::function<QString(QWidget* parent, const QStringList& names,
-                                               const QString& current)>;
-  static PrinterChooser SetPrinterChooser(PrinterChooser chooser);
-  // Asks for the address of a layout to download; empty: cancelled.
-  using UrlAsker = std::function<QString(QWidget* parent)>;
-  static UrlAsker SetUrlAsker(UrlAsker asker);
+  bool LayoutModified() const { return FFiles->Modified(); }
+  const TPrintLayoutArray& Layouts() const { return FFiles->Layouts(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -124,20 +111,8 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   void DrawSheet();
   void RefreshPrinterBoxes();
   void ApplyCompactMode();
-  // Adds the layout import makes (a new layout of that name in those units, already written to
-  // the layouts folder) and selects it; a failure is shown and adds nothing.
-  bool AddImportedLayout(
-      const std::function<std::unique_ptr<TPrintLayout>(const QString& newName, int units)>& import);
   QSizeF PageInches() const;
   QSizeF PrinterPageInches() const;
-  void ShowOrientation(int o);
-  void OrientationClick(int tag);
-  void ApplyPrinterOrientation();
-  void LayoutNameChange();
-  void UnitsCBChange();
-  void CheckBox1Click();
-  void Edit2Change();
-  void MediaTypeCBChange();
   void TrayChange();
   bool SizeCheck();
   void pbMouseDown(QPoint p, Qt::MouseButton button);
@@ -145,20 +120,24 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   // What the labels panel asks of the dialog.
   void LayoutChanged() override;
   void RedrawSheet(bool labelsAdded) override;
+  // What the layout files ask of the dialog.
+  void LayoutsChanged(const TPrintLayout* select) override;
+  void LayoutRenamed(const TPrintLayout& layout) override;
+  void ModifiedChanged() override;
+  // What the layout's properties box asks of the dialog.
+  void NameChanged(const TPrintLayout& layout) override;
+  void UnitsChanged() override;
+  void PropertiesChanged() override;
 
   TDocContext& FDoc;
   bool FUpdating = false;
   TPrintItemArray FItems;
-  TPrintLayoutArray FLayouts;
+  std::unique_ptr<printdlg::TLayoutFiles> FFiles;
   bool FFirstShow = true;
-  int FOrientation = 1;
-  TPrintLayout* FModifiedLayout = nullptr;
   bool FCompact = false;
   // The height of the full dialog while the compact one shows (0: the full one shows).
   int FFullHeight = 0;
   bool FDimensionsOnly = false;
-  // Ends the layout download under way; empty when there is none.
-  std::function<void()> FCancelTransfer;
 
   // ---- controls ----
   QToolBar* SpTBXToolbar1 = nullptr;
@@ -180,24 +159,7 @@ class TPrintLayoutForm : public QDialog, private TPlacedLabelsPanel::THost {
   QMenu* LayoutMenu = nullptr;
 
   TmbTBXTreeView* LayoutsLB = nullptr;
-  TmbTBXGroupBox* GroupBox1 = nullptr;
-  QLabel* Label2 = nullptr;  // Name
-  TmbTBXEdit* LayoutName = nullptr;
-  QLabel* Label3 = nullptr;  // Units
-  TmbTBXComboBox* UnitsCB = nullptr;
-  QLabel* Label5 = nullptr;  // Orientation
-  TmbTBXPanel* Panel2 = nullptr;
-  TmbTBXButton* Image1 = nullptr;
-  TmbTBXPanel* Panel3 = nullptr;
-  TmbTBXButton* Image2 = nullptr;
-  QLabel* Label6 = nullptr;  // Media Type
-  TmbTBXComboBox* MediaTypeCB = nullptr;
-  TmbTBXGroupBox* GroupBox2 = nullptr;
-  TmbTBXCheckBox* CheckBox1 = nullptr;
-  QLabel* Label10 = nullptr;  // Width
-  TmbTBXEdit* Edit2 = nullptr;
-  QLabel* Label11 = nullptr;  // Height
-  TmbTBXEdit* Edit3 = nullptr;
+  printdlg::TLayoutPropertiesBox* GroupBox1 = nullptr;
 
   TPlacedLabelsPanel* FLabels = nullptr;
   TmbTBXPanel* MainPanel = nullptr;

@@ -393,8 +393,8 @@ void TPlacedLabelsPanel::ListView1Click() {
   for (int i = 0; i < ListView1->topLevelItemCount() &&
                   i < static_cast<int>(layout->FPlacedItems.size());
        ++i)
-    layout->FPlacedItems[static_cast<size_t>(i)]->FEnabled =
-        ListView1->topLevelItem(i)->checkState(0) == Qt::Checked;
+    layout->FPlacedItems[static_cast<size_t>(i)]->SetEnabled(
+        ListView1->topLevelItem(i)->checkState(0) == Qt::Checked);
   FHost.RedrawSheet(false);
 }
 
@@ -442,7 +442,7 @@ void TPlacedLabelsPanel::ComboBox1Change() {
 void TPlacedLabelsPanel::ComboBox2Change() {
   TPlacedPrintItem* item = SelectedItem();
   if (FUpdating || !item || ComboBox2->currentIndex() < 0) return;
-  item->FAlignWith = ComboBox2->currentData().toInt();
+  item->SetAttachment(ComboBox2->currentData().toInt(), item->FAlignTo);
   FHost.LayoutChanged();
   FHost.RedrawSheet(false);
 }
@@ -450,7 +450,7 @@ void TPlacedLabelsPanel::ComboBox2Change() {
 void TPlacedLabelsPanel::ComboBox3Change() {
   TPlacedPrintItem* item = SelectedItem();
   if (FUpdating || !item || ComboBox3->currentIndex() < 0) return;
-  item->FAlignTo = ComboBox3->currentIndex();
+  item->SetAttachment(item->FAlignWith, ComboBox3->currentIndex());
   FHost.LayoutChanged();
   FHost.RedrawSheet(false);
 }
@@ -467,8 +467,7 @@ void TPlacedLabelsPanel::Edit4Change() {
     if (std::fabs(v) > maxLength || (length && v < 0)) return old;
     return v;
   };
-  item->FLeft = take(Edit4, item->FLeft, false);
-  item->FTop = take(Edit5, item->FTop, false);
+  item->SetPosition(take(Edit4, item->FLeft, false), take(Edit5, item->FTop, false));
   if (!mbTBXCheckBox1->isChecked())
     item->SetSize(take(mbTBXEdit1, item->Width(), true), take(mbTBXEdit2, item->Height(), true));
   CopySizeToKind(*layout, *item);

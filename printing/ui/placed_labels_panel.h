@@ -8,6 +8,7 @@
 
 #include "controls/themed_controls.h"
 #include "printing/print_layout.h"
+#include "printing/ui/selected_layout.h"
 
 class QAction;
 class QLabel;
@@ -17,11 +18,9 @@ class TCDLabel;
 class TPlacedLabelsPanel : public TmbTBXGroupBox {
   Q_OBJECT
  public:
-  class THost {
+  // Its SelectedLayout is the layout whose labels the panel shows.
+  class THost : public TSelectedLayoutHost {
    public:
-    virtual ~THost() = default;
-    // The layout whose labels the panel shows; nullptr when none is selected.
-    virtual TPrintLayout* SelectedLayout() const = 0;
     // The layout's labels were changed: it needs saving.
     virtual void LayoutChanged() = 0;
     // The sheet shows the labels again; with labelsAdded, pictures for new labels are made first.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "controls/modal_run.h"
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
 #include "core/document/doc_context.h"
@@ -140,7 +141,7 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
     form.SetCompact(StoredFlag("ShowSimplePrint", false));
     PreparePrintForm(form, doc);
     if (dimensionsOnly) form.SetDimensionsOnly(texts.Ok, texts.Cancel);
-    if (form.exec() == QDialog::Accepted && form.SelectedLayout()) {
+    if (RunModal(form) == QDialog::Accepted && form.SelectedLayout()) {
       TPrintLayout* layout = form.SelectedLayout();
       StoreSetting("LastPrintLayout", layout->FName);
       if (dimensionsOnly) {

@@ -73,7 +73,7 @@ void TSheetBox::Prepare(TPrintLayout* layout, QSizeF pageInches) {
   for (auto& placed : layout->FPlacedItems) {
     const TPrintItem* kind = placed->FItem;
     if (!kind || kind->FPicture.isNull()) continue;
-    placed->FPreview = scaled(*kind);
+    placed->SetPreview(scaled(*kind));
   }
 }
 

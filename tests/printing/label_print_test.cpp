@@ -629,7 +629,7 @@ TEST(PrintCancel, CancelAfterTheFirstEntryAbortsAndPutsEverythingBack) {
   const TPoint discOrigin = label.FDisc->FOrigin;
   const TPoint frontOrigin = label.FFront->FOrigin;
   auto layout = NewLayout();
-  layout->FPrinterPageSize = false;
+  layout->SetPrinterPageSize(false);
   layout->SetCustomPageSize(8, 10);
   Place(*layout, 1, 0.5, 0.5);
   Place(*layout, 4, 0.5, 5.5);
@@ -671,7 +671,7 @@ TEST(PrintCancel, ALayoutWithoutEnabledLabelsAbortsSilently) {
   TCDLabel label;
   auto layout = NewLayout();
   Place(*layout, 1, 0.5, 0.5);
-  layout->FPlacedItems[0]->FEnabled = false;
+  layout->FPlacedItems[0]->SetEnabled(false);
   TRecordingDevice dev;
   EXPECT_THROW(PrintLabel(label, *layout, 1, 0, dev, Quiet()), EPrintAborted);
   EXPECT_EQ(dev.events, QStringList({"begin", "abort"}));
@@ -681,9 +681,9 @@ TEST(PrintCancel, ALayoutWithoutEnabledLabelsAbortsSilently) {
 TEST(PrintPaper, ACustomSizeWithAZeroSideLeavesThePrintersPaper) {
   TCDLabel label;
   auto layout = NewLayout();
-  layout->FPrinterPageSize = false;
+  layout->SetPrinterPageSize(false);
   layout->SetCustomPageSize(0, 5);
-  layout->FOrientation = 2;
+  layout->SetOrientation(2);
   Place(*layout, 1, 0.5, 0.5);
   TRecordingDevice dev;
   printer::TDevMode during;
@@ -710,7 +710,7 @@ TEST(PrintCancel, AFailureDropsTheJobAndPutsEverythingBack) {
   TCDLabel label;
   label.SetCurrentSide(siDisc);
   auto layout = NewLayout();
-  layout->FPrinterPageSize = false;
+  layout->SetPrinterPageSize(false);
   layout->SetCustomPageSize(5, 7);
   Place(*layout, 1, 0.5, 0.5);
   TFailingDevice dev;

@@ -24,17 +24,17 @@ TEST(PrintDialogRules, PageOfThePreview) {
   const QSizeF printer(8.0, 10.5);
   EXPECT_EQ(PageSizeInches(nullptr, printer), printer);
   auto layout = NewLayout(2);
-  layout->FPrinterPageSize = false;
+  layout->SetPrinterPageSize(false);
   layout->SetCustomPageSize(0, 0);
   EXPECT_EQ(PageSizeInches(layout.get(), printer), printer) << "0 x 0 previews the printer's page";
   layout->SetCustomPageSize(210, 0.0005);
   EXPECT_EQ(PageSizeInches(layout.get(), printer), printer) << "a length of 0 within 0.001";
   layout->SetCustomPageSize(layout->CustomPageWidth(), 297);
-  layout->FOrientation = 2;
+  layout->SetOrientation(2);
   const QSizeF landscape = PageSizeInches(layout.get(), printer);
   EXPECT_NEAR(landscape.width(), 297 / 25.4, 1e-9);
   EXPECT_NEAR(landscape.height(), 210 / 25.4, 1e-9);
-  layout->FPrinterPageSize = true;
+  layout->SetPrinterPageSize(true);
   EXPECT_EQ(PageSizeInches(layout.get(), printer), printer);
 }
 
@@ -121,7 +121,7 @@ TEST(PrintDialogRules, CentreModeKeepsTheLabelWhereItIs) {
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 30);
   SetPositionMode(*layout, 0, 0);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 30) << "from attached, not from centre";
-  layout->FPlacedItems[0]->FAligned = 2;
+  layout->FPlacedItems[0]->SetAligned(2);
   SetPositionMode(*layout, 0, 0);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 10);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FTop, 10);

@@ -35,8 +35,8 @@ QByteArray ReadAll(const QString& path) {
 // A layout that sets every stored value to something other than its default.
 std::unique_ptr<TPrintLayout> FullLayout(const TPrintItemArray& kinds) {
   auto l = TPrintLayout::CreateNew(QString::fromUtf8("Étiquettes & \"CD\" <A4>\tx\r\ny"), 2, 2, kinds);
-  l->FMediaType = 258;
-  l->FPrinterPageSize = false;
+  l->SetMediaType(258);
+  l->SetPrinterPageSize(false);
   l->SetCustomPageSize(210, 297.5);
   l->SetGridInfo(4, 2, 1, 46.5, 21.5, 117, 41, 3.25, 20);
   l->AddItem(4, 2, 105, 80, 117, 41, 0, 0);
@@ -47,7 +47,7 @@ std::unique_ptr<TPrintLayout> FullLayout(const TPrintItemArray& kinds) {
   l->AddItem(8, 2, 105, 148.5, 125, 270.256, 3, 2);
   l->AddItem(5, 0, 12, 13, 273, 183, 0, 0);
   l->AddItem(2, 1, 0, 0, 0, 0, 0, 0);
-  l->FPlacedItems[4]->FEnabled = false;  // ticks are not stored
+  l->FPlacedItems[4]->SetEnabled(false);  // ticks are not stored
   return l;
 }
 
@@ -160,7 +160,7 @@ TEST(LayoutValues, ReadingNumbersBooleansAndIntegers) {
 
 TEST(LayoutFile, WritesTheExactFormat) {
   auto l = TPrintLayout::CreateNew("Front and back on A4", 1, 2, DefaultKinds());
-  l->FPrinterPageSize = false;
+  l->SetPrinterPageSize(false);
   l->SetCustomPageSize(210, 297);
   l->AddItem(1, 0, 38, 10, 0, 0, 0, 0);
   l->AddItem(3, 1, 0, 0, 0, 0, 0, 1);
@@ -227,7 +227,7 @@ TEST(LayoutFile, AbsentOptionalAttributesTakeDefaults) {
                         "<A ID=\"4\" Aligned=\"0\" Left=\"1\" Top=\"4,7\" AlignWith=\"0\" AlignTo=\"0\"/>"
                         "</Layout>"));
   auto l = TPrintLayout::CreateNew("old", 1, 0, DefaultKinds());
-  l->FMediaType = 5;
+  l->SetMediaType(5);
   l->SetGridInfo(1, 1, 1, 1, 1, 1, 1, 1, 1);
   l->LoadFromFile(path);
   EXPECT_EQ(l->FName, "m");
@@ -379,7 +379,7 @@ TEST(LayoutFile, OtherEncodingsAndTextsXmlCannotHold) {
   ExpectSameStoredValues(*l, *fromWide);
 
   // Control characters in a name are dropped, so the file stays readable.
-  l->FName = QString("A\x01\x1f" "B") + QChar(0xFFFE) + QChar(0xDC00) + "C\t";
+  l->SetName(QString("A\x01\x1f" "B") + QChar(0xFFFE) + QChar(0xDC00) + "C\t");
   const QString path = dir.filePath("ctl.xml");
   l->SaveToFile(path);
   auto back = TPrintLayout::Create(path, kinds);
@@ -454,7 +454,7 @@ TEST(LayoutFolder, SaveOfANewLayoutNamesItsFile) {
   first->Save();
   auto second = TPrintLayout::CreateNew("My: layout", 1, 0, kinds);
   second->Save();
-  second->FName = "renamed";
+  second->SetName("renamed");
   second->Save();  // keeps its file
   shell::SetUserDataFolderForTesting(QString());
 
@@ -488,7 +488,7 @@ TEST(LayoutFolder, AFailedLastWriteKeepsTheEarlierFile) {
   auto l = FullLayout(kinds);
   l->SaveToFile(path);
   const QByteArray before = ReadAll(path);
-  l->FName = "changed";
+  l->SetName("changed");
   QString message;
   {
     testsupport::FileSizeLimit limit(before.size() / 2);

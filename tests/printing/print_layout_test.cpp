@@ -104,9 +104,9 @@ TEST(PrintLayoutPlacement, LongChainsAndLargeCirclesTerminate) {
   EXPECT_NEAR(chain->FPlacedItems[0]->GetTop(), 4, 1e-6);
 
   // The same labels closed into one circle stay at their stored positions.
-  chain->FPlacedItems.back()->FAligned = 1;
-  chain->FPlacedItems.back()->FAlignWith = 0;
-  chain->FPlacedItems[17]->FLeft = 17;
+  chain->FPlacedItems.back()->SetAligned(1);
+  chain->FPlacedItems.back()->SetAttachment(0, chain->FPlacedItems.back()->FAlignTo);
+  chain->FPlacedItems[17]->SetPosition(17, chain->FPlacedItems[17]->FTop);
   EXPECT_NEAR(chain->FPlacedItems[17]->GetLeft(), 17, kEps);
 }
 

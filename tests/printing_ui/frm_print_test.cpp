@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include "controls/themed_controls.h"
@@ -35,15 +34,20 @@
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_printer_setup.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/fake_doc_context.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
+using testsupport::FindByName;
 using testsupport::ScopedMessageAnswers;
+using testsupport::ScopedModalAnswer;
+using testsupport::ScopedTextAnswers;
 using testsupport::FakeDocContext;
 
 TPrintItemArray Kinds() {
@@ -63,17 +67,10 @@ struct TPlaced {
 void WriteLayout(const QString& folder, const QString& name, const std::vector<TPlaced>& labels,
                  int units = 2, int mediaType = 0) {
   auto layout = TPrintLayout::CreateNew(name, 1, units, Kinds());
-  layout->FMediaType = mediaType;
+  layout->SetMediaType(mediaType);
   for (const TPlaced& p : labels)
     layout->AddItem(p.kind, p.aligned, p.left, p.top, p.width, p.height, p.alignWith, p.alignTo);
   layout->SaveToFile(folder + '/' + name + ".xml");
-}
-
-template <class T>
-T* Child(QWidget& form, const char* name) {
-  T* w = form.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
 }
 
 // The form filled as the print command fills it, shown (without a modal loop).
@@ -135,12 +132,12 @@ TEST_F(PrintDialog, ListsLayoutsWithLabelsAndSelectsTheLastOneIgnoringCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
     auto form = Open(QString::fromUtf8(c.last));
-    auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+    auto* list = FindByName<QTreeWidget>(*form, "LayoutsLB");
     ASSERT_EQ(list->topLevelItemCount(), 2) << "a layout without labels is not offered";
     ASSERT_NE(form->SelectedLayout(), nullptr);
     EXPECT_EQ(form->SelectedLayout()->FName, QString::fromUtf8(c.selected));
-    EXPECT_TRUE(Child<QPushButton>(*form, "OKB")->isEnabled());
-    EXPECT_TRUE(Child<QPushButton>(*form, "mbTBXButton1")->isEnabled());
+    EXPECT_TRUE(FindByName<QPushButton>(*form, "OKB")->isEnabled());
+    EXPECT_TRUE(FindByName<QPushButton>(*form, "mbTBXButton1")->isEnabled());
   }
 }
 
@@ -151,7 +148,7 @@ TEST_F(PrintDialog, AnUnreadableLayoutFileIsSkippedAndTheOthersAreOffered) {
   bad.write("<Layout Name=\"Broken\" Units=\"2\"><Front ID=\"1\" Left=");
   bad.close();
   auto form = Open();
-  EXPECT_EQ(Child<QTreeWidget>(*form, "LayoutsLB")->topLevelItemCount(), 1);
+  EXPECT_EQ(FindByName<QTreeWidget>(*form, "LayoutsLB")->topLevelItemCount(), 1);
   ASSERT_NE(form->SelectedLayout(), nullptr);
   EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("Good"));
 }
@@ -159,9 +156,9 @@ TEST_F(PrintDialog, AnUnreadableLayoutFileIsSkippedAndTheOthersAreOffered) {
 TEST_F(PrintDialog, WithoutLayoutsPrintAndPreviewAreOffAndTheSheetShowsThePrintersPage) {
   auto form = Open();
   EXPECT_EQ(form->SelectedLayout(), nullptr);
-  EXPECT_FALSE(Child<QPushButton>(*form, "OKB")->isEnabled());
-  EXPECT_FALSE(Child<QPushButton>(*form, "mbTBXButton1")->isEnabled());
-  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
+  EXPECT_FALSE(FindByName<QPushButton>(*form, "OKB")->isEnabled());
+  EXPECT_FALSE(FindByName<QPushButton>(*form, "mbTBXButton1")->isEnabled());
+  EXPECT_FALSE(FindByName<QWidget>(*form, "GroupBox1")->isEnabled());
   // The white page is drawn in the middle of the grey paint box.
   const QImage sheet = form->Sheet().Picture();
   ASSERT_FALSE(sheet.isNull());
@@ -187,7 +184,7 @@ TEST_F(PrintDialog, AddLabelMenuOffersOnlyThePartsTheDesignShows) {
           std::find(c.visibleSides.begin(), c.visibleSides.end(), side) != c.visibleSides.end());
     auto form = Open();
     for (const char* menuName : {"AddLabelMenu", "LabelMenuAdd"}) {
-      auto* menu = Child<QMenu>(*form, menuName);
+      auto* menu = FindByName<QMenu>(*form, menuName);
       QList<int> offered;
       for (QAction* a : menu->actions())
         if (a->isVisible()) offered << a->data().toInt();
@@ -200,18 +197,18 @@ TEST_F(PrintDialog, UnitsChangeConvertsTheCustomPageAndTheSheetFollowsOrientatio
   WriteLayout(dir_.path(), "Custom", {{1, 0.5, 0.5, 0, 0}}, 0);
   {
     auto layout = TPrintLayout::Create(dir_.path() + "/Custom.xml", Kinds());
-    layout->FPrinterPageSize = false;
+    layout->SetPrinterPageSize(false);
     layout->SetCustomPageSize(8.5, 11);
     layout->SaveToFile(dir_.path() + "/Custom.xml");
   }
   auto form = Open();
-  auto* units = Child<QComboBox>(*form, "UnitsCB");
+  auto* units = FindByName<QComboBox>(*form, "UnitsCB");
   units->setCurrentIndex(2);
-  EXPECT_EQ(Child<QLineEdit>(*form, "Edit2")->text(), printdlg::FormatNumber(215.9));
-  EXPECT_EQ(Child<QLineEdit>(*form, "Edit3")->text(), printdlg::FormatNumber(279.4));
+  EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit2")->text(), printdlg::FormatNumber(215.9));
+  EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit3")->text(), printdlg::FormatNumber(279.4));
   EXPECT_TRUE(form->LayoutModified());
   const int portraitZoom = form->Sheet().Zoom();
-  QTest::mouseClick(Child<QPushButton>(*form, "Image2"), Qt::LeftButton);
+  QTest::mouseClick(FindByName<QPushButton>(*form, "Image2"), Qt::LeftButton);
   EXPECT_EQ(form->SelectedLayout()->FOrientation, 2);
   EXPECT_NE(form->Sheet().Zoom(), portraitZoom) << "the landscape page is fitted anew";
   // Closing asks about the changes; Cancel keeps the dialog.
@@ -239,7 +236,7 @@ TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
   EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("B"));
   EXPECT_EQ(a->FPlacedItems.size(), 1u) << "read again from its file";
   EXPECT_FALSE(form->LayoutModified());
-  EXPECT_FALSE(Child<QAction>(*form, "SaveA")->isEnabled());
+  EXPECT_FALSE(FindByName<QAction>(*form, "SaveA")->isEnabled());
   // Yes saves: the file holds the change.
   form->Labels().AddLabel(1);
   {
@@ -252,31 +249,31 @@ TEST_F(PrintDialog, SwitchingAwayFromAChangedLayoutAsksAndNoDropsTheChanges) {
 TEST_F(PrintDialog, NewAndDeleteLayouts) {
   WriteLayout(dir_.path(), "Old", {{1, 10, 10, 0, 0}});
   auto form = Open();
-  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
-  form->NewAExecute();
+  auto* list = FindByName<QTreeWidget>(*form, "LayoutsLB");
+  FindByName<QAction>(*form, "NewA")->trigger();
   ASSERT_EQ(list->topLevelItemCount(), 2) << "a new layout is listed without labels";
   EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("New Layout"));
-  EXPECT_TRUE(Child<QAction>(*form, "SaveA")->isEnabled());
+  EXPECT_TRUE(FindByName<QAction>(*form, "SaveA")->isEnabled());
   // Deleting the new one (never saved) asks about its changes first when another is selected.
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
-    form->DeleteAExecute();
+    FindByName<QAction>(*form, "DeleteA")->trigger();
   }
   EXPECT_EQ(list->topLevelItemCount(), 1);
   form->SelectLayoutByName(QStringLiteral("Old"));
   {
     ScopedMessageAnswers answers({dialogs::mrNo});
-    form->DeleteAExecute();
+    FindByName<QAction>(*form, "DeleteA")->trigger();
   }
   EXPECT_TRUE(QFile::exists(dir_.path() + "/Old.xml")) << "No keeps it";
   {
     ScopedMessageAnswers answers({dialogs::mrYes});
-    form->DeleteAExecute();
+    FindByName<QAction>(*form, "DeleteA")->trigger();
     EXPECT_TRUE(answers.texts[0].contains("\"Old\""));
   }
   EXPECT_FALSE(QFile::exists(dir_.path() + "/Old.xml"));
   EXPECT_EQ(list->topLevelItemCount(), 0);
-  EXPECT_FALSE(Child<QPushButton>(*form, "OKB")->isEnabled());
+  EXPECT_FALSE(FindByName<QPushButton>(*form, "OKB")->isEnabled());
 }
 
 TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
@@ -285,7 +282,7 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   WriteLayout(dir_.path(), "Shop", {{1, 10, 10, 0, 0}, {4, 20, 150, 0, 0}});
   {
     auto named = TPrintLayout::Create(dir_.path() + "/Shop.xml", Kinds());
-    named->FName = QStringLiteral("Shop/sheet");
+    named->SetName(QStringLiteral("Shop/sheet"));
     named->SaveToFile(dir_.path() + "/Shop.xml");
   }
   auto form = Open();
@@ -295,7 +292,7 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   const QString exported = user.path() + "/exported.xml";
   {
     testsupport::ScopedFileAnswers files({exported});
-    form->ExportAExecute();
+    FindByName<QAction>(*form, "ExportA")->trigger();
     ASSERT_EQ(files.choices.size(), 1u);
     EXPECT_EQ(files.choices[0].fileName, QStringLiteral("Shopsheet.xml")) << "no slash in the name";
   }
@@ -304,13 +301,13 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   // Importing the copy twice: two files, the second numbered, two rows of that name.
   for (int i = 0; i < 2; ++i) {
     testsupport::ScopedFileAnswers files({exported});
-    form->ImportFileAExecute();
+    FindByName<QAction>(*form, "ImportFileA")->trigger();
   }
   const QString folder = PrintLayoutsFolder();
   EXPECT_TRUE(QFile::exists(folder + "Shopsheet.xml"));
   EXPECT_TRUE(QFile::exists(folder + "Shopsheet (2).xml"));
   int rows = 0;
-  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
+  auto* list = FindByName<QTreeWidget>(*form, "LayoutsLB");
   for (int i = 0; i < list->topLevelItemCount(); ++i) rows += list->topLevelItem(i)->text(0) == "Shop/sheet";
   EXPECT_EQ(rows, 3);
   EXPECT_EQ(form->SelectedLayout()->FPlacedItems.size(), 2u) << "the imported layout is selected";
@@ -324,7 +321,7 @@ TEST_F(PrintDialog, ExportWritesACopyAndImportAddsLayoutsToTheUsersFolder) {
   {
     testsupport::ScopedFileAnswers files({bad.fileName()});
     ScopedMessageAnswers error({dialogs::mrOk});
-    form->ImportFileAExecute();
+    FindByName<QAction>(*form, "ImportFileA")->trigger();
   }
   EXPECT_EQ(form->Layouts().size(), before);
   shell::SetUserDataFolderForTesting(QString());
@@ -346,22 +343,25 @@ TEST_F(PrintDialog, ImportFromAWebAddressOnTheLoopback) {
   });
   ASSERT_TRUE(server.Listen());
   auto form = Open();
-  QString typed;
-  auto old = TPrintLayoutForm::SetUrlAsker([&](QWidget*) { return typed; });
   struct Case {
-    QString url;
+    std::optional<QString> url;
     bool added;
   } cases[] = {{server.HostAndPort() + "/sheet.xml", true},          // no scheme: http:// added
                {"HTTP://" + server.HostAndPort() + "/sheet.xml", true},  // capitals kept
                {server.HostAndPort() + "/missing.xml", false},
-               {QString(), false}};                                      // cancelled
+               {QStringLiteral("  "), false},                            // nothing typed
+               {std::nullopt, false}};                                   // cancelled
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.url.toStdString());
-    typed = c.url;
+    SCOPED_TRACE(c.url.value_or(QStringLiteral("(cancelled)")).toStdString());
     const size_t before = form->Layouts().size();
     {
-      ScopedMessageAnswers error(c.added || c.url.isEmpty() ? std::deque<int>{} : std::deque<int>{dialogs::mrOk});
-      form->ImportURLAExecute();
+      const bool fails = !c.added && c.url && !c.url->trimmed().isEmpty();
+      ScopedMessageAnswers error(fails ? std::deque<int>{dialogs::mrOk} : std::deque<int>{});
+      ScopedTextAnswers address({c.url});
+      FindByName<QAction>(*form, "ImportURLA")->trigger();
+      ASSERT_EQ(address.titles.size(), 1u);
+      EXPECT_EQ(address.titles[0], QStringLiteral("Enter URL"));
+      EXPECT_EQ(address.prompts[0], QStringLiteral("Enter URL of Print Layout XML file"));
     }
     EXPECT_EQ(form->Layouts().size(), before + (c.added ? 1 : 0));
     if (c.added) {
@@ -369,7 +369,6 @@ TEST_F(PrintDialog, ImportFromAWebAddressOnTheLoopback) {
       EXPECT_TRUE(QFile::exists(form->SelectedLayout()->FFileName));
     }
   }
-  TPrintLayoutForm::SetUrlAsker(std::move(old));
   ASSERT_GE(server.Requests().size(), 1);
   const auto& r = server.Requests().first();
   EXPECT_EQ(r.version, QByteArray("HTTP/1.0"));
@@ -383,12 +382,12 @@ TEST_F(PrintDialog, CompactDialogHidesTheEditorsAndSheetPicking) {
   auto form = Open();
   form->SimpleAExecute();
   EXPECT_TRUE(form->Compact());
-  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox1")->isVisible());
-  EXPECT_FALSE(Child<QWidget>(*form, "GroupBox3")->isVisible());
-  EXPECT_FALSE(Child<QAction>(*form, "NewA")->isVisible());
-  EXPECT_TRUE(Child<QWidget>(*form, "LayoutsLB")->isVisible());
+  EXPECT_FALSE(FindByName<QWidget>(*form, "GroupBox1")->isVisible());
+  EXPECT_FALSE(FindByName<QWidget>(*form, "GroupBox3")->isVisible());
+  EXPECT_FALSE(FindByName<QAction>(*form, "NewA")->isVisible());
+  EXPECT_TRUE(FindByName<QWidget>(*form, "LayoutsLB")->isVisible());
   form->SimpleAExecute();
-  EXPECT_TRUE(Child<QWidget>(*form, "GroupBox3")->isVisible());
+  EXPECT_TRUE(FindByName<QWidget>(*form, "GroupBox3")->isVisible());
 }
 
 TEST_F(PrintDialog, TextsInSerbian) {
@@ -396,52 +395,75 @@ TEST_F(PrintDialog, TextsInSerbian) {
   WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
   auto form = Open();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Štampa"));
-  EXPECT_EQ(Child<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Štampaj"));
-  EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItem(0)->text(0), QStringLiteral("Prednja"));
+  EXPECT_EQ(FindByName<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Štampaj"));
+  EXPECT_EQ(FindByName<QTreeWidget>(*form, "ListView1")->topLevelItem(0)->text(0), QStringLiteral("Prednja"));
   // The longer texts still leave every tool of both bars on them (none hidden in an overflow).
   for (const char* name : {"ToolButton4", "Edit1", "SpTBXComboBoxItem1", "SpinEdit1"})
-    EXPECT_TRUE(Child<QWidget>(*form, name)->isVisible()) << name;
+    EXPECT_TRUE(FindByName<QWidget>(*form, name)->isVisible()) << name;
   lang::SetCurrentLanguage(lang::kEnglish);
 }
 
 // ---- choosing with the mouse ----------------------------------------------------------------
 
+TEST_F(PrintDialog, ClosingWithTheFocusInAnUnformattedNumberFieldChangesNothingOnTheWay) {
+  // The field is formatted once more as the closing dialog takes its focus away.
+  for (const char* field : {"Edit2", "Edit4"}) {
+    SCOPED_TRACE(field);
+    WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+    auto form = Open();
+    auto* printerPage = FindByName<QCheckBox>(*form, "CheckBox1");
+    printerPage->setFocus();
+    QTest::keyClick(printerPage, Qt::Key_Space);
+    ClickRow(FindByName<QTreeWidget>(*form, "ListView1"), 0);
+    auto* edit = FindByName<QLineEdit>(*form, field);
+    ASSERT_TRUE(edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    ASSERT_TRUE(edit->hasFocus());
+    ScopedMessageAnswers none({});
+    form.reset();
+    const auto stored = TPrintLayout::CreateFromFile(dir_.path() + "/Sheet.xml");
+    EXPECT_TRUE(stored->FPrinterPageSize) << "nothing was saved on the way";
+  }
+}
+
 TEST_F(PrintDialog, ClickingRowsSelectsTheLayoutAndTheLabelTheyShow) {
   WriteLayout(dir_.path(), "A first", {{1, 10, 10, 0, 0}});
   WriteLayout(dir_.path(), "B second", {{1, 10, 10, 0, 0}, {4, 33.5, 150, 0, 0}});
   auto form = Open(QStringLiteral("A first"));
-  auto* layouts = Child<QTreeWidget>(*form, "LayoutsLB");
-  auto* labels = Child<QTreeWidget>(*form, "ListView1");
+  auto* layouts = FindByName<QTreeWidget>(*form, "LayoutsLB");
+  auto* labels = FindByName<QTreeWidget>(*form, "ListView1");
   const auto commandsOn = [&](bool on) {
     for (const char* name : {"OKB", "mbTBXButton1", "Button1"})
-      EXPECT_EQ(Child<QPushButton>(*form, name)->isEnabled(), on) << name;
-    for (const char* name : {"DeleteA", "ExportA"}) EXPECT_EQ(Child<QAction>(*form, name)->isEnabled(), on) << name;
+      EXPECT_EQ(FindByName<QPushButton>(*form, name)->isEnabled(), on) << name;
+    for (const char* name : {"DeleteA", "ExportA"}) EXPECT_EQ(FindByName<QAction>(*form, name)->isEnabled(), on) << name;
   };
   ClickRow(layouts, 1);
   ASSERT_NE(form->SelectedLayout(), nullptr);
   EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("B second"));
-  EXPECT_EQ(Child<QLineEdit>(*form, "LayoutName")->text(), QStringLiteral("B second"));
-  EXPECT_TRUE(Child<QWidget>(*form, "GroupBox1")->isEnabled());
+  EXPECT_EQ(FindByName<QLineEdit>(*form, "LayoutName")->text(), QStringLiteral("B second"));
+  EXPECT_TRUE(FindByName<QWidget>(*form, "GroupBox1")->isEnabled());
   EXPECT_EQ(labels->topLevelItemCount(), 2);
   commandsOn(true);
   EXPECT_FALSE(SheetShowsASelectedLabel(form->Sheet().Picture()));
 
   ClickRow(labels, 1);
   EXPECT_EQ(form->Labels().SelectedLabel(), 1);
-  EXPECT_EQ(Child<QLineEdit>(*form, "Edit4")->text(), printdlg::FormatNumber(33.5));
-  EXPECT_TRUE(Child<QLineEdit>(*form, "Edit4")->isEnabled());
-  EXPECT_TRUE(Child<QPushButton>(*form, "SpeedButton2")->isEnabled()) << "the label can be deleted";
-  EXPECT_EQ(Child<QLabel>(*form, "Label1")->text(), QStringLiteral("Outer")) << "a disc's size fields";
+  EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit4")->text(), printdlg::FormatNumber(33.5));
+  EXPECT_TRUE(FindByName<QLineEdit>(*form, "Edit4")->isEnabled());
+  EXPECT_TRUE(FindByName<QPushButton>(*form, "SpeedButton2")->isEnabled()) << "the label can be deleted";
+  EXPECT_EQ(FindByName<QLabel>(*form, "Label1")->text(), QStringLiteral("Outer")) << "a disc's size fields";
   EXPECT_TRUE(SheetShowsASelectedLabel(form->Sheet().Picture()));
 
   // Control and a click on the selected layout: no layout, nothing to print, and moving the
   // pointer over the sheet changes none of that.
   ClickRow(layouts, 1, Qt::ControlModifier);
   EXPECT_EQ(form->SelectedLayout(), nullptr);
-  EXPECT_TRUE(Child<QLineEdit>(*form, "LayoutName")->text().isEmpty());
+  EXPECT_TRUE(FindByName<QLineEdit>(*form, "LayoutName")->text().isEmpty());
   EXPECT_EQ(labels->topLevelItemCount(), 0);
   commandsOn(false);
-  auto* pb = Child<QWidget>(*form, "pb");
+  auto* pb = FindByName<QWidget>(*form, "pb");
   for (const QPoint p : {QPoint(5, 5), pb->rect().center()}) QTest::mouseMove(pb, p);
   commandsOn(false);
 }
@@ -450,7 +472,7 @@ TEST_F(PrintDialog, DoubleClickingALayoutPrintsTheLayoutItShows) {
   WriteLayout(dir_.path(), "A first", {{1, 10, 10, 0, 0}});
   WriteLayout(dir_.path(), "B second", {{4, 10, 10, 0, 0}});
   auto form = Open(QStringLiteral("A first"));
-  auto* layouts = Child<QTreeWidget>(*form, "LayoutsLB");
+  auto* layouts = FindByName<QTreeWidget>(*form, "LayoutsLB");
   // A double click reaches a widget as a click and then the double click itself.
   const QPoint row = layouts->visualItemRect(layouts->topLevelItem(1)).center();
   QTest::mouseClick(layouts->viewport(), Qt::LeftButton, {}, row);
@@ -458,7 +480,7 @@ TEST_F(PrintDialog, DoubleClickingALayoutPrintsTheLayoutItShows) {
   EXPECT_EQ(form->result(), int(QDialog::Accepted));
   ASSERT_NE(form->SelectedLayout(), nullptr);
   EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("B second"));
-  EXPECT_EQ(Child<QLineEdit>(*form, "LayoutName")->text(), QStringLiteral("B second")) << "it printed what it showed";
+  EXPECT_EQ(FindByName<QLineEdit>(*form, "LayoutName")->text(), QStringLiteral("B second")) << "it printed what it showed";
 }
 
 // New and imported layouts stay listed, labels or not, until the dialog closes: saving one does
@@ -470,16 +492,16 @@ TEST_F(PrintDialog, ASavedNewLayoutStaysListedUntilTheDialogCloses) {
   const QString empty = user.filePath(QStringLiteral("empty.xml"));
   TPrintLayout::CreateNew(QStringLiteral("Empty sheet"), 1, 2, Kinds())->SaveToFile(empty);
   auto form = Open();
-  auto* list = Child<QTreeWidget>(*form, "LayoutsLB");
-  Child<QAction>(*form, "NewA")->trigger();
-  Child<QAction>(*form, "SaveA")->trigger();
+  auto* list = FindByName<QTreeWidget>(*form, "LayoutsLB");
+  FindByName<QAction>(*form, "NewA")->trigger();
+  FindByName<QAction>(*form, "SaveA")->trigger();
   EXPECT_TRUE(QFile::exists(form->SelectedLayout()->FFileName));
-  Child<QAction>(*form, "NewA")->trigger();
+  FindByName<QAction>(*form, "NewA")->trigger();
   EXPECT_EQ(list->topLevelItemCount(), 3) << "the saved new layout is still listed";
-  Child<QAction>(*form, "SaveA")->trigger();
+  FindByName<QAction>(*form, "SaveA")->trigger();
   {
     testsupport::ScopedFileAnswers files({empty});
-    Child<QAction>(*form, "ImportFileA")->trigger();
+    FindByName<QAction>(*form, "ImportFileA")->trigger();
   }
   EXPECT_EQ(list->topLevelItemCount(), 4) << "an imported layout without labels is listed";
   ASSERT_NE(form->SelectedLayout(), nullptr);
@@ -490,8 +512,8 @@ TEST_F(PrintDialog, ASavedNewLayoutStaysListedUntilTheDialogCloses) {
 TEST_F(PrintDialog, TheLabelHintStandsBesideTheLabelList) {
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
-  auto* hint = Child<QLabel>(*form, "Label4");
-  auto* list = Child<QWidget>(*form, "ListView1");
+  auto* hint = FindByName<QLabel>(*form, "Label4");
+  auto* list = FindByName<QWidget>(*form, "ListView1");
   ASSERT_TRUE(hint->isVisible());
   const QRect h(hint->mapTo(form.get(), QPoint(0, 0)), hint->size());
   const QRect l(list->mapTo(form.get(), QPoint(0, 0)), list->size());
@@ -504,16 +526,16 @@ TEST_F(PrintDialog, TheCompactDialogIsSmallerAndTheFullOneGetsItsHeightBack) {
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
   const QSize full = form->size();
-  auto* list = Child<QWidget>(*form, "LayoutsLB");
-  auto* print = Child<QWidget>(*form, "OKB");
-  QTest::mouseClick(Child<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(Child<QAction>(*form, "SimpleA")),
+  auto* list = FindByName<QWidget>(*form, "LayoutsLB");
+  auto* print = FindByName<QWidget>(*form, "OKB");
+  QTest::mouseClick(FindByName<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(FindByName<QAction>(*form, "SimpleA")),
                     Qt::LeftButton);
   ASSERT_TRUE(form->Compact());
   EXPECT_LT(form->height(), full.height() - 150);
   EXPECT_GE(list->height(), 250);
   // No long empty list: the buttons follow the list and the sheet.
   EXPECT_LT(print->mapTo(form.get(), QPoint(0, 0)).y() - list->mapTo(form.get(), QPoint(0, list->height())).y(), 40);
-  QTest::mouseClick(Child<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(Child<QAction>(*form, "SimpleA")),
+  QTest::mouseClick(FindByName<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(FindByName<QAction>(*form, "SimpleA")),
                     Qt::LeftButton);
   EXPECT_FALSE(form->Compact());
   EXPECT_EQ(form->size(), full);
@@ -611,8 +633,8 @@ TEST_F(PrintDialog, GetFromPrintLayoutChoosesWithoutSizeCheck) {
   WriteLayout(dir_.path(), "Big", {{1, 0.5, 0.5, 5, 5}}, 0);
   auto form = Open();
   form->SetDimensionsOnly(QStringLiteral("&Ok"), QStringLiteral("&Cancel"));
-  EXPECT_EQ(Child<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Ok"));
-  EXPECT_FALSE(Child<QPushButton>(*form, "Button1")->isVisible());
+  EXPECT_EQ(FindByName<QPushButton>(*form, "OKB")->text(), QStringLiteral("&Ok"));
+  EXPECT_FALSE(FindByName<QPushButton>(*form, "Button1")->isVisible());
   testsupport::ScopedModalAnswers<TfrmCorrectSize> noQuestion({}, "size question when only choosing a layout");
   form->OKBClick();
   EXPECT_EQ(form->result(), int(QDialog::Accepted));
@@ -623,7 +645,7 @@ TEST_F(PrintDialog, GetFromPrintLayoutChoosesWithoutSizeCheck) {
 TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   WriteLayout(dir_.path(), "Two", {{1, 10, 10, 0, 0}, {4, 10, 150, 0, 0}});
   auto form = Open();
-  auto* pb = Child<QWidget>(*form, "pb");
+  auto* pb = FindByName<QWidget>(*form, "pb");
   // Find a point of the disc as the dialog places it, and click there.
   int found = -1;
   for (int y = 0; y < pb->height() && found < 0; y += 4)
@@ -635,7 +657,7 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   EXPECT_EQ(pb->toolTip(), PrintKindName(4)) << "the hint names the label under the pointer";
   QTest::mouseClick(pb, Qt::LeftButton, {}, inside);
   EXPECT_EQ(form->Labels().SelectedLabel(), 1);
-  EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->currentItem()->text(0), PrintKindName(4));
+  EXPECT_EQ(FindByName<QTreeWidget>(*form, "ListView1")->currentItem()->text(0), PrintKindName(4));
   // The disc's frame is red: some pixel of the sheet is pure red now.
   bool red = false;
   const QImage sheet = form->Sheet().Picture();
@@ -647,7 +669,7 @@ TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   EXPECT_EQ(form->Labels().SelectedLabel(), -1) << "a click outside every label selects none";
   QTest::mousePress(pb, Qt::RightButton, {}, inside);
   EXPECT_EQ(form->Labels().SelectedLabel(), 1);
-  auto* menu = Child<QMenu>(*form, "LabelMenu");
+  auto* menu = FindByName<QMenu>(*form, "LabelMenu");
   EXPECT_TRUE(menu->isVisible());
   menu->close();
   // In the compact dialog the sheet selects nothing.
@@ -665,19 +687,19 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   auto form = Open();
   TPrintLayout* layout = form->SelectedLayout();
   form->Labels().SelectLabel(0);
-  auto* left = Child<QLineEdit>(*form, "Edit4");
-  auto* top = Child<QLineEdit>(*form, "Edit5");
+  auto* left = FindByName<QLineEdit>(*form, "Edit4");
+  auto* top = FindByName<QLineEdit>(*form, "Edit5");
   EXPECT_EQ(left->text(), printdlg::FormatNumber(10));
   // Absolute (Center) shows the centre; the label does not move.
-  Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(2);
+  FindByName<QComboBox>(*form, "ComboBox1")->setCurrentIndex(2);
   EXPECT_EQ(left->text(), printdlg::FormatNumber(30));
   EXPECT_EQ(top->text(), printdlg::FormatNumber(20));
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->GetLeft(), 10);
-  Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(0);
+  FindByName<QComboBox>(*form, "ComboBox1")->setCurrentIndex(0);
   EXPECT_EQ(left->text(), printdlg::FormatNumber(10));
   // Typing a new left edge and a new width: every label of the kind takes the size.
   left->setText(printdlg::FormatNumber(12.5));
-  auto* width = Child<QLineEdit>(*form, "mbTBXEdit1");
+  auto* width = FindByName<QLineEdit>(*form, "mbTBXEdit1");
   ASSERT_TRUE(width->isEnabled());
   width->setText(printdlg::FormatNumber(45));
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
@@ -688,20 +710,20 @@ TEST_F(PrintDialog, EditingPositionSizeAndModeByNumbers) {
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[0]->FLeft, 12.5);
   // Attached to the other label's right edge: it sits flush against it.
   form->Labels().SelectLabel(1);
-  auto* mode = Child<QComboBox>(*form, "ComboBox1");
+  auto* mode = FindByName<QComboBox>(*form, "ComboBox1");
   mode->setCurrentIndex(1);
-  Child<QComboBox>(*form, "ComboBox3")->setCurrentIndex(0);
+  FindByName<QComboBox>(*form, "ComboBox3")->setCurrentIndex(0);
   EXPECT_EQ(layout->FPlacedItems[1]->FAligned, 1);
   EXPECT_EQ(layout->FPlacedItems[1]->FAlignWith, 0);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[1]->GetLeft(), 12.5 + 45);
-  EXPECT_FALSE(Child<QLineEdit>(*form, "Edit4")->isVisibleTo(form.get()));
+  EXPECT_FALSE(FindByName<QLineEdit>(*form, "Edit4")->isVisibleTo(form.get()));
   // Label 0 may no longer be attached to label 1 (it would hang on itself).
   form->Labels().SelectLabel(0);
-  EXPECT_EQ(Child<QComboBox>(*form, "ComboBox2")->count(), 0);
-  Child<QComboBox>(*form, "ComboBox1")->setCurrentIndex(1);
+  EXPECT_EQ(FindByName<QComboBox>(*form, "ComboBox2")->count(), 0);
+  FindByName<QComboBox>(*form, "ComboBox1")->setCurrentIndex(1);
   EXPECT_NE(layout->FPlacedItems[0]->FAligned, 1) << "nothing to attach to: the mode stays";
   // From design, ticked and unticked: the design's size in the layout's units, for the kind.
-  auto* fromDesign = Child<QCheckBox>(*form, "mbTBXCheckBox1");
+  auto* fromDesign = FindByName<QCheckBox>(*form, "mbTBXCheckBox1");
   fromDesign->click();
   EXPECT_TRUE(fromDesign->isChecked());
   EXPECT_EQ(layout->FPlacedItems[0]->Width(), 0);
@@ -714,7 +736,7 @@ TEST_F(PrintDialog, NumberFieldsFilterKeysAndFormatOnLeaving) {
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
   form->Labels().SelectLabel(0);
-  auto* left = Child<QLineEdit>(*form, "Edit4");
+  auto* left = FindByName<QLineEdit>(*form, "Edit4");
   left->setFocus();
   left->clear();
   const QString sep = QLocale().decimalPoint();
@@ -723,11 +745,11 @@ TEST_F(PrintDialog, NumberFieldsFilterKeysAndFormatOnLeaving) {
   left->setCursorPosition(0);
   QTest::keyClicks(left, QStringLiteral("-"));
   EXPECT_EQ(left->text(), QStringLiteral("-12") + sep + "57");
-  Child<QLineEdit>(*form, "Edit5")->setFocus();
+  FindByName<QLineEdit>(*form, "Edit5")->setFocus();
   EXPECT_EQ(left->text(), printdlg::FormatNumber(-12.57));
   left->setFocus();
   left->clear();
-  Child<QLineEdit>(*form, "Edit5")->setFocus();
+  FindByName<QLineEdit>(*form, "Edit5")->setFocus();
   EXPECT_EQ(left->text(), QStringLiteral("0") + sep + "000");
 }
 
@@ -737,14 +759,14 @@ TEST_F(PrintDialog, NumberFieldsUseTheLocalesCommaAndTakeAPointForIt) {
   WriteLayout(dir_.path(), "One", {{1, 10, 10, 0, 0}});
   auto form = Open();
   form->Labels().SelectLabel(0);
-  auto* left = Child<QLineEdit>(*form, "Edit4");
+  auto* left = FindByName<QLineEdit>(*form, "Edit4");
   EXPECT_EQ(left->text(), QStringLiteral("10,000"));
   left->setFocus();
   left->clear();
   QTest::keyClicks(left, QStringLiteral("2.5,"));
   EXPECT_EQ(left->text(), QStringLiteral("2,5"));
   EXPECT_DOUBLE_EQ(form->SelectedLayout()->FPlacedItems[0]->FLeft, 2.5);
-  Child<QLineEdit>(*form, "Edit5")->setFocus();
+  FindByName<QLineEdit>(*form, "Edit5")->setFocus();
   EXPECT_EQ(left->text(), QStringLiteral("2,500"));
   QLocale::setDefault(old);
 }
@@ -752,7 +774,7 @@ TEST_F(PrintDialog, NumberFieldsUseTheLocalesCommaAndTakeAPointForIt) {
 TEST_F(PrintDialog, AddDeleteAndTicks) {
   WriteLayout(dir_.path(), "Three", {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 2}, {1, 0, 0, 0, 0, 1, 0, 1}});
   auto form = Open();
-  auto* list = Child<QTreeWidget>(*form, "ListView1");
+  auto* list = FindByName<QTreeWidget>(*form, "ListView1");
   ASSERT_EQ(list->topLevelItemCount(), 3);
   EXPECT_EQ(list->topLevelItem(2)->text(0), PrintKindName(1) + " (3)");
   TPrintLayout* layout = form->SelectedLayout();
@@ -778,7 +800,7 @@ TEST_F(PrintDialog, AddDeleteAndTicks) {
   form->Labels().ASelectAllExecute(0);
   for (const auto& item : layout->FPlacedItems) EXPECT_TRUE(item->FEnabled);
   // Save writes the changed layout; it reads back with the disc.
-  form->SaveAExecute();
+  FindByName<QAction>(*form, "SaveA")->trigger();
   EXPECT_FALSE(form->LayoutModified());
   auto reread = TPrintLayout::Create(layout->FFileName, Kinds());
   ASSERT_EQ(reread->FPlacedItems.size(), 3u);
@@ -810,7 +832,7 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
   });
   form->Labels().AGridLayoutExecute();
   ASSERT_EQ(layout->FPlacedItems.size(), 4u);
-  EXPECT_EQ(Child<QTreeWidget>(*form, "ListView1")->topLevelItemCount(), 4);
+  EXPECT_EQ(FindByName<QTreeWidget>(*form, "ListView1")->topLevelItemCount(), 4);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[3]->FLeft, 0.5 + 4.6 + 0.1);
   EXPECT_DOUBLE_EQ(layout->FPlacedItems[3]->FTop, 0.25 + 4.6 + 0.2);
   EXPECT_TRUE(form->LayoutModified());
@@ -881,11 +903,11 @@ class PrintDialogToScheduler : public PrintDialog {
 TEST_F(PrintDialogToScheduler, TraysAndMediaTypesComeFromTheQueue) {
   WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}}, 2, printer::MediaTypeNumber("disc"));
   auto form = Open();
-  auto* trays = Child<QComboBox>(*form, "SpTBXComboBoxItem1");
+  auto* trays = FindByName<QComboBox>(*form, "SpTBXComboBoxItem1");
   QStringList names;
   for (int i = 0; i < trays->count(); ++i) names << trays->itemText(i);
   EXPECT_EQ(names, (QStringList{"Main Tray", "Manual Feed", "Label Tray"}));
-  auto* media = Child<QComboBox>(*form, "MediaTypeCB");
+  auto* media = FindByName<QComboBox>(*form, "MediaTypeCB");
   ASSERT_EQ(media->count(), 4);
   EXPECT_EQ(media->itemData(0).toInt(), 0);
   EXPECT_EQ(media->itemText(2), QStringLiteral("Glossy Labels"));
@@ -893,7 +915,7 @@ TEST_F(PrintDialogToScheduler, TraysAndMediaTypesComeFromTheQueue) {
   EXPECT_EQ(media->currentText(), QStringLiteral("Printable Disc"));
   EXPECT_EQ(printer::CurrentPrinter()->DevMode().dmMediaType,
             static_cast<uint32_t>(printer::MediaTypeNumber("disc")));
-  EXPECT_EQ(Child<QLineEdit>(*form, "Edit1")->text(), printer::CurrentPrinter()->Name());
+  EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit1")->text(), printer::CurrentPrinter()->Name());
 }
 
 TEST_F(PrintDialogToScheduler, ALayoutWithoutMediaTypeSendsNoneAfterOneWithIt) {
@@ -902,13 +924,13 @@ TEST_F(PrintDialogToScheduler, ALayoutWithoutMediaTypeSendsNoneAfterOneWithIt) {
   auto form = Open(QStringLiteral("Discs"));
   EXPECT_NE(printer::CurrentPrinter()->DevMode().dmMediaType, 0u);
   form->SelectLayoutByName(QStringLiteral("Plain"));
-  EXPECT_EQ(Child<QComboBox>(*form, "MediaTypeCB")->currentIndex(), 0);
+  EXPECT_EQ(FindByName<QComboBox>(*form, "MediaTypeCB")->currentIndex(), 0);
   EXPECT_EQ(printer::CurrentPrinter()->DevMode().dmMediaType, 0u)
       << "the job sends what the box shows";
   // The tray box shows the source the device mode selects: the queue's default at first.
-  EXPECT_EQ(Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentText(), QStringLiteral("Main Tray"));
+  EXPECT_EQ(FindByName<QComboBox>(*form, "SpTBXComboBoxItem1")->currentText(), QStringLiteral("Main Tray"));
   EXPECT_EQ(printer::CurrentPaperBin(),
-            Child<QComboBox>(*form, "SpTBXComboBoxItem1")->currentData().toInt());
+            FindByName<QComboBox>(*form, "SpTBXComboBoxItem1")->currentData().toInt());
 }
 
 TEST_F(PrintDialogToScheduler, PrintSetupChoosesAmongTheQueues) {
@@ -916,22 +938,19 @@ TEST_F(PrintDialogToScheduler, PrintSetupChoosesAmongTheQueues) {
   auto form = Open();
   const QStringList names = printer::PrinterNames();
   ASSERT_FALSE(names.isEmpty());
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!setup) return;
-    seen = true;
-    // Printer Setup: printer, paper, orientation and source.
-    auto* box = setup->findChild<QComboBox*>("cbPrinter");
-    ASSERT_NE(box, nullptr);
+  ScopedModalAnswer<TfrmPrinterSetup> setup([&](TfrmPrinterSetup& window) {
+    // Printer Setup: printer, paper, orientation and source; the last printer taken.
+    auto* box = FindByName<QComboBox>(window, "cbPrinter");
     EXPECT_EQ(box->count(), names.size());
     EXPECT_EQ(box->currentText(), printer::CurrentPrinter()->Name());
-    box->setCurrentIndex(box->count() - 1);
-    setup->findChild<QPushButton*>("btnOK")->click();
-  });
-  form->PrintSetupAExecute();
-  EXPECT_TRUE(seen) << "no printer choice came";
-  EXPECT_EQ(Child<QLineEdit>(*form, "Edit1")->text(), names.last());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::mouseClick(FindByName<QPushButton>(window, "btnOK"), Qt::LeftButton);
+  }, "printer setup");
+  auto* printerBar = FindByName<QToolBar>(*form, "PrinterBar");
+  QTest::mouseClick(printerBar->widgetForAction(FindByName<QAction>(*form, "PrintSetupA")), Qt::LeftButton);
+  EXPECT_EQ(setup.shown, 1u) << "no printer choice came";
+  EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit1")->text(), names.last());
   EXPECT_EQ(printer::CurrentPrinter()->Name(), names.last());
 }
 
@@ -942,11 +961,11 @@ TEST_F(PrintDialogToScheduler, PrintingReachesTheQueueWithLayoutCopiesSourceAndM
   doc_.Label().SetFileName(QStringLiteral("/tmp/Dialog print.vrx"));
   auto form = Open(QStringLiteral("Front and disc"));
   ASSERT_NE(form->SelectedLayout(), nullptr);
-  Child<QSpinBox>(*form, "SpinEdit1")->setValue(2);
-  auto* trays = Child<QComboBox>(*form, "SpTBXComboBoxItem1");
+  FindByName<QSpinBox>(*form, "SpinEdit1")->setValue(2);
+  auto* trays = FindByName<QComboBox>(*form, "SpTBXComboBoxItem1");
   trays->setCurrentIndex(1);
   emit trays->activated(1);
-  auto* media = Child<QComboBox>(*form, "MediaTypeCB");
+  auto* media = FindByName<QComboBox>(*form, "MediaTypeCB");
   media->setCurrentIndex(2);
   emit media->activated(2);
   EXPECT_EQ(trays->currentText(), QStringLiteral("Manual Feed"));
@@ -994,12 +1013,13 @@ TEST_F(PrintDialogToScheduler, PreviewShowsTheLayoutAndItsPrintButtonPrints) {
   WriteLayout(dir_.path(), "Disc", {{4, 60, 160, 0, 0}});
   auto form = Open();
   int pages = -1;
-  auto old = TPrintLayoutForm::SetPreviewHook([&](TfrmPrintPreview& preview) {
-    pages = preview.Preview().PageCount();
-    return true;
-  });
-  form->mbTBXButton1Click();
-  TPrintLayoutForm::SetPreviewHook(std::move(old));
+  ScopedModalAnswer<TfrmPrintPreview> preview([&](TfrmPrintPreview& window) {
+    pages = window.Preview().PageCount();
+    auto* toolbar = FindByName<QToolBar>(window, "SpTBXToolbar1");
+    QTest::mouseClick(toolbar->widgetForAction(FindByName<QAction>(window, "APrint")), Qt::LeftButton);
+  }, "print preview");
+  QTest::mouseClick(FindByName<QPushButton>(*form, "mbTBXButton1"), Qt::LeftButton);
+  ASSERT_EQ(preview.shown, 1u);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(form->result(), int(QDialog::Accepted)) << "Print in the preview prints";
   EXPECT_EQ(sched_.Jobs().size(), 0u) << "the preview itself sends nothing";
@@ -1055,7 +1075,7 @@ class PrintDialogLightScribe : public PrintDialog {
 TEST_F(PrintDialogLightScribe, TheLauncherGetsA600DpiPictureOfTheDiscFromTheTemporaryFolder) {
   WriteLayout(dir_.path(), "Disc", {{4, 10, 10, 0, 0}});
   auto form = Open();
-  auto* button = Child<QPushButton>(*form, "Button1");
+  auto* button = FindByName<QPushButton>(*form, "Button1");
   ASSERT_TRUE(button->isVisible());
   ASSERT_TRUE(button->isEnabled());
   {
@@ -1108,8 +1128,8 @@ TEST_F(PrintDialogLightScribe, NoDriveAndARefusedJobAreToldAndLeaveNoPicture) {
 
 TEST_F(PrintDialogLightScribe, WithoutALayoutTheButtonIsOff) {
   auto form = Open();
-  EXPECT_TRUE(Child<QPushButton>(*form, "Button1")->isVisible());
-  EXPECT_FALSE(Child<QPushButton>(*form, "Button1")->isEnabled());
+  EXPECT_TRUE(FindByName<QPushButton>(*form, "Button1")->isVisible());
+  EXPECT_FALSE(FindByName<QPushButton>(*form, "Button1")->isEnabled());
 }
 
 // ---- tutorial and help ----------------------------------------------------------------------
@@ -1154,7 +1174,7 @@ TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithT
     EXPECT_EQ(balloon->parentWidget(), form.get());  // a window of its own, going with the dialog
     EXPECT_EQ(balloon->Current(), 0);
     // Right of the layouts list, its tail 80 pixels below the list's top.
-    auto* list = Child<QWidget>(*form, "LayoutsLB");
+    auto* list = FindByName<QWidget>(*form, "LayoutsLB");
     EXPECT_EQ(balloon->pos(), list->mapToGlobal(QPoint(list->width(), 80 - TfrmTutorialBalloon::kTailIndent)));
     EXPECT_TRUE(balloon->findChild<QLabel*>("HTMLabel1")->text().contains("Try to find your brand"));
     form->CancelBClick();
@@ -1171,7 +1191,7 @@ TEST_F(PrintDialog, F1OpensTheHelpOfTheDialogAndOfThePreview) {
   auto form = Open();
   for (const char* name : {"LayoutsLB", "SpinEdit1", "Edit4"}) {
     SCOPED_TRACE(name);
-    QWidget* control = Child<QWidget>(*form, name);
+    QWidget* control = FindByName<QWidget>(*form, name);
     control->setFocus();
     QTest::keyClick(control, Qt::Key_F1);
   }
@@ -1186,8 +1206,8 @@ TEST_F(PrintDialog, F1OpensTheHelpOfTheDialogAndOfThePreview) {
 TEST_F(PrintDialog, TheDeclaredActionsCarryTheirTextsAndReachTheirCommands) {
   WriteLayout(dir_.path(), "Two", {{1, 0, 0, 0, 0}, {1, 10, 10, 0, 0}});
   auto form = Open();
-  EXPECT_EQ(Child<QAction>(*form, "ImportFileA")->toolTip(), QStringLiteral("Import layout from file"));
-  EXPECT_EQ(Child<QAction>(*form, "AGridLayout")->text(), QStringLiteral("&Grid Layout"));
+  EXPECT_EQ(FindByName<QAction>(*form, "ImportFileA")->toolTip(), QStringLiteral("Import layout from file"));
+  EXPECT_EQ(FindByName<QAction>(*form, "AGridLayout")->text(), QStringLiteral("&Grid Layout"));
   TPrintLayout* layout = form->SelectedLayout();
   ASSERT_NE(layout, nullptr);
   const auto ticked = [layout] {
@@ -1195,18 +1215,18 @@ TEST_F(PrintDialog, TheDeclaredActionsCarryTheirTextsAndReachTheirCommands) {
     for (const auto& item : layout->FPlacedItems) n += item->FEnabled ? 1 : 0;
     return n;
   };
-  Child<QAction>(*form, "ADeselectAll")->trigger();
+  FindByName<QAction>(*form, "ADeselectAll")->trigger();
   EXPECT_EQ(ticked(), 0);
-  Child<QAction>(*form, "ASelectAll")->trigger();
+  FindByName<QAction>(*form, "ASelectAll")->trigger();
   EXPECT_EQ(ticked(), 2);
-  Child<QAction>(*form, "AInvertSelection")->trigger();
+  FindByName<QAction>(*form, "AInvertSelection")->trigger();
   EXPECT_EQ(ticked(), 0);
-  Child<QAction>(*form, "SimpleA")->trigger();
+  FindByName<QAction>(*form, "SimpleA")->trigger();
   EXPECT_TRUE(form->Compact());
-  EXPECT_TRUE(Child<QAction>(*form, "SimpleA")->isChecked());
-  Child<QAction>(*form, "SimpleA")->trigger();
+  EXPECT_TRUE(FindByName<QAction>(*form, "SimpleA")->isChecked());
+  FindByName<QAction>(*form, "SimpleA")->trigger();
   EXPECT_FALSE(form->Compact());
-  Child<QAction>(*form, "NewA")->trigger();
+  FindByName<QAction>(*form, "NewA")->trigger();
   EXPECT_EQ(form->SelectedLayout()->FName, QStringLiteral("New Layout"));
-  EXPECT_TRUE(Child<QAction>(*form, "SaveA")->isEnabled());
+  EXPECT_TRUE(FindByName<QAction>(*form, "SaveA")->isEnabled());
 }

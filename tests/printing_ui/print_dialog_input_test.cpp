@@ -39,6 +39,7 @@ using testsupport::FindByName;
 using testsupport::FakeDocContext;
 using testsupport::ScopedMessageAnswers;
 using testsupport::ScopedModalAnswer;
+using testsupport::ScopedTextAnswers;
 
 
 // A layout in millimetres with one front at (10, 10) written to folder.
@@ -49,22 +50,6 @@ void WriteFrontLayout(const QString& folder, const QString& name) {
   layout->AddItem(1, 0, 10, 10, 0, 0, 0, 0);
   layout->SaveToFile(folder + '/' + name + ".xml");
 }
-
-// Runs check every 20 ms until it answers true or ms have passed.
-class TPoll {
- public:
-  TPoll(std::function<bool()> check) : check_(std::move(check)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (!done && check_()) done = true;
-    });
-    timer_.start(20);
-  }
-  bool done = false;
-
- private:
-  std::function<bool()> check_;
-  QTimer timer_;
-};
 
 class PrintDialogInput : public testing::Test {
  protected:
@@ -170,18 +155,6 @@ TEST_F(PrintDialogInput, TheGridToolReportsAFieldLeftWithoutANumber) {
 
 // ---- layout download --------------------------------------------------------------------------
 
-namespace {
-
-// Answers the address question by typing the address and pressing OK.
-void AnswerAddress(QDialog& ask, const QString& address) {
-  ask.activateWindow();
-  auto* edit = FindByName<QLineEdit>(ask, "edUrl");
-  QTest::keyClicks(edit, address);
-  QTest::mouseClick(FindByName<QPushButton>(ask, "OKB"), Qt::LeftButton);
-}
-
-}  // namespace
-
 TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothing) {
   WriteFrontLayout(dir_.path(), "Local");
   // The server takes the request and never answers.
@@ -196,28 +169,26 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
     const size_t before = form->Layouts().size();
     bool commandsWaited = false;
     QString message;
-    // While the transfer runs: the dialog's commands wait, the progress window offers Cancel.
-    TPoll during([&] {
-      TfrmProgress* progress = ProgressWindow();
-      if (!progress || !progress->isVisible() || server.Requests().isEmpty()) return false;
-      message = FindByName<QLabel>(*progress, "Label1")->text();
+    // While the transfer runs: the dialog's commands wait, the progress window offers Cancel,
+    // which the user takes once the request has gone out.
+    ScopedModalAnswer<TfrmProgress> during([&](TfrmProgress& progress) {
+      if (server.Requests().isEmpty()) return ScopedModalAnswer<TfrmProgress>::kNotYet;
+      message = FindByName<QLabel>(progress, "Label1")->text();
       commandsWaited = !FindByName<QPushButton>(*form, "OKB")->isEnabled() &&
                        !FindByName<QPushButton>(*form, "CancelB")->isEnabled();
       if (how == kCancelButton)
-        QTest::mouseClick(FindByName<QPushButton>(*progress, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(FindByName<QPushButton>(progress, "Button1"), Qt::LeftButton);
       else
         form->close();
-      return true;
-    });
+      return -1;  // the window is closed already
+    }, "progress window");
     ScopedMessageAnswers none({});  // no error for what the user gave up
-    ScopedModalAnswer<QDialog> address([&](QDialog& ask) {
-      AnswerAddress(ask, server.HostAndPort() + "/sheet.xml");
-    }, "address question");
+    ScopedTextAnswers address({server.HostAndPort() + "/sheet.xml"});
     QElapsedTimer clock;
     clock.start();
     FindByName<QAction>(*form, "ImportURLA")->trigger();
     EXPECT_LT(clock.elapsed(), 5000) << "the transfer ended at once";
-    EXPECT_TRUE(during.done) << "no progress window with Cancel came";
+    EXPECT_EQ(during.shown, 1u) << "no progress window with Cancel came";
     EXPECT_EQ(message, QStringLiteral("Downloading the print layout..."));
     EXPECT_TRUE(commandsWaited);
     EXPECT_EQ(ProgressWindow(), nullptr);
@@ -298,23 +269,23 @@ TEST(PrintCommandPrinters, ASchedulerThatNeverAnswersKeepsTheWindowsPaintingAndC
   QString message;
   qint64 dialogAfterMs = -1;
   QString printerShown;
-  TPoll user([&] {
-    if (auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget())) {
-      dialogAfterMs = clock.elapsed();
-      printerShown = FindByName<QLineEdit>(*form, "Edit1")->text();
-      QTest::mouseClick(FindByName<QPushButton>(*form, "CancelB"), Qt::LeftButton);
-      return true;
-    }
-    if (cancelled) return false;
-    mainWindow.update();  // something to paint while the scheduler is waited for
-    TfrmProgress* progress = ProgressWindow();
-    if (!progress || !progress->isVisible()) return false;
-    message = FindByName<QLabel>(*progress, "Label1")->text();
-    paintsWhileWaiting = counter.paints;
-    QTest::mouseClick(FindByName<QPushButton>(*progress, "Button1"), Qt::LeftButton);
-    cancelled = true;
-    return false;
+  // Something to paint while the scheduler is waited for.
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, &mainWindow, [&] {
+    if (!cancelled) mainWindow.update();
   });
+  repaint.start(20);
+  ScopedModalAnswer<TfrmProgress> progressAnswer([&](TfrmProgress& progress) {
+    message = FindByName<QLabel>(progress, "Label1")->text();
+    paintsWhileWaiting = counter.paints;
+    cancelled = true;
+    QTest::mouseClick(FindByName<QPushButton>(progress, "Button1"), Qt::LeftButton);
+  }, "progress window");
+  ScopedModalAnswer<TPrintLayoutForm> dialogAnswer([&](TPrintLayoutForm& form) {
+    dialogAfterMs = clock.elapsed();
+    printerShown = FindByName<QLineEdit>(form, "Edit1")->text();
+    QTest::mouseClick(FindByName<QPushButton>(form, "CancelB"), Qt::LeftButton);
+  }, "print dialog");
   clock.start();
   EXPECT_FALSE(ExecutePrintDialog(doc, false, {}, &mainWindow));
   EXPECT_TRUE(cancelled) << "no progress window with Cancel came";

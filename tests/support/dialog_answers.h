@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -107,18 +108,57 @@ class ScopedFileAnswers : public dialogs::TChooser {
   dialogs::TChooser* previous_ = nullptr;
 };
 
+// Answers the text prompts (dialogs::Chooser().Text) with the given texts, in order; an empty
+// optional is the prompt closed with Cancel. The titles and prompts asked are kept.
+class ScopedTextAnswers : public dialogs::TChooser {
+ public:
+  explicit ScopedTextAnswers(std::deque<std::optional<QString>> answers)
+      : answers_(std::move(answers)), expected_(answers_.size()) {
+    previous_ = dialogs::SetChooser(this);
+  }
+  ~ScopedTextAnswers() override {
+    dialogs::SetChooser(previous_);
+    EXPECT_GE(titles.size(), expected_) << "a text prompt the test answers never came";
+  }
+  ScopedTextAnswers(const ScopedTextAnswers&) = delete;
+  ScopedTextAnswers& operator=(const ScopedTextAnswers&) = delete;
+
+  std::optional<QString> Text(QWidget*, const QString& title, const QString& prompt,
+                              const QString&) override {
+    titles.push_back(title);
+    prompts.push_back(prompt);
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unexpected text prompt: " << title.toStdString();
+      return std::nullopt;
+    }
+    std::optional<QString> answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+
+  std::vector<QString> titles;
+  std::vector<QString> prompts;
+
+ private:
+  std::deque<std::optional<QString>> answers_;
+  size_t expected_;
+  dialogs::TChooser* previous_ = nullptr;
+};
+
 // Answers the modal windows of class T that the code under test opens, in order: each answer
 // runs on its window once the window's loop has started and answers the result the helper
 // closes the window with (done(), unless the answer closed it already), or a negative number
 // when it closed the window itself. The helper looks again and again until its window exists,
 // so a window that opens late (after a chooser, a nested window or work) is still answered; a
-// window already open when the helper was made is never taken for it. Fails the test when
-// fewer windows came than answers given, and, for a helper given no answers, when any window of
-// class T came.
+// window already open when the helper was made is never taken for it. An answer that returns
+// kNotYet leaves its window open and runs again at the next look: the user waits for something
+// outside the window. Fails the test when fewer windows came than answers given, and, for a
+// helper given no answers, when any window of class T came.
 template <class T>
 class ScopedModalAnswers {
  public:
   using ResultAnswer = std::function<int(T&)>;
+  static constexpr int kNotYet = -2;
 
   explicit ScopedModalAnswers(std::vector<ResultAnswer> answers, const char* what = "modal window")
       : answers_(answers.begin(), answers.end()), expected_(answers_.size()), what_(what) {
@@ -157,6 +197,14 @@ class ScopedModalAnswers {
     if (answers_.empty() && expected_ > 0) timer_.stop();
     const QPointer<QWidget> guard(active);
     const int result = answer(*window);
+    if (result == kNotYet) {
+      // The same window is looked at again with the same answer.
+      answered_.removeIf([&](const QPointer<QWidget>& w) { return w.isNull() || w == guard; });
+      --shown;
+      answers_.push_front(std::move(answer));
+      timer_.start();
+      return;
+    }
     if (result >= 0 && guard && guard->isVisible())
       if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->done(result);
   }

@@ -138,7 +138,7 @@ QString LayoutNameOnDelete(const QString& text, QTemporaryDir&) {
     form->SelectLayoutByName(text);
     if (form->SelectedLayout() && form->SelectedLayout()->FName == text) {
       MessageBoxText box;
-      form->DeleteAExecute();
+      form->Files().Delete();
       shown = box.shown;
     } else {
       shown = QStringLiteral("(the layout is not listed)");
