@@ -16,7 +16,7 @@ class FakeDocContext : public TDocContext {
   FakeDocContext() : label_(std::make_unique<TCDLabel>()) {
     // The view's observer, as a document window has it: a notice the label sends while no edit
     // is open reaches the view at once (a window draws it then), besides the edit's own.
-    label_->FOnChange = [this](TLabelChange) { ++strayNotices; };
+    label_->SetOnChange([this](TLabelChange) { ++strayNotices; });
   }
 
   TCDLabel& Label() override { return *label_; }
