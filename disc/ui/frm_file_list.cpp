@@ -857,7 +857,6 @@ void TfrmFileList::reject() {
 }
 
 std::optional<TFont> TfrmFileList::AskFont(const TFont& start) {
-  if (FHooks.ChooseFont) return FHooks.ChooseFont(start, this);
   const std::optional<QFont> chosen = dialogs::Chooser().Font(this, ToQFont(start));
   if (!chosen) return std::nullopt;
   return FromQFont(*chosen, start);

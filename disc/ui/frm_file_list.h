@@ -38,13 +38,11 @@ struct TListTextEdit {
 };
 
 // What the editor asks of other windows. Empty members take the defaults: no text editor (the
-// new text object is kept as made), the "Select Drive" dialog, the CDDB lookup window and the
-// font dialog.
+// new text object is kept as made), the "Select Drive" dialog and the CDDB lookup window.
 struct TFileListHooks {
   std::function<TListTextEdit(TCDText& text)> EditText;
   std::function<bool(QString& drive, bool& onlyFolders, int& maxLevels, QWidget* parent)> SelectDrive;
   std::function<bool(QStringList& lines, const CddbSettings& settings, QWidget* parent)> CddbLookup;
-  std::function<std::optional<TFont>(const TFont& start, QWidget* parent)> ChooseFont;
 };
 
 class TfrmFileList : public QDialog {

@@ -433,11 +433,10 @@ TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   TFont chosen = label.FGroupFont;
   chosen.Name = QStringLiteral("Courier New");
   chosen.Size = 17;
-  int asked = 0;
-  hooks.ChooseFont = [&](const TFont&, QWidget*) -> std::optional<TFont> {
-    ++asked;
-    return asked == 1 ? std::optional<TFont>(chosen) : std::nullopt;
-  };
+  chosen.Style = canvas::fsItalic;
+  QFont chosenFont(chosen.Name);
+  chosenFont.setPointSize(chosen.Size);
+  chosenFont.setItalic(true);
   TfrmFileList& f = Open();
   EXPECT_EQ(FindByName<TmbTBXSpinEdit>(form.get(), "SpinEdit2")->Value(), 2);
   EXPECT_FALSE(FindByName<QCheckBox>(form.get(), "CheckBox4")->isChecked());
@@ -449,8 +448,11 @@ TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   FindByName<QCheckBox>(form.get(), "CheckBox4")->setChecked(true);
   FindByName<QCheckBox>(form.get(), "CheckBox7")->setChecked(false);
   FindByName<QCheckBox>(form.get(), "mbTBXCheckBox1")->setChecked(false);
-  form->SpeedButton1Click();
-  form->SpeedButton2Click();  // cancelled
+  {
+    testsupport::ScopedChoiceAnswers choose({.fonts = {chosenFont, std::nullopt}});  // the second cancelled
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "SpeedButton2"), Qt::LeftButton);
+  }
   EXPECT_EQ(f.GroupFont(), chosen);
   EXPECT_EQ(label.FGroupFont.Name, QStringLiteral("Arial"));  // not yet
   EXPECT_EQ(label.FColumns, 2);

@@ -1,5 +1,5 @@
 #pragma once
-// Answers the program's message dialog, file choosers and modal windows in place of the user.
+// Answers the program's message dialog, choosers and modal windows in place of the user.
 // Each helper fails the test in its destructor when the windows it expected never came, so a
 // test never passes because a question silently did not appear.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -58,16 +59,60 @@ class ScopedMessageAnswers {
   dialogs::MessageHook previous_;
 };
 
+// A chooser installed for the lifetime of a test helper: every kind of choice it does not answer
+// itself goes to the chooser installed before it (another helper), and fails the test when there
+// is none, so no test ever waits on a real chooser it did not ask for.
+class ScopedChooser : public dialogs::TChooser {
+ public:
+  ScopedChooser() : previous_(dialogs::SetChooser(this)) {}
+  ~ScopedChooser() override { dialogs::SetChooser(previous_); }
+  ScopedChooser(const ScopedChooser&) = delete;
+  ScopedChooser& operator=(const ScopedChooser&) = delete;
+
+  QString OpenFile(QWidget* parent, dialogs::FileChoice& c) override {
+    return previous_ ? previous_->OpenFile(parent, c) : Unexpected<QString>("file chooser", c.caption);
+  }
+  QStringList OpenFiles(QWidget* parent, dialogs::FileChoice& c) override {
+    return previous_ ? previous_->OpenFiles(parent, c) : Unexpected<QStringList>("file chooser", c.caption);
+  }
+  QString SaveFile(QWidget* parent, dialogs::FileChoice& c) override {
+    return previous_ ? previous_->SaveFile(parent, c) : Unexpected<QString>("file chooser", c.caption);
+  }
+  QString Folder(QWidget* parent, const QString& caption, const QString& start) override {
+    return previous_ ? previous_->Folder(parent, caption, start) : Unexpected<QString>("folder chooser", caption);
+  }
+  std::optional<QColor> Color(QWidget* parent, const QColor& start) override {
+    return previous_ ? previous_->Color(parent, start)
+                     : Unexpected<std::optional<QColor>>("colour chooser", start.name());
+  }
+  std::optional<QFont> Font(QWidget* parent, const QFont& start) override {
+    return previous_ ? previous_->Font(parent, start)
+                     : Unexpected<std::optional<QFont>>("font chooser", start.family());
+  }
+  std::optional<QString> Text(QWidget* parent, const QString& title, const QString& prompt,
+                              const QString& value) override {
+    return previous_ ? previous_->Text(parent, title, prompt, value)
+                     : Unexpected<std::optional<QString>>("text prompt", title);
+  }
+
+ protected:
+  template <class R>
+  static R Unexpected(const char* what, const QString& detail) {
+    ADD_FAILURE() << "unexpected " << what << ": " << detail.toStdString();
+    return R{};
+  }
+
+ private:
+  dialogs::TChooser* previous_ = nullptr;
+};
+
 // Answers the file choosers with the given names (an empty name is a cancel) and, when given,
 // the filters the user took (by their place in the chooser's list), one per name.
-class ScopedFileAnswers : public dialogs::TChooser {
+class ScopedFileAnswers : public ScopedChooser {
  public:
   explicit ScopedFileAnswers(std::deque<QString> names, std::deque<int> filters = {})
-      : names_(std::move(names)), filters_(std::move(filters)), expected_(names_.size()) {
-    previous_ = dialogs::SetChooser(this);
-  }
+      : names_(std::move(names)), filters_(std::move(filters)), expected_(names_.size()) {}
   ~ScopedFileAnswers() override {
-    dialogs::SetChooser(previous_);
     EXPECT_GE(asked, expected_) << "a file chooser the test answers never came";
   }
   QString OpenFile(QWidget*, dialogs::FileChoice& c) override { return Next(c); }
@@ -89,10 +134,7 @@ class ScopedFileAnswers : public dialogs::TChooser {
   QString Next(dialogs::FileChoice& c) {
     ++asked;
     choices.push_back(c);
-    if (names_.empty()) {
-      ADD_FAILURE() << "unexpected file chooser: " << c.caption.toStdString();
-      return {};
-    }
+    if (names_.empty()) return Unexpected<QString>("file chooser", c.caption);
     QString name = names_.front();
     names_.pop_front();
     if (!filters_.empty()) {
@@ -104,7 +146,58 @@ class ScopedFileAnswers : public dialogs::TChooser {
   std::deque<QString> names_;
   std::deque<int> filters_;
   size_t expected_;
-  dialogs::TChooser* previous_ = nullptr;
+};
+
+// What the user answers to the colour choosers, the font choosers and the one-line text
+// prompts, each kind in order; nothing (std::nullopt) is a cancel.
+struct ChoiceAnswers {
+  std::deque<std::optional<QColor>> colors = {};
+  std::deque<std::optional<QFont>> fonts = {};
+  std::deque<std::optional<QString>> texts = {};
+};
+
+// Answers the colour, font and text choosers in place of the user, keeping what each was
+// started on. Fails the test for a chooser it has no answer left for, and in its destructor
+// when an answer was never asked for. File choosers go to the helper made before it.
+class ScopedChoiceAnswers : public ScopedChooser {
+ public:
+  explicit ScopedChoiceAnswers(ChoiceAnswers answers) : answers_(std::move(answers)) {}
+  ~ScopedChoiceAnswers() override {
+    EXPECT_TRUE(answers_.colors.empty()) << answers_.colors.size() << " colour chooser(s) the test answers never came";
+    EXPECT_TRUE(answers_.fonts.empty()) << answers_.fonts.size() << " font chooser(s) the test answers never came";
+    EXPECT_TRUE(answers_.texts.empty()) << answers_.texts.size() << " text prompt(s) the test answers never came";
+  }
+
+  std::optional<QColor> Color(QWidget*, const QColor& start) override {
+    colorStarts.push_back(start);
+    return Next(answers_.colors, "colour chooser", start.name());
+  }
+  std::optional<QFont> Font(QWidget*, const QFont& start) override {
+    fontStarts.push_back(start);
+    return Next(answers_.fonts, "font chooser", start.family());
+  }
+  std::optional<QString> Text(QWidget*, const QString& title, const QString& prompt,
+                              const QString& value) override {
+    textPrompts.push_back({title, prompt, value});
+    return Next(answers_.texts, "text prompt", title);
+  }
+
+  struct TextPrompt {
+    QString title, prompt, value;
+  };
+  std::vector<QColor> colorStarts;
+  std::vector<QFont> fontStarts;
+  std::vector<TextPrompt> textPrompts;
+
+ private:
+  template <class V>
+  static std::optional<V> Next(std::deque<std::optional<V>>& answers, const char* what, const QString& detail) {
+    if (answers.empty()) return Unexpected<std::optional<V>>(what, detail);
+    std::optional<V> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+  ChoiceAnswers answers_;
 };
 
 // Answers the modal windows of class T that the code under test opens, in order: each answer

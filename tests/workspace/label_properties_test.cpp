@@ -46,28 +46,16 @@ class ScopedLocale {
   QLocale previous_;
 };
 
-class ScopedNameAnswers {
+// Answers the preset name questions with the given names, in order, keeping the names proposed.
+class ScopedNameAnswers : public testsupport::ScopedChoiceAnswers {
  public:
-  explicit ScopedNameAnswers(QStringList names) : names_(std::move(names)) {
-    previous_ = SetPresetNameQuery([this](const QString&, const QString&, const QString& proposed)
-                                       -> std::optional<QString> {
-      proposals << proposed;
-      if (names_.isEmpty()) {
-        ADD_FAILURE() << "unexpected name question";
-        return std::nullopt;
-      }
-      return names_.takeFirst();
-    });
+  explicit ScopedNameAnswers(const QStringList& names)
+      : ScopedChoiceAnswers({.texts = {names.begin(), names.end()}}) {}
+  QStringList Proposals() const {
+    QStringList proposals;
+    for (const auto& p : textPrompts) proposals << p.value;
+    return proposals;
   }
-  ~ScopedNameAnswers() {
-    SetPresetNameQuery(std::move(previous_));
-    EXPECT_TRUE(names_.isEmpty()) << "a name question the test answers never came";
-  }
-  QStringList proposals;
-
- private:
-  QStringList names_;
-  TPresetNameQuery previous_;
 };
 
 QString ShippedLayout(const char* name) {
@@ -364,7 +352,7 @@ TEST_F(LabelPropertiesTest, PresetsAreSavedOverwrittenDeletedAndReadBack) {
     ScopedMessageAnswers answers({dialogs::mrYes, dialogs::mrYes});
     Type(*form, "Dim1Edit", QStringLiteral("1"));
     form->mbTBXButton2Click();
-    EXPECT_EQ(names.proposals.value(0), QStringLiteral("Preset"));
+    EXPECT_EQ(names.Proposals().value(0), QStringLiteral("Preset"));
     form->mbTBXButton2Click();  // the same name again: the overwrite question, one preset
     ASSERT_GE(answers.texts.size(), 1u);
     EXPECT_EQ(answers.texts[0], QStringLiteral("Preset with name \"alpha\" already exists. Owerwrite?"));
@@ -407,7 +395,7 @@ TEST_F(LabelPropertiesTest, TheNameTypedIsProposedAgainAfterTheOverwriteQuestion
   ASSERT_EQ(form->Presets().size(), 1u);
   EXPECT_NEAR(form->Presets()[0].Entries[enFront].Dim[0], 2.0, 1e-12);  // not overwritten
   QTest::mouseClick(save, Qt::LeftButton);
-  EXPECT_EQ(names.proposals, (QStringList{"Preset", "kept"}));
+  EXPECT_EQ(names.Proposals(), (QStringList{"Preset", "kept"}));
   EXPECT_EQ(form->Presets().size(), 2u);
 }
 

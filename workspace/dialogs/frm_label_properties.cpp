@@ -110,11 +110,6 @@ QString Fmt(int id, const QString& arg) {
   return s.replace(QStringLiteral("%s"), arg);
 }
 
-TPresetNameQuery& NameQuery() {
-  static TPresetNameQuery query;
-  return query;
-}
-
 TLayoutQuery& LayoutQuery() {
   static TLayoutQuery query;
   return query;
@@ -137,19 +132,7 @@ bool MoveObjectsInside(TCDLabel& label) {
   return moved;
 }
 
-std::optional<QString> AskPresetName(QWidget* parent, const QString& title, const QString& prompt,
-                                     const QString& proposed) {
-  if (NameQuery()) return NameQuery()(title, prompt, proposed);
-  return dialogs::Chooser().Text(parent, title, prompt, proposed);
-}
-
 }  // namespace
-
-TPresetNameQuery SetPresetNameQuery(TPresetNameQuery query) {
-  TPresetNameQuery previous = std::move(NameQuery());
-  NameQuery() = std::move(query);
-  return previous;
-}
 
 TLayoutQuery SetLayoutQuery(TLayoutQuery query) {
   TLayoutQuery previous = std::move(LayoutQuery());
@@ -469,7 +452,7 @@ void TfrmLabelProperties::mbTBXComboBox1Change() {
 
 void TfrmLabelProperties::mbTBXButton2Click() {
   const QString proposed = FCurrent.Name.isEmpty() ? Txt(IDS_Preset) : FCurrent.Name;
-  const std::optional<QString> answer = AskPresetName(this, Txt(IDS_NameTitle), Txt(IDS_NamePrompt), proposed);
+  const std::optional<QString> answer = dialogs::Chooser().Text(this, Txt(IDS_NameTitle), Txt(IDS_NamePrompt), proposed);
   if (!answer) return;
   const QString name = answer->trimmed();
   if (name.isEmpty()) return;
