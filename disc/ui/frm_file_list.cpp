@@ -184,8 +184,7 @@ class TNodeDelegate : public QStyledItemDelegate {
     auto* editor = new TmbTBXEdit(parent);
     editor->setObjectName(QStringLiteral("NodeEditor"));
     editor_ = editor;
-    form_->FEditing = true;
-    form_->FEditEndedBy = nullptr;
+    form_->EditStarted();
     return editor;
   }
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -588,6 +587,11 @@ void TfrmFileList::EditNode(QTreeWidgetItem* node) {
   TreeView1->setFocus();
   TreeView1->scrollToItem(node);
   TreeView1->editItem(node, 0);
+}
+
+void TfrmFileList::EditStarted() {
+  FEditing = true;
+  FEditEndedBy = nullptr;
 }
 
 void TfrmFileList::ANewExecute() {

@@ -111,6 +111,8 @@ class TfrmFileList : public QDialog {
   void SetNodeKind(QTreeWidgetItem* node, bool folder, bool loaded) const;
   void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, int index);
   void EditNode(QTreeWidgetItem* node);
+  // The in-place editor of a node opened: an edit runs, ended by nothing yet.
+  void EditStarted();
   // The focus left the in-place editor for newFocus (by a mouse press when byMouse): the edit
   // ends, discarded when the focus went to Cancel. True when the editor was ended here.
   bool TreeView1Exit(QWidget* newFocus, bool byMouse);

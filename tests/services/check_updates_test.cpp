@@ -76,8 +76,8 @@ class CheckUpdatesWindow : public servicestest::SettingsFixture {
   }
   // A window on the test server, checked at once.
   std::unique_ptr<TfrmCheckUpdates> Check(bool automatic, const QString& serverAddress = {}) {
-    auto w = std::make_unique<TfrmCheckUpdates>(center->Values());
-    w->FAutomatic = automatic;
+    auto w = std::make_unique<TfrmCheckUpdates>(
+        center->Values(), automatic ? TfrmCheckUpdates::TStart::Automatic : TfrmCheckUpdates::TStart::ByUser);
     w->SetServer(serverAddress.isEmpty() ? "http://" + server->HostAndPort() : serverAddress);
     w->ShowInfo = [this](const QString&, const QByteArray& page) {
       shownPage = page;
@@ -231,7 +231,7 @@ TEST(CheckUpdatesLayout, TheWindowHasNoEmptyAreaBelowItsTexts) {
   QTemporaryDir dir;
   TRegistryCenter center(dir.filePath("registry.json"));
   settings::SetupProgramSettings(center);
-  TfrmCheckUpdates w(center.Values());
+  TfrmCheckUpdates w(center.Values(), TfrmCheckUpdates::TStart::ByUser);
   if (auto* timer = w.findChild<QTimer*>("Timer1")) timer->stop();  // no check
   w.setAttribute(Qt::WA_DontShowOnScreen);
   w.show();

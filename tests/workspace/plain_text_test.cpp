@@ -107,8 +107,7 @@ QString UpdatePageVersion(const QString& text, QTemporaryDir& dir) {
                                 "<META NAME=\"mxVersion\" CONTENT=\"" + version + "\">\n");
   });
   EXPECT_TRUE(server.Listen());
-  TfrmCheckUpdates w(center.Values());
-  w.FAutomatic = false;
+  TfrmCheckUpdates w(center.Values(), TfrmCheckUpdates::TStart::ByUser);
   w.SetServer(QStringLiteral("http://") + server.HostAndPort());
   w.show();
   QString label;
