@@ -205,16 +205,20 @@ class ScopedChoiceAnswers : public ScopedChooser {
 // closes the window with (done(), unless the answer closed it already), or a negative number
 // when it closed the window itself. The helper looks again and again until its window exists,
 // so a window that opens late (after a chooser, a nested window or work) is still answered; a
-// window already open when the helper was made is never taken for it. Fails the test when
-// fewer windows came than answers given, and, for a helper given no answers, when any window of
-// class T came.
+// window already open when the helper was made is never taken for it. Given ready, it answers a
+// window only once ready(window) holds (a window that works by itself first, as a lookup does).
+// Fails the test when fewer windows came than answers given, and, for a helper given no answers,
+// when any window of class T came.
 template <class T>
 class ScopedModalAnswers {
  public:
   using ResultAnswer = std::function<int(T&)>;
+  using Ready = std::function<bool(T&)>;
 
-  explicit ScopedModalAnswers(std::vector<ResultAnswer> answers, const char* what = "modal window")
-      : answers_(answers.begin(), answers.end()), expected_(answers_.size()), what_(what) {
+  explicit ScopedModalAnswers(std::vector<ResultAnswer> answers, const char* what = "modal window",
+                              Ready ready = {})
+      : answers_(answers.begin(), answers.end()), expected_(answers_.size()), what_(what),
+        ready_(std::move(ready)) {
     Arm();
   }
   ScopedModalAnswers(const ScopedModalAnswers&) = delete;
@@ -237,6 +241,7 @@ class ScopedModalAnswers {
     QWidget* active = QApplication::activeModalWidget();
     auto* window = qobject_cast<T*>(active);
     if (!window || active == before_ || answered_.contains(active) || !window->isVisible()) return;
+    if (ready_ && !answers_.empty() && !ready_(*window)) return;
     answered_.push_back(active);
     ++shown;
     if (answers_.empty()) {
@@ -257,6 +262,7 @@ class ScopedModalAnswers {
   std::deque<ResultAnswer> answers_;
   size_t expected_;
   const char* what_;
+  Ready ready_;
   QPointer<QWidget> before_;
   QList<QPointer<QWidget>> answered_;
   QTimer timer_;  // the pending look goes with the helper
@@ -268,8 +274,9 @@ template <class T>
 class ScopedModalAnswer : public ScopedModalAnswers<T> {
  public:
   template <class F>
-  explicit ScopedModalAnswer(F answer, const char* what = "modal window")
-      : ScopedModalAnswers<T>(Wrap(std::move(answer)), what) {}
+  explicit ScopedModalAnswer(F answer, const char* what = "modal window",
+                             typename ScopedModalAnswers<T>::Ready ready = {})
+      : ScopedModalAnswers<T>(Wrap(std::move(answer)), what, std::move(ready)) {}
 
  private:
   template <class F>
