@@ -758,8 +758,7 @@ bool TfrmFileList::ReadInto(core::TFileList& list) {
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
   if (audio && LabelHost().BoolSetting(QStringLiteral("Enabled"), true)) {
     QStringList lines;
-    const bool found = FHooks.CddbLookup ? FHooks.CddbLookup(lines, LookupSettings(), this)
-                                         : CDDBLookup(lines, LookupSettings(), this);
+    const bool found = CDDBLookup(lines, LookupSettings(), this);
     if (!found || lines.isEmpty()) return false;
     ListFromCddbLines(list, lines);
     return true;
@@ -783,9 +782,7 @@ bool TfrmFileList::AReadDriveExecute() {
   QString drive = FDrive;
   bool onlyFolders = CheckBox1->isChecked();
   int maxLevels = SpinEdit1->Value();
-  const bool chosen = FHooks.SelectDrive ? FHooks.SelectDrive(drive, onlyFolders, maxLevels, this)
-                                         : SelectDrive(drive, onlyFolders, maxLevels, this);
-  if (!chosen) return false;
+  if (!SelectDrive(drive, onlyFolders, maxLevels, this)) return false;
   FDrive = drive;
   if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(QStringLiteral("CDDrive")))
     store->Values().SetValue(QStringLiteral("CDDrive"), drive);

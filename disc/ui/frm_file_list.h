@@ -37,12 +37,10 @@ struct TListTextEdit {
   bool Applied = false;  // Apply recorded the design while the editor was open
 };
 
-// What the editor asks of other windows. Empty members take the defaults: no text editor (the
-// new text object is kept as made), the "Select Drive" dialog and the CDDB lookup window.
+// What the editor asks of other windows: the text editor on the new text object of "Create
+// Text" (none: the object is kept as made).
 struct TFileListHooks {
   std::function<TListTextEdit(TCDText& text)> EditText;
-  std::function<bool(QString& drive, bool& onlyFolders, int& maxLevels, QWidget* parent)> SelectDrive;
-  std::function<bool(QStringList& lines, const CddbSettings& settings, QWidget* parent)> CddbLookup;
 };
 
 class TfrmFileList : public QDialog {
