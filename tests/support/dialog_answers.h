@@ -255,8 +255,12 @@ class ScopedModalAnswers {
     if (answers_.empty() && expected_ > 0) timer_.stop();
     const QPointer<QWidget> guard(active);
     const int result = answer(*window);
-    if (result >= 0 && guard && guard->isVisible())
-      if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->done(result);
+    if (!guard || !guard->isVisible()) return;
+    auto* dialog = qobject_cast<QDialog*>(guard.data());
+    if (result >= 0 && dialog) dialog->done(result);
+    // An answer stopped by a failed assertion never closes its window: it is closed here, so
+    // that the test ends with the failure instead of waiting for ever.
+    else if (::testing::Test::HasFatalFailure()) dialog ? dialog->reject() : void(guard->close());
   }
 
   std::deque<ResultAnswer> answers_;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include "tests/support/find_by_name.h"
 #include "tests/support/test_support.h"
 #include "tests/workspace/editors_support.h"
+#include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/dialogs/label_presets.h"
 
@@ -61,6 +63,23 @@ class ScopedNameAnswers : public testsupport::ScopedChoiceAnswers {
 QString ShippedLayout(const char* name) {
   return QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts/") + QString::fromUtf8(name) + QStringLiteral(".xml");
 }
+
+// Puts the shipped layout into the per-user layouts folder and answers the layout chooser as the
+// user does: a click on the layout's row, then OK.
+class ScopedLayoutChoice : public testsupport::ScopedModalAnswer<TfrmChooseLayout> {
+ public:
+  explicit ScopedLayoutChoice(const char* name)
+      : ScopedModalAnswer([name = QString::fromUtf8(name)](TfrmChooseLayout& chooser) {
+          auto* list = testsupport::FindByName<QListWidget>(&chooser, "ListBox1");
+          const QList<QListWidgetItem*> rows = list->findItems(name, Qt::MatchExactly);
+          ASSERT_EQ(rows.size(), 1) << name.toStdString();
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows[0]).center());
+          QTest::mouseClick(testsupport::FindByName<QPushButton>(&chooser, "Button1"), Qt::LeftButton);
+        }, "layout chooser") {
+    QDir().mkpath(PrintLayoutsFolder());
+    EXPECT_TRUE(QFile::copy(ShippedLayout(name), PrintLayoutsFolder() + QString::fromUtf8(name) + QStringLiteral(".xml")));
+  }
+};
 
 struct LabelPropertiesTest : EditorFixture {
   QTemporaryDir user, programDir;
@@ -591,11 +610,10 @@ TEST_F(LabelPropertiesTest, ABookletLayoutMarksOnlyTheBookletAndTakesItsSize) {
   SetUnit(2);
   auto form = Form();
   const TPreset before = form->Current();
-  const TLayoutQuery previous = SetLayoutQuery([&](QWidget*) {
-    return TPrintLayout::CreateFromFile(ShippedLayout("A4 CD booklet pages (plain paper)"));
-  });
-  form->mbTBXButton3Click();
-  SetLayoutQuery(previous);
+  {
+    ScopedLayoutChoice choose("A4 CD booklet pages (plain paper)");
+    form->mbTBXButton3Click();
+  }
   TPreset expected = before;
   expected.Entries[enBooklet].Visible = true;
   expected.Entries[enBooklet].Dim[0] = 120.0;
@@ -626,20 +644,24 @@ TEST_F(LabelPropertiesTest, ASleeveFromALayoutTakesTheHeightOfOneFace) {
 
 TEST_F(LabelPropertiesTest, GetFromPrintLayoutGoesToTheOpenDialogElseToTheDesign) {
   SetUnit(0);
-  const TLayoutQuery previous = SetLayoutQuery([](QWidget*) {
-    return TPrintLayout::CreateFromFile(ShippedLayout("A4 CD booklet pages (plain paper)"));
-  });
   {
     auto form = Form();
     const int steps = doc->UndoCount();
+    ScopedLayoutChoice choose("A4 CD booklet pages (plain paper)");
     EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
     EXPECT_NEAR(form->Current().Entries[enBooklet].Dim[0], 120.0 / 25.4, 1e-9);
     EXPECT_NEAR(Label().FBookletWidth, label_defaults::BookletWidth, 1e-12);  // the design waits for OK
     EXPECT_EQ(doc->UndoCount(), steps);
   }
   const int steps = doc->UndoCount();
-  EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
-  SetLayoutQuery(previous);
+  {
+    testsupport::ScopedModalAnswer<TfrmChooseLayout> choose(
+        [](TfrmChooseLayout& chooser) {
+          QTest::mouseClick(testsupport::FindByName<QPushButton>(&chooser, "Button1"), Qt::LeftButton);
+        },
+        "layout chooser");  // the layout copied above is the only one, and chosen
+    EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
+  }
   EXPECT_NEAR(Label().FBookletWidth, 120.0 / 25.4, 1e-9);
   EXPECT_TRUE(Label().FBooklet->FVisible);
   EXPECT_EQ(doc->UndoCount(), steps + 1);

@@ -110,11 +110,6 @@ QString Fmt(int id, const QString& arg) {
   return s.replace(QStringLiteral("%s"), arg);
 }
 
-TLayoutQuery& LayoutQuery() {
-  static TLayoutQuery query;
-  return query;
-}
-
 // Every object of every part in use is moved back inside its part; true when one moved.
 bool MoveObjectsInside(TCDLabel& label) {
   bool moved = false;
@@ -134,14 +129,7 @@ bool MoveObjectsInside(TCDLabel& label) {
 
 }  // namespace
 
-TLayoutQuery SetLayoutQuery(TLayoutQuery query) {
-  TLayoutQuery previous = std::move(LayoutQuery());
-  LayoutQuery() = std::move(query);
-  return previous;
-}
-
 std::unique_ptr<TPrintLayout> AskPrintLayout(QWidget* parent) {
-  if (LayoutQuery()) return LayoutQuery()(parent);
   return ChoosePrintLayout(PrintLayoutsFolder(), parent);
 }
 

@@ -114,9 +114,6 @@ class TfrmLabelProperties : public QDialog {
 extern TfrmLabelProperties* frmLabelProperties;
 
 // Lets the user pick a print layout of the per-user layouts folder; nullptr when cancelled.
-// Tests install an answer; an empty function returns to the layout chooser.
-using TLayoutQuery = std::function<std::unique_ptr<TPrintLayout>(QWidget* parent)>;
-TLayoutQuery SetLayoutQuery(TLayoutQuery query);
 std::unique_ptr<TPrintLayout> AskPrintLayout(QWidget* parent);
 
 // Opens the dialog on the label, with the part of sideIndex shown. True when closed with OK:
