@@ -206,7 +206,7 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
     wupdUpdateAvailable(a, n, can);
   };
   wupd->ShowInfoWindow = [this](const QString& address, const QByteArray& page) {
-    return ShowInfo ? ShowInfo(address, page) : ShowUpdateInfo(address, page, this);
+    return ShowUpdateInfo(address, page, this);
   };
   wupd->OnAfterShowInfo = [this](bool ok) {
     if (!ok) done(QDialog::Rejected);

@@ -45,8 +45,6 @@ class TfrmCheckUpdates : public QDialog {
   // Starts the check now (the window's timer does it half a second after it opens).
   void StartCheck();
   TmxWebUpdate& Update() { return *wupd; }
-  // Shows the information page; true when the user chose Download (tests replace it).
-  std::function<bool(const QString& address, const QByteArray& page)> ShowInfo;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

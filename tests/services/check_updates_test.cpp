@@ -22,6 +22,7 @@
 #include "services/version.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 
 #include "tests/services/services_support.h"
 
@@ -79,10 +80,6 @@ class CheckUpdatesWindow : public servicestest::SettingsFixture {
     auto w = std::make_unique<TfrmCheckUpdates>(
         center->Values(), automatic ? TfrmCheckUpdates::TStart::Automatic : TfrmCheckUpdates::TStart::ByUser);
     w->SetServer(serverAddress.isEmpty() ? "http://" + server->HostAndPort() : serverAddress);
-    w->ShowInfo = [this](const QString&, const QByteArray& page) {
-      shownPage = page;
-      return true;
-    };
     w->show();
     w->StartCheck();
     return w;
@@ -93,7 +90,6 @@ class CheckUpdatesWindow : public servicestest::SettingsFixture {
   QStringList messages;
   int answer = dialogs::mrYes;
   QByteArray pageVersion;
-  QByteArray shownPage;
   QList<QByteArray> proxied;
 };
 
@@ -120,14 +116,27 @@ TEST_F(CheckUpdatesWindow, AutomaticUpToDateOrFailingClosesSilently) {
   EXPECT_EQ(messages, QStringList{"Error accessing data from the web!"});
 }
 
+// Answers "What's new" with Download (its OK), keeping the address it names.
+class ScopedWhatsNew : public testsupport::ScopedModalAnswer<QDialog> {
+ public:
+  ScopedWhatsNew()
+      : ScopedModalAnswer([this](QDialog& window) {
+          EXPECT_EQ(window.objectName(), "frm_ShowInfoUpdate");
+          address = testsupport::FindByName<QWidget>(&window, "WebBrowser")->toolTip();
+          QTest::mouseClick(testsupport::FindByName<QPushButton>(&window, "btn_OK"), Qt::LeftButton);
+        }, "What's new") {}
+  QString address;
+};
+
 TEST_F(CheckUpdatesWindow, ANewerVersionIsDownloadedAndTheUserToldWhere) {
   pageVersion = "99.0.0.0";
+  ScopedWhatsNew whatsNew;
   auto w = Check(false);
   ASSERT_EQ(messages.size(), 2);
   EXPECT_TRUE(messages[0].contains("Do you want to see what's new?"));
   const QString file = dir.filePath("user/Update/quillora-setup.bin");
   EXPECT_TRUE(messages[1].contains(file)) << messages[1].toStdString();
-  EXPECT_TRUE(shownPage.contains("mxVersion"));
+  EXPECT_TRUE(whatsNew.address.contains("/updates/vtnxfree.html")) << whatsNew.address.toStdString();
   EXPECT_TRUE(QFile::exists(file));
   EXPECT_FALSE(QFileInfo(file).isExecutable());
   EXPECT_EQ(w->result(), QDialog::Accepted);
@@ -136,9 +145,9 @@ TEST_F(CheckUpdatesWindow, ANewerVersionIsDownloadedAndTheUserToldWhere) {
 TEST_F(CheckUpdatesWindow, NoToTheQuestionDownloadsNothing) {
   pageVersion = "99.0.0.0";
   answer = dialogs::mrNo;
+  testsupport::ScopedModalAnswers<QDialog> noWhatsNew({}, "What's new");
   auto w = Check(false);
   EXPECT_FALSE(w->isVisible());
-  EXPECT_TRUE(shownPage.isEmpty());
   EXPECT_FALSE(QDir(dir.filePath("user/Update")).exists() &&
                !QDir(dir.filePath("user/Update")).isEmpty());
 }
@@ -149,6 +158,7 @@ TEST_F(CheckUpdatesWindow, AFullDiskIsReportedAsTheFileError) {
   ASSERT_TRUE(QDir().mkpath(dir.filePath("user/Update")));
   // The download's file of its own lies on a device that is always full.
   ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("user/Update/quillora-setup.bin.part")));
+  ScopedWhatsNew whatsNew;
   auto w = Check(false);
   ASSERT_EQ(messages.size(), 2);
   EXPECT_FALSE(messages[1].contains("Error accessing data from the web!"));
