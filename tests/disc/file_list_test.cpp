@@ -19,7 +19,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QWindow>
 #include <QDropEvent>
 #include <QFile>
@@ -472,6 +475,25 @@ TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   EXPECT_EQ(label.FItemFont, itemFont);
   EXPECT_EQ(doc.modifiedCalls, 1);
   EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// The font dialog opens on the installed family standing in for the design's font, and OK
+// without a change keeps the design's own name, installed or not.
+TEST_F(EditorTest, TheFontDialogKeepsTheNameOfAFontThatIsNotInstalled) {
+  TFont font = label.FGroupFont;
+  font.Name = QStringLiteral("Arial");
+  label.SetGroupFont(font);
+  TfrmFileList& f = Open();
+  QString offered;
+  {
+    testsupport::ScopedModalAnswer<QFontDialog> answer([&](QFontDialog& dialog) {
+      offered = dialog.currentFont().family();
+      QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }, "font dialog");
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "SpeedButton1"), Qt::LeftButton);
+  }
+  EXPECT_EQ(offered, QFontInfo(QFont(QStringLiteral("Arial"))).family());
+  EXPECT_EQ(f.GroupFont().Name, QStringLiteral("Arial"));
 }
 
 TEST_F(EditorTest, CancelLeavesTheDesignAlone) {
