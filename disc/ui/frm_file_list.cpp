@@ -2,6 +2,7 @@
 
 #include "controls/action_rows.h"
 #include "controls/form_teardown.h"
+#include "controls/font_dialog.h"
 #include "controls/form_texts.h"
 #include "controls/modal_run.h"
 #include "controls/themed_controls.h"
@@ -858,7 +859,9 @@ void TfrmFileList::reject() {
 }
 
 std::optional<TFont> TfrmFileList::AskFont(const TFont& start) {
-  const std::optional<QFont> chosen = dialogs::Chooser().Font(this, ToQFont(start));
+  // The dialog opens on the installed family standing in for the font's, and keeps the font's
+  // own name when the user leaves that family.
+  const std::optional<QFont> chosen = RunFontDialog(ToQFont(start), this);
   if (!chosen) return std::nullopt;
   return FromQFont(*chosen, start);
 }
