@@ -113,9 +113,10 @@ bool AutoCheckDue(bool autoCheck, double lastAutoCheck, const QDateTime& now) {
   return autoCheck && std::isfinite(lastAutoCheck) && DateTimeToDays(now) > lastAutoCheck + 1;
 }
 
-TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
+TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* parent)
     : QDialog(parent), FSettings(settings), FServer(kUpdateServer),
       wupd(std::make_unique<TmxWebUpdate>()) {
+  FAutomatic = start == TStart::Automatic;
   RegisterTexts();
   setObjectName(kForm);
 
@@ -208,7 +209,7 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, QWidget* parent)
     wupdUpdateAvailable(a, n, can);
   };
   wupd->ShowInfoWindow = [this](const QString& address, const QByteArray& page) {
-    return ShowInfo ? ShowInfo(address, page) : ShowUpdateInfo(address, page, this);
+    return ShowUpdateInfo(address, page, this);
   };
   wupd->OnAfterShowInfo = [this](bool ok) {
     if (!ok) done(QDialog::Rejected);
@@ -371,7 +372,7 @@ bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* par
 }
 
 int ShowCheckUpdates(bool automatic, TKeyValues& settings, QWidget* parent) {
-  TfrmCheckUpdates dlg(settings, parent);
-  dlg.FAutomatic = automatic;
+  TfrmCheckUpdates dlg(settings, automatic ? TfrmCheckUpdates::TStart::Automatic : TfrmCheckUpdates::TStart::ByUser,
+                       parent);
   return RunModal(dlg);
 }

@@ -33,18 +33,18 @@ class TfrmCheckUpdates : public QDialog {
   // The help of the information page's window ("What's new").
   static constexpr int kInfoHelpContext = 1034;
 
+  // Who started the check: the user (Help > Check for Updates) or the program at start, whose
+  // check closes without a word when it finds nothing or fails.
+  enum class TStart { ByUser, Automatic };
   // settings: the table "LastAutoCheck" is stamped in (not owned).
-  TfrmCheckUpdates(TKeyValues& settings, QWidget* parent = nullptr);
+  TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* parent = nullptr);
   ~TfrmCheckUpdates() override;
 
-  bool FAutomatic = false;
   // The server asked ("http://host[:port]"); the maker's by default.
   void SetServer(const QString& server) { FServer = server; }
   // Starts the check now (the window's timer does it half a second after it opens).
   void StartCheck();
   TmxWebUpdate& Update() { return *wupd; }
-  // Shows the information page; true when the user chose Download (tests replace it).
-  std::function<bool(const QString& address, const QByteArray& page)> ShowInfo;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -58,6 +58,8 @@ class TfrmCheckUpdates : public QDialog {
   void wupdUpdateReady(const QString& fileName);
   void CloseBtnClick();
   void StopWaiting();
+
+  bool FAutomatic = false;
 
   TKeyValues& FSettings;
   QString FServer;

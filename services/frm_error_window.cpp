@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
@@ -20,7 +21,7 @@ const QString kForm = QString::fromLatin1(TfrmErrorWindow::kForm);
 QString gEmail;
 QString gNotes;
 bool gWindowOpen = false;
-std::function<bool(TExceptionRecord&)> gHook;
+bool gFailWindows = false;
 
 void RegisterTexts() {
   static const bool registered = [] {
@@ -266,6 +267,7 @@ void TfrmErrorWindow::StoreInto(TExceptionRecord& record) const {
 }
 
 bool ShowErrorWindow(TExceptionRecord& record, QWidget* parent) {
+  if (gFailWindows) throw std::runtime_error("the error window cannot be created");
   TfrmErrorWindow window(record, parent);
   if (RunModal(window) != QDialog::Accepted) return false;
   window.StoreInto(record);
@@ -278,7 +280,7 @@ QWidget* ProgramMainWindow() {
   return nullptr;
 }
 
-void SetErrorWindowHook(std::function<bool(TExceptionRecord&)> hook) { gHook = std::move(hook); }
+void FailErrorWindowsForTesting(bool fail) { gFailWindows = fail; }
 
 bool ExceptionNotify(TExceptionRecord& record, const QStringList& ignored) {
   record.WebSendMode = 0;
@@ -288,7 +290,7 @@ bool ExceptionNotify(TExceptionRecord& record, const QStringList& ignored) {
   gWindowOpen = true;
   try {
     // Over the program's main window, so that it opens where the user is working.
-    const bool send = gHook ? gHook(record) : ShowErrorWindow(record, ProgramMainWindow());
+    const bool send = ShowErrorWindow(record, ProgramMainWindow());
     if (send) record.WebSendMode = 6;
   } catch (...) {
     record.WebSendMode = 6;

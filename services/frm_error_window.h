@@ -98,5 +98,6 @@ bool ExceptionNotify(TExceptionRecord& record, const QStringList& ignored = {});
 // The program's visible main window (reports are shown over it and its screenshot attached);
 // null when there is none.
 QWidget* ProgramMainWindow();
-// Replaces the window (tests).
-void SetErrorWindowHook(std::function<bool(TExceptionRecord&)> hook);
+// Makes every error window fail before it shows, as one that cannot be created does (tests: no
+// user action leads there, and the fallback must still ask before sending).
+void FailErrorWindowsForTesting(bool fail);

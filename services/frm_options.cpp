@@ -296,14 +296,6 @@ TfrmOptions::TfrmOptions(TRegistryCenter& settings, QWidget* parent)
     : QDialog(parent), FSettings(settings) {
   RegisterTexts();
   setObjectName(kForm);
-  ChooseColor = [](const QColor& start, QWidget* p) { return dialogs::Chooser().Color(p, start).value_or(QColor()); };
-  ChooseFont = [](const QFont& start, QWidget* p) { return RunFontDialog(start, p); };
-  ChooseTemplate = [](const QString& folder, QWidget* p) {
-    dialogs::FileChoice choice;
-    choice.folder = folder;
-    choice.filters = {QStringLiteral("Templates (*.vpz)")};
-    return dialogs::Chooser().OpenFile(p, choice);
-  };
 
   ListView1 = Named<TmbTBXListBox>("ListView1");
   ListView1->setFixedWidth(130);
@@ -602,15 +594,15 @@ void TfrmOptions::PaintSwatch() {
 }
 
 void TfrmOptions::SB_BkColorClick() {
-  const QColor c = ChooseColor ? ChooseColor(FBackColor, this) : QColor();
-  if (!c.isValid()) return;
-  FBackColor = c;
+  const std::optional<QColor> c = dialogs::Chooser().Color(this, FBackColor);
+  if (!c || !c->isValid()) return;
+  FBackColor = *c;
   PaintSwatch();
   ControlChanged();
 }
 
 void TfrmOptions::SpeedButton2Click() {
-  const std::optional<QFont> f = ChooseFont ? ChooseFont(Panel2->font(), this) : std::nullopt;
+  const std::optional<QFont> f = RunFontDialog(Panel2->font(), this);
   if (!f) return;
   ShowSampleFont(*f);
   TFont font;
@@ -626,7 +618,10 @@ void TfrmOptions::SpeedButton2Click() {
 
 void TfrmOptions::SpeedButton1Click() {
   const QString folder = GetTemplatesFolder();
-  const QString chosen = ChooseTemplate ? ChooseTemplate(folder, this) : QString();
+  dialogs::FileChoice choice;
+  choice.folder = folder;
+  choice.filters = {QStringLiteral("Templates (*.vpz)")};
+  const QString chosen = dialogs::Chooser().OpenFile(this, choice);
   const QString target = folder + QStringLiteral("Default.vpz");
   if (chosen.isEmpty() || QFileInfo(chosen).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
     return;

@@ -42,11 +42,7 @@ class TfrmOptions : public QDialog {
   // Which control shows which setting.
   static std::span<const TSettingControl> SettingControls();
 
-  // What the dialog asks of the program (replaced by tests): a colour, a font, a template file
-  // (empty: cancelled), and the open designs to apply the stored settings to.
-  std::function<QColor(const QColor& start, QWidget* parent)> ChooseColor;
-  std::function<std::optional<QFont>(const QFont& start, QWidget* parent)> ChooseFont;
-  std::function<QString(const QString& folder, QWidget* parent)> ChooseTemplate;
+  // Applies the stored settings to the open designs.
   std::function<void()> ApplyToDesigns;
 
   void LoadSettings();

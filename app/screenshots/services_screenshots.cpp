@@ -96,7 +96,7 @@ int WriteServicesScreenshots(const QString& folder, TRegistryCenter& settings) {
     }
     {
       // The window as it opens; its check is never started (no network here).
-      TfrmCheckUpdates form(settings.Values());
+      TfrmCheckUpdates form(settings.Values(), TfrmCheckUpdates::TStart::ByUser);
       form.SetServer(QStringLiteral("http://127.0.0.1:9"));
       if (auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"))) timer->stop();
       form.show();

@@ -2,6 +2,7 @@
 
 #include "controls/action_rows.h"
 #include "controls/form_teardown.h"
+#include "controls/font_dialog.h"
 #include "controls/form_texts.h"
 #include "controls/modal_run.h"
 #include "controls/themed_controls.h"
@@ -187,8 +188,7 @@ class TNodeDelegate : public QStyledItemDelegate {
     auto* editor = new TmbTBXEdit(parent);
     editor->setObjectName(QStringLiteral("NodeEditor"));
     editor_ = editor;
-    form_->FEditing = true;
-    form_->FEditEndedBy = nullptr;
+    form_->EditStarted();
     return editor;
   }
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -593,6 +593,11 @@ void TfrmFileList::EditNode(QTreeWidgetItem* node) {
   TreeView1->editItem(node, 0);
 }
 
+void TfrmFileList::EditStarted() {
+  FEditing = true;
+  FEditEndedBy = nullptr;
+}
+
 void TfrmFileList::ANewExecute() {
   const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
   if (selected.size() > 1) return;
@@ -757,8 +762,7 @@ bool TfrmFileList::ReadInto(core::TFileList& list) {
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
   if (audio && LabelHost().BoolSetting(names::kEnabled, true)) {
     QStringList lines;
-    const bool found = FHooks.CddbLookup ? FHooks.CddbLookup(lines, LookupSettings(), this)
-                                         : CDDBLookup(lines, LookupSettings(), this);
+    const bool found = CDDBLookup(lines, LookupSettings(), this);
     if (!found || lines.isEmpty()) return false;
     ListFromCddbLines(list, lines);
     return true;
@@ -782,9 +786,7 @@ bool TfrmFileList::AReadDriveExecute() {
   QString drive = FDrive;
   bool onlyFolders = CheckBox1->isChecked();
   int maxLevels = SpinEdit1->Value();
-  const bool chosen = FHooks.SelectDrive ? FHooks.SelectDrive(drive, onlyFolders, maxLevels, this)
-                                         : SelectDrive(drive, onlyFolders, maxLevels, this);
-  if (!chosen) return false;
+  if (!SelectDrive(drive, onlyFolders, maxLevels, this)) return false;
   FDrive = drive;
   if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(names::kCDDrive))
     store->Values().SetValue(names::kCDDrive, drive);
@@ -860,8 +862,9 @@ void TfrmFileList::reject() {
 }
 
 std::optional<TFont> TfrmFileList::AskFont(const TFont& start) {
-  if (FHooks.ChooseFont) return FHooks.ChooseFont(start, this);
-  const std::optional<QFont> chosen = dialogs::Chooser().Font(this, ToQFont(start));
+  // The dialog opens on the installed family standing in for the font's, and keeps the font's
+  // own name when the user leaves that family.
+  const std::optional<QFont> chosen = RunFontDialog(ToQFont(start), this);
   if (!chosen) return std::nullopt;
   return FromQFont(*chosen, start);
 }

@@ -37,14 +37,10 @@ struct TListTextEdit {
   bool Applied = false;  // Apply recorded the design while the editor was open
 };
 
-// What the editor asks of other windows. Empty members take the defaults: no text editor (the
-// new text object is kept as made), the "Select Drive" dialog, the CDDB lookup window and the
-// font dialog.
+// What the editor asks of other windows: the text editor on the new text object of "Create
+// Text" (none: the object is kept as made).
 struct TFileListHooks {
   std::function<TListTextEdit(TCDText& text)> EditText;
-  std::function<bool(QString& drive, bool& onlyFolders, int& maxLevels, QWidget* parent)> SelectDrive;
-  std::function<bool(QStringList& lines, const CddbSettings& settings, QWidget* parent)> CddbLookup;
-  std::function<std::optional<TFont>(const TFont& start, QWidget* parent)> ChooseFont;
 };
 
 class TfrmFileList : public QDialog {
@@ -113,6 +109,8 @@ class TfrmFileList : public QDialog {
   void SetNodeKind(QTreeWidgetItem* node, bool folder, bool loaded) const;
   void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, int index);
   void EditNode(QTreeWidgetItem* node);
+  // The in-place editor of a node opened: an edit runs, ended by nothing yet.
+  void EditStarted();
   // The focus left the in-place editor for newFocus (by a mouse press when byMouse): the edit
   // ends, discarded when the focus went to Cancel. True when the editor was ended here.
   bool TreeView1Exit(QWidget* newFocus, bool byMouse);

@@ -1,6 +1,6 @@
 // The one way a window is run modally, and the tests' answer to it: the answer waits for its
-// window however late it opens, closes it with the answer's result, and never takes a window
-// that was already open when the answer was made.
+// window however late it opens (and, when asked, until the window is ready), closes it with the
+// answer's result, and never takes a window that was already open when the answer was made.
 #include "controls/modal_run.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +60,22 @@ TEST(ModalRun, AnswersInOrderAndNeverTakeTheWindowAlreadyOpen) {
   EXPECT_EQ(RunOrGiveUp(outer), int(QDialog::Accepted));
   EXPECT_EQ(firstResult, int(QDialog::Rejected));
   EXPECT_EQ(secondResult, int(QDialog::Accepted));
+}
+
+// A window that works by itself first (a lookup) is answered only once it is ready.
+TEST(ModalRun, AnAnswerGivenAConditionWaitsUntilTheWindowMeetsIt) {
+  QDialog dialog;
+  bool done = false;
+  QTimer::singleShot(100, &dialog, [&done] { done = true; });  // the window's own work ends
+  bool doneWhenAnswered = false;
+  testsupport::ScopedModalAnswer<QDialog> answer(
+      [&](QDialog&) {
+        doneWhenAnswered = done;
+        return int(QDialog::Accepted);
+      },
+      "dialog", [&](QDialog&) { return done; });
+  EXPECT_EQ(RunOrGiveUp(dialog), int(QDialog::Accepted));
+  EXPECT_TRUE(doneWhenAnswered);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -23,52 +24,10 @@ using disctest::CddbScript;
 using loopback::HttpAnswer;
 using loopback::LoopbackHttpServer;
 
-// Runs act() every 10 ms from the event loop until it returns true, for at most 20 s. The
-// poller waits for something (a window to answer, a state to reach): when act() never
-// succeeded, the test fails as the poller goes out of scope.
-class Poller {
- public:
-  explicit Poller(std::function<bool()> act) : act_(std::move(act)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (succeeded_ || gaveUp_) return;
-      if (act_()) {
-        succeeded_ = true;
-        timer_.stop();
-      } else if (clock_.elapsed() > kLimitMs) {
-        gaveUp_ = true;
-        timer_.stop();
-      }
-    });
-    clock_.start();
-    timer_.start(10);
-  }
-  ~Poller() {
-    if (!succeeded_)
-      ADD_FAILURE() << "what the poller waited for never happened"
-                    << (gaveUp_ ? " (gave up after 20 s)" : " before it went out of scope");
-  }
-  Poller(const Poller&) = delete;
-  Poller& operator=(const Poller&) = delete;
-
- private:
-  static constexpr qint64 kLimitMs = 20000;
-  std::function<bool()> act_;
-  QTimer timer_;
-  QElapsedTimer clock_;
-  bool succeeded_ = false;
-  bool gaveUp_ = false;
-};
-
 // Puts the language back to English whatever the test did.
 struct EnglishAfterwards {
   ~EnglishAfterwards() { lang::SetCurrentLanguage(lang::kEnglish); }
 };
-
-TfrmCDDBDlg* OpenLookupWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* dlg = qobject_cast<TfrmCDDBDlg*>(w); dlg && dlg->isVisible()) return dlg;
-  return nullptr;
-}
 
 TEST(CddbWindow, ShowsEachStepAndClosesItselfWhenTheAlbumIsRead) {
   QTemporaryDir dir;
@@ -149,17 +108,16 @@ TEST_P(CddbWindowFailures, ShowOneMessageAndLeaveTheListAlone) {
   testsupport::ScopedMessageAnswers boxes({dialogs::mrOk});
   QString status, button;
   // Once the lookup has ended (and its message is answered), the window waits for Close.
-  Poller closer([&] {
-    TfrmCDDBDlg* dlg = OpenLookupWindow();
-    if (!dlg || dlg->Running() || QApplication::activeModalWidget() != dlg || boxes.texts.empty()) return false;
-    // Activate it again, as the user would: no second lookup may start.
-    dlg->activateWindow();
-    QApplication::processEvents();
-    status = FindByName<QLabel>(dlg, "Label1")->text();
-    button = FindByName<QPushButton>(dlg, "Button3")->text();
-    FindByName<QPushButton>(dlg, "Button3")->click();
-    return true;
-  });
+  testsupport::ScopedModalAnswer<TfrmCDDBDlg> closer(
+      [&](TfrmCDDBDlg& dlg) {
+        // Activate it again, as the user would: no second lookup may start.
+        dlg.activateWindow();
+        QApplication::processEvents();
+        status = FindByName<QLabel>(&dlg, "Label1")->text();
+        button = FindByName<QPushButton>(&dlg, "Button3")->text();
+        QTest::mouseClick(FindByName<QPushButton>(&dlg, "Button3"), Qt::LeftButton);
+      },
+      "lookup window", [&](TfrmCDDBDlg& dlg) { return !dlg.Running() && !boxes.texts.empty(); });
   QStringList list = {QStringLiteral("kept")};
 
   EXPECT_FALSE(CDDBLookup(list, settings, nullptr, hooks));
@@ -216,14 +174,15 @@ TEST_P(CddbWindowCancel, StopsAReplyThatNeverEndsAndClosesWithoutAMessage) {
   hooks.device = disctest::FixedDrive(disctest::ThreeTrackExample());
   dlg.SetHooks(hooks);
   testsupport::ScopedMessageAnswers boxes({});  // no message: a cancel is no error
-  Poller cancel([&] {
-    if (server.Requests().isEmpty()) return false;
-    if (byButton)
-      FindByName<QPushButton>(&dlg, "Button3")->click();
-    else
-      dlg.reject();
-    return true;
-  });
+  // Once the query has reached the server.
+  testsupport::ScopedModalAnswer<TfrmCDDBDlg> cancel(
+      [&](TfrmCDDBDlg& window) {
+        if (byButton)
+          QTest::mouseClick(FindByName<QPushButton>(&window, "Button3"), Qt::LeftButton);
+        else
+          QTest::keyClick(&window, Qt::Key_Escape);
+      },
+      "lookup window", [&](TfrmCDDBDlg&) { return !server.Requests().isEmpty(); });
   QElapsedTimer clock;
   clock.start();
 

@@ -1,7 +1,9 @@
 // The contents-list editor: the tree and its commands, the settings it writes into the design,
 // reading a folder or an audio CD image, and "Create Text".
 #include "disc/contents_text.h"
+#include "disc/ui/cddb_dlg.h"
 #include "disc/ui/frm_file_list.h"
+#include "disc/ui/frm_select_drive.h"
 
 #include "controls/themed_controls.h"
 #include "core/contents/contents_list.h"
@@ -17,7 +19,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QWindow>
 #include <QDropEvent>
 #include <QFile>
@@ -433,11 +438,10 @@ TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   TFont chosen = label.FGroupFont;
   chosen.Name = QStringLiteral("Courier New");
   chosen.Size = 17;
-  int asked = 0;
-  hooks.ChooseFont = [&](const TFont&, QWidget*) -> std::optional<TFont> {
-    ++asked;
-    return asked == 1 ? std::optional<TFont>(chosen) : std::nullopt;
-  };
+  chosen.Style = canvas::fsItalic;
+  QFont chosenFont(chosen.Name);
+  chosenFont.setPointSize(chosen.Size);
+  chosenFont.setItalic(true);
   TfrmFileList& f = Open();
   EXPECT_EQ(FindByName<TmbTBXSpinEdit>(form.get(), "SpinEdit2")->Value(), 2);
   EXPECT_FALSE(FindByName<QCheckBox>(form.get(), "CheckBox4")->isChecked());
@@ -449,8 +453,11 @@ TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   FindByName<QCheckBox>(form.get(), "CheckBox4")->setChecked(true);
   FindByName<QCheckBox>(form.get(), "CheckBox7")->setChecked(false);
   FindByName<QCheckBox>(form.get(), "mbTBXCheckBox1")->setChecked(false);
-  form->SpeedButton1Click();
-  form->SpeedButton2Click();  // cancelled
+  {
+    testsupport::ScopedChoiceAnswers choose({.fonts = {chosenFont, std::nullopt}});  // the second cancelled
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "SpeedButton2"), Qt::LeftButton);
+  }
   EXPECT_EQ(f.GroupFont(), chosen);
   EXPECT_EQ(label.FGroupFont.Name, QStringLiteral("Arial"));  // not yet
   EXPECT_EQ(label.FColumns, 2);
@@ -468,6 +475,25 @@ TEST_F(EditorTest, SettingsAndFontsGoIntoTheDesignOnApplyOnly) {
   EXPECT_EQ(label.FItemFont, itemFont);
   EXPECT_EQ(doc.modifiedCalls, 1);
   EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// The font dialog opens on the installed family standing in for the design's font, and OK
+// without a change keeps the design's own name, installed or not.
+TEST_F(EditorTest, TheFontDialogKeepsTheNameOfAFontThatIsNotInstalled) {
+  TFont font = label.FGroupFont;
+  font.Name = QStringLiteral("Arial");
+  label.SetGroupFont(font);
+  TfrmFileList& f = Open();
+  QString offered;
+  {
+    testsupport::ScopedModalAnswer<QFontDialog> answer([&](QFontDialog& dialog) {
+      offered = dialog.currentFont().family();
+      QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }, "font dialog");
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "SpeedButton1"), Qt::LeftButton);
+  }
+  EXPECT_EQ(offered, QFontInfo(QFont(QStringLiteral("Arial"))).family());
+  EXPECT_EQ(f.GroupFont().Name, QStringLiteral("Arial"));
 }
 
 TEST_F(EditorTest, CancelLeavesTheDesignAlone) {
@@ -494,23 +520,34 @@ QString WriteFolderTree(const QTemporaryDir& dir) {
   return dir.path();
 }
 
+// Answers "Select Drive" as the user does: picks folder through "Folder..." (none: keeps the
+// drive the window starts on), sets the levels (negative: keeps them) and clicks OK.
+std::function<void(TfrmSelectDrive&)> PickDrive(const QString& folder, int levels = -1) {
+  return [folder, levels](TfrmSelectDrive& window) {
+    if (!folder.isEmpty()) {
+      testsupport::ScopedFileAnswers choose({folder});
+      QTest::mouseClick(FindByName<QPushButton>(&window, "btnFolder"), Qt::LeftButton);
+    }
+    if (levels >= 0) FindByName<TmbTBXSpinEdit>(&window, "SpinEdit1")->SetValue(levels);
+    QTest::mouseClick(FindByName<QPushButton>(&window, "Button1"), Qt::LeftButton);
+  };
+}
+using DriveAnswer = testsupport::ScopedModalAnswer<TfrmSelectDrive>;
+
 TEST_F(EditorTest, ReadDriveReadsAFolderTreeIntoTheTreeAndTheDesignTakesItOnApply) {
   QTemporaryDir dir;
   const QString drive = WriteFolderTree(dir);
   label.FFileList.Add(QStringLiteral("old"));
-  int asked = 0;
-  hooks.SelectDrive = [&](QString& d, bool& onlyFolders, int& levels, QWidget*) {
-    ++asked;
-    EXPECT_TRUE(d.isEmpty());
-    EXPECT_FALSE(onlyFolders);
-    EXPECT_EQ(levels, 3);
-    d = drive;
-    levels = 1;
-    return true;
-  };
   TfrmFileList& f = Open();
-  ASSERT_TRUE(f.AReadDriveExecute());
-  EXPECT_EQ(asked, 1);
+  {
+    DriveAnswer answer([&](TfrmSelectDrive& window) {
+      EXPECT_TRUE(window.Drive().isEmpty());
+      EXPECT_FALSE(window.OnlyFolders());
+      EXPECT_EQ(window.MaxLevels(), 3);
+      PickDrive(drive, 1)(window);
+    }, "Select Drive");
+    ASSERT_TRUE(f.AReadDriveExecute());
+  }
   EXPECT_EQ(TreeShape(), QStringLiteral("A{B{},x.txt},top.txt"));  // level 1: B is not entered
   EXPECT_EQ(Shape(label.FFileList), QStringLiteral("old"));  // not before Apply
   EXPECT_EQ(program.Center().Values().GetString(QStringLiteral("CDDrive")), drive);
@@ -528,44 +565,39 @@ TEST_F(EditorTest, ChangedReadOptionsAskToReadAgainBeforeApplying) {
   QTemporaryDir dir;
   const QString drive = WriteFolderTree(dir);
   label.SetDrive(drive);
-  int asked = 0;
-  hooks.SelectDrive = [&](QString& d, bool&, int&, QWidget*) {
-    ++asked;
-    EXPECT_EQ(d, drive);
-    return true;
-  };
   TfrmFileList& f = Open();
   EXPECT_FALSE(f.ReadOptionsChanged());
   FindByName<QCheckBox>(form.get(), "CheckBox1")->setChecked(true);
   EXPECT_TRUE(f.ReadOptionsChanged());
   {
+    DriveAnswer answer([&](TfrmSelectDrive& window) {
+      EXPECT_EQ(window.Drive(), drive);
+      EXPECT_TRUE(window.OnlyFolders());
+      PickDrive({})(window);
+    }, "Select Drive");
     ScopedMessageAnswers answers({dialogs::mrYes});
     f.Button2Click();
     EXPECT_EQ(answers.texts[0], QStringLiteral("You have changed read drive parameters.\rDo you want to read it before "
                                                "applying changes?"));
     EXPECT_EQ(answers.types[0], dialogs::mtWarning);
   }
-  EXPECT_EQ(asked, 1);
   EXPECT_EQ(Shape(label.FFileList), QStringLiteral("A{B{}}"));  // folders only
   EXPECT_TRUE(label.FOnlyFolders);
-  // Changed again and answered No: applied as the tree stands.
+  // Changed again and answered No: applied as the tree stands, "Select Drive" not shown.
   FindByName<TmbTBXSpinEdit>(form.get(), "SpinEdit1")->SetValue(0);
   {
+    testsupport::ScopedModalAnswers<TfrmSelectDrive> none({}, "Select Drive");
     ScopedMessageAnswers answers({dialogs::mrNo});
     f.Button2Click();
   }
-  EXPECT_EQ(asked, 1);
   EXPECT_EQ(label.FMaxLevels, 0);
 }
 
 TEST_F(EditorTest, ADriveWithNothingToReadIsReportedAndChangesNothing) {
   label.FFileList.Add(QStringLiteral("kept"));
-  hooks.SelectDrive = [](QString& d, bool&, int&, QWidget*) {
-    d = QStringLiteral("/nonexistent/folder");
-    return true;
-  };
   TfrmFileList& f = Open();
   {
+    DriveAnswer answer(PickDrive(QStringLiteral("/nonexistent/folder")), "Select Drive");
     ScopedMessageAnswers answers({dialogs::mrOk});
     EXPECT_FALSE(f.AReadDriveExecute());
     EXPECT_EQ(answers.texts[0], QStringLiteral("No CD in drive /nonexistent/folder"));
@@ -582,10 +614,8 @@ TEST_F(EditorTest, AnAudioCdImageIsLookedUpAndGivesTheAlbumWithItsTracks) {
        [] { return disctest::Body(disctest::kEntryReply); }}));
   ASSERT_TRUE(server.Listen());
   program.Center().Values().SetValue(QStringLiteral("Server"), server.HostAndPort());
-  hooks.SelectDrive = [&](QString& d, bool&, int&, QWidget*) {
-    d = cue;
-    return true;
-  };
+  label.SetDrive(cue);  // the disc image the list was read from before
+  DriveAnswer answer(PickDrive({}), "Select Drive");
   // The lookup window runs by itself and closes when the entry is read; never wait for ever.
   QTimer guard;
   QObject::connect(&guard, &QTimer::timeout, [] {
@@ -603,21 +633,27 @@ TEST_F(EditorTest, AFailedLookupLeavesTheTreeAsItWas) {
   QTemporaryDir dir;
   const QString cue = disctest::WriteThreeTrackCue(dir);
   label.FFileList.Add(QStringLiteral("kept"));
-  hooks.SelectDrive = [&](QString& d, bool&, int&, QWidget*) {
-    d = cue;
-    return true;
-  };
-  CddbSettings seen;
-  hooks.CddbLookup = [&](QStringList&, const CddbSettings& s, QWidget*) {
-    seen = s;
-    return false;
-  };
-  program.Center().Values().SetValue(QStringLiteral("Server"), QStringLiteral("cddb.example:8880"));
+  label.SetDrive(cue);
+  loopback::LoopbackHttpServer server(
+      disctest::CddbHandler({[] { return disctest::Body("202 No match for disc ID 0d000803.\r\n"); }, nullptr}));
+  ASSERT_TRUE(server.Listen());
+  program.Center().Values().SetValue(QStringLiteral("Server"), server.HostAndPort());
   TfrmFileList& f = Open();
-  EXPECT_FALSE(f.AReadDriveExecute());
+  {
+    DriveAnswer answer(PickDrive({}), "Select Drive");
+    ScopedMessageAnswers message({dialogs::mrOk});
+    // The lookup window says it found nothing and waits for Close.
+    testsupport::ScopedModalAnswer<TfrmCDDBDlg> close(
+        [](TfrmCDDBDlg& window) {
+          QTest::mouseClick(FindByName<QPushButton>(&window, "Button3"), Qt::LeftButton);
+        },
+        "lookup window", [&](TfrmCDDBDlg& window) { return !window.Running() && !message.texts.empty(); });
+    EXPECT_FALSE(f.AReadDriveExecute());
+  }
   EXPECT_EQ(TreeShape(), QStringLiteral("kept"));
-  EXPECT_EQ(seen.drive, cue);
-  EXPECT_EQ(seen.server, QStringLiteral("cddb.example:8880"));
+  // The disc image's disc was asked of the server in the settings.
+  ASSERT_EQ(server.Requests().size(), 1);
+  EXPECT_TRUE(server.Requests()[0].target.contains("cmd=cddb+query+0d000803+3+"));
 }
 
 TEST(ContentsText, OneLinePerEntryIndentedByLevel) {
@@ -703,10 +739,7 @@ TEST_F(EditorTest, CreateTextOnAnEmptyListOffersToReadAndOtherwiseMakesNothing) 
 
   QTemporaryDir dir;
   const QString drive = WriteFolderTree(dir);
-  hooks.SelectDrive = [&](QString& d, bool&, int&, QWidget*) {
-    d = drive;
-    return true;
-  };
+  DriveAnswer answer(PickDrive(drive), "Select Drive");
   TCDText* made = nullptr;
   hooks.EditText = [&](TCDText& t) {
     made = &t;

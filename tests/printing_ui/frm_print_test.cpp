@@ -47,7 +47,7 @@ namespace {
 using testsupport::FindByName;
 using testsupport::ScopedMessageAnswers;
 using testsupport::ScopedModalAnswer;
-using testsupport::ScopedTextAnswers;
+using testsupport::ScopedChoiceAnswers;
 using testsupport::FakeDocContext;
 
 TPrintItemArray Kinds() {
@@ -357,11 +357,11 @@ TEST_F(PrintDialog, ImportFromAWebAddressOnTheLoopback) {
     {
       const bool fails = !c.added && c.url && !c.url->trimmed().isEmpty();
       ScopedMessageAnswers error(fails ? std::deque<int>{dialogs::mrOk} : std::deque<int>{});
-      ScopedTextAnswers address({c.url});
+      ScopedChoiceAnswers address({.texts = {c.url}});
       FindByName<QAction>(*form, "ImportURLA")->trigger();
-      ASSERT_EQ(address.titles.size(), 1u);
-      EXPECT_EQ(address.titles[0], QStringLiteral("Enter URL"));
-      EXPECT_EQ(address.prompts[0], QStringLiteral("Enter URL of Print Layout XML file"));
+      ASSERT_EQ(address.textPrompts.size(), 1u);
+      EXPECT_EQ(address.textPrompts[0].title, QStringLiteral("Enter URL"));
+      EXPECT_EQ(address.textPrompts[0].prompt, QStringLiteral("Enter URL of Print Layout XML file"));
     }
     EXPECT_EQ(form->Layouts().size(), before + (c.added ? 1 : 0));
     if (c.added) {

@@ -39,7 +39,7 @@ using testsupport::FindByName;
 using testsupport::FakeDocContext;
 using testsupport::ScopedMessageAnswers;
 using testsupport::ScopedModalAnswer;
-using testsupport::ScopedTextAnswers;
+using testsupport::ScopedChoiceAnswers;
 
 
 // A layout in millimetres with one front at (10, 10) written to folder.
@@ -172,7 +172,6 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
     // While the transfer runs: the dialog's commands wait, the progress window offers Cancel,
     // which the user takes once the request has gone out.
     ScopedModalAnswer<TfrmProgress> during([&](TfrmProgress& progress) {
-      if (server.Requests().isEmpty()) return ScopedModalAnswer<TfrmProgress>::kNotYet;
       message = FindByName<QLabel>(progress, "Label1")->text();
       commandsWaited = !FindByName<QPushButton>(*form, "OKB")->isEnabled() &&
                        !FindByName<QPushButton>(*form, "CancelB")->isEnabled();
@@ -181,9 +180,9 @@ TEST_F(PrintDialogInput, ALayoutDownloadOffersCancelAndWhatIsGivenUpWritesNothin
       else
         form->close();
       return -1;  // the window is closed already
-    }, "progress window");
+    }, "progress window", [&](TfrmProgress&) { return !server.Requests().isEmpty(); });
     ScopedMessageAnswers none({});  // no error for what the user gave up
-    ScopedTextAnswers address({server.HostAndPort() + "/sheet.xml"});
+    ScopedChoiceAnswers address({.texts = {server.HostAndPort() + "/sheet.xml"}});
     QElapsedTimer clock;
     clock.start();
     FindByName<QAction>(*form, "ImportURLA")->trigger();

@@ -22,6 +22,7 @@
 #include "services/version.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 
 #include "tests/services/services_support.h"
 
@@ -65,45 +66,29 @@ class CheckUpdatesWindow : public servicestest::SettingsFixture {
       return loopback::HttpAnswer("", 404, "Not Found");
     });
     ASSERT_TRUE(server->Listen());
-    previous = dialogs::SetMessageHook([this](const QString& text, dialogs::TMsgDlgType, int) {
-      messages << text;
-      return answer;
-    });
-  }
-  void TearDown() override {
-    dialogs::SetMessageHook(previous);
-    SettingsFixture::TearDown();
   }
   // A window on the test server, checked at once.
   std::unique_ptr<TfrmCheckUpdates> Check(bool automatic, const QString& serverAddress = {}) {
-    auto w = std::make_unique<TfrmCheckUpdates>(center->Values());
-    w->FAutomatic = automatic;
+    auto w = std::make_unique<TfrmCheckUpdates>(
+        center->Values(), automatic ? TfrmCheckUpdates::TStart::Automatic : TfrmCheckUpdates::TStart::ByUser);
     w->SetServer(serverAddress.isEmpty() ? "http://" + server->HostAndPort() : serverAddress);
-    w->ShowInfo = [this](const QString&, const QByteArray& page) {
-      shownPage = page;
-      return true;
-    };
     w->show();
     w->StartCheck();
     return w;
   }
 
   std::unique_ptr<loopback::LoopbackHttpServer> server;
-  dialogs::MessageHook previous;
-  QStringList messages;
-  int answer = dialogs::mrYes;
   QByteArray pageVersion;
-  QByteArray shownPage;
   QList<QByteArray> proxied;
 };
 
 TEST_F(CheckUpdatesWindow, ManualUpToDateStaysOpenWithClose) {
   pageVersion = GetVersionString().toUtf8();
+  testsupport::ScopedMessageAnswers none({});
   auto w = Check(false);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->findChild<QLabel*>("Label6")->text(), "You have the latest version");
   EXPECT_EQ(w->findChild<QPushButton*>("CloseBtn")->text(), "&Close");
-  EXPECT_TRUE(messages.isEmpty());
   EXPECT_GT(center->Values().GetDouble("LastAutoCheck"), 0);
   // The running version is in the address asked for.
   ASSERT_FALSE(server->Requests().isEmpty());
@@ -112,22 +97,40 @@ TEST_F(CheckUpdatesWindow, ManualUpToDateStaysOpenWithClose) {
 
 TEST_F(CheckUpdatesWindow, AutomaticUpToDateOrFailingClosesSilently) {
   pageVersion = GetVersionString().toUtf8();
-  EXPECT_FALSE(Check(true)->isVisible());
-  EXPECT_FALSE(Check(true, "http://127.0.0.1:1")->isVisible());
-  EXPECT_TRUE(messages.isEmpty());
+  {
+    testsupport::ScopedMessageAnswers none({});
+    EXPECT_FALSE(Check(true)->isVisible());
+    EXPECT_FALSE(Check(true, "http://127.0.0.1:1")->isVisible());
+  }
   // A manual check that fails says so, once.
+  testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
   auto w = Check(false, "http://127.0.0.1:1");
-  EXPECT_EQ(messages, QStringList{"Error accessing data from the web!"});
+  EXPECT_EQ(answers.texts, std::vector<QString>{"Error accessing data from the web!"});
 }
+
+// Answers "What's new" with Download (its OK), keeping the address it names.
+class ScopedWhatsNew : public testsupport::ScopedModalAnswer<QDialog> {
+ public:
+  ScopedWhatsNew()
+      : ScopedModalAnswer([this](QDialog& window) {
+          EXPECT_EQ(window.objectName(), "frm_ShowInfoUpdate");
+          address = testsupport::FindByName<QWidget>(&window, "WebBrowser")->toolTip();
+          QTest::mouseClick(testsupport::FindByName<QPushButton>(&window, "btn_OK"), Qt::LeftButton);
+        }, "What's new") {}
+  QString address;
+};
 
 TEST_F(CheckUpdatesWindow, ANewerVersionIsDownloadedAndTheUserToldWhere) {
   pageVersion = "99.0.0.0";
+  testsupport::ScopedMessageAnswers answers({dialogs::mrYes, dialogs::mrOk});
+  ScopedWhatsNew whatsNew;
   auto w = Check(false);
-  ASSERT_EQ(messages.size(), 2);
+  const std::vector<QString>& messages = answers.texts;
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_TRUE(messages[0].contains("Do you want to see what's new?"));
   const QString file = dir.filePath("user/Update/quillora-setup.bin");
   EXPECT_TRUE(messages[1].contains(file)) << messages[1].toStdString();
-  EXPECT_TRUE(shownPage.contains("mxVersion"));
+  EXPECT_TRUE(whatsNew.address.contains("/updates/vtnxfree.html")) << whatsNew.address.toStdString();
   EXPECT_TRUE(QFile::exists(file));
   EXPECT_FALSE(QFileInfo(file).isExecutable());
   EXPECT_EQ(w->result(), QDialog::Accepted);
@@ -135,10 +138,10 @@ TEST_F(CheckUpdatesWindow, ANewerVersionIsDownloadedAndTheUserToldWhere) {
 
 TEST_F(CheckUpdatesWindow, NoToTheQuestionDownloadsNothing) {
   pageVersion = "99.0.0.0";
-  answer = dialogs::mrNo;
+  testsupport::ScopedMessageAnswers answers({dialogs::mrNo});
+  testsupport::ScopedModalAnswers<QDialog> noWhatsNew({}, "What's new");
   auto w = Check(false);
   EXPECT_FALSE(w->isVisible());
-  EXPECT_TRUE(shownPage.isEmpty());
   EXPECT_FALSE(QDir(dir.filePath("user/Update")).exists() &&
                !QDir(dir.filePath("user/Update")).isEmpty());
 }
@@ -149,8 +152,11 @@ TEST_F(CheckUpdatesWindow, AFullDiskIsReportedAsTheFileError) {
   ASSERT_TRUE(QDir().mkpath(dir.filePath("user/Update")));
   // The download's file of its own lies on a device that is always full.
   ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("user/Update/quillora-setup.bin.part")));
+  testsupport::ScopedMessageAnswers answers({dialogs::mrYes, dialogs::mrOk});
+  ScopedWhatsNew whatsNew;
   auto w = Check(false);
-  ASSERT_EQ(messages.size(), 2);
+  const std::vector<QString>& messages = answers.texts;
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_FALSE(messages[1].contains("Error accessing data from the web!"));
   EXPECT_TRUE(messages[1].contains("could not be saved")) << messages[1].toStdString();
   EXPECT_TRUE(messages[1].contains("No space left on device")) << messages[1].toStdString();
@@ -162,6 +168,7 @@ TEST_F(CheckUpdatesWindow, TheSettingsProxyIsUsed) {
   center->Values().SetValue("UseProxy", true);
   center->Values().SetTypedValue("ProxyServer", "127.0.0.1");
   center->Values().SetTypedValue("ProxyPort", int(server->Port()));
+  testsupport::ScopedMessageAnswers none({});
   auto w = Check(false, "http://updates.quillora.invalid");
   ASSERT_EQ(proxied.size(), 1);
   EXPECT_TRUE(proxied[0].startsWith("http://updates.quillora.invalid/updates/vtnxfree.html"));
@@ -171,7 +178,7 @@ TEST_F(CheckUpdatesWindow, TheSettingsProxyIsUsed) {
 // What the server sends is shown as typed, never taken for markup.
 TEST_F(CheckUpdatesWindow, TheServersVersionIsShownAsTyped) {
   pageVersion = "9.<b>x</b>";
-  answer = dialogs::mrNo;
+  testsupport::ScopedMessageAnswers answers({dialogs::mrNo});
   auto w = Check(false);
   auto* label = w->findChild<QLabel*>("Label6");
   const QString shown = "New version: 9.<b>x</b>";
@@ -231,7 +238,7 @@ TEST(CheckUpdatesLayout, TheWindowHasNoEmptyAreaBelowItsTexts) {
   QTemporaryDir dir;
   TRegistryCenter center(dir.filePath("registry.json"));
   settings::SetupProgramSettings(center);
-  TfrmCheckUpdates w(center.Values());
+  TfrmCheckUpdates w(center.Values(), TfrmCheckUpdates::TStart::ByUser);
   if (auto* timer = w.findChild<QTimer*>("Timer1")) timer->stop();  // no check
   w.setAttribute(Qt::WA_DontShowOnScreen);
   w.show();

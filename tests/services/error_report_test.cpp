@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "platform/crash/crash.h"
 #include "platform/dialogs/message_dlg.h"
@@ -25,6 +27,27 @@
 #include "tests/support/dialog_answers.h"
 
 namespace {
+
+using ErrorWindowAnswer = testsupport::ScopedModalAnswer<TfrmErrorWindow>;
+using ErrorWindowAnswers = testsupport::ScopedModalAnswers<TfrmErrorWindow>;
+
+void Click(TfrmErrorWindow& w, const char* button) {
+  QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+}
+// Clicks a check box on its box.
+void Tick(TfrmErrorWindow& w, const char* name) {
+  auto* box = w.findChild<QCheckBox*>(name);
+  QStyleOptionButton option;
+  option.initFrom(box);
+  QTest::mouseClick(box, Qt::LeftButton, {},
+                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+}
+// What the user does in the error window: sends anonymously, or clicks "Don't Send".
+void SendAnonymously(TfrmErrorWindow& w) {
+  Tick(w, "CheckBox1");
+  Click(w, "Button2");
+}
+void DontSend(TfrmErrorWindow& w) { Click(w, "Button1"); }
 
 TEST(ErrorWindow, ValidEmailAddresses) {
   const struct {
@@ -101,27 +124,33 @@ TEST(ErrorWindow, TheAddressCaptionStaysOnOneLine) {
 
 TEST(ErrorReports, OneAtATimeAndAFailingWindowFallsBack) {
   TExceptionRecord record;
-  int windows = 0;
-  SetErrorWindowHook([&](TExceptionRecord& r) {
-    ++windows;
-    TExceptionRecord nested;  // a fault again while the window is open
-    EXPECT_TRUE(ExceptionNotify(nested));
-    r.SendOptions |= kAttachScreenshot;
-    return true;
-  });
-  EXPECT_FALSE(ExceptionNotify(record));
-  EXPECT_EQ(windows, 1);
+  {
+    ErrorWindowAnswer answer([](TfrmErrorWindow& w) {
+      TExceptionRecord nested;  // a fault again while the window is open: passed over
+      EXPECT_TRUE(ExceptionNotify(nested));
+      Tick(w, "CheckBox2");  // attach a screenshot
+      SendAnonymously(w);
+    }, "error window");
+    EXPECT_FALSE(ExceptionNotify(record));
+  }
   EXPECT_EQ(record.WebSendMode, 6);
-  SetErrorWindowHook([](TExceptionRecord&) -> bool { throw std::runtime_error("no window"); });
+  EXPECT_EQ(record.DialogType, 0);
+  EXPECT_TRUE(record.SendOptions & kAttachScreenshot);
+  {
+    ErrorWindowAnswer answer(DontSend, "error window");
+    ExceptionNotify(record);
+  }
+  EXPECT_EQ(record.WebSendMode, 0);
+  FailErrorWindowsForTesting(true);
   ExceptionNotify(record);
+  FailErrorWindowsForTesting(false);
   EXPECT_EQ(record.WebSendMode, 6);
   EXPECT_EQ(record.DialogType, 3);
   TExceptionRecord ignored;
   ignored.CallStack = {"HandleNeeded", "Main"};
-  SetErrorWindowHook([&](TExceptionRecord&) { return ++windows, false; });
+  ErrorWindowAnswers none({}, "error window");
   EXPECT_TRUE(ExceptionNotify(ignored, {"HandleNeeded"}));
-  EXPECT_EQ(windows, 1);
-  SetErrorWindowHook(nullptr);
+  QTest::qWait(50);  // time for a window that should not have come
 }
 
 // An object whose event handler throws.
@@ -143,15 +172,16 @@ TEST(ErrorReports, AnExceptionInAnEventHandlerIsReportedAndSent) {
   ASSERT_TRUE(server.Listen());
   SetErrorReportAddress("http://" + server.HostAndPort() + "/report");
   QString shown;
-  SetErrorWindowHook([&](TExceptionRecord& r) {
-    shown = r.Message;
-    r.ReproduceText = "notes & more=1";
-    return true;
-  });
-  Faulty faulty;
-  QEvent event(QEvent::User);  // sendEvent leaves the event to its sender
-  QCoreApplication::sendEvent(&faulty, &event);
-  SetErrorWindowHook(nullptr);
+  {
+    ErrorWindowAnswer answer([&](TfrmErrorWindow& w) {
+      shown = w.findChild<QLabel*>("Label2")->text();
+      QTest::keyClicks(w.findChild<QPlainTextEdit*>("Memo1"), "notes & more=1");
+      SendAnonymously(w);
+    }, "error window");
+    Faulty faulty;
+    QEvent event(QEvent::User);  // sendEvent leaves the event to its sender
+    QCoreApplication::sendEvent(&faulty, &event);
+  }
   EXPECT_EQ(shown, "The picture is damaged");
   ASSERT_EQ(server.Requests().size(), 1);
   EXPECT_EQ(server.Requests()[0].method, "POST");
@@ -196,12 +226,15 @@ TEST(ErrorReports, AFatalSignalLeavesAReportTheNextStartOffers) {
   EXPECT_GE(text.count('\n'), 6);  // several frames
 
   QStringList offered;
-  SetErrorWindowHook([&](TExceptionRecord& r) {
-    offered << r.ReportText;
-    return false;  // Don't Send
-  });
-  EXPECT_EQ(OfferPendingReports(dir.path()), 0);
-  SetErrorWindowHook(nullptr);
+  {
+    const auto offer = [&](TfrmErrorWindow& w) {
+      offered << w.findChild<QPlainTextEdit*>("Memo2")->toPlainText();
+      DontSend(w);
+      return -1;
+    };
+    ErrorWindowAnswers answers({offer, offer}, "error window");
+    EXPECT_EQ(OfferPendingReports(dir.path()), 0);
+  }
   ASSERT_EQ(offered.size(), 2);
   EXPECT_TRUE(offered[0].contains("SIGSEGV"));
   EXPECT_TRUE(offered[1].contains("SIGABRT"));
@@ -249,7 +282,7 @@ class ReportServer {
 // When the error window itself cannot be shown, the report goes out only on the user's Yes.
 TEST(ErrorReports, AFailingWindowAsksBeforeSending) {
   ReportServer server;
-  SetErrorWindowHook([](TExceptionRecord&) -> bool { throw std::runtime_error("no window"); });
+  FailErrorWindowsForTesting(true);
   {
     testsupport::ScopedMessageAnswers answers({dialogs::mrNo});
     EXPECT_FALSE(ReportException("The picture is damaged"));
@@ -263,7 +296,7 @@ TEST(ErrorReports, AFailingWindowAsksBeforeSending) {
     EXPECT_TRUE(ReportException("The picture is damaged"));
   }
   EXPECT_EQ(server.Posted(), 1);
-  SetErrorWindowHook(nullptr);
+  FailErrorWindowsForTesting(false);
 }
 
 // A report that cannot be packed (nothing can be written in the temporary folder: full, or one
@@ -272,14 +305,13 @@ TEST(ErrorReports, AReportThatCannotBePreparedIsNotPosted) {
   ReportServer server;
   const QByteArray previousTmp = qgetenv("TMPDIR");
   qputenv("TMPDIR", "/proc");
-  SetErrorWindowHook([](TExceptionRecord&) { return true; });
   {
+    ErrorWindowAnswer send(SendAnonymously, "error window");
     testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
     EXPECT_FALSE(ReportException("The picture is damaged"));
     ASSERT_EQ(answers.texts.size(), 1u);
     EXPECT_TRUE(answers.texts[0].contains("could not be prepared")) << answers.texts[0].toStdString();
   }
-  SetErrorWindowHook(nullptr);
   qputenv("TMPDIR", previousTmp);
   if (previousTmp.isEmpty()) qunsetenv("TMPDIR");
   EXPECT_EQ(server.Posted(), 0);
@@ -292,20 +324,20 @@ TEST(ErrorReports, AFailedSendKeepsThePendingReport) {
   ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
   pending.write("Signal: 11 SIGSEGV\n");
   pending.close();
-  SetErrorWindowHook([](TExceptionRecord&) { return true; });
   SetErrorReportAddress(QStringLiteral("http://127.0.0.1:%1/report").arg(loopback::UnusedPort()));
   {
+    ErrorWindowAnswer send(SendAnonymously, "error window");
     testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
     EXPECT_EQ(OfferPendingReports(dir.path()), 0);
   }
   EXPECT_EQ(crash::PendingReports(dir.path()).size(), 1);
   {
     ReportServer server;
+    ErrorWindowAnswer send(SendAnonymously, "error window");
     EXPECT_EQ(OfferPendingReports(dir.path()), 1);
     EXPECT_EQ(server.Posted(), 1);
   }
   EXPECT_TRUE(crash::PendingReports(dir.path()).isEmpty());
-  SetErrorWindowHook(nullptr);
 }
 
 // The window opens over the main window the user works in, titled for the window system to

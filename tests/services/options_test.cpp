@@ -157,11 +157,6 @@ TEST_F(Options, TheProxyPortTakesDigitsAndABlankOneBecomes8080) {
 // The default font's sample shows its words whole, whatever the font's size.
 TEST_F(Options, TheFontSampleShowsItsWordsWhole) {
   TfrmOptions w(*center);
-  w.ChooseFont = [](const QFont& start, QWidget*) -> std::optional<QFont> {
-    QFont f = start;
-    f.setPointSize(20);
-    return f;
-  };
   w.setAttribute(Qt::WA_DontShowOnScreen);
   w.show();
   w.ShowPage(2);
@@ -171,7 +166,12 @@ TEST_F(Options, TheFontSampleShowsItsWordsWhole) {
   };
   settle();
   EXPECT_GE(sample->width(), QFontMetrics(sample->font()).horizontalAdvance(sample->Caption()));
-  QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
+  QFont larger = sample->font();
+  larger.setPointSize(20);
+  {
+    testsupport::ScopedChoiceAnswers choose({.fonts = {larger}});
+    QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
+  }
   settle();
   EXPECT_EQ(sample->font().pointSize(), 20);
   EXPECT_GE(sample->width(), QFontMetrics(sample->font()).horizontalAdvance(sample->Caption()));
@@ -247,14 +247,12 @@ TEST_F(Options, TheDefaultTemplateIsReplacedByAnotherOnlyAndAtOnce) {
   write(folder + "Default.vpz", "old default");
   write(folder + "Mine.vpz", "my template");
   TfrmOptions w(*center);
-  QString chosen = folder + "Default.vpz";
-  w.ChooseTemplate = [&](const QString&, QWidget*) { return chosen; };
+  testsupport::ScopedFileAnswers choose({folder + "Default.vpz", folder + "Mine.vpz"});
   QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
   QFile d(folder + "Default.vpz");
   ASSERT_TRUE(d.open(QIODevice::ReadOnly));
   EXPECT_EQ(d.readAll(), "old default");
   d.close();
-  chosen = folder + "Mine.vpz";
   QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton1"), Qt::LeftButton);
   QTest::mouseClick(FindByName<QPushButton>(w, "Button2"), Qt::LeftButton);  // Cancel keeps the copy
   ASSERT_TRUE(d.open(QIODevice::ReadOnly));

@@ -1,5 +1,5 @@
 #pragma once
-// Answers the program's message dialog, file choosers and modal windows in place of the user.
+// Answers the program's message dialog, choosers and modal windows in place of the user.
 // Each helper fails the test in its destructor when the windows it expected never came, so a
 // test never passes because a question silently did not appear.
 #include <gtest/gtest.h>
@@ -59,16 +59,60 @@ class ScopedMessageAnswers {
   dialogs::MessageHook previous_;
 };
 
+// A chooser installed for the lifetime of a test helper: every kind of choice it does not answer
+// itself goes to the chooser installed before it (another helper), and fails the test when there
+// is none, so no test ever waits on a real chooser it did not ask for.
+class ScopedChooser : public dialogs::TChooser {
+ public:
+  ScopedChooser() : previous_(dialogs::SetChooser(this)) {}
+  ~ScopedChooser() override { dialogs::SetChooser(previous_); }
+  ScopedChooser(const ScopedChooser&) = delete;
+  ScopedChooser& operator=(const ScopedChooser&) = delete;
+
+  QString OpenFile(QWidget* parent, dialogs::FileChoice& c) override {
+    return previous_ ? previous_->OpenFile(parent, c) : Unexpected<QString>("file chooser", c.caption);
+  }
+  QStringList OpenFiles(QWidget* parent, dialogs::FileChoice& c) override {
+    return previous_ ? previous_->OpenFiles(parent, c) : Unexpected<QStringList>("file chooser", c.caption);
+  }
+  QString SaveFile(QWidget* parent, dialogs::FileChoice& c) override {
+    return previous_ ? previous_->SaveFile(parent, c) : Unexpected<QString>("file chooser", c.caption);
+  }
+  QString Folder(QWidget* parent, const QString& caption, const QString& start) override {
+    return previous_ ? previous_->Folder(parent, caption, start) : Unexpected<QString>("folder chooser", caption);
+  }
+  std::optional<QColor> Color(QWidget* parent, const QColor& start) override {
+    return previous_ ? previous_->Color(parent, start)
+                     : Unexpected<std::optional<QColor>>("colour chooser", start.name());
+  }
+  std::optional<QFont> Font(QWidget* parent, const QFont& start) override {
+    return previous_ ? previous_->Font(parent, start)
+                     : Unexpected<std::optional<QFont>>("font chooser", start.family());
+  }
+  std::optional<QString> Text(QWidget* parent, const QString& title, const QString& prompt,
+                              const QString& value) override {
+    return previous_ ? previous_->Text(parent, title, prompt, value)
+                     : Unexpected<std::optional<QString>>("text prompt", title);
+  }
+
+ protected:
+  template <class R>
+  static R Unexpected(const char* what, const QString& detail) {
+    ADD_FAILURE() << "unexpected " << what << ": " << detail.toStdString();
+    return R{};
+  }
+
+ private:
+  dialogs::TChooser* previous_ = nullptr;
+};
+
 // Answers the file choosers with the given names (an empty name is a cancel) and, when given,
 // the filters the user took (by their place in the chooser's list), one per name.
-class ScopedFileAnswers : public dialogs::TChooser {
+class ScopedFileAnswers : public ScopedChooser {
  public:
   explicit ScopedFileAnswers(std::deque<QString> names, std::deque<int> filters = {})
-      : names_(std::move(names)), filters_(std::move(filters)), expected_(names_.size()) {
-    previous_ = dialogs::SetChooser(this);
-  }
+      : names_(std::move(names)), filters_(std::move(filters)), expected_(names_.size()) {}
   ~ScopedFileAnswers() override {
-    dialogs::SetChooser(previous_);
     EXPECT_GE(asked, expected_) << "a file chooser the test answers never came";
   }
   QString OpenFile(QWidget*, dialogs::FileChoice& c) override { return Next(c); }
@@ -90,10 +134,7 @@ class ScopedFileAnswers : public dialogs::TChooser {
   QString Next(dialogs::FileChoice& c) {
     ++asked;
     choices.push_back(c);
-    if (names_.empty()) {
-      ADD_FAILURE() << "unexpected file chooser: " << c.caption.toStdString();
-      return {};
-    }
+    if (names_.empty()) return Unexpected<QString>("file chooser", c.caption);
     QString name = names_.front();
     names_.pop_front();
     if (!filters_.empty()) {
@@ -105,44 +146,58 @@ class ScopedFileAnswers : public dialogs::TChooser {
   std::deque<QString> names_;
   std::deque<int> filters_;
   size_t expected_;
-  dialogs::TChooser* previous_ = nullptr;
 };
 
-// Answers the text prompts (dialogs::Chooser().Text) with the given texts, in order; an empty
-// optional is the prompt closed with Cancel. The titles and prompts asked are kept.
-class ScopedTextAnswers : public dialogs::TChooser {
+// What the user answers to the colour choosers, the font choosers and the one-line text
+// prompts, each kind in order; nothing (std::nullopt) is a cancel.
+struct ChoiceAnswers {
+  std::deque<std::optional<QColor>> colors = {};
+  std::deque<std::optional<QFont>> fonts = {};
+  std::deque<std::optional<QString>> texts = {};
+};
+
+// Answers the colour, font and text choosers in place of the user, keeping what each was
+// started on. Fails the test for a chooser it has no answer left for, and in its destructor
+// when an answer was never asked for. File choosers go to the helper made before it.
+class ScopedChoiceAnswers : public ScopedChooser {
  public:
-  explicit ScopedTextAnswers(std::deque<std::optional<QString>> answers)
-      : answers_(std::move(answers)), expected_(answers_.size()) {
-    previous_ = dialogs::SetChooser(this);
+  explicit ScopedChoiceAnswers(ChoiceAnswers answers) : answers_(std::move(answers)) {}
+  ~ScopedChoiceAnswers() override {
+    EXPECT_TRUE(answers_.colors.empty()) << answers_.colors.size() << " colour chooser(s) the test answers never came";
+    EXPECT_TRUE(answers_.fonts.empty()) << answers_.fonts.size() << " font chooser(s) the test answers never came";
+    EXPECT_TRUE(answers_.texts.empty()) << answers_.texts.size() << " text prompt(s) the test answers never came";
   }
-  ~ScopedTextAnswers() override {
-    dialogs::SetChooser(previous_);
-    EXPECT_GE(titles.size(), expected_) << "a text prompt the test answers never came";
-  }
-  ScopedTextAnswers(const ScopedTextAnswers&) = delete;
-  ScopedTextAnswers& operator=(const ScopedTextAnswers&) = delete;
 
+  std::optional<QColor> Color(QWidget*, const QColor& start) override {
+    colorStarts.push_back(start);
+    return Next(answers_.colors, "colour chooser", start.name());
+  }
+  std::optional<QFont> Font(QWidget*, const QFont& start) override {
+    fontStarts.push_back(start);
+    return Next(answers_.fonts, "font chooser", start.family());
+  }
   std::optional<QString> Text(QWidget*, const QString& title, const QString& prompt,
-                              const QString&) override {
-    titles.push_back(title);
-    prompts.push_back(prompt);
-    if (answers_.empty()) {
-      ADD_FAILURE() << "unexpected text prompt: " << title.toStdString();
-      return std::nullopt;
-    }
-    std::optional<QString> answer = answers_.front();
-    answers_.pop_front();
-    return answer;
+                              const QString& value) override {
+    textPrompts.push_back({title, prompt, value});
+    return Next(answers_.texts, "text prompt", title);
   }
 
-  std::vector<QString> titles;
-  std::vector<QString> prompts;
+  struct TextPrompt {
+    QString title, prompt, value;
+  };
+  std::vector<QColor> colorStarts;
+  std::vector<QFont> fontStarts;
+  std::vector<TextPrompt> textPrompts;
 
  private:
-  std::deque<std::optional<QString>> answers_;
-  size_t expected_;
-  dialogs::TChooser* previous_ = nullptr;
+  template <class V>
+  static std::optional<V> Next(std::deque<std::optional<V>>& answers, const char* what, const QString& detail) {
+    if (answers.empty()) return Unexpected<std::optional<V>>(what, detail);
+    std::optional<V> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+  ChoiceAnswers answers_;
 };
 
 // Answers the modal windows of class T that the code under test opens, in order: each answer
@@ -150,18 +205,20 @@ class ScopedTextAnswers : public dialogs::TChooser {
 // closes the window with (done(), unless the answer closed it already), or a negative number
 // when it closed the window itself. The helper looks again and again until its window exists,
 // so a window that opens late (after a chooser, a nested window or work) is still answered; a
-// window already open when the helper was made is never taken for it. An answer that returns
-// kNotYet leaves its window open and runs again at the next look: the user waits for something
-// outside the window. Fails the test when fewer windows came than answers given, and, for a
-// helper given no answers, when any window of class T came.
+// window already open when the helper was made is never taken for it. Given ready, it answers a
+// window only once ready(window) holds (a window that works by itself first, as a lookup does).
+// Fails the test when fewer windows came than answers given, and, for a helper given no answers,
+// when any window of class T came.
 template <class T>
 class ScopedModalAnswers {
  public:
   using ResultAnswer = std::function<int(T&)>;
-  static constexpr int kNotYet = -2;
+  using Ready = std::function<bool(T&)>;
 
-  explicit ScopedModalAnswers(std::vector<ResultAnswer> answers, const char* what = "modal window")
-      : answers_(answers.begin(), answers.end()), expected_(answers_.size()), what_(what) {
+  explicit ScopedModalAnswers(std::vector<ResultAnswer> answers, const char* what = "modal window",
+                              Ready ready = {})
+      : answers_(answers.begin(), answers.end()), expected_(answers_.size()), what_(what),
+        ready_(std::move(ready)) {
     Arm();
   }
   ScopedModalAnswers(const ScopedModalAnswers&) = delete;
@@ -184,6 +241,7 @@ class ScopedModalAnswers {
     QWidget* active = QApplication::activeModalWidget();
     auto* window = qobject_cast<T*>(active);
     if (!window || active == before_ || answered_.contains(active) || !window->isVisible()) return;
+    if (ready_ && !answers_.empty() && !ready_(*window)) return;
     answered_.push_back(active);
     ++shown;
     if (answers_.empty()) {
@@ -197,21 +255,18 @@ class ScopedModalAnswers {
     if (answers_.empty() && expected_ > 0) timer_.stop();
     const QPointer<QWidget> guard(active);
     const int result = answer(*window);
-    if (result == kNotYet) {
-      // The same window is looked at again with the same answer.
-      answered_.removeIf([&](const QPointer<QWidget>& w) { return w.isNull() || w == guard; });
-      --shown;
-      answers_.push_front(std::move(answer));
-      timer_.start();
-      return;
-    }
-    if (result >= 0 && guard && guard->isVisible())
-      if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->done(result);
+    if (!guard || !guard->isVisible()) return;
+    auto* dialog = qobject_cast<QDialog*>(guard.data());
+    if (result >= 0 && dialog) dialog->done(result);
+    // An answer stopped by a failed assertion never closes its window: it is closed here, so
+    // that the test ends with the failure instead of waiting for ever.
+    else if (::testing::Test::HasFatalFailure()) dialog ? dialog->reject() : void(guard->close());
   }
 
   std::deque<ResultAnswer> answers_;
   size_t expected_;
   const char* what_;
+  Ready ready_;
   QPointer<QWidget> before_;
   QList<QPointer<QWidget>> answered_;
   QTimer timer_;  // the pending look goes with the helper
@@ -223,8 +278,9 @@ template <class T>
 class ScopedModalAnswer : public ScopedModalAnswers<T> {
  public:
   template <class F>
-  explicit ScopedModalAnswer(F answer, const char* what = "modal window")
-      : ScopedModalAnswers<T>(Wrap(std::move(answer)), what) {}
+  explicit ScopedModalAnswer(F answer, const char* what = "modal window",
+                             typename ScopedModalAnswers<T>::Ready ready = {})
+      : ScopedModalAnswers<T>(Wrap(std::move(answer)), what, std::move(ready)) {}
 
  private:
   template <class F>

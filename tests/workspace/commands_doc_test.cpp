@@ -19,6 +19,7 @@
 #include "core/objects/spine_text.h"
 #include "disc/cddb.h"
 #include "disc/ui/cddb_dlg.h"
+#include "platform/canvas/color.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/test_support.h"
@@ -153,10 +154,9 @@ class DocCommandTable : public CommandsFixture, public ::testing::WithParamInter
 
 TEST_P(DocCommandTable, ChangesTheDesignWithOneUndoStep) {
   const CommandCase& c = GetParam();
-  hooks.ChooseColor = [](TColor, TColor& chosen, QWidget*) {
-    chosen = 0x123456;
-    return true;
-  };
+  struct AnyColour : testsupport::ScopedChooser {  // every colour chooser answers one colour
+    std::optional<QColor> Color(QWidget*, const QColor&) override { return canvas::ToQColor(0x123456); }
+  } colour;
   Install();
   TfrmDoc* d = NewDoc();
   c.setup(d);

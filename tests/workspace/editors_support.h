@@ -51,21 +51,4 @@ struct EditorFixture : ::testing::Test {
   }
 };
 
-// Answers the next colour chooser and font chooser calls.
-class ScopedChoosers {
- public:
-  explicit ScopedChoosers(std::optional<TColor> color, std::optional<editors::TFontChoice> font = {}) {
-    prevColor_ = editors::SetColorChooser([color](TColor, QWidget*) { return color; });
-    prevFont_ = editors::SetFontChooser([font](const editors::TFontChoice&, QWidget*) { return font; });
-  }
-  ~ScopedChoosers() {
-    editors::SetColorChooser(prevColor_);
-    editors::SetFontChooser(prevFont_);
-  }
-
- private:
-  editors::TColorChooser prevColor_;
-  editors::TFontChooser prevFont_;
-};
-
 }  // namespace edtest

@@ -231,7 +231,7 @@ const std::vector<FormRow>& Forms() {
         QStringLiteral("lblProxyPort"), QStringLiteral("lblSpineDVD")}},
       {"frmCheckUpdates", "services/frm_check_updates.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> {
-         return std::make_unique<TfrmCheckUpdates>(w.program.Center().Values());
+         return std::make_unique<TfrmCheckUpdates>(w.program.Center().Values(), TfrmCheckUpdates::TStart::ByUser);
        }},
       {"frmErrorWindow", "services/frm_error_window.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> {

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -79,23 +78,23 @@ TEST(HelpWiring, F1InEachDialogOpensItsPageInAHelpWindowUsableWhileTheDialogIsOp
     doc->RefreshCommands();
     QString shownInDialog, shownAfterContents;
     bool helpBlocked = true;
-    QTimer::singleShot(0, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) return;
-      QTest::keyClick(modal->windowHandle(), Qt::Key_F1);
-      QWidget* window = help::HelpWindow();
-      if (window && window->isVisible()) {
-        shownInDialog = help::ShownPage();
-        // The help window takes the user's clicks while the dialog is open.
-        ClickThroughTheWindow(window->findChild<QToolButton*>(QStringLiteral("btnContents")));
-        shownAfterContents = help::ShownPage();
-        helpBlocked = shownAfterContents != QLatin1String("index.html");
-      }
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-    });
     QAction* command = w->Action(QString::fromLatin1(k.command));
     ASSERT_NE(command, nullptr);
-    command->trigger();
+    {
+      testsupport::ScopedModalAnswer<QDialog> answer([&](QDialog& dialog) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
+        QWidget* window = help::HelpWindow();
+        if (window && window->isVisible()) {
+          shownInDialog = help::ShownPage();
+          // The help window takes the user's clicks while the dialog is open.
+          ClickThroughTheWindow(window->findChild<QToolButton*>(QStringLiteral("btnContents")));
+          shownAfterContents = help::ShownPage();
+          helpBlocked = shownAfterContents != QLatin1String("index.html");
+        }
+        return int(QDialog::Rejected);
+      }, k.what);
+      command->trigger();
+    }
     EXPECT_EQ(shownInDialog, QLatin1String(k.page));
     EXPECT_FALSE(helpBlocked) << "the help window did not take a click while the dialog was open";
     // The dialog closed; the help stays open on its own.

@@ -919,20 +919,12 @@ struct Manager {
   void Run(const char* name) const { form->findChild<QAction*>(QLatin1String(name))->trigger(); }
 };
 
-class ScopedInput {
- public:
-  explicit ScopedInput(std::optional<QString> answer) {
-    previous_ = favorites::SetInputQuery([this, answer](const QString& title, const QString& prompt, const QString& value, QWidget*) {
-      asked << title + "|" + prompt + "|" + value;
-      return answer;
-    });
-  }
-  ~ScopedInput() { favorites::SetInputQuery(previous_); }
+// What each text prompt was asked with: "title|prompt|value".
+QStringList Asked(const testsupport::ScopedChoiceAnswers& answers) {
   QStringList asked;
-
- private:
-  favorites::TInputQuery previous_;
-};
+  for (const auto& p : answers.textPrompts) asked << p.title + "|" + p.prompt + "|" + p.value;
+  return asked;
+}
 
 TEST(ManageFavorites, CommandsFollowTheSelection) {
   Manager m({"a", "b", "c"});
@@ -975,20 +967,20 @@ TEST(ManageFavorites, MovesSelectedEntriesPastUnselectedNeighboursOnly) {
 TEST(ManageFavorites, NewEditDeleteAndOpen) {
   Manager m({"a", "b", "c"});
   {
-    ScopedInput input(QStringLiteral("/pics"));
+    testsupport::ScopedChoiceAnswers input({.texts = {QStringLiteral("/pics")}});
     m.Run("ANew");
-    ASSERT_EQ(input.asked, QStringList{"Favorites|Enter new location|"});
+    ASSERT_EQ(Asked(input), QStringList{"Favorites|Enter new location|"});
   }
   {
-    ScopedInput cancelled(std::nullopt);
+    testsupport::ScopedChoiceAnswers cancelled({.texts = {std::nullopt}});
     m.Run("ANew");
   }
   EXPECT_EQ(m.form->Entries(), (QStringList{"a", "b", "c", "/pics"}));
   m.form->SelectRows({1});
   {
-    ScopedInput input(QStringLiteral("bee"));
+    testsupport::ScopedChoiceAnswers input({.texts = {QStringLiteral("bee")}});
     m.Run("AEdit");
-    EXPECT_EQ(input.asked, QStringList{"Favorites|Change location|b"});
+    EXPECT_EQ(Asked(input), QStringList{"Favorites|Change location|b"});
   }
   QStringList opened;
   m.form->Opener = [&](const QString& e) { opened << e; return true; };

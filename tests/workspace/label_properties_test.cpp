@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include "tests/support/find_by_name.h"
 #include "tests/support/test_support.h"
 #include "tests/workspace/editors_support.h"
+#include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/dialogs/label_presets.h"
 
@@ -46,33 +48,38 @@ class ScopedLocale {
   QLocale previous_;
 };
 
-class ScopedNameAnswers {
+// Answers the preset name questions with the given names, in order, keeping the names proposed.
+class ScopedNameAnswers : public testsupport::ScopedChoiceAnswers {
  public:
-  explicit ScopedNameAnswers(QStringList names) : names_(std::move(names)) {
-    previous_ = SetPresetNameQuery([this](const QString&, const QString&, const QString& proposed)
-                                       -> std::optional<QString> {
-      proposals << proposed;
-      if (names_.isEmpty()) {
-        ADD_FAILURE() << "unexpected name question";
-        return std::nullopt;
-      }
-      return names_.takeFirst();
-    });
+  explicit ScopedNameAnswers(const QStringList& names)
+      : ScopedChoiceAnswers({.texts = {names.begin(), names.end()}}) {}
+  QStringList Proposals() const {
+    QStringList proposals;
+    for (const auto& p : textPrompts) proposals << p.value;
+    return proposals;
   }
-  ~ScopedNameAnswers() {
-    SetPresetNameQuery(std::move(previous_));
-    EXPECT_TRUE(names_.isEmpty()) << "a name question the test answers never came";
-  }
-  QStringList proposals;
-
- private:
-  QStringList names_;
-  TPresetNameQuery previous_;
 };
 
 QString ShippedLayout(const char* name) {
   return QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts/") + QString::fromUtf8(name) + QStringLiteral(".xml");
 }
+
+// Puts the shipped layout into the per-user layouts folder and answers the layout chooser as the
+// user does: a click on the layout's row, then OK.
+class ScopedLayoutChoice : public testsupport::ScopedModalAnswer<TfrmChooseLayout> {
+ public:
+  explicit ScopedLayoutChoice(const char* name)
+      : ScopedModalAnswer([name = QString::fromUtf8(name)](TfrmChooseLayout& chooser) {
+          auto* list = testsupport::FindByName<QListWidget>(&chooser, "ListBox1");
+          const QList<QListWidgetItem*> rows = list->findItems(name, Qt::MatchExactly);
+          ASSERT_EQ(rows.size(), 1) << name.toStdString();
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows[0]).center());
+          QTest::mouseClick(testsupport::FindByName<QPushButton>(&chooser, "Button1"), Qt::LeftButton);
+        }, "layout chooser") {
+    QDir().mkpath(PrintLayoutsFolder());
+    EXPECT_TRUE(QFile::copy(ShippedLayout(name), PrintLayoutsFolder() + QString::fromUtf8(name) + QStringLiteral(".xml")));
+  }
+};
 
 struct LabelPropertiesTest : EditorFixture {
   QTemporaryDir user, programDir;
@@ -364,7 +371,7 @@ TEST_F(LabelPropertiesTest, PresetsAreSavedOverwrittenDeletedAndReadBack) {
     ScopedMessageAnswers answers({dialogs::mrYes, dialogs::mrYes});
     Type(*form, "Dim1Edit", QStringLiteral("1"));
     form->mbTBXButton2Click();
-    EXPECT_EQ(names.proposals.value(0), QStringLiteral("Preset"));
+    EXPECT_EQ(names.Proposals().value(0), QStringLiteral("Preset"));
     form->mbTBXButton2Click();  // the same name again: the overwrite question, one preset
     ASSERT_GE(answers.texts.size(), 1u);
     EXPECT_EQ(answers.texts[0], QStringLiteral("Preset with name \"alpha\" already exists. Owerwrite?"));
@@ -407,7 +414,7 @@ TEST_F(LabelPropertiesTest, TheNameTypedIsProposedAgainAfterTheOverwriteQuestion
   ASSERT_EQ(form->Presets().size(), 1u);
   EXPECT_NEAR(form->Presets()[0].Entries[enFront].Dim[0], 2.0, 1e-12);  // not overwritten
   QTest::mouseClick(save, Qt::LeftButton);
-  EXPECT_EQ(names.proposals, (QStringList{"Preset", "kept"}));
+  EXPECT_EQ(names.Proposals(), (QStringList{"Preset", "kept"}));
   EXPECT_EQ(form->Presets().size(), 2u);
 }
 
@@ -603,11 +610,10 @@ TEST_F(LabelPropertiesTest, ABookletLayoutMarksOnlyTheBookletAndTakesItsSize) {
   SetUnit(2);
   auto form = Form();
   const TPreset before = form->Current();
-  const TLayoutQuery previous = SetLayoutQuery([&](QWidget*) {
-    return TPrintLayout::CreateFromFile(ShippedLayout("A4 CD booklet pages (plain paper)"));
-  });
-  form->mbTBXButton3Click();
-  SetLayoutQuery(previous);
+  {
+    ScopedLayoutChoice choose("A4 CD booklet pages (plain paper)");
+    form->mbTBXButton3Click();
+  }
   TPreset expected = before;
   expected.Entries[enBooklet].Visible = true;
   expected.Entries[enBooklet].Dim[0] = 120.0;
@@ -638,20 +644,24 @@ TEST_F(LabelPropertiesTest, ASleeveFromALayoutTakesTheHeightOfOneFace) {
 
 TEST_F(LabelPropertiesTest, GetFromPrintLayoutGoesToTheOpenDialogElseToTheDesign) {
   SetUnit(0);
-  const TLayoutQuery previous = SetLayoutQuery([](QWidget*) {
-    return TPrintLayout::CreateFromFile(ShippedLayout("A4 CD booklet pages (plain paper)"));
-  });
   {
     auto form = Form();
     const int steps = doc->UndoCount();
+    ScopedLayoutChoice choose("A4 CD booklet pages (plain paper)");
     EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
     EXPECT_NEAR(form->Current().Entries[enBooklet].Dim[0], 120.0 / 25.4, 1e-9);
     EXPECT_NEAR(Label().FBookletWidth, label_defaults::BookletWidth, 1e-12);  // the design waits for OK
     EXPECT_EQ(doc->UndoCount(), steps);
   }
   const int steps = doc->UndoCount();
-  EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
-  SetLayoutQuery(previous);
+  {
+    testsupport::ScopedModalAnswer<TfrmChooseLayout> choose(
+        [](TfrmChooseLayout& chooser) {
+          QTest::mouseClick(testsupport::FindByName<QPushButton>(&chooser, "Button1"), Qt::LeftButton);
+        },
+        "layout chooser");  // the layout copied above is the only one, and chosen
+    EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
+  }
   EXPECT_NEAR(Label().FBookletWidth, 120.0 / 25.4, 1e-9);
   EXPECT_TRUE(Label().FBooklet->FVisible);
   EXPECT_EQ(doc->UndoCount(), steps + 1);

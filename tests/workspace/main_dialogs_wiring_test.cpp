@@ -170,19 +170,15 @@ TEST(MainDialogsWiring, ExportWritesThePartAtTheChosenResolution) {
   Corner c;
   auto w = c.Window();
   const QString file = c.Path("front.png");
-  struct Saver : dialogs::TChooser {
-    QString answer;
-    QString SaveFile(QWidget*, dialogs::FileChoice&) override { return answer; }
-  } saver;
-  saver.answer = file;
-  dialogs::TChooser* previous = dialogs::SetChooser(&saver);
-  testsupport::ScopedModalAnswer<TfrmGetResolution> resolution([](TfrmGetResolution& form) {
-    form.findChild<QComboBox*>("mbTBXComboBox1")->setCurrentIndex(3);  // 300 dpi
-    form.findChild<QCheckBox*>("CheckBox1")->setChecked(false);        // no bleed
-    return int(QDialog::Accepted);
-  });
-  w->Action("AExportFront")->trigger();
-  dialogs::SetChooser(previous);
+  {
+    testsupport::ScopedFileAnswers saver({file});
+    testsupport::ScopedModalAnswer<TfrmGetResolution> resolution([](TfrmGetResolution& form) {
+      form.findChild<QComboBox*>("mbTBXComboBox1")->setCurrentIndex(3);  // 300 dpi
+      form.findChild<QCheckBox*>("CheckBox1")->setChecked(false);        // no bleed
+      return int(QDialog::Accepted);
+    });
+    w->Action("AExportFront")->trigger();
+  }
   QImageReader reader(file);
   ASSERT_TRUE(reader.canRead()) << file.toStdString();
   const TCDLabel& label = *w->GetActiveDocument()->FLabel;

@@ -226,16 +226,13 @@ TEST(MainWindow, AFailedOpenIntoTheEmptyTabLeavesItEmptyAndUntitled) {
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
   // The window repaints behind the message (it is not frozen while the user reads it).
-  int messages = 0;
   bool paintingWhileAsked = false;
-  auto previous = dialogs::SetMessageHook([&](const QString&, dialogs::TMsgDlgType, int) {
-    ++messages;
-    paintingWhileAsked = w->updatesEnabled();
-    return int(mrOk);
-  });
-  EXPECT_FALSE(w->OpenDocument(bad.fileName(), false));
-  dialogs::SetMessageHook(previous);
-  EXPECT_EQ(messages, 1);
+  {
+    ScopedMessageAnswers answers({mrOk});
+    answers.whenAsked = [&](const QString&) { paintingWhileAsked = w->updatesEnabled(); };
+    EXPECT_FALSE(w->OpenDocument(bad.fileName(), false));
+    EXPECT_EQ(answers.texts.size(), 1u);
+  }
   EXPECT_TRUE(paintingWhileAsked);
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), doc);

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "controls/plain_text.h"
@@ -107,8 +106,7 @@ QString UpdatePageVersion(const QString& text, QTemporaryDir& dir) {
                                 "<META NAME=\"mxVersion\" CONTENT=\"" + version + "\">\n");
   });
   EXPECT_TRUE(server.Listen());
-  TfrmCheckUpdates w(center.Values());
-  w.FAutomatic = false;
+  TfrmCheckUpdates w(center.Values(), TfrmCheckUpdates::TStart::ByUser);
   w.SetServer(QStringLiteral("http://") + server.HostAndPort());
   w.show();
   QString label;
@@ -168,11 +166,9 @@ QString KindNameOnSheet(const QString& text, QTemporaryDir&) {
     layout->AddItem(1, 0, 10, 10, 0, 0, 0, 0);
     QDir().mkpath(PrintLayoutsFolder());
     layout->SaveToFile(PrintLayoutsFolder() + QStringLiteral("front.xml"));
-    QTimer::singleShot(0, [&] {
-      auto* form = qobject_cast<TPrintLayoutForm*>(QApplication::activeModalWidget());
-      if (!form) return;
-      form->SelectLayoutByName(QStringLiteral("Front sheet"));
-      auto* sheet = form->findChild<QWidget*>(QStringLiteral("pb"));
+    testsupport::ScopedModalAnswer<TPrintLayoutForm> answer([&](TPrintLayoutForm& form) {
+      form.SelectLayoutByName(QStringLiteral("Front sheet"));
+      auto* sheet = form.findChild<QWidget*>(QStringLiteral("pb"));
       shown = QStringLiteral("(no label under the pointer)");
       // The pointer crosses the sheet until it rests on the label.
       for (int y = 5; sheet && y < sheet->height() && sheet->toolTip().isEmpty(); y += 5)
@@ -184,8 +180,8 @@ QString KindNameOnSheet(const QString& text, QTemporaryDir&) {
         doc.setHtml(tip);
         shown = Qt::mightBeRichText(tip) ? doc.toPlainText().trimmed() : tip;
       }
-      form->done(QDialog::Rejected);
-    });
+      return int(QDialog::Rejected);
+    }, "print dialog");
     w->Action(QStringLiteral("APrint"))->trigger();
   }
   lang::SetCurrentLanguage(previous);

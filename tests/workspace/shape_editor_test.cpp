@@ -134,7 +134,7 @@ TEST_F(ShapeEditorTest, OkWritesEverythingAsOneUndoStep) {
   shape->FTransparency = 25;
   shape->FShadow = {true, 9, 9, 50};
   doc->StartUndoHistory();
-  ScopedChoosers colors(canvas::MakeColor(10, 20, 30));
+  testsupport::ScopedChoiceAnswers choose({.colors = {QColor(10, 20, 30)}});
   const bool ok = RunEditor(*shape, "Button1", [&](QDialog& d) {
     Find<QComboBox>(&d, "cmbShapeType")->setCurrentIndex(stPolygon);
     Find<QSlider>(&d, "slRounded")->setValue(8);

@@ -352,7 +352,7 @@ TEST_F(TextEditorTest, BackgroundColourClearsTransparentAndColoursTheText) {
     EXPECT_FALSE(f.Action(QStringLiteral("ATransparent"))->isChecked());
     EXPECT_EQ(f.Memo()->palette().color(QPalette::Base), QColor(255, 255, 0));
     // The frame colour comes from its own menu and leaves the background alone.
-    ScopedChoosers chooser(canvas::MakeColor(0, 128, 0));
+    testsupport::ScopedChoiceAnswers choose({.colors = {QColor(0, 128, 0)}});
     Find<editors::TColorButton>(&f, "btnFrameColor")->menu()->findChild<QAction*>(QStringLiteral("FrMoreColor"))->trigger();
   }));
   EXPECT_FALSE(text->FTransparent);

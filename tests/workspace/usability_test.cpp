@@ -194,28 +194,6 @@ TEST(Usability, MissingRecentFileSaysSoAsOpenDoesAndLeavesTheList) {
 
 // ---- picture dialogs ---------------------------------------------------------------------------
 
-// Answers the file choosers with a name and the filter the user took.
-class FilterChooser : public dialogs::TChooser {
- public:
-  FilterChooser(QString name, int filter) : name_(std::move(name)), filter_(filter) {
-    previous_ = dialogs::SetChooser(this);
-  }
-  ~FilterChooser() override { dialogs::SetChooser(previous_); }
-  QString OpenFile(QWidget*, dialogs::FileChoice& c) override { return Answer(c); }
-  QString SaveFile(QWidget*, dialogs::FileChoice& c) override { return Answer(c); }
-  std::vector<dialogs::FileChoice> asked;
-
- private:
-  QString Answer(dialogs::FileChoice& c) {
-    asked.push_back(c);
-    c.filterIndex = filter_;
-    return name_;
-  }
-  QString name_;
-  int filter_;
-  dialogs::TChooser* previous_ = nullptr;
-};
-
 TEST(PictureDialogs, FilterListAndDefaultExtensions) {
   const QStringList filters = picturefiles::PictureFilters();
   ASSERT_EQ(filters.size(), picturefiles::pfCount);
@@ -241,28 +219,28 @@ TEST(PictureDialogs, TheFilterIsRememberedAndGivesTheSavedExtension) {
   TPictureDialogs d;
   d.Load(4);  // the stored filter counts from 1: PNG
   {
-    FilterChooser chooser(QStringLiteral("/tmp/out"), picturefiles::pfTiff);
+    testsupport::ScopedFileAnswers chooser({QStringLiteral("/tmp/out")}, {picturefiles::pfTiff});
     EXPECT_EQ(d.SavePicture(nullptr, QStringLiteral("Export")), QStringLiteral("/tmp/out.tif"));
-    ASSERT_EQ(chooser.asked.size(), 1u);
-    EXPECT_EQ(chooser.asked[0].filterIndex, picturefiles::SaveIndexOfFilter(picturefiles::pfPng));
-    EXPECT_EQ(chooser.asked[0].filters, picturefiles::PictureSaveFilters());
+    ASSERT_EQ(chooser.choices.size(), 1u);
+    EXPECT_EQ(chooser.choices[0].filterIndex, picturefiles::SaveIndexOfFilter(picturefiles::pfPng));
+    EXPECT_EQ(chooser.choices[0].filters, picturefiles::PictureSaveFilters());
   }
   {
-    FilterChooser chooser(QStringLiteral("/tmp/out.png"), picturefiles::pfAll);
+    testsupport::ScopedFileAnswers chooser({QStringLiteral("/tmp/out.png")}, {picturefiles::pfAll});
     EXPECT_EQ(d.SavePicture(nullptr, QString()), QStringLiteral("/tmp/out.png")) << "a typed extension stays";
-    EXPECT_EQ(chooser.asked[0].filterIndex, picturefiles::pfTiff);
+    EXPECT_EQ(chooser.choices[0].filterIndex, picturefiles::pfTiff);
   }
   // At exit the open dialog's filter wins when it changed, else the save dialog's.
   EXPECT_EQ(d.LastImgFilter(4), 1) << "the save dialog's last filter, All";
   {
-    FilterChooser chooser(QStringLiteral("/tmp/in.bmp"), picturefiles::pfBitmap);
+    testsupport::ScopedFileAnswers chooser({QStringLiteral("/tmp/in.bmp")}, {picturefiles::pfBitmap});
     EXPECT_EQ(d.OpenPicture(nullptr), QStringLiteral("/tmp/in.bmp"));
-    EXPECT_EQ(chooser.asked[0].filterIndex, picturefiles::pfPng);
+    EXPECT_EQ(chooser.choices[0].filterIndex, picturefiles::pfPng);
   }
   EXPECT_EQ(d.LastImgFilter(4), 2);
   EXPECT_EQ(d.LastImgFilter(2), 1);
   {
-    FilterChooser chooser(QString(), picturefiles::pfIcon);  // cancelled: nothing remembered
+    testsupport::ScopedFileAnswers chooser({QString()}, {picturefiles::pfIcon});  // cancelled: nothing remembered
     EXPECT_TRUE(d.OpenPicture(nullptr).isEmpty());
   }
   EXPECT_EQ(d.OpenFilter(), picturefiles::pfBitmap);
@@ -272,15 +250,15 @@ TEST(PictureDialogs, InsertPictureAsksWithThePictureFiltersAndTheMainWindowKeeps
   Corner c;
   {
     auto w = c.Window();
-    FilterChooser chooser(QString(), picturefiles::pfPng);
+    testsupport::ScopedFileAnswers chooser({QString()}, {picturefiles::pfPng});
     w->GetActiveDocument()->FindAction(QStringLiteral("AInsertPicture"))->trigger();
-    ASSERT_EQ(chooser.asked.size(), 1u);
-    EXPECT_EQ(chooser.asked[0].filters, picturefiles::PictureFilters());
-    EXPECT_EQ(chooser.asked[0].filterIndex, picturefiles::pfAll);
+    ASSERT_EQ(chooser.choices.size(), 1u);
+    EXPECT_EQ(chooser.choices[0].filters, picturefiles::PictureFilters());
+    EXPECT_EQ(chooser.choices[0].filterIndex, picturefiles::pfAll);
   }
   {
     auto w = c.Window();
-    FilterChooser chooser(QStringLiteral("/nowhere/none.png"), picturefiles::pfPng);
+    testsupport::ScopedFileAnswers chooser({QStringLiteral("/nowhere/none.png")}, {picturefiles::pfPng});
     EXPECT_EQ(DocCommandHooks().ChoosePictureFile(nullptr), QStringLiteral("/nowhere/none.png"));
     w->close();
   }

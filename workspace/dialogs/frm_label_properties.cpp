@@ -113,16 +113,6 @@ QString Fmt(int id, const QString& arg) {
   return s.replace(QStringLiteral("%s"), arg);
 }
 
-TPresetNameQuery& NameQuery() {
-  static TPresetNameQuery query;
-  return query;
-}
-
-TLayoutQuery& LayoutQuery() {
-  static TLayoutQuery query;
-  return query;
-}
-
 // Every object of every part in use is moved back inside its part; true when one moved.
 bool MoveObjectsInside(TCDLabel& label) {
   bool moved = false;
@@ -140,28 +130,9 @@ bool MoveObjectsInside(TCDLabel& label) {
   return moved;
 }
 
-std::optional<QString> AskPresetName(QWidget* parent, const QString& title, const QString& prompt,
-                                     const QString& proposed) {
-  if (NameQuery()) return NameQuery()(title, prompt, proposed);
-  return dialogs::Chooser().Text(parent, title, prompt, proposed);
-}
-
 }  // namespace
 
-TPresetNameQuery SetPresetNameQuery(TPresetNameQuery query) {
-  TPresetNameQuery previous = std::move(NameQuery());
-  NameQuery() = std::move(query);
-  return previous;
-}
-
-TLayoutQuery SetLayoutQuery(TLayoutQuery query) {
-  TLayoutQuery previous = std::move(LayoutQuery());
-  LayoutQuery() = std::move(query);
-  return previous;
-}
-
 std::unique_ptr<TPrintLayout> AskPrintLayout(QWidget* parent) {
-  if (LayoutQuery()) return LayoutQuery()(parent);
   return ChoosePrintLayout(PrintLayoutsFolder(), parent);
 }
 
@@ -472,7 +443,7 @@ void TfrmLabelProperties::mbTBXComboBox1Change() {
 
 void TfrmLabelProperties::mbTBXButton2Click() {
   const QString proposed = FCurrent.Name.isEmpty() ? Txt(IDS_Preset) : FCurrent.Name;
-  const std::optional<QString> answer = AskPresetName(this, Txt(IDS_NameTitle), Txt(IDS_NamePrompt), proposed);
+  const std::optional<QString> answer = dialogs::Chooser().Text(this, Txt(IDS_NameTitle), Txt(IDS_NamePrompt), proposed);
   if (!answer) return;
   const QString name = answer->trimmed();
   if (name.isEmpty()) return;

@@ -113,16 +113,7 @@ class TfrmLabelProperties : public QDialog {
 // The open label properties dialog; nullptr when none is open.
 extern TfrmLabelProperties* frmLabelProperties;
 
-// Asks for a preset name (title, prompt, proposed name); nothing when the user cancelled.
-// Tests install an answer; an empty function returns to the real input dialog.
-using TPresetNameQuery =
-    std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& proposed)>;
-TPresetNameQuery SetPresetNameQuery(TPresetNameQuery query);
-
 // Lets the user pick a print layout of the per-user layouts folder; nullptr when cancelled.
-// Tests install an answer; an empty function returns to the layout chooser.
-using TLayoutQuery = std::function<std::unique_ptr<TPrintLayout>(QWidget* parent)>;
-TLayoutQuery SetLayoutQuery(TLayoutQuery query);
 std::unique_ptr<TPrintLayout> AskPrintLayout(QWidget* parent);
 
 // Opens the dialog on the label, with the part of sideIndex shown. True when closed with OK:

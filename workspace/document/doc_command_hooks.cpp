@@ -3,7 +3,6 @@
 
 #include "disc/cddb.h"
 #include "disc/ui/cddb_dlg.h"
-#include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/document/picture_files.h"
@@ -14,12 +13,6 @@ namespace {
 
 TDocCommandHooks DefaultHooks() {
   TDocCommandHooks h;
-  h.ChooseColor = [](TColor start, TColor& chosen, QWidget* parent) {
-    const std::optional<QColor> c = dialogs::Chooser().Color(parent, canvas::ToQColor(start));
-    if (!c) return false;
-    chosen = canvas::FromQColor(*c);
-    return true;
-  };
   h.ChoosePictureFile = [](QWidget* parent) { return PictureDialogs().OpenPicture(parent); };
   h.SelectDrive = [](TfrmDoc& doc, QString& drive, bool&, int&) {
     const QString folder = dialogs::Chooser().Folder(&doc, QString(), drive);

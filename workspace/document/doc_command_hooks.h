@@ -1,8 +1,8 @@
 #pragma once
 // The hooks through which the document commands reach the dialogs of other windows (the text
 // and shape editors, the picture properties, the large-picture question, the drive chooser,
-// the CDDB lookup, the colour dialog). The main window installs the hooks it has; a command
-// whose dialog is missing stays present but disabled.
+// the CDDB lookup). The main window installs the hooks it has; a command whose dialog is
+// missing stays present but disabled.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,8 +38,6 @@ struct TDocCommandHooks {
   std::function<bool(TfrmDoc& doc, QString& drive, bool& onlyFolders, int& maxLevels)> SelectDrive;
   // The CDDB lookup of the disc in settings.drive: the album line, then one line per title.
   std::function<bool(QStringList& lines, const CddbSettings& settings, QWidget* parent)> CddbLookup;
-  // The colour dialog starting at a colour; false on Cancel.
-  std::function<bool(TColor start, TColor& chosen, QWidget* parent)> ChooseColor;
   // The open-picture dialog; an empty name on Cancel.
   std::function<QString(QWidget* parent)> ChoosePictureFile;
   // Runs one of the main window's commands by name ("ABkProperties", "ALabelProperties").
@@ -48,8 +46,7 @@ struct TDocCommandHooks {
   std::function<void(TfrmDoc& doc)> Acquire;
 };
 
-// The hooks every document window uses. The defaults cover the colour dialog, the picture
-// chooser, the drive chooser (a folder) and the CDDB lookup; the editors, the picture
+// The hooks every document window uses. The defaults cover the picture chooser, the drive chooser (a folder) and the CDDB lookup; the editors, the picture
 // properties, the large-picture question and scanning stay empty until installed.
 TDocCommandHooks& DocCommandHooks();
 // Replaces the hooks for the lifetime of the guard (tests).

@@ -151,6 +151,13 @@ bool IsPartLarger(const TCDImage& picture, const TCDSide& side) {
   return picture.FBounds.Width() > side.FRect.Width() || picture.FBounds.Height() > side.FRect.Height();
 }
 
+// The colour chooser starting at start; nothing when the user cancelled.
+std::optional<TColor> AskColor(TColor start, QWidget* parent) {
+  const std::optional<QColor> c = dialogs::Chooser().Color(parent, canvas::ToQColor(start));
+  if (!c) return std::nullopt;
+  return canvas::FromQColor(*c);
+}
+
 }  // namespace
 
 int NextUntitledNumber(const QString& prefix, const QStringList& captions) {
@@ -1124,11 +1131,10 @@ void TfrmDoc::APropertiesExecute() {
 void TfrmDoc::AChangeBkColorExecute() {
   TColor start = 0;
   if (doccmd::ObjectColorOf(*FLabel, &start) == doccmd::TObjectColor::None) return;
-  const TDocCommandHooks& hooks = DocCommandHooks();
-  TColor chosen = start;
-  if (!hooks.ChooseColor || !hooks.ChooseColor(start, chosen, this)) return;
+  const std::optional<TColor> chosen = AskColor(start, this);
+  if (!chosen) return;
   TDocEdit edit(*this, TDocChange::Drawing);
-  if (doccmd::SetObjectColor(*FLabel, chosen)) edit.Changed();
+  if (doccmd::SetObjectColor(*FLabel, *chosen)) edit.Changed();
 }
 
 void TfrmDoc::ARotate90Execute(int tag) {
@@ -1156,11 +1162,9 @@ void TfrmDoc::ASetAsBackgroundExecute() {
 
 void TfrmDoc::ASideBkColorExecute() {
   TCDSide* side = FLabel->CurrentSide();
-  const TDocCommandHooks& hooks = DocCommandHooks();
-  TColor chosen = side->FBackgroundColor;
-  if (hooks.ChooseColor && hooks.ChooseColor(side->FBackgroundColor, chosen, this)) {
+  if (const std::optional<TColor> chosen = AskColor(side->FBackgroundColor, this)) {
     TDocEdit edit(*this, TDocChange::Drawing);
-    side->SetBackgroundColor(chosen);
+    side->SetBackgroundColor(*chosen);
   }
 }
 

@@ -26,38 +26,15 @@ namespace {
 
 const QString kShapeForm = QStringLiteral("ShapeControls");
 
-TColorChooser& ColorChooserSlot() {
-  static TColorChooser chooser;
-  return chooser;
-}
-TFontChooser& FontChooserSlot() {
-  static TFontChooser chooser;
-  return chooser;
-}
-
 }  // namespace
 
-TColorChooser SetColorChooser(TColorChooser chooser) {
-  TColorChooser previous = std::move(ColorChooserSlot());
-  ColorChooserSlot() = std::move(chooser);
-  return previous;
-}
-
-TFontChooser SetFontChooser(TFontChooser chooser) {
-  TFontChooser previous = std::move(FontChooserSlot());
-  FontChooserSlot() = std::move(chooser);
-  return previous;
-}
-
 std::optional<TColor> ChooseColor(TColor start, QWidget* parent) {
-  if (ColorChooserSlot()) return ColorChooserSlot()(start, parent);
   const std::optional<QColor> c = dialogs::Chooser().Color(parent, canvas::ToQColor(start));
   if (!c) return std::nullopt;
   return canvas::FromQRgb(c->rgb());
 }
 
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent) {
-  if (FontChooserSlot()) return FontChooserSlot()(start, parent);
   const std::optional<QFont> f = RunFontDialog(start.Font, parent);
   if (!f) return std::nullopt;
   return TFontChoice{*f, start.Color};

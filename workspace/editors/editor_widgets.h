@@ -18,21 +18,18 @@ class QLabel;
 namespace editors {
 
 // ---- choosers ------------------------------------------------------------------------------
-// The colour chooser ("More Colors..."): the chosen colour, or nothing when cancelled.
-using TColorChooser = std::function<std::optional<TColor>(TColor start, QWidget* parent)>;
-// The font chooser: the chosen font (family, point size, bold, italic, underline) and colour.
+// A font (family, point size, bold, italic, underline) and its colour.
 struct TFontChoice {
   QFont Font;
   TColor Color = 0;
 };
-using TFontChooser = std::function<std::optional<TFontChoice>(const TFontChoice& start, QWidget* parent)>;
-// Installs a chooser (empty: the real dialog); returns the previous one.
-TColorChooser SetColorChooser(TColorChooser chooser);
-TFontChooser SetFontChooser(TFontChooser chooser);
+// The colour chooser ("More Colors..."): the chosen colour, or nothing when cancelled.
 std::optional<TColor> ChooseColor(TColor start, QWidget* parent);
 // Opens the help at a context number (-1: the help context of the focused control, else of its
 // nearest parent that has one; the contents when none has).
 void ShowHelp(int context, QWidget* focused);
+// The font chooser on start's font: the chosen font with start's colour, or nothing when
+// cancelled.
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent);
 
 // Draws each font family of a list in its own face at 12 points, items one and a half times the

@@ -17,26 +17,6 @@
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 
-namespace favorites {
-namespace {
-TInputQuery& Query() {
-  static TInputQuery query;
-  return query;
-}
-}  // namespace
-
-TInputQuery SetInputQuery(TInputQuery query) {
-  TInputQuery previous = std::move(Query());
-  Query() = std::move(query);
-  return previous;
-}
-
-std::optional<QString> InputQuery(const QString& title, const QString& prompt, const QString& value, QWidget* parent) {
-  if (Query()) return Query()(title, prompt, value, parent);
-  return dialogs::Chooser().Text(parent, title, prompt, value);
-}
-}  // namespace favorites
-
 namespace {
 
 const QString kForm = QStringLiteral("frmManageFavorites");
@@ -172,7 +152,7 @@ void TfrmManageFavorites::ListBox1Click() {
 }
 
 void TfrmManageFavorites::ANewExecute() {
-  const auto answer = favorites::InputQuery(ManagerText(1), ManagerText(4), QString(), this);
+  const auto answer = dialogs::Chooser().Text(this, ManagerText(1), ManagerText(4), QString());
   if (!answer || answer->trimmed().isEmpty()) return;
   ListBox1->addItem(*answer);
   ListBox1Click();
@@ -181,7 +161,7 @@ void TfrmManageFavorites::ANewExecute() {
 void TfrmManageFavorites::AEditExecute() {
   QListWidgetItem* item = ListBox1->currentItem();
   if (!item) return;
-  const auto answer = favorites::InputQuery(ManagerText(1), ManagerText(2), item->text(), this);
+  const auto answer = dialogs::Chooser().Text(this, ManagerText(1), ManagerText(2), item->text());
   if (answer && !answer->trimmed().isEmpty()) item->setText(*answer);
 }
 

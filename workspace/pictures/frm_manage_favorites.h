@@ -5,20 +5,11 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class QAction;
 class QToolBar;
 class TmbTBXButton;
 class TmbTBXListBox;
-
-namespace favorites {
-// Asks for one line of text (title, prompt, proposal); nullopt when cancelled. Tests replace it.
-using TInputQuery =
-    std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& value, QWidget* parent)>;
-// Installs the question (empty: the default one); returns the previous one.
-TInputQuery SetInputQuery(TInputQuery query);
-}  // namespace favorites
 
 class TfrmManageFavorites : public QDialog {
   Q_OBJECT
