@@ -24,6 +24,9 @@
 #include "platform/lang/lang.h"
 #include "platform/printer/dev_mode.h"
 #include "platform/printer/printer.h"
+#include "core/settings/setting_names.h"
+
+namespace names = settings::names;
 
 using printer::TLineStyle;
 
@@ -314,8 +317,8 @@ void TLabelPrintJob::Run() {
     int steps = static_cast<int>(entries_.size()) * passes;
     if (booklet_) {
       const bool bothSides =
-          !preview_ && LabelHost().BoolSetting(QStringLiteral("PrintBothSides"), false);
-      const bool reverse = LabelHost().BoolSetting(QStringLiteral("PrintReverse"), false);
+          !preview_ && LabelHost().BoolSetting(QString::fromLatin1(names::kPrintBothSides), false);
+      const bool reverse = LabelHost().BoolSetting(QString::fromLatin1(names::kPrintReverse), false);
       if (bothSides) {
         // Both jobs hold every copy already; the passes would repeat the question.
         order = BookletPageOrder(label_.FBooklet->PageCount(), passes, true, reverse);
@@ -345,7 +348,7 @@ void TLabelPrintJob::Run() {
 
       if (entry.Kind == kKindBooklet && p < static_cast<int>(order.size()) - 1) {
         const bool bothSides =
-            !preview_ && LabelHost().BoolSetting(QStringLiteral("PrintBothSides"), false);
+            !preview_ && LabelHost().BoolSetting(QString::fromLatin1(names::kPrintBothSides), false);
         if (bothSides && p + 1 == static_cast<int>(order.size()) / 2) {
           if (!EndJob()) break;
           const QString question = LabelHost().CommonString(14) + "\r" + LabelHost().CommonString(16);
@@ -789,7 +792,7 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
     device_.DrawOutline(path, style);
   }
   if (booklet && !filler &&
-      LabelHost().BoolSetting(QStringLiteral("PrintPageNumbers"), false)) {
+      LabelHost().BoolSetting(QString::fromLatin1(names::kPrintPageNumbers), false)) {
     const QString text = QString::number(label_.FBooklet->FPageIndex + 1);
     const QSize extent = device_.TextExtent(text, 10);
     const int capital = device_.TextExtent(QStringLiteral("X"), 10).height();

@@ -40,7 +40,7 @@ struct Dialog {
     WriteLayouts(dir.path());
     form = std::make_unique<TPrintLayoutForm>(doc);
     PreparePrintForm(*form, doc, dir.path());
-    form->FLastLayoutName = QStringLiteral("One disc");
+    form->SetLastLayoutName(QStringLiteral("One disc"));
     form->resize(1000, 760);
     form->show();
     QApplication::processEvents();

@@ -39,6 +39,9 @@
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "services/frm_tutorial_balloon.h"
+#include "core/settings/setting_names.h"
+
+namespace names = settings::names;
 
 namespace {
 
@@ -354,7 +357,7 @@ void TPrintLayoutForm::FormShow() {
   DrawSheet();
   FFirstShow = false;
   if (const TRegistryCenter* store = GetSettings();
-      store && store->Values().GetFlag(QStringLiteral("TutPrint")))
+      store && store->Values().GetFlag(QString::fromLatin1(names::kTutPrint)))
     StartPrintTutorial();
 }
 
@@ -362,7 +365,7 @@ void TPrintLayoutForm::StartPrintTutorial() {
   TRegistryCenter* store = GetSettings();
   if (!store) return;
   ShowTutorial(PrintLayoutsTips(LayoutsLB, FLabels->LabelList(), FLabels->PositionGroup(), MainPanel, SpTBXToolbar1),
-               TfrmTutorialBalloon::kPrintLayoutsTitle, QStringLiteral("TutPrint"), store->Values());
+               TfrmTutorialBalloon::kPrintLayoutsTitle, QString::fromLatin1(names::kTutPrint), store->Values());
 }
 
 void TPrintLayoutForm::done(int result) {
@@ -612,10 +615,10 @@ bool TPrintLayoutForm::SizeCheck() {
       return true;
     case 1: {
       dialogs::MessageDlg(Tr(IDS_71), dialogs::mtInformation, dialogs::mbOK, this);
-      StoreSetting("LastPrintLayout", FLastLayoutName);
+      StoreSetting(names::kLastPrintLayout, FLastLayoutName);
       {  // the resize is a change of the design: one undo step, and the part is shown
         TDocEdit edit(FDoc, {});
-        doccmd::ApplyPlacedSize(edit, PlacedSizeOf(item), !Flag("AllowMoveOutside", true));
+        doccmd::ApplyPlacedSize(edit, PlacedSizeOf(item), !Flag(names::kAllowMoveOutside, true));
       }
       done(QDialog::Rejected);
       return false;
@@ -638,7 +641,7 @@ bool TPrintLayoutForm::SizeCheck() {
 void TPrintLayoutForm::OKBClick() {
   if (!SelectedLayout()) return;
   if (!FFiles->AskSaveModified(true)) return;
-  if (!FDimensionsOnly && Flag("ShowSizeWarning", true) && !SizeCheck()) return;
+  if (!FDimensionsOnly && Flag(names::kShowSizeWarning, true) && !SizeCheck()) return;
   done(QDialog::Accepted);
 }
 
@@ -648,7 +651,7 @@ void TPrintLayoutForm::mbTBXButton1Click() {
   TfrmPrintPreview preview(printer::CurrentPrinter(), this);
   if (!PrintOnPreview(FDoc.Label(), *layout, preview.Preview(), this)) return;
   FLastLayoutName = layout->FName;
-  StoreSetting("LastPrintLayout", FLastLayoutName);
+  StoreSetting(names::kLastPrintLayout, FLastLayoutName);
   if (ShowPrintPreview(preview)) OKBClick();
 }
 

@@ -61,7 +61,8 @@ class TPrintLayoutForm : public QDialog,
   bool DimensionsOnly() const { return FDimensionsOnly; }
   void SetCompact(bool on);
   bool Compact() const { return FCompact; }
-  QString FLastLayoutName;
+  // The layout LoadLayouts selects when there is one of that name (the one printed with last).
+  void SetLastLayoutName(const QString& name) { FLastLayoutName = name; }
   // The copy count chosen.
   int Copies() const;
 
@@ -135,6 +136,7 @@ class TPrintLayoutForm : public QDialog,
   std::unique_ptr<printdlg::TLayoutFiles> FFiles;
   bool FFirstShow = true;
   bool FCompact = false;
+  QString FLastLayoutName;
   // The height of the full dialog while the compact one shows (0: the full one shows).
   int FFullHeight = 0;
   bool FDimensionsOnly = false;

@@ -14,6 +14,9 @@
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
 #include "printing/ui/print_command.h"
+#include "core/settings/setting_names.h"
+
+namespace names = settings::names;
 
 namespace printdlg {
 
@@ -177,10 +180,10 @@ void TLayoutFiles::ImportUrl() {
   if (url.isEmpty()) return;
   TLayoutDownloadOptions options;
   options.referrer = QGuiApplication::applicationDisplayName();
-  if (const TRegistryCenter* store = GetSettings(); store && StoredFlag("UseProxy", false)) {
+  if (const TRegistryCenter* store = GetSettings(); store && StoredFlag(names::kUseProxy, false)) {
     options.useProxy = true;
-    options.proxyServer = store->Values().GetString(QStringLiteral("ProxyServer"));
-    options.proxyPort = store->Values().GetInt(QStringLiteral("ProxyPort"));
+    options.proxyServer = store->Values().GetString(QString::fromLatin1(names::kProxyServer));
+    options.proxyPort = store->Values().GetInt(QString::fromLatin1(names::kProxyPort));
   }
   // The windows keep painting during the transfer; the progress window offers Cancel and the
   // dialog's commands wait meanwhile. Closing the dialog ends the transfer too.

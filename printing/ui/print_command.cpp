@@ -20,6 +20,9 @@
 #include "printing/ui/frm_print.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
+#include "core/settings/setting_names.h"
+
+namespace names = settings::names;
 
 namespace printdlg {
 
@@ -101,7 +104,7 @@ void PreparePrintForm(TPrintLayoutForm& form, TDocContext& doc, const QString& l
     form.SetKindPicture(kind, thumbnail);
   }
   if (const TRegistryCenter* store = GetSettings())
-    form.FLastLayoutName = store->Values().GetString(QStringLiteral("LastPrintLayout"));
+    form.SetLastLayoutName(store->Values().GetString(QString::fromLatin1(names::kLastPrintLayout)));
   form.LoadLayouts(layoutsFolder);
   QApplication::restoreOverrideCursor();
 }
@@ -138,12 +141,12 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
   }
   {
     TPrintLayoutForm form(doc, parent);
-    form.SetCompact(StoredFlag("ShowSimplePrint", false));
+    form.SetCompact(StoredFlag(names::kShowSimplePrint, false));
     PreparePrintForm(form, doc);
     if (dimensionsOnly) form.SetDimensionsOnly(texts.Ok, texts.Cancel);
     if (RunModal(form) == QDialog::Accepted && form.SelectedLayout()) {
       TPrintLayout* layout = form.SelectedLayout();
-      StoreSetting("LastPrintLayout", layout->FName);
+      StoreSetting(names::kLastPrintLayout, layout->FName);
       if (dimensionsOnly) {
         if (sizes) {
           sizes->clear();
@@ -154,7 +157,7 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
         done = PrintFromForm(form, doc);
       }
     }
-    StoreSetting("ShowSimplePrint", form.Compact());
+    StoreSetting(names::kShowSimplePrint, form.Compact());
   }
   doc.RedrawCurrentPart();
   return done;

@@ -80,7 +80,7 @@ class PrintDialog : public testing::Test {
   std::unique_ptr<TPrintLayoutForm> Open(const QString& last = QString()) {
     auto form = std::make_unique<TPrintLayoutForm>(doc_);
     PreparePrintForm(*form, doc_, dir_.path());
-    form->FLastLayoutName = last;
+    form->SetLastLayoutName(last);
     form->resize(1000, 700);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -1071,6 +1071,13 @@ bool TfrmDoc::InsertPictureFile(const QString& fileName) {
   return true;
 }
 
+bool TfrmDoc::InsertPictureFile(const QString& fileName, TPoint at) {
+  FInsertPoint = at;
+  const bool inserted = InsertPictureFile(fileName);
+  FInsertPoint = TPoint{};
+  return inserted;
+}
+
 void TfrmDoc::AScanExecute() {
   const TDocCommandHooks& hooks = DocCommandHooks();
   if (!hooks.Acquire) return;

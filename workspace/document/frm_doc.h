@@ -92,6 +92,8 @@ class TfrmDoc : public QWidget, public TDocContext {
   // A new picture object from a file on the current part; false (with a message) when the
   // file cannot be read.
   bool InsertPictureFile(const QString& fileName);
+  // The same placed at a canvas point of the part shown ((0, 0): as the Insert command places it).
+  bool InsertPictureFile(const QString& fileName, TPoint at);
   // Repaints the canvas at once from the canvas picture (no render).
   void PaintBox1Paint();
   // Sets the zoom, resizes the canvas and redraws.

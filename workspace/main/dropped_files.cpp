@@ -98,10 +98,7 @@ void DropFilesOnMainWindow(TfrmVeltraneMain& window, const QStringList& files, Q
       // The point on the design shown now (a design opened by the same drop is the one shown);
       // a drop beside the design places the picture as the Insert command does.
       const QPoint p = doc->Canvas()->mapFrom(&w, pointInWindow);
-      doc->FInsertPoint = doc->Canvas()->rect().contains(p) ? TPoint{p.x(), p.y()} : TPoint{};
-      const bool inserted = doc->InsertPictureFile(name);
-      doc->FInsertPoint = TPoint{};
-      return inserted;
+      return doc->InsertPictureFile(name, doc->Canvas()->rect().contains(p) ? TPoint{p.x(), p.y()} : TPoint{});
     };
     target.Refuse = [&w](const QString& name) {
       QString text = MainText(maintext::kNotOurFile);
