@@ -75,6 +75,13 @@ void TCDObject::SetDragging(bool value) {
   FDragStartRect = GetCanvasRect();
 }
 
+void TCDObject::CentreOn(TPoint p) {
+  const int w = GetScreenWidth();
+  const int h = GetScreenHeight();
+  FDragStartRect = TRect{};
+  DragTo(ghBody, p.X, p.Y, TPoint{w / 2, h / 2}, false, false);
+}
+
 void TCDObject::Assign(const TCDObject& source) {
   FSide = source.FSide;
   SetBounds(source.FBounds);

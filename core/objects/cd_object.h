@@ -104,6 +104,9 @@ class TCDObject {
   // lets the active document resize its canvas.
   virtual void DragTo(TGrabHandle handle, int x, int y, TPoint press, bool keepAspect,
                       bool refresh);
+  // Moves the object so that its centre lies on the canvas point p: a body drag from no start
+  // rectangle, kept inside its part unless moving outside is allowed.
+  void CentreOn(TPoint p);
   // The type tag the object's record is written with (a text's for kinds without one).
   virtual TObjectTypeTag TypeTag() const { return otText; }
   // Hands the rich-text source of every text the object holds to rewrite and reloads it from

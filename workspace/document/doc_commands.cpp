@@ -29,12 +29,7 @@ namespace doccmd {
 
 bool InsertPointSet(TPoint p) { return p.X != 0 && p.Y != 0; }
 
-void CentreOnPoint(TCDObject& object, TPoint p) {
-  const int w = object.GetScreenWidth();
-  const int h = object.GetScreenHeight();
-  object.FDragStartRect = TRect{};
-  object.DragTo(ghBody, p.X, p.Y, TPoint{w / 2, h / 2}, false, false);
-}
+void CentreOnPoint(TCDObject& object, TPoint p) { object.CentreOn(p); }
 
 TCDObject* PlaceNewObject(TCDLabel& label, std::unique_ptr<TCDObject> object, TPoint insertPoint,
                           bool centre) {
