@@ -28,8 +28,8 @@ class TCDObjectGroup : public TCDObject {
   void InvalidateImageCache() override;
 
   // Moves every selected object of the side's current list into the group, in list order,
-  // deselecting each, then updates the bounds. The caller then adds the group to the side's
-  // list and selects it.
+  // deselecting each, then updates the bounds and tells the label (Objects). The caller then
+  // adds the group to the side's list and selects it.
   void GroupSelected();
   // Takes the object out of the side's current list and appends it to the children. An object
   // that is not in that list (nullptr, the group itself, an object another list owns) is
@@ -38,8 +38,8 @@ class TCDObjectGroup : public TCDObject {
   // Bounds := the union of the children's bounds; (0, 0, 0, 0) without children.
   void UpdateBounds();
   // Puts the children back into the side's current list at the group's own index, in their
-  // order, each selected; the group is left empty behind them for the caller to free. Nothing
-  // happens when the group is not in that list.
+  // order, each selected, and tells the label (Objects); the group is left empty behind them for
+  // the caller to free. Nothing happens when the group is not in that list.
   void Ungroup();
 
   TCDObjectList FObjects;  // the children, owned

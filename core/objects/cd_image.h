@@ -82,6 +82,8 @@ class TCDImage : public TCDObject {
   void Rotate(uint8_t kind);
   // Takes the picture (nullptr: none) and returns the previous one to the caller.
   std::unique_ptr<imaging::TDibGraphic> SetGraphic(std::unique_ptr<imaging::TDibGraphic> graphic);
+  // The colour drawn as see-through, and whether the picture fills its bounds in tiles; each
+  // tells the label (Drawing) when the value changes.
   void SetTransparentColor(TColor color);
   void SetTile(bool value);
   // 0: the natural size; 1: keeps the width, the height follows the picture's proportions;
