@@ -16,7 +16,7 @@
 #include "tests/support/scoped_program_settings.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
-#include "tests/support/select_drive_answer.h"
+#include "tests/support/drive_answers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -630,14 +630,7 @@ TEST_F(EditorTest, AFailedLookupLeavesTheTreeAsItWas) {
   program.Center().Values().SetValue(QStringLiteral("Server"), server.HostAndPort());
   TfrmFileList& f = Open();
   {
-    DriveAnswer answer(PickDrive({}), "Select Drive");
-    ScopedMessageAnswers message({dialogs::mrOk});
-    // The lookup window says it found nothing and waits for Close.
-    testsupport::ScopedModalAnswer<TfrmCDDBDlg> close(
-        [](TfrmCDDBDlg& window) {
-          QTest::mouseClick(FindByName<QPushButton>(&window, "Button3"), Qt::LeftButton);
-        },
-        "lookup window", [&](TfrmCDDBDlg& window) { return !window.Running() && !message.texts.empty(); });
+    testsupport::NothingFoundAnswers answers;
     EXPECT_FALSE(f.AReadDriveExecute());
   }
   EXPECT_EQ(TreeShape(), QStringLiteral("kept"));

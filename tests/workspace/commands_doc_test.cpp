@@ -29,7 +29,7 @@
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 #include "tests/support/scoped_program_settings.h"
-#include "tests/support/select_drive_answer.h"
+#include "tests/support/drive_answers.h"
 #include "tests/support/test_support.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
@@ -587,14 +587,7 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   ASSERT_TRUE(none.Listen());
   program.Center().Values().SetValue(QStringLiteral("Server"), none.HostAndPort());
   {
-    DriveAnswer answer(PickDrive({}), "Select Drive");
-    ScopedMessageAnswers message({dialogs::mrOk});
-    // The lookup window says it found nothing and waits for Close.
-    testsupport::ScopedModalAnswer<TfrmCDDBDlg> close(
-        [](TfrmCDDBDlg& window) {
-          QTest::mouseClick(FindByName<QPushButton>(&window, "Button3"), Qt::LeftButton);
-        },
-        "lookup window", [&](TfrmCDDBDlg& window) { return !window.Running() && !message.texts.empty(); });
+    testsupport::NothingFoundAnswers answers;
     ReadDrive(d);
   }
   EXPECT_EQ(none.Requests().size(), 1);

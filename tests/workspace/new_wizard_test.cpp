@@ -27,7 +27,7 @@
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
-#include "tests/support/select_drive_answer.h"
+#include "tests/support/drive_answers.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/dialogs/new_wizard_build.h"
