@@ -16,6 +16,7 @@
 #include "tests/support/scoped_program_settings.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
+#include "tests/support/drive_answers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -520,19 +521,8 @@ QString WriteFolderTree(const QTemporaryDir& dir) {
   return dir.path();
 }
 
-// Answers "Select Drive" as the user does: picks folder through "Folder..." (none: keeps the
-// drive the window starts on), sets the levels (negative: keeps them) and clicks OK.
-std::function<void(TfrmSelectDrive&)> PickDrive(const QString& folder, int levels = -1) {
-  return [folder, levels](TfrmSelectDrive& window) {
-    if (!folder.isEmpty()) {
-      testsupport::ScopedFileAnswers choose({folder});
-      QTest::mouseClick(FindByName<QPushButton>(&window, "btnFolder"), Qt::LeftButton);
-    }
-    if (levels >= 0) FindByName<TmbTBXSpinEdit>(&window, "SpinEdit1")->SetValue(levels);
-    QTest::mouseClick(FindByName<QPushButton>(&window, "Button1"), Qt::LeftButton);
-  };
-}
-using DriveAnswer = testsupport::ScopedModalAnswer<TfrmSelectDrive>;
+using testsupport::DriveAnswer;
+using testsupport::PickDrive;
 
 TEST_F(EditorTest, ReadDriveReadsAFolderTreeIntoTheTreeAndTheDesignTakesItOnApply) {
   QTemporaryDir dir;
@@ -640,14 +630,7 @@ TEST_F(EditorTest, AFailedLookupLeavesTheTreeAsItWas) {
   program.Center().Values().SetValue(QStringLiteral("Server"), server.HostAndPort());
   TfrmFileList& f = Open();
   {
-    DriveAnswer answer(PickDrive({}), "Select Drive");
-    ScopedMessageAnswers message({dialogs::mrOk});
-    // The lookup window says it found nothing and waits for Close.
-    testsupport::ScopedModalAnswer<TfrmCDDBDlg> close(
-        [](TfrmCDDBDlg& window) {
-          QTest::mouseClick(FindByName<QPushButton>(&window, "Button3"), Qt::LeftButton);
-        },
-        "lookup window", [&](TfrmCDDBDlg& window) { return !window.Running() && !message.texts.empty(); });
+    testsupport::NothingFoundAnswers answers;
     EXPECT_FALSE(f.AReadDriveExecute());
   }
   EXPECT_EQ(TreeShape(), QStringLiteral("kept"));

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "core/contents/contents_list.h"
 #include "core/document/back_side.h"
@@ -22,6 +27,9 @@
 #include "platform/canvas/color.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
+#include "tests/support/scoped_program_settings.h"
+#include "tests/support/drive_answers.h"
 #include "tests/support/test_support.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
@@ -30,6 +38,9 @@
 #include "workspace/document/doc_commands.h"
 
 using namespace doctest;
+using testsupport::DriveAnswer;
+using testsupport::FindByName;
+using testsupport::PickDrive;
 using testsupport::ScopedMessageAnswers;
 
 namespace {
@@ -475,41 +486,58 @@ TEST_F(CommandsFixture, NewBackgroundReplacesTheOldOnlyWhenLoadedAndConfirmed) {
 
 // ---- contents list -----------------------------------------------------------------------------
 
+// Runs "Read Drive" as the user does, through the window's command.
+void ReadDrive(TfrmDoc* d) {
+  d->RefreshCommands();
+  QAction* read = d->FindAction(QStringLiteral("AReadDrive"));
+  ASSERT_TRUE(read->isEnabled());
+  read->trigger();
+}
+
 TEST_F(CommandsFixture, ReadDriveReadsAFolderTree) {
   QTemporaryDir dir;
   QDir root(dir.path());
   ASSERT_TRUE(root.mkpath(QStringLiteral("Album/Disc 1")));
   QFile(root.filePath(QStringLiteral("Album/song.mp3"))).open(QIODevice::WriteOnly);
   QFile(root.filePath(QStringLiteral("readme.txt"))).open(QIODevice::WriteOnly);
-  hooks.SelectDrive = [&dir](TfrmDoc&, QString& drive, bool& onlyFolders, int& maxLevels) {
-    drive = dir.path();
-    onlyFolders = false;
-    maxLevels = 3;
-    return true;
-  };
-  Install();
   TfrmDoc* d = NewDoc();
-  d->AReadDriveExecute();
+  d->FLabel->SetOnlyFolders(true);
+  d->FLabel->SetMaxLevels(1);
+  {
+    DriveAnswer answer([&](TfrmSelectDrive& window) {
+      EXPECT_TRUE(window.OnlyFolders()) << "the window starts on the design's options";
+      EXPECT_EQ(window.MaxLevels(), 1);
+      QTest::keyClick(FindByName<QCheckBox>(&window, "CheckBox1"), Qt::Key_Space);  // off
+      PickDrive(dir.path(), 3)(window);
+    }, "Select Drive");
+    ReadDrive(d);
+  }
   const core::TFileList& list = d->FLabel->FFileList;
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Strings(0), QStringLiteral("Album"));
   ASSERT_TRUE(list.IsFolder(0));
   EXPECT_EQ(list.Objects(0)->Count(), 2);
   EXPECT_EQ(d->FLabel->FDrive, dir.path());
+  EXPECT_FALSE(d->FLabel->FOnlyFolders);
+  EXPECT_EQ(d->FLabel->FMaxLevels, 3);
   EXPECT_EQ(d->UndoCount(), 2);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // Cancel in "Select Drive" reads nothing.
+  {
+    DriveAnswer cancel([](TfrmSelectDrive&) { return int(QDialog::Rejected); }, "Select Drive");
+    ReadDrive(d);
+  }
+  EXPECT_EQ(d->FLabel->FFileList.Count(), 2);
+  EXPECT_EQ(d->UndoCount(), 2);
 }
 
 TEST_F(CommandsFixture, ReadDriveWithoutAMediumSaysSoAndChangesNothing) {
-  hooks.SelectDrive = [](TfrmDoc&, QString& drive, bool&, int&) {
-    drive = QStringLiteral("/nonexistent/drive");
-    return true;
-  };
-  Install();
   TfrmDoc* d = NewDoc();
   {
+    DriveAnswer answer(PickDrive(QStringLiteral("/nonexistent/drive")), "Select Drive");
     ScopedMessageAnswers answers({dialogs::mrOk});
-    d->AReadDriveExecute();
+    ReadDrive(d);
     ASSERT_EQ(answers.texts.size(), 1u);
     EXPECT_EQ(answers.texts[0], QStringLiteral("No CD in drive /nonexistent/drive"));
     EXPECT_EQ(answers.types[0], dialogs::mtError);
@@ -523,23 +551,24 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   loopback::LoopbackHttpServer server(
       CddbHandler("200 rock 0d000803 Some Artist / Some Album\r\n", kEntryReply));
   ASSERT_TRUE(server.Listen());
-  QString askedDrive;
-  hooks.SelectDrive = [&cue](TfrmDoc&, QString& drive, bool&, int&) {
-    drive = cue;
-    return true;
-  };
-  hooks.CddbLookup = [&](QStringList& lines, const CddbSettings& s, QWidget* parent) {
-    askedDrive = s.drive;
-    CddbSettings local = s;
-    local.server = server.HostAndPort();  // the test's server in place of the configured one
-    return CDDBLookup(lines, local, parent);
-  };
-  Install();
+  testsupport::ScopedProgramSettings program;
+  program.Center().Values().SetValue(QStringLiteral("Server"), server.HostAndPort());
   settings.bools[QStringLiteral("Numerate")] = true;
   settings.bools[QStringLiteral("TitleOnSpine")] = true;
   TfrmDoc* d = NewDoc();
-  d->AReadDriveExecute();
-  EXPECT_EQ(askedDrive, cue);
+  d->FLabel->SetDrive(cue);  // the disc image read before
+  {
+    DriveAnswer answer(PickDrive({}), "Select Drive");
+    // The lookup window runs by itself and closes when the entry is read; never wait for ever.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
+    });
+    guard.start(20000);
+    ReadDrive(d);
+  }
+  ASSERT_EQ(server.Requests().size(), 2);
+  EXPECT_TRUE(server.Requests()[0].target.contains("cmd=cddb+query+0d000803+3+")) << "the disc image's disc";
   const core::TFileList& list = d->FLabel->FFileList;
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Strings(0), QStringLiteral("Some Artist / Some Album"));
@@ -553,13 +582,15 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   EXPECT_EQ(d->FLabel->FBack->FSpine->GetText().trimmed(), QStringLiteral("Some Artist / Some Album"));
   EXPECT_EQ(d->UndoCount(), 2);
 
-  // A failed or cancelled lookup leaves the list as it was.
-  hooks.CddbLookup = [](QStringList& lines, const CddbSettings&, QWidget*) {
-    lines << QStringLiteral("half");
-    return false;
-  };
-  Install();
-  d->AReadDriveExecute();
+  // A lookup that finds nothing leaves the list as it was.
+  loopback::LoopbackHttpServer none(CddbHandler("202 No match for disc ID 0d000803.\r\n", {}));
+  ASSERT_TRUE(none.Listen());
+  program.Center().Values().SetValue(QStringLiteral("Server"), none.HostAndPort());
+  {
+    testsupport::NothingFoundAnswers answers;
+    ReadDrive(d);
+  }
+  EXPECT_EQ(none.Requests().size(), 1);
   EXPECT_EQ(d->FLabel->FFileList.Count(), 1);
   EXPECT_EQ(d->FLabel->FFileList.Strings(0), QStringLiteral("Some Artist / Some Album"));
   EXPECT_EQ(d->UndoCount(), 2);

@@ -27,10 +27,10 @@
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
+#include "tests/support/drive_answers.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/dialogs/new_wizard_build.h"
-#include "workspace/document/doc_command_hooks.h"
 #include "workspace/editors/editor_widgets.h"
 #include "workspace/main/new_wizard_command.h"
 
@@ -516,16 +516,11 @@ TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
   auto w = c.Window(true);
   QDir().mkpath(c.Path("disc/Songs"));
   QFile(c.Path("disc/track1.mp3")).open(QIODevice::WriteOnly);
-  TDocCommandHooks hooks = DocCommandHooks();
-  int drives = 0;
   bool repaintsBehindTheDriveDialog = false;
-  hooks.SelectDrive = [&](TfrmDoc&, QString& drive, bool&, int&) {
-    ++drives;
+  testsupport::DriveAnswer drives([&](TfrmSelectDrive& window) {
     repaintsBehindTheDriveDialog = w->updatesEnabled();
-    drive = c.Path("disc");
-    return true;
-  };
-  TScopedDocCommandHooks scoped(hooks);
+    testsupport::PickDrive(c.Path("disc"))(window);
+  }, "Select Drive");
   const QString png = WritePicture(c.Path("bg.png"), qRgb(9, 9, 9));
   TNewWizardCommandHooks run;
   run.Run = [&](TNewWizardData& d, QWidget*) {
@@ -538,7 +533,7 @@ TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
   run.IsAudioCD = [](const QString&) { return false; };
   const int before = w->DocumentCount();
   ASSERT_TRUE(NewWizardCommand(*w, run));
-  EXPECT_EQ(drives, 1);
+  EXPECT_EQ(drives.shown, 1u);
   EXPECT_TRUE(repaintsBehindTheDriveDialog);
   EXPECT_TRUE(w->updatesEnabled());
   TfrmDoc* doc = w->GetActiveDocument();

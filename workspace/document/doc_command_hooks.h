@@ -1,10 +1,9 @@
 #pragma once
 // The hooks through which the document commands reach the dialogs of other windows (the text
-// and shape editors, the picture properties, the large-picture question, the drive chooser,
-// the CDDB lookup). The main window installs the hooks it has; a command whose dialog is
-// missing stays present but disabled.
+// and shape editors, the picture properties, the large-picture question, the scanner). The
+// main window installs the hooks it has; a command whose dialog is missing stays present but
+// disabled.
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 #include "core/common/globals.h"
@@ -15,7 +14,6 @@ class TCDShape;
 class TCDSide;
 class TCDText;
 class TfrmDoc;
-struct CddbSettings;
 
 // How an editor ended: OK or Cancel, and whether Apply was pressed before (Apply marks the
 // design modified, so a later Cancel must take a snapshot of its own).
@@ -34,10 +32,6 @@ struct TDocCommandHooks {
   // The large-picture question for a picture larger than its part: it places and fits the
   // picture itself. True when it was asked.
   std::function<bool(TfrmDoc& doc, TCDImage& picture, TCDSide& side)> AskLargePicture;
-  // The drive chooser: the drive, the folder-only flag and the depth; false on Cancel.
-  std::function<bool(TfrmDoc& doc, QString& drive, bool& onlyFolders, int& maxLevels)> SelectDrive;
-  // The CDDB lookup of the disc in settings.drive: the album line, then one line per title.
-  std::function<bool(QStringList& lines, const CddbSettings& settings, QWidget* parent)> CddbLookup;
   // The open-picture dialog; an empty name on Cancel.
   std::function<QString(QWidget* parent)> ChoosePictureFile;
   // Runs one of the main window's commands by name ("ABkProperties", "ALabelProperties").
@@ -46,8 +40,8 @@ struct TDocCommandHooks {
   std::function<void(TfrmDoc& doc)> Acquire;
 };
 
-// The hooks every document window uses. The defaults cover the picture chooser, the drive chooser (a folder) and the CDDB lookup; the editors, the picture
-// properties, the large-picture question and scanning stay empty until installed.
+// The hooks every document window uses. The default covers the picture chooser; the editors, the
+// picture properties, the large-picture question and scanning stay empty until installed.
 TDocCommandHooks& DocCommandHooks();
 // Replaces the hooks for the lifetime of the guard (tests).
 class TScopedDocCommandHooks {

@@ -46,6 +46,8 @@
 #include "core/stream/stream_io.h"
 #include "disc/cd_audio.h"
 #include "disc/cddb.h"
+#include "disc/ui/cddb_dlg.h"
+#include "disc/ui/frm_select_drive.h"
 #include "platform/imaging/dib_graphic.h"
 #include "workspace/document/clipboard.h"
 #include "workspace/document/clipboard_block.h"
@@ -1217,12 +1219,10 @@ void TfrmDoc::AColIncExecute(int delta) {
 }
 
 void TfrmDoc::AReadDriveExecute() {
-  const TDocCommandHooks& hooks = DocCommandHooks();
-  if (!hooks.SelectDrive) return;
   QString drive = FLabel->FDrive;
   bool onlyFolders = FLabel->FOnlyFolders;
   int maxLevels = FLabel->FMaxLevels;
-  if (!hooks.SelectDrive(*this, drive, onlyFolders, maxLevels)) return;
+  if (!SelectDrive(drive, onlyFolders, maxLevels, this)) return;
   FLabel->SetDrive(drive);
   FLabel->SetOnlyFolders(onlyFolders);
   FLabel->SetMaxLevels(maxLevels);
@@ -1237,8 +1237,6 @@ bool TfrmDoc::ReadDrive(const QString& drive) {
   // An audio CD has no folder to read: it is recognised on its device (or disc image) first.
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
   if (audio && settings.BoolSetting(names::kEnabled, true)) {
-    const TDocCommandHooks& hooks = DocCommandHooks();
-    if (!hooks.CddbLookup) return false;
     CddbSettings cddb;
     cddb.drive = drive;
     cddb.server = SettingString(names::kServer, cddb.server);
@@ -1247,7 +1245,7 @@ bool TfrmDoc::ReadDrive(const QString& drive) {
     cddb.proxyPort = static_cast<quint16>(
         std::clamp(settings.IntSetting(names::kProxyPort, 8080), 0, 65535));
     QStringList lines;
-    if (!hooks.CddbLookup(lines, cddb, this) || lines.isEmpty()) return false;
+    if (!CDDBLookup(lines, cddb, this) || lines.isEmpty()) return false;
     doccmd::ApplyCddbLines(*FLabel, lines, settings.BoolSetting(names::kNumerate, false),
                            settings.BoolSetting(names::kTitleOnSpine, true));
   } else if (drive.isEmpty() || !QFileInfo(drive).isDir()) {

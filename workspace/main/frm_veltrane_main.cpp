@@ -63,7 +63,6 @@
 #include "workspace/pictures/export_part.h"
 #include "workspace/pictures/frm_pic_prop.h"
 #include "disc/ui/frm_file_list.h"
-#include "disc/ui/frm_select_drive.h"
 #include "services/frm_config_wizard.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "printing/ui/frm_printer_setup.h"
@@ -1401,9 +1400,6 @@ void TfrmVeltraneMain::InstallDocumentCommandHooks() {
   };
   hooks.Acquire = [this](TfrmDoc& doc) {
     if (auto page = AcquireImage(this)) doc.InsertScannedImage(page->Image, page->XDpi, page->YDpi);
-  };
-  hooks.SelectDrive = [](TfrmDoc& doc, QString& drive, bool& onlyFolders, int& maxLevels) {
-    return SelectDrive(drive, onlyFolders, maxLevels, &doc);
   };
 }
 
