@@ -59,4 +59,8 @@ QAction* Find(const QList<QAction*>& list, const QString& name) {
   return nullptr;
 }
 
+QAction* Find(const QList<QAction*>& list, const char* name) {
+  return Find(list, QString::fromLatin1(name));
+}
+
 }  // namespace actions

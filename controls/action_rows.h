@@ -70,6 +70,7 @@ QAction* NewAction(QObject* owner, const TActionSpec& spec, const TActionOptions
 void TranslateActions(const QList<QAction*>& list);
 // The action of that object name in list; nullptr when none.
 QAction* Find(const QList<QAction*>& list, const QString& name);
+QAction* Find(const QList<QAction*>& list, const char* name);
 
 }  // namespace actions
 

@@ -111,18 +111,15 @@ void TPrintLayoutForm::BuildControls() {
   TActionOptions options;
   options.textForm = Form();
   const QList<QAction*> made = CreateActions(this, this, PrintFormActionRows(), options);
-  const auto action = [&made](const char* name) {
-    return actions::Find(made, QString::fromLatin1(name));
-  };
-  SimpleA = action("SimpleA");
-  NewA = action("NewA");
-  DeleteA = action("DeleteA");
-  SaveA = action("SaveA");
+  SimpleA = actions::Find(made, "SimpleA");
+  NewA = actions::Find(made, "NewA");
+  DeleteA = actions::Find(made, "DeleteA");
+  SaveA = actions::Find(made, "SaveA");
   SaveA->setEnabled(false);
-  PrintSetupA = action("PrintSetupA");
-  ImportFileA = action("ImportFileA");
-  ImportURLA = action("ImportURLA");
-  ExportA = action("ExportA");
+  PrintSetupA = actions::Find(made, "PrintSetupA");
+  ImportFileA = actions::Find(made, "ImportFileA");
+  ImportURLA = actions::Find(made, "ImportURLA");
+  ExportA = actions::Find(made, "ExportA");
   SpTBXToolbar1->addAction(SimpleA);
   SpTBXToolbar1->addSeparator();
   SpTBXToolbar1->addAction(NewA);

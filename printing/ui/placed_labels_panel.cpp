@@ -87,15 +87,12 @@ void TPlacedLabelsPanel::Build() {
   TActionOptions options;
   options.textForm = kPrintDialogForm;
   const QList<QAction*> made = CreateActions(this, this, PanelActionRows(), options);
-  const auto action = [&made](const char* name) {
-    return actions::Find(made, QString::fromLatin1(name));
-  };
-  AddItemA = action("AddItemA");
-  DeleteItemA = action("DeleteItemA");
-  ASelectAll = action("ASelectAll");
-  ADeselectAll = action("ADeselectAll");
-  AInvertSelection = action("AInvertSelection");
-  AGridLayout = action("AGridLayout");
+  AddItemA = actions::Find(made, "AddItemA");
+  DeleteItemA = actions::Find(made, "DeleteItemA");
+  ASelectAll = actions::Find(made, "ASelectAll");
+  ADeselectAll = actions::Find(made, "ADeselectAll");
+  AInvertSelection = actions::Find(made, "AInvertSelection");
+  AGridLayout = actions::Find(made, "AGridLayout");
 
   auto* g3 = new QGridLayout(this);
   ListView1 = new TmbTBXTreeView(this);
