@@ -6,6 +6,10 @@
 
 #include "controls/form_texts.h"
 #include "controls/themed_controls.h"
+#include "core/common/globals.h"
+#include "core/document/label_host.h"
+#include "core/settings/registry_center.h"
+#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 
@@ -13,8 +17,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
+
+namespace names = settings::names;
 
 namespace {
 
@@ -183,4 +190,21 @@ bool CDDBLookup(QStringList& list, const CddbSettings& settings, QWidget* parent
   list.append(dlg.FArtist + QStringLiteral(" / ") + dlg.FAlbum);
   list.append(dlg.FTracks);
   return true;
+}
+
+CddbSettings StoredCddbSettings(const QString& drive) {
+  CddbSettings s;
+  s.drive = drive;
+  const TRegistryCenter* store = GetSettings();
+  const auto text = [store](const char* name, const QString& fallback) {
+    const QString n = QString::fromLatin1(name);
+    if (!store || !store->ValueExists(n)) return fallback;
+    const QString v = store->Values().GetString(n);
+    return v.isEmpty() ? fallback : v;
+  };
+  s.server = text(names::kServer, s.server);
+  s.useProxy = LabelHost().BoolSetting(names::kUseProxy, false);
+  s.proxyServer = text(names::kProxyServer, QString());
+  s.proxyPort = quint16(std::clamp(LabelHost().IntSetting(names::kProxyPort, 8080), 0, 65535));
+  return s;
 }

@@ -60,3 +60,6 @@ class TfrmCDDBDlg : public QDialog {
 // chooser answers in place of the "Choose Album" dialog.
 bool CDDBLookup(QStringList& list, const CddbSettings& settings, QWidget* parent = nullptr,
                 const CddbSession::Hooks& hooks = {});
+// The lookup of the disc in drive as the program's settings ask for it: the server (the default
+// one when none is stored or the stored one is empty) and the proxy.
+CddbSettings StoredCddbSettings(const QString& drive);

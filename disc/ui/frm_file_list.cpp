@@ -738,30 +738,13 @@ bool TfrmFileList::TreeView1Exit(QWidget* newFocus, bool byMouse) {
 
 // ---- reading a drive ---------------------------------------------------------------------------
 
-CddbSettings TfrmFileList::LookupSettings() const {
-  CddbSettings s;
-  s.drive = FDrive;
-  const TRegistryCenter* store = GetSettings();
-  const auto text = [store](const char* name, const QString& fallback) {
-    const QString n = QString::fromLatin1(name);
-    if (!store || !store->ValueExists(n)) return fallback;
-    const QString v = store->Values().GetString(n);
-    return v.isEmpty() ? fallback : v;
-  };
-  s.server = text(names::kServer, s.server);
-  s.useProxy = LabelHost().BoolSetting(names::kUseProxy, false);
-  s.proxyServer = text(names::kProxyServer, QString());
-  s.proxyPort = quint16(std::clamp(LabelHost().IntSetting(names::kProxyPort, 8080), 0, 65535));
-  return s;
-}
-
 bool TfrmFileList::ReadInto(core::TFileList& list) {
   const QString drive = FDrive;
   // An audio CD has no folder: it is asked of the disc in the device or the disc image.
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
   if (audio && LabelHost().BoolSetting(names::kEnabled, true)) {
     QStringList lines;
-    const bool found = CDDBLookup(lines, LookupSettings(), this);
+    const bool found = CDDBLookup(lines, StoredCddbSettings(drive), this);
     if (!found || lines.isEmpty()) return false;
     ListFromCddbLines(list, lines);
     return true;

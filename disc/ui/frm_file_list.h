@@ -114,7 +114,6 @@ class TfrmFileList : public QDialog {
   // The focus left the in-place editor for newFocus (by a mouse press when byMouse): the edit
   // ends, discarded when the focus went to Cancel. True when the editor was ended here.
   bool TreeView1Exit(QWidget* newFocus, bool byMouse);
-  CddbSettings LookupSettings() const;
   bool ReadInto(core::TFileList& list);
   std::optional<TFont> AskFont(const TFont& start);
 

@@ -143,12 +143,6 @@ QString FormatS(QString text, const QString& value) {
   return text;
 }
 
-QString SettingString(const QString& name, const QString& fallback = {}) {
-  if (const TRegistryCenter* store = GetSettings(); store && store->ValueExists(name))
-    return store->Values().GetString(name);
-  return fallback;
-}
-
 bool IsPartLarger(const TCDImage& picture, const TCDSide& side) {
   return picture.FBounds.Width() > side.FRect.Width() || picture.FBounds.Height() > side.FRect.Height();
 }
@@ -1237,15 +1231,8 @@ bool TfrmDoc::ReadDrive(const QString& drive) {
   // An audio CD has no folder to read: it is recognised on its device (or disc image) first.
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
   if (audio && settings.BoolSetting(names::kEnabled, true)) {
-    CddbSettings cddb;
-    cddb.drive = drive;
-    cddb.server = SettingString(names::kServer, cddb.server);
-    cddb.useProxy = settings.BoolSetting(names::kUseProxy, false);
-    cddb.proxyServer = SettingString(names::kProxyServer);
-    cddb.proxyPort = static_cast<quint16>(
-        std::clamp(settings.IntSetting(names::kProxyPort, 8080), 0, 65535));
     QStringList lines;
-    if (!CDDBLookup(lines, cddb, this) || lines.isEmpty()) return false;
+    if (!CDDBLookup(lines, StoredCddbSettings(drive), this) || lines.isEmpty()) return false;
     doccmd::ApplyCddbLines(*FLabel, lines, settings.BoolSetting(names::kNumerate, false),
                            settings.BoolSetting(names::kTitleOnSpine, true));
   } else if (drive.isEmpty() || !QFileInfo(drive).isDir()) {
