@@ -17,12 +17,14 @@
 #include "core/objects/cd_group.h"
 #include "core/objects/circled_text.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
 #include "controls/rulers.h"
 
 using namespace doctest;
+using testsupport::FindByName;
 
 namespace {
 
@@ -490,6 +492,31 @@ TEST_F(DocFixture, RulersFollowThePartAndTheSelection) {
   EXPECT_EQ(top->HighlightEnd(), (20 + 150) * 150 / 100 + 23);
   EXPECT_EQ(left->HighlightStart(), (20 + 50) * 150 / 100);
   EXPECT_EQ(left->HighlightEnd(), (20 + 90) * 150 / 100);
+}
+
+// However the shown window is resized (larger, as when maximised, or narrower than the part),
+// the scales the rulers draw span exactly the part.
+TEST_F(DocFixture, RulersSpanThePartAfterTheWindowIsResized) {
+  TfrmDoc* doc = NewDoc();
+  doc->resize(700, 600);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  doc->ApplyZoom(150);
+  auto* top = FindByName<TmbTBXRuler>(doc, "RulerTop");
+  auto* left = FindByName<TmbTBXRuler>(doc, "RulerLeft");
+  const TRect part = doc->FLabel->GetSide(siFront)->GetZoomedRect();
+  for (const QSize size : {QSize(1500, 1100), QSize(420, 380), QSize(800, 700)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    doc->resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(top->width(), size.width());
+    top->repaint();
+    left->repaint();
+    EXPECT_EQ(top->ScaleRect().left(), 30 + 23);
+    EXPECT_EQ(top->ScaleRect().width(), part.Width());
+    EXPECT_EQ(left->ScaleRect().top(), 30);
+    EXPECT_EQ(left->ScaleRect().height(), part.Height());
+  }
 }
 
 }  // namespace
