@@ -350,19 +350,24 @@ TEST_F(DocFixture, UncoveredCanvasShowsTheBackColour) {
 
 namespace {
 
-// A drag step redraws only what the selection left and entered: the picture must be the one a
-// whole redraw gives, at zooms whose pixels do and do not divide evenly.
+// A drag step redraws only what the selection left and entered, and, where a contents list on
+// the part flows anew around the dragged object, the list: the picture must be the one a whole
+// redraw gives, at zooms whose pixels do and do not divide evenly.
 TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
   settings.bools[QStringLiteral("GridDots")] = true;
   struct Case {
     int part, zoom;
+    bool list = false;
   };
   for (const Case& k : {Case{siFront, 100}, Case{siFront, 150}, Case{siFront, 400},
                         Case{siFront, 33}, Case{siBack, 100}, Case{siBack, 150},
-                        Case{siDisc, 100}, Case{siDisc, 150}}) {
+                        Case{siDisc, 100}, Case{siDisc, 150}, Case{siFront, 100, true},
+                        Case{siFront, 150, true}, Case{siBack, 100, true},
+                        Case{siDisc, 100, true}}) {
     const int zoom = k.zoom;
-    SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << zoom);
+    SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << zoom << " list " << k.list);
     TfrmDoc* doc = NewDoc();
+    if (k.list) FillContentsList(*doc->FLabel);
     doc->FLabel->SetCurrentSide(k.part);
     if (k.part == siBack) doc->FLabel->FBack->FSpine->SetText(QStringLiteral("Spine text"));
     TCDSide* front = doc->FLabel->GetSide(k.part);
