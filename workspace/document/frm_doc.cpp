@@ -655,7 +655,7 @@ void TfrmDoc::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitCanvasWidget();
   // The rulers took the window's new size: their scales are worked out again for it.
-  UpdateRulers();
+  if (FLabel) UpdateRulers();
 }
 
 void TfrmDoc::changeEvent(QEvent* event) {
