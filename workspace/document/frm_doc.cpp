@@ -654,6 +654,8 @@ void TfrmDoc::PopupMenu1Popup(const QPoint& canvasPoint) {
 void TfrmDoc::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitCanvasWidget();
+  // The rulers took the window's new size: their scales are worked out again for it.
+  if (FLabel) UpdateRulers();
 }
 
 void TfrmDoc::changeEvent(QEvent* event) {

@@ -190,6 +190,7 @@ bool TUndoHistory::Splice(int pos) {
   const TCDSide* shown = FLabel.CurrentSide();
   const TCDObjectList* shownList = shown != nullptr ? shown->FObjects : nullptr;
   const int zoom = FLabel.FZoom;
+  const TListReflow reflow(FLabel);
   TStepChange change{false, {}};
   // A step leaves nothing selected, as a whole read does.
   for (const auto& [side, list] : lists)
@@ -213,6 +214,7 @@ bool TUndoHistory::Splice(int pos) {
       list->Insert(at++, std::move(obj));
     }
   }
+  if (!change.Whole) change.Area = reflow.Widen(change.Area);
   FLastChange = change;
   return true;
 }

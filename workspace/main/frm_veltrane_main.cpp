@@ -829,9 +829,8 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
   TfrmDoc* doc = CreateDocument();
   try {
     doc->Document().SetFileName(QString());
-    AddDocumentTab(doc);
+    AddDocumentTab(doc);  // shows and activates the window
     doc->SetModified(false);
-    doc->FormActivate();
     doc->StartUndoHistory();
   } catch (...) {
     RemoveDocument(doc);
@@ -866,10 +865,10 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
       FCaptions.insert(doc, asTemplate ? FCaptions.value(doc) : QFileInfo(path).fileName());
       UpdateTabText(doc);
       doc->RedrawCurrentPart();
+      doc->FormActivate();
     } else {
-      AddDocumentTab(doc);
+      AddDocumentTab(doc);  // shows and activates the window
     }
-    doc->FormActivate();
   } catch (const std::exception& e) {
     if (reuse)
       doc->EndUpdate();
@@ -1010,7 +1009,8 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   if (index >= 0 && index < DocumentCount()) JvPageList1->setCurrentWidget(FDocuments[index]);
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
-  doc->RefreshCommands();
+  // The design shown becomes the active one: its name, its commands and the toolbox.
+  doc->FormActivate();
   RefreshPartCommands();  // the parts this design uses: View and Export commands, toolbox list
   ShowZoom(doc->FLabel->FZoom);
   RefreshDocActionCaptions();
