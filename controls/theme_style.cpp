@@ -489,6 +489,23 @@ void TThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
       }
       return;
     }
+    case CC_Slider: {
+      // A disabled slider's groove is outlined in the theme's disabled colour, which reads on
+      // every theme's surface; handle and ticks as the base style draws them.
+      const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+      if (!slider || (option->state & State_Enabled) || !(slider->subControls & SC_SliderGroove)) break;
+      const QRect groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing, false);
+      p->setPen(d.DisabledText);
+      p->setBrush(d.Disabled.FaceTop);
+      p->drawRect(groove.adjusted(1, 1, -2, -2));
+      p->restore();
+      QStyleOptionSlider rest = *slider;
+      rest.subControls &= ~SC_SliderGroove;
+      QProxyStyle::drawComplexControl(control, &rest, p, widget);
+      return;
+    }
     default:
       break;
   }
