@@ -2,21 +2,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QWindow>
 #include <QComboBox>
+#include <QCursor>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 TItemInfo ItemInfoFromOption(const QStyleOption* option, bool focusIsHover) {
   TItemInfo info;
@@ -99,8 +99,8 @@ class THoverReset : public QObject {
   }
 
  private:
-  // Tells every watched button that the pointer at global point pos (over window, when known)
-  // is not over it that it was left.
+  // The pointer is at global point pos (over window, when known): every watched button it is
+  // not over is told that the pointer left it.
   void ClearWhereNot(const QWindow* window, const QPoint& pos) {
     QWidget* const modal = QApplication::activeModalWidget();
     QWidget* const at = window ? nullptr : QApplication::widgetAt(pos);
