@@ -164,7 +164,11 @@ TfrmErrorWindow::TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent
   Label9 = new QLabel(Panel1);
   Label9->setObjectName(QStringLiteral("Label9"));
   Label9->setCursor(Qt::PointingHandCursor);
-  Label9->setStyleSheet(QStringLiteral("color: #0000FF; text-decoration: underline;"));
+  // A link in the theme's link colour, which reads on the theme's window colour.
+  Label9->setForegroundRole(QPalette::Link);
+  QFont underlined = Label9->font();
+  underlined.setUnderline(true);
+  Label9->setFont(underlined);
   Label9->installEventFilter(this);
   auto* details = new QVBoxLayout(Panel1);
   details->setContentsMargins(0, 0, 0, 0);

@@ -435,6 +435,7 @@ void TfrmVeltraneMain::BuildToolbars() {
   TBXEditItem1->setToolTip(MainText(maintext::kPageNumber));
   TBXEditItem1->setAlignment(Qt::AlignCenter);
   TBXEditItem1->setFixedWidth(64);
+  TBXEditItem1->setEnabled(false);  // until a design shows its booklet
   connect(TBXEditItem1, &QLineEdit::returnPressed, this,
           [this] { TBXEditItem1->setText(FCommands.TBXEditItem1Accept(TBXEditItem1->text())); });
   TBBookletToolbar->addWidget(TBXEditItem1);
@@ -1452,7 +1453,11 @@ void TfrmVeltraneMain::ShowSizeToolbar(const TSizeToolbarValues& values) {
 
 void TfrmVeltraneMain::SetMainCommandState(const QString& name, bool enabled, bool checked) {
   QAction* a = Action(name);
-  if (!a) return;
+  if (!a) {
+    // The booklet's page box takes input only while the booklet is shown.
+    if (TBXEditItem1 && name == TBXEditItem1->objectName()) TBXEditItem1->setEnabled(enabled);
+    return;
+  }
   const TCommandDef* d = FindCommand(name);
   // A command still to come stays disabled whatever the document says.
   if (d && d->Route() != TCommandRoute::Later) a->setEnabled(enabled);
