@@ -661,8 +661,19 @@ void TfrmOptions::showEvent(QShowEvent* event) {
 }
 
 void TfrmOptions::FitPageList() {
-  // As wide as its widest page name with its icon (130 pixels at least).
-  ListView1->setFixedWidth(std::max(130, ListView1->sizeHintForColumn(0) + 2 * ListView1->frameWidth() + 8));
+  // As wide as its widest page name with its icon (130 pixels at least), also when the name is
+  // bold (a changed page).
+  QFont bold = ListView1->font();
+  bold.setBold(true);
+  const QFontMetrics normalMetrics(ListView1->font()), boldMetrics(bold);
+  int boldExtra = 0;
+  for (int i = 0; i < ListView1->count(); ++i) {
+    if (ListView1->item(i)->font().bold()) continue;  // measured bold already
+    const QString name = ListView1->item(i)->text();
+    boldExtra = std::max(boldExtra, boldMetrics.horizontalAdvance(name) - normalMetrics.horizontalAdvance(name));
+  }
+  ListView1->setFixedWidth(
+      std::max(130, ListView1->sizeHintForColumn(0) + boldExtra + 2 * ListView1->frameWidth() + 8));
 }
 
 void TfrmOptions::changeEvent(QEvent* event) {
