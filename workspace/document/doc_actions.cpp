@@ -69,7 +69,7 @@ void RegisterDocActionTexts() {
         {204, "&Text", "&Tekst"},
         {205, "&Circled Text", "&Kružni tekst"},
         {206, "&Delete", "O&briši"},
-        {207, "&Properties", "&Svojstva"},
+        {207, "&Properties", "Svo&jstva"},
         {208, "Cu&t", "&Iseci"},
         {209, "&Copy", "&Kopiraj"},
         {210, "&Paste", "&Nalepi"},

@@ -188,7 +188,7 @@ const lang::BuiltInText kTexts[] = {
     {259, "Reset Ratio Keep &Width", "Vrati odnos, zadrži &širinu"},
     {260, "Reset Ratio Keep &Height", "Vrati odnos, zadrži &visinu"},
     {261, "&Lock ratio", "&Zaključaj odnos"},
-    {262, "Background &Properties", "&Svojstva pozadine"},
+    {262, "Background &Properties", "Svojstva po&zadine"},
     {263, "&File/Song List", "Spisak &datoteka/pesama"},
     {264, "Custom F&ields", "&Korisnička polja"},
     {265, "&Label Properties", "Svojstva &nalepnice"},
