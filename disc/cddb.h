@@ -17,9 +17,7 @@ inline constexpr char kDefaultCddbServer[] = "gnudb.gnudb.org";
 struct CddbSettings {
   QString drive;                                       // a device node or a disc image
   QString server = QString::fromLatin1(kDefaultCddbServer);  // host, optionally host:port
-  bool useProxy = false;
-  QString proxyServer;
-  quint16 proxyPort = 0;
+  http::Proxy proxy;  // the proxy of the settings; none: straight to the server
 };
 
 // The request headers every CDDB request carries.

@@ -186,8 +186,8 @@ void RegisterTexts() {
           "Postavi naslov albuma na hrbate"},
          {"chkNumerate.Hint", "Number the songs in the contents list",
           "Numeriši pesme u spisku sadržaja"},
-         {"chkUseProxy.Hint", "Reach the web (CDDB, updates, layouts) through a proxy server",
-          "Pristupaj vebu (CDDB, nove verzije, rasporedi) preko proksi servera"},
+         {"chkUseProxy.Hint", "Reach the web (CDDB, updates, layouts, error reports) through a proxy server",
+          "Pristupaj vebu (CDDB, nove verzije, rasporedi, izveštaji o greškama) preko proksi servera"},
          {"edProxyServer.Hint", "The proxy server's host name",
           "Ime proksi servera"},
          {"Edit4.Hint", "The proxy server's port (digits only)",
@@ -661,8 +661,19 @@ void TfrmOptions::showEvent(QShowEvent* event) {
 }
 
 void TfrmOptions::FitPageList() {
-  // As wide as its widest page name with its icon (130 pixels at least).
-  ListView1->setFixedWidth(std::max(130, ListView1->sizeHintForColumn(0) + 2 * ListView1->frameWidth() + 8));
+  // As wide as its widest page name with its icon (130 pixels at least), also when the name is
+  // bold (a changed page).
+  QFont bold = ListView1->font();
+  bold.setBold(true);
+  const QFontMetrics normalMetrics(ListView1->font()), boldMetrics(bold);
+  int boldExtra = 0;
+  for (int i = 0; i < ListView1->count(); ++i) {
+    if (ListView1->item(i)->font().bold()) continue;  // measured bold already
+    const QString name = ListView1->item(i)->text();
+    boldExtra = std::max(boldExtra, boldMetrics.horizontalAdvance(name) - normalMetrics.horizontalAdvance(name));
+  }
+  ListView1->setFixedWidth(
+      std::max(130, ListView1->sizeHintForColumn(0) + boldExtra + 2 * ListView1->frameWidth() + 8));
 }
 
 void TfrmOptions::changeEvent(QEvent* event) {

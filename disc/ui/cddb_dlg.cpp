@@ -10,6 +10,7 @@
 #include "core/document/label_host.h"
 #include "core/settings/registry_center.h"
 #include "core/settings/setting_names.h"
+#include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 
@@ -203,8 +204,6 @@ CddbSettings StoredCddbSettings(const QString& drive) {
     return v.isEmpty() ? fallback : v;
   };
   s.server = text(names::kServer, s.server);
-  s.useProxy = LabelHost().BoolSetting(names::kUseProxy, false);
-  s.proxyServer = text(names::kProxyServer, QString());
-  s.proxyPort = quint16(std::clamp(LabelHost().IntSetting(names::kProxyPort, 8080), 0, 65535));
+  s.proxy = settings::WebProxy(settings::TWithoutProxy::Direct);
   return s;
 }

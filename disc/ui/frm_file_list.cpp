@@ -76,11 +76,11 @@ const Row kActions[] = {
 void RegisterFormTexts() {
   static const bool registered = [] {
     lang::RegisterCaptions(kForm, {
-        {TfrmFileList::kForm, "Edit file list", "Uređivanje spiska fajlova"},
+        {TfrmFileList::kForm, "Edit file list", "Spisak datoteka/pesama"},
         {"RadioGroup1", " Node Type ", " Vrsta čvora "},
         {"RadioGroup1.Hint", "Click to change item type", "Kliknite da promenite vrstu stavke"},
         {"RadioGroup1.Item0", "Folder / Group", "Fascikla / grupa"},
-        {"RadioGroup1.Item1", "File / Item", "Fajl / stavka"},
+        {"RadioGroup1.Item1", "File / Item", "Datoteka / stavka"},
         {"GroupBox1", " Settings ", " Podešavanja "},
         {"CheckBox1", "Only folders", "Samo fascikle"},
         {"CheckBox1.Hint", "Read folders only", "Čitaju se samo fascikle"},
@@ -97,7 +97,7 @@ void RegisterFormTexts() {
         {"CheckBox7", "Draw on booklet", "Crtaj na knjižici"},
         {"mbTBXCheckBox1", "Draw on sleeve", "Crtaj na omotu"},
         {"SpeedButton1", "Folder / Group font", "Font fascikli / grupa"},
-        {"SpeedButton2", "File / Item font", "Font fajlova / stavki"},
+        {"SpeedButton2", "File / Item font", "Font datoteka / stavki"},
         {"mbTBXButton1", "Create Text", "Napravi tekst"},
         {"mbTBXButton1.Hint", "Create free text object from this list",
          "Pravi slobodan tekstualni objekat od ovog spiska"},

@@ -349,7 +349,7 @@ void TPrintLayoutForm::FormShow() {
   SelectLayoutByName(FLastLayoutName);
   SimpleA->setChecked(FCompact);
   ApplyCompactMode();
-  Edit1->setText(printer::CurrentPrinter()->Name());
+  Edit1->setText(PrinterCaption(printer::CurrentPrinter()->Name()));
   PrepareSheet();
   DrawSheet();
   FFirstShow = false;
@@ -485,7 +485,7 @@ void TPrintLayoutForm::PrintSetupAExecute() {
   if (!ExecutePrinterSetup(this)) return;
   const QString chosen = printer::CurrentPrinter()->Name();
   if (chosen.isEmpty() || !printer::SelectPrinter(chosen)) return;
-  Edit1->setText(printer::CurrentPrinter()->Name());
+  Edit1->setText(PrinterCaption(printer::CurrentPrinter()->Name()));
   GroupBox1->ApplyPrinterOrientation();
   PrepareSheet();
   DrawSheet();

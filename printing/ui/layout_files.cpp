@@ -15,6 +15,7 @@
 #include "printing/ui/frm_progress.h"
 #include "printing/ui/print_command.h"
 #include "core/settings/setting_names.h"
+#include "core/settings/web_proxy.h"
 
 namespace names = settings::names;
 
@@ -180,11 +181,7 @@ void TLayoutFiles::ImportUrl() {
   if (url.isEmpty()) return;
   TLayoutDownloadOptions options;
   options.referrer = QGuiApplication::applicationDisplayName();
-  if (const TRegistryCenter* store = GetSettings(); store && StoredFlag(names::kUseProxy, false)) {
-    options.useProxy = true;
-    options.proxyServer = store->Values().GetString(QString::fromLatin1(names::kProxyServer));
-    options.proxyPort = store->Values().GetInt(QString::fromLatin1(names::kProxyPort));
-  }
+  options.proxy = settings::WebProxy(settings::TWithoutProxy::Direct);
   // The windows keep painting during the transfer; the progress window offers Cancel and the
   // dialog's commands wait meanwhile. Closing the dialog ends the transfer too.
   http::CancelToken cancel;

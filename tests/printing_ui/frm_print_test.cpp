@@ -403,6 +403,34 @@ TEST_F(PrintDialog, TextsInSerbian) {
   lang::SetCurrentLanguage(lang::kEnglish);
 }
 
+// Without a print scheduler the PDF file printer is the one printer; the print dialog and
+// Printer Setup name it in the program's language, and choosing it keeps it.
+TEST_F(PrintDialog, ThePdfFilePrinterIsNamedInTheProgramsLanguage) {
+  printer::SetPrintServer(QStringLiteral("127.0.0.1:%1").arg(loopback::UnusedPort()));
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  const struct {
+    int language;
+    const char* name;
+  } cases[] = {{lang::kEnglish, "Print to PDF file"}, {lang::kSerbian, "Štampa u PDF datoteku"}};
+  for (const auto& c : cases) {
+    lang::SetCurrentLanguage(c.language);
+    auto form = Open();
+    EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit1")->text(), QString::fromUtf8(c.name));
+    QString listed;
+    ScopedModalAnswer<TfrmPrinterSetup> setup([&](TfrmPrinterSetup& window) {
+      listed = FindByName<QComboBox>(window, "cbPrinter")->currentText();
+      QTest::mouseClick(FindByName<QPushButton>(window, "btnOK"), Qt::LeftButton);
+    }, "printer setup");
+    auto* printerBar = FindByName<QToolBar>(*form, "PrinterBar");
+    QTest::mouseClick(printerBar->widgetForAction(FindByName<QAction>(*form, "PrintSetupA")), Qt::LeftButton);
+    EXPECT_EQ(listed, QString::fromUtf8(c.name));
+    EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit1")->text(), QString::fromUtf8(c.name));
+    EXPECT_TRUE(printer::CurrentPrinter()->IsPdfFile());
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
+  printer::SetPrintServer(QString());
+}
+
 // ---- choosing with the mouse ----------------------------------------------------------------
 
 TEST_F(PrintDialog, ClosingWithTheFocusInAnUnformattedNumberFieldChangesNothingOnTheWay) {

@@ -202,6 +202,32 @@ TEST_F(Options, TheFontDialogKeepsTheDefaultFontsName) {
   EXPECT_EQ(rec.Size, 12);
 }
 
+// A changed page's name turns bold and still fits the list, in both languages.
+TEST_F(Options, AChangedPagesBoldNameFitsTheList) {
+  for (int language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    TfrmOptions w(*center);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* list = FindByName<QListWidget>(w, "ListView1");
+    // A change on each page, with the mouse.
+    const char* boxes[] = {"chkAutoCheck", "chkGridDots", nullptr, "chkShowSizeWarning", "chkEnabled"};
+    for (int page = 0; page < list->count(); ++page) {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(page)).center());
+      QAbstractButton* box = boxes[page] ? FindByName<QAbstractButton>(w, boxes[page])
+                                         : FindByName<TmbTBXRadioGroup>(w, "rgDefaultLargePictureAction")->Button(3);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    ASSERT_EQ(w.ChangedPages().size(), list->count()) << language;
+    for (int page = 0; page < list->count(); ++page) {
+      ASSERT_TRUE(list->item(page)->font().bold()) << page;
+      EXPECT_LE(list->sizeHintForIndex(list->model()->index(page, 0)).width(), list->viewport()->width())
+          << list->item(page)->text().toStdString();
+    }
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
+}
+
 // Every control that shows a setting, and the buttons, carry a hint in both languages; the
 // hint of the control under the mouse shows at the bottom; every page has its icon.
 TEST_F(Options, HintsAndPageIcons) {

@@ -132,7 +132,7 @@ const std::vector<FormRow>& Forms() {
   static const std::vector<FormRow> rows = {
       {"frmVeltraneMain", "workspace/main/frm_veltrane_main.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return w.corner.Window(false); },
-       {QStringLiteral("Style_*")}},
+       {QStringLiteral("Style_Vista")}},
       {"frmDoc", "workspace/document/frm_doc.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmDoc>(&w.host); }},
       {"frmToolbox", "workspace/editors/frm_toolbox.h",

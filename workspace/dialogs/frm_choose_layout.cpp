@@ -19,7 +19,7 @@ void RegisterChooseLayoutTexts() {
     lang::RegisterCaptions(kForm, {
         {"frmChooseLayout", "Print layouts", "Rasporedi za štampu"},
         {"ListBox1.Hint", "Choose the print layout to take the label sizes from",
-         "Izaberite raspored za štampu iz kog se preuzimaju mere etiketa"},
+         "Izaberite raspored za štampu iz kog se preuzimaju mere nalepnica"},
         {"Button1", "&Ok", "&U redu"},
         {"Button3", "&Cancel", "&Otkaži"},
     });

@@ -55,7 +55,7 @@ enum : int {
 void RegisterLabelPropertiesTexts() {
   static const bool done = [] {
     lang::RegisterCaptions(kForm, {
-        {"frmLabelProperties", "Label properties", "Svojstva etikete"},
+        {"frmLabelProperties", "Label properties", "Svojstva nalepnice"},
         {"Label1", "Presets", "Šabloni"},
         {"mbTBXComboBox1.Hint", "Presets", "Šabloni"},
         {"mbTBXButton1.Hint", "Delete preset", "Obriši šablon"},
@@ -75,7 +75,7 @@ void RegisterLabelPropertiesTexts() {
         {IDS_ReadError, "Error reading presets", "Greška pri čitanju šablona"},
         {IDS_StartEmpty,
          "The list of presets starts empty. The file is left as it is unless you save or delete a preset.",
-         "Spisak šablona počinje prazan. Fajl ostaje kakav jeste osim ako sačuvate ili obrišete šablon."},
+         "Spisak šablona počinje prazan. Datoteka ostaje kakva jeste osim ako sačuvate ili obrišete šablon."},
         {IDS_WriteError, "Error writting presets", "Greška pri upisu šablona"},
         {IDS_Width, "Width", "Širina"},
         {IDS_Height, "Height", "Visina"},
@@ -87,7 +87,7 @@ void RegisterLabelPropertiesTexts() {
          "Šablon sa nazivom \"%s\" već postoji. Zameniti ga?"},
         {IDS_Delete, "Are you sure you want to delete \"%s\" preset?",
          "Da li sigurno želite da obrišete šablon \"%s\"?"},
-        {IDS_NoneVisible, "At least one label should be visible!", "Bar jedna etiketa mora biti vidljiva!"},
+        {IDS_NoneVisible, "At least one label should be visible!", "Bar jedna nalepnica mora biti vidljiva!"},
         {IDS_TabFirst + 0, "Front", "Prednja"},
         {IDS_TabFirst + 1, "Inside", "Unutrašnja"},
         {IDS_TabFirst + 2, "Back", "Zadnja"},

@@ -412,6 +412,10 @@ void TfrmDoc::siLangLinked1ChangeLanguage() {
     FLabel->UpdateSideCaptions();
     RedrawCurrentPart();
   }
+  // The context menu's sub-menus, named as their captions are.
+  for (QMenu* m : PopupMenu1->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+    if (const QString caption = lang::Caption(QStringLiteral("frmDoc"), m->objectName()); !caption.isEmpty())
+      m->setTitle(caption);
 }
 
 void TfrmDoc::ApplyLabelSettings() {

@@ -81,8 +81,8 @@ constexpr editors::TShapeLabelNames kShapeLabels{"lblShapeType", "lblFrame", "lb
 void RegisterToolboxTexts() {
   static const bool done = [] {
     lang::RegisterCaptions(kToolboxForm, {
-        {"frmToolbox", "Toolbox", "Alati"},
-        {"tboxLabels", "Labels", "Etikete"},
+        {"frmToolbox", "Toolbox", "Kutija sa alatima"},
+        {"tboxLabels", "Labels", "Nalepnice"},
         {"tboxEffects", "Effects", "Efekti"},
         {"tboxText", "Text", "Tekst"},
         {"tboxPicture", "Picture", "Slika"},
@@ -94,9 +94,9 @@ void RegisterToolboxTexts() {
         {"tboxLabelsDVD", "DVD Box", "DVD kutija"},
         {"tboxLabelsBooklet", "Booklet", "Knjižica"},
         {"tboxLabelsDisk", "Disk", "Disk"},
-        {"tboxLabelsBusiness", "Business Card", "Vizit karta"},
+        {"tboxLabelsBusiness", "Business Card", "Vizitkarta"},
         {"tboxLabelsGetFromLayout", "Get From Print Layout", "Preuzmi iz rasporeda štampe"},
-        {"tboxLabelsProperties", "Label properties", "Svojstva etikete"},
+        {"tboxLabelsProperties", "Label properties", "Svojstva nalepnice"},
         {"cmbLayout.Hint", "Print layout", "Raspored štampe"},
         {"lblTransparency", "Transparency", "Providnost"},
         {"slTransparency.Hint", "Transparency", "Providnost"},
@@ -219,7 +219,8 @@ TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
     c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
   cmbFontSize->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  ApplyTexts();
+  // The same captions as after a language switch.
+  siLangLinked1ChangeLanguage();
   for (TToolboxPanel p : {TToolboxPanel::Effects, TToolboxPanel::Text, TToolboxPanel::Picture,
                           TToolboxPanel::Shape})
     EnablePanel(p, false);

@@ -586,14 +586,15 @@ void TfrmVeltraneMain::ApplyTheme(const QString& name) {
     auto* group = new QActionGroup(FStyleMenu);
     group->setExclusive(true);
     for (const QString& n : names) {
-      QAction* a = FStyleMenu->addAction(n);
+      QAction* a = FStyleMenu->addAction(ThemeCaption(n));
       a->setObjectName(QStringLiteral("Style_") + n);
+      a->setData(n);
       a->setCheckable(true);
       group->addAction(a);
       connect(a, &QAction::triggered, this, [this, n] { ApplyTheme(n); });
     }
   }
-  for (QAction* a : FStyleMenu->actions()) a->setChecked(a->text() == FTheme);
+  for (QAction* a : FStyleMenu->actions()) a->setChecked(a->data().toString() == FTheme);
 }
 
 void TfrmVeltraneMain::RestoreLayout() {
@@ -1030,6 +1031,9 @@ void TfrmVeltraneMain::RetranslateUi() {
       w->setWindowTitle(MainText(id.toInt()));
   }
   if (auto* about = findChild<QAction*>(QStringLiteral("About1"))) about->setText(MainText(maintext::kMenuAbout));
+  if (FStyleMenu)
+    for (QAction* a : FStyleMenu->actions()) a->setText(ThemeCaption(a->data().toString()));
+  RebuildRecentMenu();
   for (TfrmDoc* doc : FDocuments) doc->siLangLinked1ChangeLanguage();
   RefreshDocActionCaptions();
   for (TfrmDoc* doc : FDocuments) UpdateTabText(doc);
