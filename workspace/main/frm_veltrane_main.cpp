@@ -1267,6 +1267,10 @@ void TfrmVeltraneMain::AFileListExecute(QAction*) {
 
 void TfrmVeltraneMain::ANewWizardExecute(QAction*) { NewWizardCommand(*this); }
 
+TfrmDoc* TfrmVeltraneMain::OpenWizardDesign(const QString& templatePath) {
+  return OpenDocument(templatePath, true) ? GetActiveDocument() : nullptr;
+}
+
 void TfrmVeltraneMain::AConfigWizardExecute(QAction*) { RunConfigWizard(true, *FRC, this); }
 
 void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {

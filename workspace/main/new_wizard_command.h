@@ -7,8 +7,29 @@
 
 #include "workspace/dialogs/new_wizard_data.h"
 
+class QAction;
 class QWidget;
-class TfrmVeltraneMain;
+class TRegistryCenter;
+class TfrmDoc;
+
+// What the command needs of the window it runs in; the main window implements it.
+class TNewWizardHost {
+ public:
+  // The wizard's answers of the last run; the command leaves this run's answers in it.
+  virtual TNewWizardData& WizardAnswers() = 0;
+  // The settings store the answers are kept in.
+  virtual TRegistryCenter& WizardSettings() = 0;
+  // Opens the template as a new untitled design (a missing template gives an empty one) and
+  // gives its window; nullptr when nothing was opened.
+  virtual TfrmDoc* OpenWizardDesign(const QString& templatePath) = 0;
+  // The window's command of this name ("ASave", "APrint"); nullptr when it has none.
+  virtual QAction* WizardCommand(const QString& name) const = 0;
+  // The window the wizard is shown over; it is not repainted while the design is built.
+  virtual QWidget* WizardWindow() = 0;
+
+ protected:
+  ~TNewWizardHost() = default;
+};
 
 struct TNewWizardCommandHooks {
   // The wizard itself; true on Finish (the answers are in data also after Cancel).
@@ -20,7 +41,7 @@ struct TNewWizardCommandHooks {
 // The wizard and the audio-CD test of the program.
 TNewWizardCommandHooks DefaultNewWizardCommandHooks();
 
-// Runs the command on window (its FNewWizardData, settings and documents). False when the
-// wizard was cancelled or no design could be made.
-bool NewWizardCommand(TfrmVeltraneMain& window,
+// Runs the command in host (its last answers, settings and documents). False when the wizard
+// was cancelled or no design could be made.
+bool NewWizardCommand(TNewWizardHost& host,
                       const TNewWizardCommandHooks& hooks = DefaultNewWizardCommandHooks());
