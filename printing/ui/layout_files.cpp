@@ -13,7 +13,6 @@
 #include "printing/layout_exchange.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
-#include "printing/ui/print_command.h"
 #include "core/settings/setting_names.h"
 #include "core/settings/web_proxy.h"
 
