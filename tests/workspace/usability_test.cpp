@@ -21,7 +21,6 @@
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/doc_support.h"
 #include "tests/workspace/main_test_support.h"
-#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/picture_files.h"
 
 using maintest::Corner;
@@ -259,7 +258,11 @@ TEST(PictureDialogs, InsertPictureAsksWithThePictureFiltersAndTheMainWindowKeeps
   {
     auto w = c.Window();
     testsupport::ScopedFileAnswers chooser({QStringLiteral("/nowhere/none.png")}, {picturefiles::pfPng});
-    EXPECT_EQ(DocCommandHooks().ChoosePictureFile(nullptr), QStringLiteral("/nowhere/none.png"));
+    testsupport::ScopedMessageAnswers unread({dialogs::mrOk});  // the chosen file is not there
+    w->GetActiveDocument()->FindAction(QStringLiteral("AInsertPicture"))->trigger();
+    EXPECT_EQ(chooser.asked, 1u);
+    ASSERT_EQ(unread.texts.size(), 1u);
+    EXPECT_TRUE(unread.texts[0].contains(QStringLiteral("none.png"))) << "the command took the chosen file";
     w->close();
   }
   TRegistryCenter rc(c.StoreFile());

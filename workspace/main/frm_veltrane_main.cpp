@@ -1389,6 +1389,7 @@ void TfrmVeltraneMain::ABookDeleteExecute(QAction*) { FCommands.ABookDeleteExecu
 void TfrmVeltraneMain::ABookPageLeftExecute(QAction* a) { FCommands.ABookPageLeftExecute(TagOf(a)); }
 
 void TfrmVeltraneMain::InstallDocumentCommandHooks() {
+  FDocCommandHooks = std::make_unique<TScopedDocCommandHooks>(DocCommandHooks());
   TDocCommandHooks& hooks = DocCommandHooks();
   hooks.EditTextObject = [this](TfrmDoc& doc, TCDText& text) {
     TEditorResult r;

@@ -24,6 +24,7 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class TRegistryCenter;
+class TScopedDocCommandHooks;
 class TfrmDoc;
 class TmbTBXComboBox;
 class TmbTBXEdit;
@@ -229,6 +230,9 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost, public TNewWizardH
   TRegistryCenter* FPreviousSettings = nullptr;
   std::unique_ptr<TDocLabelHost> FLabelHost;
   TLabelHost* FPreviousLabelHost = nullptr;
+  // The document commands' hooks are this window's while it lives; those before it come back
+  // when it goes.
+  std::unique_ptr<TScopedDocCommandHooks> FDocCommandHooks;
   QList<TfrmDoc*> FDocuments;
   QHash<TfrmDoc*, QString> FCaptions;
   QHash<TfrmDoc*, bool> FModifiedMarks;
