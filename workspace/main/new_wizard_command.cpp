@@ -50,18 +50,11 @@ void RunIfEnabled(QAction* a) {
 
 }  // namespace
 
-TNewWizardCommandHooks DefaultNewWizardCommandHooks() {
-  TNewWizardCommandHooks h;
-  h.Run = [](TNewWizardData& data, QWidget* parent) { return RunNewWizard(data, parent); };
-  h.IsAudioCD = [](const QString& drive) { return IsAudioCD(drive); };
-  return h;
-}
-
-bool NewWizardCommand(TNewWizardHost& host, const TNewWizardCommandHooks& hooks) {
+bool NewWizardCommand(TNewWizardHost& host) {
   TNewWizardData& data = host.WizardAnswers();
   QWidget* window = host.WizardWindow();
   data.Title = OfferedTitle(data.Title);
-  if (!hooks.Run || !hooks.Run(data, window)) return false;
+  if (!RunNewWizard(data, window)) return false;
 
   // The next run starts with the default title and every other answer of this one.
   QString title = data.Title;
@@ -82,7 +75,7 @@ bool NewWizardCommand(TNewWizardHost& host, const TNewWizardCommandHooks& hooks)
       // behind it (no picture of the closed wizard is left on the screen).
       if (data.ReadDrive) RunIfEnabled(doc->FindAction(QStringLiteral("AReadDrive")));
       freeze = std::make_unique<TRepaintFreeze>(window);
-      title = wizard::TitleForDesign(*doc->FLabel, data, title, hooks.IsAudioCD);
+      title = wizard::TitleForDesign(*doc->FLabel, data, title, IsAudioCD);
       wizard::ApplyWizardAnswers(*doc->FLabel, data, title);
     } catch (const EPictureLoadError& e) {
       freeze.reset();  // the window repaints behind the message

@@ -3,7 +3,6 @@
 // new design from the chosen template with the title, backgrounds and contents list the answers
 // ask for, and at the end Save and Print when asked.
 #include <QString>
-#include <functional>
 
 #include "workspace/dialogs/new_wizard_data.h"
 
@@ -31,17 +30,6 @@ class TNewWizardHost {
   ~TNewWizardHost() = default;
 };
 
-struct TNewWizardCommandHooks {
-  // The wizard itself; true on Finish (the answers are in data also after Cancel).
-  std::function<bool(TNewWizardData& data, QWidget* parent)> Run;
-  // Whether a drive holds an audio CD.
-  std::function<bool(const QString& drive)> IsAudioCD;
-};
-
-// The wizard and the audio-CD test of the program.
-TNewWizardCommandHooks DefaultNewWizardCommandHooks();
-
-// Runs the command in host (its last answers, settings and documents). False when the wizard
-// was cancelled or no design could be made.
-bool NewWizardCommand(TNewWizardHost& host,
-                      const TNewWizardCommandHooks& hooks = DefaultNewWizardCommandHooks());
+// Runs the wizard in host on its last answers and makes the design they ask for. False when the
+// wizard was cancelled (its answers stay in host) or no design could be made.
+bool NewWizardCommand(TNewWizardHost& host);
