@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QWidget>
 #include <QString>
+#include <concepts>
 #include <stdexcept>
 #include <string>
 
@@ -75,6 +76,32 @@ T* FindWindow(const char* name) {
     if (auto* window = qobject_cast<T*>(w); window && window->isVisible() && w->objectName() == QLatin1String(name))
       return window;
   throw std::runtime_error("no shown window named \"" + std::string(name) + "\"");
+}
+
+// The same for a window the test holds in a smart pointer (std::unique_ptr).
+template <class P>
+concept HeldWindow = requires(const P& p) {
+  { p.get() } -> std::convertible_to<const QObject*>;
+};
+
+template <class T, HeldWindow P>
+T* FindByName(const P& root, const char* name) {
+  return FindByName<T>(root.get(), name);
+}
+
+template <class T, HeldWindow P>
+T* FindByName(const P& root, const QString& name) {
+  return FindByName<T>(root.get(), name);
+}
+
+template <class T, HeldWindow P>
+T* TryFindByName(const P& root, const QString& name) {
+  return TryFindByName<T>(root.get(), name);
+}
+
+template <class T, HeldWindow P>
+T* FindByClass(const P& root) {
+  return FindByClass<T>(root.get());
 }
 
 }  // namespace testsupport

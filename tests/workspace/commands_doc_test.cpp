@@ -390,7 +390,7 @@ TEST_F(ProgramCommandsFixture, ContextMenuOrderAndInsertAtTheRightClickedPoint) 
   TfrmDoc* d = NewDoc();
   d->resize(800, 700);
   d->show();
-  auto* menu = d->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+  auto* menu = FindByName<QMenu>(d, QStringLiteral("PopupMenu1"));
   ASSERT_NE(menu, nullptr);
   QStringList names;
   for (QAction* a : menu->actions())

@@ -494,7 +494,7 @@ TEST(NewWizardForm, TheFontDialogKeepsTheTitlesFont) {
     testsupport::ScopedModalAnswer<QFontDialog> font(
         [&](QFontDialog& f) {
           answer(f);
-          QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+          QTest::mouseClick(testsupport::FindByClass<QDialogButtonBox>(f)->button(QDialogButtonBox::Ok), Qt::LeftButton);
         },
         "font dialog");
     QTest::mouseClick(FindByName<QPushButton>(&w, "SpeedButton2"), Qt::LeftButton);

@@ -43,7 +43,7 @@ struct PictureWiringTest : ::testing::Test {
     doc->RefreshToolbox();
   }
   void Click(const char* name) {
-    auto* b = toolbox->findChild<QPushButton*>(QString::fromLatin1(name));
+    auto* b = testsupport::FindByName<QPushButton>(toolbox, QString::fromLatin1(name));
     ASSERT_NE(b, nullptr) << name;
     ASSERT_TRUE(b->isEnabled()) << name;
     b->click();
@@ -57,7 +57,7 @@ struct PictureWiringTest : ::testing::Test {
 
 int NegativeThenOk(QDialog& dialog) {
   auto& d = static_cast<TfrmImgTransform&>(dialog);
-  d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(epNegative);
+  testsupport::FindByName<QComboBox>(d, QStringLiteral("ComboBox1"))->setCurrentIndex(epNegative);
   d.Button3Click();
   d.Button1Click();
   return d.result();
