@@ -2,6 +2,8 @@
 // among them) and refused names, pasting rows from a spreadsheet with each answer, the keys
 // it refuses or adds rows on, and OK and Cancel against the design and its undo.
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -500,6 +502,80 @@ int InkOfCell(QTableWidget* grid, int row, int column) {
     for (int x = r.left(); x <= r.right(); ++x) ink += shot.pixel(x, y) != ground ? 1 : 0;
   return ink;
 }
+
+// A cell's inside as the window shows it (the pixels painted on it so far) and as the grid
+// draws it afresh.
+QRect CellInside(QTableWidget* grid, int row, int column) {
+  return grid->visualRect(grid->model()->index(row, column)).adjusted(3, 3, -3, -3);
+}
+QImage CellOnScreen(QTableWidget* grid, int row, int column) {
+  QWidget* window = grid->window();
+  const QRect r = CellInside(grid, row, column);
+  const QPoint at = grid->viewport()->mapTo(window, r.topLeft());
+  return window->screen()->grabWindow(window->winId(), at.x(), at.y(), r.width(), r.height()).toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+QImage CellDrawn(QTableWidget* grid, int row, int column) {
+  return grid->viewport()->grab(CellInside(grid, row, column)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+int DarkestGrey(const QImage& image) {
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(line[x]));
+  }
+  return darkest;
+}
+
+// Ticking or clearing "Used" (a click on the box, Check All, Uncheck All) shows the record's
+// values in grey, or no longer, at once: the window is painted anew where they are.
+struct UsedRepaintCase {
+  const char* name;
+  bool usedBefore;
+  std::function<void(QTableWidget*)> act;
+};
+
+class FieldsEditorUsedRepaint : public FieldsEditorTest, public ::testing::WithParamInterface<UsedRepaintCase> {};
+
+TEST_P(FieldsEditorUsedRepaint, TheRecordsValuesTurnGreyOnScreenAtOnce) {
+  const UsedRepaintCase& c = GetParam();
+  Fill({"ARTIST", "ALBUM"}, {{"Ana Lind", "Harbour"}, {"The Quiet Hours", "Sunčani dani"}}, {false, c.usedBefore});
+  TfrmFieldsEditor form;
+  form.LoadFields(Fields());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  grid->setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(grid->selectionModel()->isRowSelected(1, {})) << "a selected row shows no grey";
+  const int before[] = {DarkestGrey(CellOnScreen(grid, 1, 2)), DarkestGrey(CellOnScreen(grid, 1, 3))};
+  c.act(grid);
+  QApplication::processEvents();
+  ASSERT_EQ(form.IsUsed(1), !c.usedBefore);
+  for (int column : {2, 3}) {
+    const QImage shown = CellOnScreen(grid, 1, column);
+    EXPECT_EQ(shown, CellDrawn(grid, 1, column)) << "column " << column;
+    const int after = DarkestGrey(shown);
+    const int was = before[column - 2];
+    if (c.usedBefore)
+      EXPECT_LT(after, was - 40) << "column " << column << ": black again";
+    else
+      EXPECT_GT(after, was + 40) << "column " << column << ": grey";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FieldsEditorUsedRepaint,
+    ::testing::Values(
+        UsedRepaintCase{"ClickOnTheBox", false,
+                        [](QTableWidget* grid) {
+                          QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                            grid->visualRect(grid->model()->index(1, 1)).center());
+                        }},
+        UsedRepaintCase{"CheckAll", false, [](QTableWidget* grid) { QTest::keyClick(grid, Qt::Key_H, Qt::ControlModifier); }},
+        UsedRepaintCase{"UncheckAll", true, [](QTableWidget* grid) { QTest::keyClick(grid, Qt::Key_J, Qt::ControlModifier); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FieldsEditorTest, TheActiveCellIsBoldAndLoadedColumnsAre200Wide) {
   Fill({"ARTIST", "ALBUM", "YEAR"}, {{"Ana Lind", "Ana Lind", "2019"}, {"The Quiet Hours", "Harbour", "2021"}});
