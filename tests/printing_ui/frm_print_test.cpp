@@ -642,6 +642,38 @@ TEST_F(PrintDialog, GetFromPrintLayoutChoosesWithoutSizeCheck) {
 
 // ---- placed labels ------------------------------------------------------------------------
 
+// With no label selected the position and size fields show nothing (not the numbers of the label
+// selected before), and with no layout selected the grid tool is off as well.
+TEST_F(PrintDialog, WithoutALabelItsFieldsAreEmptyAndWithoutALayoutTheGridToolIsOff) {
+  WriteLayout(dir_.path(), "Sized", {{1, 10, 10, 40, 20}});
+  auto form = Open();
+  auto* layouts = FindByName<QTreeWidget>(*form, "LayoutsLB");
+  auto* labels = FindByName<QTreeWidget>(*form, "ListView1");
+  const char* fields[] = {"Edit4", "Edit5", "mbTBXEdit1", "mbTBXEdit2"};
+  const auto gridOn = [&](bool on) {
+    EXPECT_EQ(FindByName<QPushButton>(*form, "mbTBXButton2")->isEnabled(), on);
+    EXPECT_EQ(FindByName<QAction>(*form, "AGridLayout")->isEnabled(), on);
+  };
+  gridOn(true);
+  const std::function<void()> ways[] = {
+      [&] { QTest::mouseClick(FindByName<QWidget>(*form, "pb"), Qt::LeftButton, {}, QPoint(2, 2)); },
+      [&] { ClickRow(layouts, 0, Qt::ControlModifier); },
+  };
+  for (const auto& loseTheLabel : ways) {
+    if (!form->SelectedLayout()) ClickRow(layouts, 0);
+    ClickRow(labels, 0);
+    ASSERT_EQ(form->Labels().SelectedLabel(), 0);
+    EXPECT_EQ(FindByName<QLineEdit>(*form, "mbTBXEdit1")->text(), printdlg::FormatNumber(40));
+    loseTheLabel();
+    ASSERT_EQ(form->Labels().SelectedLabel(), -1);
+    for (const char* name : fields) EXPECT_TRUE(FindByName<QLineEdit>(*form, name)->text().isEmpty()) << name;
+    gridOn(form->SelectedLayout() != nullptr);
+  }
+  ASSERT_EQ(form->SelectedLayout(), nullptr);
+  ClickRow(layouts, 0);
+  gridOn(true);
+}
+
 TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   WriteLayout(dir_.path(), "Two", {{1, 10, 10, 0, 0}, {4, 10, 150, 0, 0}});
   auto form = Open();
