@@ -541,6 +541,32 @@ TEST_F(PrintDialog, TheCompactDialogIsSmallerAndTheFullOneGetsItsHeightBack) {
   EXPECT_EQ(form->size(), full);
 }
 
+// Back from the compact dialog, the list is shorter again and still shows the selected layout.
+TEST_F(PrintDialog, BackFromTheCompactDialogTheSelectedLayoutStaysInView) {
+  for (int i = 1; i <= 40; ++i) WriteLayout(dir_.path(), QStringLiteral("Layout %1").arg(i, 2, 10, QChar(u'0')), {{1, 10, 10, 0, 0}});
+  auto form = std::make_unique<TPrintLayoutForm>(doc_);
+  form->SetCompact(true);
+  PreparePrintForm(*form, doc_, dir_.path());
+  form->SetLastLayoutName(QStringLiteral("Layout 40"));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  auto* list = FindByName<QTreeWidget>(*form, "LayoutsLB");
+  const auto selectedInView = [&] {
+    QApplication::processEvents();
+    const QList<QTreeWidgetItem*> rows = list->selectedItems();
+    return rows.size() == 1 && list->viewport()->rect().contains(list->visualItemRect(rows.first()));
+  };
+  ASSERT_EQ(form->SelectedLayout()->FName, QStringLiteral("Layout 40"));
+  ASSERT_TRUE(selectedInView());
+  auto* compact = FindByName<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(FindByName<QAction>(*form, "SimpleA"));
+  QTest::mouseClick(compact, Qt::LeftButton);
+  ASSERT_FALSE(form->Compact());
+  EXPECT_TRUE(selectedInView());
+  QTest::mouseClick(compact, Qt::LeftButton);
+  ASSERT_TRUE(form->Compact());
+  EXPECT_TRUE(selectedInView());
+}
+
 // The help of the print dialog describes the choices the size question offers, by their names.
 TEST(PrintHelp, SizesThatDifferNamesTheThreeChoicesOfTheSizeQuestion) {
   QFile page(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/help/printing.html"));
