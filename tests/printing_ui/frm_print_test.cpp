@@ -8,6 +8,7 @@
 #include <array>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_printer_setup.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
@@ -375,6 +377,26 @@ TEST_F(PrintDialog, ImportFromAWebAddressOnTheLoopback) {
   EXPECT_EQ(r.Header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
   EXPECT_EQ(r.Header("Accept"), QByteArray("text/html, */*"));
   shell::SetUserDataFolderForTesting(QString());
+}
+
+// The address prompt is wide enough for its title beside the window's icon and buttons, and for
+// its whole prompt, in either language.
+TEST_F(PrintDialog, TheAddressPromptFitsItsTitleAndPrompt) {
+  auto form = Open();
+  for (const auto& language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    ScopedModalAnswer<QInputDialog> prompt([](QInputDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), printdlg::PrintFormText(printdlg::IDS_74));
+      EXPECT_GE(dialog.width(), dialogs::TitleBarWidth(dialog.windowTitle())) << dialog.windowTitle().toStdString();
+      auto* label = dialog.findChild<QLabel*>();
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text(), printdlg::PrintFormText(printdlg::IDS_75));
+      EXPECT_GE(label->width(), label->sizeHint().width());
+      dialog.reject();
+    }, "address prompt");
+    FindByName<QAction>(*form, "ImportURLA")->trigger();
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
 }
 
 TEST_F(PrintDialog, CompactDialogHidesTheEditorsAndSheetPicking) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 
 #include "core/document/booklet.h"
 #include "core/document/business.h"
+#include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "printing/print_layout.h"
 #include "printing/ui/frm_print.h"
@@ -608,6 +610,36 @@ TEST_F(LabelPropertiesTest, AFailedPresetsWriteSaysSoAndKeepsTheEarlierFile) {
   QFile f(PresetsFile());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("[General]\nNrOfPresets=1\n[Preset0]\nName=Kept\n"));
+}
+
+// The preset name prompt is wide enough for its title beside the window's icon and buttons, for
+// its whole prompt and for the whole name it proposes, in either language.
+TEST_F(LabelPropertiesTest, ThePresetNamePromptFitsItsTitlePromptAndName) {
+  const QString name = QStringLiteral("Jewel case, slim DVD box and paper sleeve of the spring series");
+  WriteFile(PresetsFile(), "[General]\nNrOfPresets=1\n[Preset0]\nName=" + name.toUtf8() + "\n");
+  auto form = Form();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ChoosePreset(*form, name);
+  for (const auto& language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    testsupport::ScopedModalAnswer<QInputDialog> prompt([&](QInputDialog& dialog) {
+      EXPECT_GE(dialog.width(), dialogs::TitleBarWidth(dialog.windowTitle())) << dialog.windowTitle().toStdString();
+      auto* label = dialog.findChild<QLabel*>();
+      ASSERT_NE(label, nullptr);
+      EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+      // The name's start and its end are in view at once.
+      auto* edit = dialog.findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      ASSERT_EQ(edit->text(), name);
+      edit->home(false);
+      edit->repaint();  // the line scrolls to the cursor as it is painted
+      EXPECT_EQ(edit->cursorPositionAt(QPoint(edit->width() - 4, edit->height() / 2)), name.size());
+      dialog.reject();
+    }, "preset name prompt");
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "mbTBXButton2"), Qt::LeftButton);
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
 }
 
 // ---- print layouts ----
