@@ -11,6 +11,7 @@
 #include "core/document/business.h"
 #include "core/document/cd_label.h"
 #include "core/document/custom_fields.h"
+#include "core/document/front_side.h"
 #include "core/document/label_host.h"
 #include "core/document/round_side.h"
 #include "core/objects/cd_image.h"
@@ -18,6 +19,7 @@
 #include "platform/imaging/dib_graphic.h"
 #include "layout_test_util.h"
 #include "printing/label_print.h"
+#include "printing/preview.h"
 #include "recording_device.h"
 
 using printtest::TFakeProgress;
@@ -769,6 +771,35 @@ TEST(PrintPictures, EveryPassAndEveryJobPrintsThePictureTheSame) {
   const std::vector<QImage> blank = print(1, true);
   ASSERT_EQ(blank.size(), 1u);
   EXPECT_FALSE(blank[0] == page);
+}
+
+// The preview's page of a sheet of several labels whose bleeds meet (two fronts side by side,
+// three cards in an L, two discs over each other), with their cut lines, is the page it has
+// always been: the picture kept beside the tests.
+TEST(PrintPreview, ASheetOfSeveralLabelsIsThePageItHasAlwaysBeen) {
+  TCDLabel label;
+  label.SetPrintOverEdge(true);
+  label.FFront->SetBackgroundColor(0x3050C0);
+  label.FBusinessCard->SetBackgroundColor(0x40A040);
+  label.FDisc->SetBackgroundColor(0xC06020);
+  auto layout = NewLayout();
+  layout->SetPrinterPageSize(false);
+  layout->SetCustomPageSize(16, 12);
+  Place(*layout, 1, 0.5, 0.5);
+  Place(*layout, 1, 0.5 + label.FFrontWidth, 0.5);
+  Place(*layout, 7, 10.5, 0.5);
+  Place(*layout, 7, 10.5 + label.FCardWidth, 0.5);
+  Place(*layout, 7, 10.5, 0.5 + label.FCardHeight);
+  Place(*layout, 4, 0.5, 6.0);
+  Place(*layout, 4, 0.5 + label.FDiscDiameter - 0.5, 6.3);
+  printer::TDevMode dm;
+  TPreview preview(dm, QMarginsF(5, 5, 5, 5));
+  PrintLabel(label, *layout, 1, 0, preview, Quiet());
+  ASSERT_EQ(preview.PageCount(), 1);
+  const QImage page = preview.Page(0).convertToFormat(QImage::Format_RGB32);
+  const QImage kept(QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/print-preview/several-labels.png"));
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_TRUE(page == kept.convertToFormat(QImage::Format_RGB32));
 }
 
 namespace {
