@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <array>
 #include <QPainter>
 #include <cmath>
 
@@ -773,34 +774,65 @@ TEST(PrintPictures, EveryPassAndEveryJobPrintsThePictureTheSame) {
   EXPECT_FALSE(blank[0] == page);
 }
 
-// The preview's page of a sheet of several labels whose bleeds meet (two fronts side by side,
-// three cards in an L, two discs over each other), with their cut lines, is the page it has
-// always been: the picture kept beside the tests.
-TEST(PrintPreview, ASheetOfSeveralLabelsIsThePageItHasAlwaysBeen) {
+// The preview's page of a sheet of several labels is the page it has always been (the pictures
+// kept beside the tests): labels whose bleeds meet (two fronts side by side, three cards in an L,
+// two discs over each other) with solid cut lines, and backs and discs with dotted and dashed
+// lines, one of them cut by the page's edge.
+struct TKeptPage {
+  const char* file;
+  uint8_t cutStyle;
+  uint8_t foldStyle;
+  std::vector<std::array<double, 3>> labels;  // kind, left, top (inches)
+};
+
+class PrintPreviewPage : public ::testing::TestWithParam<TKeptPage> {};
+
+TEST_P(PrintPreviewPage, IsThePageItHasAlwaysBeen) {
+  const TKeptPage& c = GetParam();
   TCDLabel label;
   label.SetPrintOverEdge(true);
+  label.SetCutLineStyle(c.cutStyle);
+  label.SetFoldLineStyle(c.foldStyle);
   label.FFront->SetBackgroundColor(0x3050C0);
+  label.FBack->SetBackgroundColor(0x30A0C0);
   label.FBusinessCard->SetBackgroundColor(0x40A040);
   label.FDisc->SetBackgroundColor(0xC06020);
   auto layout = NewLayout();
   layout->SetPrinterPageSize(false);
   layout->SetCustomPageSize(16, 12);
-  Place(*layout, 1, 0.5, 0.5);
-  Place(*layout, 1, 0.5 + label.FFrontWidth, 0.5);
-  Place(*layout, 7, 10.5, 0.5);
-  Place(*layout, 7, 10.5 + label.FCardWidth, 0.5);
-  Place(*layout, 7, 10.5, 0.5 + label.FCardHeight);
-  Place(*layout, 4, 0.5, 6.0);
-  Place(*layout, 4, 0.5 + label.FDiscDiameter - 0.5, 6.3);
+  for (const auto& [kind, left, top] : c.labels) Place(*layout, static_cast<int>(kind), left, top);
   printer::TDevMode dm;
   TPreview preview(dm, QMarginsF(5, 5, 5, 5));
   PrintLabel(label, *layout, 1, 0, preview, Quiet());
   ASSERT_EQ(preview.PageCount(), 1);
   const QImage page = preview.Page(0).convertToFormat(QImage::Format_RGB32);
-  const QImage kept(QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/print-preview/several-labels.png"));
-  ASSERT_FALSE(kept.isNull());
-  EXPECT_TRUE(page == kept.convertToFormat(QImage::Format_RGB32));
+  const QImage kept(QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/print-preview/") + QString::fromLatin1(c.file));
+  ASSERT_FALSE(kept.isNull()) << c.file;
+  EXPECT_TRUE(page == kept.convertToFormat(QImage::Format_RGB32)) << c.file;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, PrintPreviewPage,
+    ::testing::Values(
+        TKeptPage{"several-labels.png", printer::lsSolid, printer::lsDash,
+                  {{1, 0.5, 0.5},
+                   {1, 0.5 + label_defaults::FrontWidth, 0.5},
+                   {7, 10.5, 0.5},
+                   {7, 10.5 + label_defaults::CardWidth, 0.5},
+                   {7, 10.5, 0.5 + label_defaults::CardHeight},
+                   {4, 0.5, 6.0},
+                   {4, 0.5 + label_defaults::DiscDiameter - 0.5, 6.3}}},
+        TKeptPage{"dashed-lines.png", printer::lsDashDot, printer::lsDot,
+                  {{3, 0.5, 0.5},
+                   {3, 0.5 + label_defaults::BackWidth, 0.5},
+                   {3, 12.0, 0.5},
+                   {4, 0.5, 6.0},
+                   {4, 5.5, 6.0},
+                   {4, 13.0, 7.0}}}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.')) == "several-labels" ? std::string("SeveralLabels") : std::string("DashedLines");
+    });
 
 namespace {
 
