@@ -270,6 +270,60 @@ TEST(BleedTrim, TouchingEqualNestedAndThreeInARow) {
   }
 }
 
+// Trimming against the placed pictures found by where they lie crops every picture as trimming
+// against the whole list does: a dense sheet of pictures of three sizes, some over each other,
+// some far off the sheet, with bleeds of their own, in pixels and in inches.
+TEST(BleedTrim, ThePlacedPicturesAroundOneTrimItAsTheWholeListDoes) {
+  constexpr int dpi = 96;
+  std::vector<TPlacedRect> list;
+  TPlacedRects indexed;
+  uint32_t seed = 7;
+  const auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  const QSize sizes[] = {{12, 12}, {468, 456}, {40, 900}};
+  int cropped = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const QSize size = sizes[next(3)];
+    const double bleed = next(4) * 0.0625;
+    int px = i % 40 * 11 + next(7) - 3;
+    int py = i / 40 * 11 + next(7) - 3;
+    if (i % 97 == 0) px += 100000;  // far off
+    QRect a(QPoint(next(3), next(3)), size);
+    QRect b = a;
+    int qx = px, qy = py;
+    TrimBleedPixels(px, py, a, dpi, list, bleed);
+    indexed.TrimPixels(qx, qy, b, dpi, bleed);
+    ASSERT_EQ(b, a) << i;
+    ASSERT_EQ(QPoint(qx, qy), QPoint(px, py)) << i;
+    cropped += a.size() != size ? 1 : 0;
+    if (i % 5 == 0) {
+      double x = i * 0.05, y = 1.0 + next(50) * 0.01;
+      double u = x, v = y;
+      QRect c(0, 0, 100, 60), d = c;
+      TrimBleed(x, y, c, dpi, list, 0.125);
+      indexed.Trim(u, v, d, dpi, 0.125);
+      ASSERT_EQ(d, c) << i;
+      ASSERT_DOUBLE_EQ(u, x) << i;
+      ASSERT_DOUBLE_EQ(v, y) << i;
+    }
+  }
+  ASSERT_EQ(indexed.Rects().size(), list.size());
+  EXPECT_GT(cropped, 100) << "the sheet is dense enough to crop many pictures";
+  // Forgetting the last pictures forgets them for the ones that follow.
+  indexed.Truncate(list.size() / 2);
+  list.resize(list.size() / 2);
+  for (int i = 0; i < 200; ++i) {
+    int px = next(440), py = next(400), qx = px, qy = py;
+    QRect a(0, 0, 30, 30), b = a;
+    TrimBleedPixels(px, py, a, dpi, list, 0.125);
+    indexed.TrimPixels(qx, qy, b, dpi, 0.125);
+    ASSERT_EQ(b, a) << i;
+    ASSERT_EQ(QPoint(qx, qy), QPoint(px, py)) << i;
+  }
+}
+
 TEST(BleedTrim, TwoFrontsWithBleedSideBySide) {
   TCDLabel label;
   label.SetPrintOverEdge(true);
