@@ -67,6 +67,14 @@ struct FieldsEditorTest : EditorFixture {
     for (int r = 0; r < f.RecordCount(); ++r) out << f.IsUsed(r);
     return out;
   }
+  // Loads the design's fields into the editor and shows it active, as the user has it; its grid.
+  QTableWidget* ShowActive(TfrmFieldsEditor& form) {
+    form.LoadFields(Fields());
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    return FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  }
   TCDText* AddText(const QString& text) {
     auto* t = new TCDText(doc->FLabel->GetSide(siFront));
     t->SetText(text);
@@ -541,11 +549,8 @@ TEST_P(FieldsEditorUsedRepaint, TheRecordsValuesTurnGreyOnScreenAtOnce) {
   const UsedRepaintCase& c = GetParam();
   Fill({"ARTIST", "ALBUM"}, {{"Ana Lind", "Harbour"}, {"The Quiet Hours", "Sunčani dani"}}, {false, c.usedBefore});
   TfrmFieldsEditor form;
-  form.LoadFields(Fields());
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  auto* grid = ShowActive(form);
+  ASSERT_TRUE(form.isActiveWindow());
   grid->setFocus();
   QApplication::processEvents();
   ASSERT_FALSE(grid->selectionModel()->isRowSelected(1, {})) << "a selected row shows no grey";
@@ -555,7 +560,7 @@ TEST_P(FieldsEditorUsedRepaint, TheRecordsValuesTurnGreyOnScreenAtOnce) {
   ASSERT_EQ(form.IsUsed(1), !c.usedBefore);
   for (int column : {2, 3}) {
     const QImage shown = CellOnScreen(grid, 1, column);
-    EXPECT_EQ(shown, CellDrawn(grid, 1, column)) << "column " << column;
+    EXPECT_TRUE(shown == CellDrawn(grid, 1, column)) << "column " << column << ": as drawn afresh";
     const int after = DarkestGrey(shown);
     const int was = before[column - 2];
     if (c.usedBefore)
@@ -601,11 +606,8 @@ TEST_F(FieldsEditorTest, TheActiveCellIsBoldAndLoadedColumnsAre200Wide) {
 // hold (which it could not read back): they are refused with a message, as a paste is.
 TEST_F(FieldsEditorTest, RowsAndFieldsBeyondWhatADesignHoldsAreRefused) {
   TfrmFieldsEditor form;
-  form.LoadFields(Fields());
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  auto* grid = ShowActive(form);
+  ASSERT_TRUE(form.isActiveWindow());
   auto* spin = FindByName<QSpinBox>(&form, "SpinEdit1");
   const int rowsAtMost = int(TCustomFields::kMaxCells / TCustomFields::kMaxFieldCount);  // 40
   spin->setFocus();
