@@ -7,10 +7,11 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QScreen>
-#include <algorithm>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/lang/lang.h"
 
@@ -193,6 +194,7 @@ std::optional<QString> TChooser::Text(QWidget* parent, const QString& title, con
   // As wide as the title, the prompt and the proposed text need (the prompt's own size holds
   // the prompt), within two thirds of the screen.
   dialog.adjustSize();
+  if (dialog.layout()) dialog.layout()->activate();
   int width = std::max(dialog.width(), TitleBarWidth(title));
   if (const auto* edit = dialog.findChild<QLineEdit*>()) {
     const int textRoom = edit->fontMetrics().horizontalAdvance(value) + 2 * edit->fontMetrics().averageCharWidth();

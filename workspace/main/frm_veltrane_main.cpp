@@ -1218,7 +1218,11 @@ void TfrmVeltraneMain::AWebLinkExecute(QAction* Sender) {
 }
 
 void TfrmVeltraneMain::ALabelPropertiesExecute(QAction*) {
-  if (TfrmDoc* doc = GetActiveDocument(); doc && ExecuteLabelProperties(*doc, this)) RefreshPartCommands();
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  if (ExecuteLabelProperties(*doc, this)) RefreshPartCommands();
+  // Its print dialog may have made, imported, renamed or deleted layouts.
+  if (FToolbox) FToolbox->RefreshPrintLayouts();
 }
 
 void TfrmVeltraneMain::ACustomFieldsExecute(QAction*) {
