@@ -470,6 +470,9 @@ void TPrintLayoutForm::ApplyCompactMode() {
     resize(width(), std::max(FFullHeight, minimumSizeHint().height()));
     FFullHeight = 0;
   }
+  // The list is of another height now: the selected layout stays in view.
+  if (const QList<QTreeWidgetItem*> rows = LayoutsLB->selectedItems(); !rows.isEmpty())
+    LayoutsLB->scrollToItem(rows.first());
   if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
     const QRect area = owner->geometry();
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);

@@ -1146,15 +1146,12 @@ void TfrmVeltraneMain::ShowZoom(int percent) {
 void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
-  const bool dimensionsOnly = Sender && Sender->objectName() == QLatin1String("AGetDimFromLayout");
-  QVector<TPlacedSize> sizes;
-  const bool chosen = ExecutePrintDialog(
-      *doc, dimensionsOnly, {MainText(maintext::kOk), MainText(maintext::kCancel)}, this, &sizes);
+  if (Sender && Sender->objectName() == QLatin1String("AGetDimFromLayout"))
+    ExecuteGetDimFromLayout(*doc, MainText(maintext::kOk), MainText(maintext::kCancel), this);
+  else
+    ExecutePrintDialog(*doc, false, {}, this);
   // Layouts made, imported, renamed or deleted in the dialog are listed in the toolbox at once.
   if (FToolbox) FToolbox->RefreshPrintLayouts();
-  if (!chosen || !dimensionsOnly) return;
-  TDocEdit edit(*doc, TDocChange::Sizes);
-  doccmd::ApplyLayoutSizes(edit, sizes);
 }
 
 // ---- smaller commands -------------------------------------------------------------------------
@@ -1226,7 +1223,11 @@ void TfrmVeltraneMain::AWebLinkExecute(QAction* Sender) {
 }
 
 void TfrmVeltraneMain::ALabelPropertiesExecute(QAction*) {
-  if (TfrmDoc* doc = GetActiveDocument(); doc && ExecuteLabelProperties(*doc, this)) RefreshPartCommands();
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  if (ExecuteLabelProperties(*doc, this)) RefreshPartCommands();
+  // Its print dialog may have made, imported, renamed or deleted layouts.
+  if (FToolbox) FToolbox->RefreshPrintLayouts();
 }
 
 void TfrmVeltraneMain::ACustomFieldsExecute(QAction*) {
