@@ -18,20 +18,14 @@
 #include "platform/imaging/dib_graphic.h"
 #include "layout_test_util.h"
 #include "printing/label_print.h"
+#include "print_settings_host.h"
 #include "recording_device.h"
 
 using printtest::TFakeProgress;
+using printtest::TPrintSettingsHost;
 using printtest::TRecordingDevice;
 
 namespace {
-
-class TSettingsHost : public TLabelHost {
- public:
-  bool BoolSetting(const QString& name, bool fallback) const override {
-    return flags.contains(name) ? flags.value(name) : fallback;
-  }
-  QMap<QString, bool> flags;
-};
 
 std::unique_ptr<TPrintLayout> NewLayout() {
   return TPrintLayout::CreateNew(QStringLiteral("Test"), 1, 0, layouttest::DefaultKinds());
@@ -131,6 +125,7 @@ TEST(PrintPositions, TheDiscIsDrawnFirstAndOneRenderingServesEveryFront) {
 }
 
 TEST(PrintPositions, ABookletSpreadIsCentredOnTheSheetAndInThePreview) {
+  TPrintSettingsHost oneSide;
   TCDLabel label;
   label.FBooklet->AddPage();  // two pages: one sheet, four steps
   auto layout = NewLayout();
@@ -338,6 +333,7 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
 }
 
 TEST(PrintCopies, TheDocumentHearsOfThePassesOnlyOnceItsCurrentPartIsBack) {
+  TPrintSettingsHost oneSide;
   // The design shows its front; the layout prints only its disc and its booklet.
   TCDLabel label;
   label.SetCurrentSide(0);
@@ -428,9 +424,8 @@ TEST(BookletOrder, FoldingOrderOnOneOrBothSides) {
 }
 
 TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintPageNumbers"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
   label.FBooklet->SetPageIndex(3);
@@ -449,9 +444,8 @@ TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
 }
 
 TEST(BookletPrint, BothSidesIsTwoJobsWithTheFlipQuestionBetween) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintBothSides"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
   auto layout = NewLayout();
@@ -573,9 +567,8 @@ TEST(CutLines, DiscRingsAreLeftOffPaperWithBleedButShownInThePreview) {
 }
 
 TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintPageNumbers"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   label.SetCutLineStyle(5);
   label.FBooklet->AddPage();
@@ -591,6 +584,7 @@ TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
 }
 
 TEST(CutLines, ABookletSpreadLeavesOutItsInnerEdge) {
+  TPrintSettingsHost oneSide;
   TCDLabel label;
   label.FBooklet->AddPage();
   label.SetFoldLineStyle(5);
