@@ -19,15 +19,12 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
 #include "services/web_pages.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -196,14 +193,14 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
 
   wupd->Options = TmxWebUpdate::uoRunUpdate | TmxWebUpdate::uoOverwrite;
   // The settings' proxy where one is set; otherwise the environment's.
-  if (FSettings.GetFlag(names::kUseProxy) &&
-      !FSettings.GetString(names::kProxyServer).trimmed().isEmpty()) {
-    wupd->ProxyHost = FSettings.GetString(names::kProxyServer).trimmed();
-    wupd->ProxyPort = quint16(std::clamp(FSettings.GetInt(names::kProxyPort), 0, 65535));
+  if (settings::Get<settings::UseProxy>(FSettings) &&
+      !settings::Get<settings::ProxyServer>(FSettings).trimmed().isEmpty()) {
+    wupd->ProxyHost = settings::Get<settings::ProxyServer>(FSettings).trimmed();
+    wupd->ProxyPort = quint16(std::clamp(settings::Get<settings::ProxyPort>(FSettings), 0, 65535));
   }
   wupd->DownloadFolder = shell::UserDataFolder() + QStringLiteral("Update");
   wupd->OnBeforeGetInfo = [this] {
-    FSettings.SetValue(names::kLastAutoCheck, DateTimeToDays(QDateTime::currentDateTime()));
+    settings::Set<settings::LastAutoCheck>(FSettings, DateTimeToDays(QDateTime::currentDateTime()));
   };
   wupd->OnUpdateAvailable = [this](const QString& a, const QString& n, bool& can) {
     wupdUpdateAvailable(a, n, can);

@@ -14,9 +14,6 @@
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
 #include "printing/ui/print_command.h"
-#include "core/settings/setting_names.h"
-
-namespace names = settings::names;
 
 namespace printdlg {
 
@@ -180,10 +177,11 @@ void TLayoutFiles::ImportUrl() {
   if (url.isEmpty()) return;
   TLayoutDownloadOptions options;
   options.referrer = QGuiApplication::applicationDisplayName();
-  if (const TRegistryCenter* store = GetSettings(); store && StoredFlag(names::kUseProxy, false)) {
+  if (const TRegistryCenter* store = GetSettings();
+      store && settings::Get<settings::UseProxy>(store->Values())) {
     options.useProxy = true;
-    options.proxyServer = store->Values().GetString(QString::fromLatin1(names::kProxyServer));
-    options.proxyPort = store->Values().GetInt(QString::fromLatin1(names::kProxyPort));
+    options.proxyServer = settings::Get<settings::ProxyServer>(store->Values());
+    options.proxyPort = settings::Get<settings::ProxyPort>(store->Values());
   }
   // The windows keep painting during the transfer; the progress window offers Cancel and the
   // dialog's commands wait meanwhile. Closing the dialog ends the transfer too.
