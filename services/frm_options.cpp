@@ -534,7 +534,7 @@ void TfrmOptions::StoreSettings() {
   settings::Set<settings::DefaultZoom>(values, ZoomSettingOfIndex(CB_Zoom->currentIndex()));
   FChangedPages.clear();
   RefreshPageList();
-  if (ApplyToDesigns) ApplyToDesigns();
+  FSettings.NotifyChanged();
 }
 
 void TfrmOptions::ShowPage(int page) {
@@ -683,10 +683,8 @@ void TfrmOptions::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool ExecuteOptions(int page, TRegistryCenter& settings, std::function<void()> applyToDesigns,
-                    QWidget* parent) {
+bool ExecuteOptions(int page, TRegistryCenter& settings, QWidget* parent) {
   TfrmOptions dlg(settings, parent);
-  dlg.ApplyToDesigns = std::move(applyToDesigns);
   dlg.ShowPage(page);
   return RunModal(dlg) == QDialog::Accepted;
 }

@@ -10,6 +10,7 @@
 #include "platform/registry/registry_store.h"
 
 #include <QList>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -174,6 +175,14 @@ struct TFormPosition {
 // to the first screen. Without screens it is left as it is.
 TFormPosition KeepOnScreen(const TFormPosition& position, const QList<QRect>& screens);
 
+// The notice that stored settings changed and take effect at once (Options' OK and Apply send
+// it): the main window and every open design subscribe to Changed.
+class TSettingsNotice : public QObject {
+  Q_OBJECT
+ signals:
+  void Changed();
+};
+
 class TRegistryCenter {
  public:
   static constexpr char kGenericKey[] = "\\SOFTWARE\\MyCompanyName\\MyProductName";
@@ -240,6 +249,11 @@ class TRegistryCenter {
   // Key + SubKey as a store key path.
   QString KeyPath(const QString& subKey = {}) const;
 
+  // Subscribers of the "settings changed" notice.
+  TSettingsNotice& Notice() { return notice_; }
+  // Tells the subscribers that stored settings changed.
+  void NotifyChanged() { emit notice_.Changed(); }
+
  private:
   bool HasStore() const { return rootKey_ == RC_HKEY_CURRENT_USER; }
   void SaveStore();
@@ -249,6 +263,7 @@ class TRegistryCenter {
   TKeyValues values_;
   QString storeFile_;
   mutable std::shared_ptr<registry::Store> store_;
+  TSettingsNotice notice_;
 };
 
 // The program's settings: the table of setting_table.h in the store, and typed access to it.

@@ -320,6 +320,13 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   FSink = std::make_unique<TSink>(*this);
   FController = std::make_unique<TCanvasController>(*FLabel, *FSink);
   ApplyLabelSettings();
+  // Settings stored by Options take effect in the design at once.
+  if (TRegistryCenter* store = GetSettings())
+    connect(&store->Notice(), &TSettingsNotice::Changed, this, [this] {
+      ApplyDisplaySettings();
+      ApplyLabelSettings();
+      RedrawCurrentPart();
+    });
 
   PaintBox1->SetPicture(FBuffer.get());
   PaintBox1->SetPaintBlocked([this] { return FLabel && FLabel->FPrinting; });

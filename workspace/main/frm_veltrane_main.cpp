@@ -180,6 +180,10 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   settings::SetupProgramSettings(*FRC);
   FRC->LoadValues();
   FPreviousSettings = SetSettings(FRC.get());
+  // Settings stored by Options take effect at once: here the size toolbar's steps (the open
+  // designs subscribe themselves).
+  connect(&FRC->Notice(), &TSettingsNotice::Changed, this,
+          &TfrmVeltraneMain::UpdateSizeIncrements);
   FLabelHost = std::make_unique<TDocLabelHost>(*this);
   FPreviousLabelHost = SetLabelHost(FLabelHost.get());
 
@@ -1158,15 +1162,7 @@ void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
 void TfrmVeltraneMain::APrintSetupExecute(QAction*) { ExecutePrinterSetup(this); }
 
 void TfrmVeltraneMain::AConfigExecute(QAction*) {
-  ExecuteOptions(0, *FRC, [this] {
-    // The stored settings take effect in every open design at once.
-    for (TfrmDoc* doc : FDocuments) {
-      doc->ApplyDisplaySettings();
-      doc->ApplyLabelSettings();
-      doc->RedrawCurrentPart();
-    }
-    UpdateSizeIncrements();
-  }, this);
+  ExecuteOptions(0, *FRC, this);
 }
 
 void TfrmVeltraneMain::SetLanguage(const QString& name) {
