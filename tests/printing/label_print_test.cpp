@@ -20,6 +20,7 @@
 #include "printing/label_print.h"
 #include "print_settings_host.h"
 #include "recording_device.h"
+#include "tests/support/scoped_program_settings.h"
 
 using printtest::TFakeProgress;
 using printtest::TPrintSettingsHost;
@@ -421,6 +422,29 @@ TEST(BookletOrder, FoldingOrderOnOneOrBothSides) {
   for (const Case& c : cases)
     EXPECT_EQ(BookletPageOrder(c.pages, c.copies, c.both, c.reverse), c.order)
         << c.pages << " pages, both " << c.both << ", reverse " << c.reverse;
+}
+
+// Without a settings store the print routine follows the same settings as from a fresh store:
+// no read has a default of its own.
+TEST(BookletPrint, WithoutAStoreTheSettingsAreThoseOfAFreshStore) {
+  TCDLabel label;
+  for (int i = 1; i < 4; ++i) label.FBooklet->AddPage();
+  auto layout = NewLayout();
+  Place(*layout, 6, 1, 1);
+  const auto printed = [&] {
+    TRecordingDevice dev;
+    int flips = 0;
+    TPrintContext ctx = Quiet();
+    ctx.AskFlipPages = [&](const QString&) { return ++flips > 0; };
+    PrintLabel(label, *layout, 1, 0, dev, ctx);
+    QStringList numbers;
+    for (const auto& t : dev.texts) numbers << t.Text;
+    return std::tuple{dev.events.join(' ').toStdString(), flips, numbers.join(' ').toStdString()};
+  };
+  ASSERT_EQ(GetSettings(), nullptr);
+  const auto bare = printed();
+  testsupport::ScopedProgramSettings fresh;
+  EXPECT_EQ(printed(), bare);
 }
 
 TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
