@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
 
   ShotOfModal(QStringLiteral("dialog_first_start_question"), [&] {
     settings::Set<settings::FirstStart>(window.RC().Values(), true);
-    settings::Set<settings::Language>(window.RC().Values(), QStringLiteral("English"));  // chosen already
+    // The language is chosen already.
+    settings::Set<settings::Language>(window.RC().Values(), QStringLiteral("English"));
     window.Timer1Timer();
   });
   ShotOfModal(QStringLiteral("dialog_missing_file"), [&] {

@@ -589,24 +589,26 @@ TKeyValue* ItemOf(const TKeyValues& values, TSettingId id) {
   return values.FindValue(QLatin1String(row.name));
 }
 
+// The current value converted, else the default converted.
+template <class T>
+T ReadAs(const TKeyValues& values, TSettingId id, std::optional<T> (*convert)(const QVariant&)) {
+  const QVariant& fallback = Row(id).storedDefault;
+  const TKeyValue* item = ItemOf(values, id);
+  return convert(item ? item->Value() : fallback).value_or(convert(fallback).value_or(T{}));
+}
+
 }  // namespace
 
 int32_t ReadInt(const TKeyValues& values, TSettingId id) {
-  const TKeyValue* item = ItemOf(values, id);
-  const QVariant& value = item ? item->Value() : Row(id).storedDefault;
-  return VariantToInt32(value).value_or(VariantToInt32(Row(id).storedDefault).value_or(0));
+  return ReadAs<int32_t>(values, id, VariantToInt32);
 }
 
 bool ReadFlag(const TKeyValues& values, TSettingId id) {
-  const TKeyValue* item = ItemOf(values, id);
-  const QVariant& value = item ? item->Value() : Row(id).storedDefault;
-  return VariantToBool(value).value_or(VariantToBool(Row(id).storedDefault).value_or(false));
+  return ReadAs<bool>(values, id, VariantToBool);
 }
 
 double ReadFloat(const TKeyValues& values, TSettingId id) {
-  const TKeyValue* item = ItemOf(values, id);
-  const QVariant& value = item ? item->Value() : Row(id).storedDefault;
-  return VariantToDouble(value).value_or(VariantToDouble(Row(id).storedDefault).value_or(0.0));
+  return ReadAs<double>(values, id, VariantToDouble);
 }
 
 QString ReadString(const TKeyValues& values, TSettingId id) {

@@ -16,9 +16,9 @@ QString Folder(const char* folder) {
 }
 
 const std::vector<TSettingRow>& Rows() {
-#define QUILLORA_SETTING_ROW(name, type, value, folder)                                  \
-  TSettingRow{TSettingId::name, #name, TSettingType::type,                               \
-              StoredDefault(TSettingType::type, QVariant::fromValue(settings::name::Default())), \
+#define QUILLORA_SETTING_ROW(name, type, value, folder)                               \
+  TSettingRow{TSettingId::name, #name, TSettingType::type,                            \
+              StoredDefault(TSettingType::type, QVariant::fromValue(name::Default())), \
               Folder(folder)},
   static const std::vector<TSettingRow> rows = {QUILLORA_SETTINGS(QUILLORA_SETTING_ROW)};
 #undef QUILLORA_SETTING_ROW

@@ -572,7 +572,8 @@ bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
   if (!EditLabelProperties(label, label.FCurrentSide, parent ? parent : doc.DialogParent())) return false;
   // OK without a change (up to the rounding of a unit there and back) takes no undo step.
   const TPreset after = PresetFromLabel(label);
-  bool changed = !settings::Get<settings::AllowMoveOutside>(LabelHost()) && MoveObjectsInside(label);
+  bool changed =
+      !settings::Get<settings::AllowMoveOutside>(LabelHost()) && MoveObjectsInside(label);
   for (int e = 0; e < kEntryCount; ++e) {
     const TPresetEntry& a = before.Entries[static_cast<size_t>(e)];
     const TPresetEntry& b = after.Entries[static_cast<size_t>(e)];

@@ -397,7 +397,8 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   // The place and size it had when it was last closed, else centred on the screen.
   if (TRegistryCenter* rc = GetSettings()) {
     const TKeyValues& v = rc->Values();
-    const int w = settings::Get<settings::PicDlgWidth>(v), h = settings::Get<settings::PicDlgHeight>(v);
+    const int w = settings::Get<settings::PicDlgWidth>(v);
+    const int h = settings::Get<settings::PicDlgHeight>(v);
     if (w != 0 && h != 0) resize(std::max({w, 420, toolbarWidth}), std::max(h, 220));
     if (settings::Get<settings::PicDlgLeft>(v) != 0)
       move(settings::Get<settings::PicDlgLeft>(v), settings::Get<settings::PicDlgTop>(v));
