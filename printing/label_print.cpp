@@ -24,9 +24,6 @@
 #include "platform/lang/lang.h"
 #include "platform/printer/dev_mode.h"
 #include "platform/printer/printer.h"
-#include "core/settings/setting_names.h"
-
-namespace names = settings::names;
 
 using printer::TLineStyle;
 
@@ -322,8 +319,8 @@ void TLabelPrintJob::Run() {
     int steps = static_cast<int>(entries_.size()) * passes;
     if (booklet_) {
       const bool bothSides =
-          !preview_ && LabelHost().BoolSetting(QString::fromLatin1(names::kPrintBothSides), false);
-      const bool reverse = LabelHost().BoolSetting(QString::fromLatin1(names::kPrintReverse), false);
+          !preview_ && settings::Get<settings::PrintBothSides>(LabelHost());
+      const bool reverse = settings::Get<settings::PrintReverse>(LabelHost());
       if (bothSides) {
         // Both jobs hold every copy already; the passes would repeat the question.
         order = BookletPageOrder(label_.FBooklet->PageCount(), passes, true, reverse);
@@ -353,7 +350,7 @@ void TLabelPrintJob::Run() {
 
       if (entry.Kind == kKindBooklet && p < static_cast<int>(order.size()) - 1) {
         const bool bothSides =
-            !preview_ && LabelHost().BoolSetting(QString::fromLatin1(names::kPrintBothSides), false);
+            !preview_ && settings::Get<settings::PrintBothSides>(LabelHost());
         if (bothSides && p + 1 == static_cast<int>(order.size()) / 2) {
           if (!EndJob()) break;
           const QString question = LabelHost().CommonString(14) + "\r" + LabelHost().CommonString(16);
@@ -781,7 +778,7 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
   path.lineTo(-1, -1);
   device_.DrawOutlineAt(path, style, Moved(entry.Positions, b));
   if (booklet && !filler &&
-      LabelHost().BoolSetting(QString::fromLatin1(names::kPrintPageNumbers), false)) {
+      settings::Get<settings::PrintPageNumbers>(LabelHost())) {
     const QString text = QString::number(label_.FBooklet->FPageIndex + 1);
     const QSize extent = device_.TextExtent(text, 10);
     const int capital = device_.TextExtent(QStringLiteral("X"), 10).height();

@@ -20,21 +20,16 @@
 #include "platform/imaging/dib_graphic.h"
 #include "layout_test_util.h"
 #include "printing/label_print.h"
+#include "print_settings_host.h"
 #include "printing/preview.h"
 #include "recording_device.h"
+#include "tests/support/scoped_program_settings.h"
 
 using printtest::TFakeProgress;
+using printtest::TPrintSettingsHost;
 using printtest::TRecordingDevice;
 
 namespace {
-
-class TSettingsHost : public TLabelHost {
- public:
-  bool BoolSetting(const QString& name, bool fallback) const override {
-    return flags.contains(name) ? flags.value(name) : fallback;
-  }
-  QMap<QString, bool> flags;
-};
 
 std::unique_ptr<TPrintLayout> NewLayout() {
   return TPrintLayout::CreateNew(QStringLiteral("Test"), 1, 0, layouttest::DefaultKinds());
@@ -134,6 +129,7 @@ TEST(PrintPositions, TheDiscIsDrawnFirstAndOneRenderingServesEveryFront) {
 }
 
 TEST(PrintPositions, ABookletSpreadIsCentredOnTheSheetAndInThePreview) {
+  TPrintSettingsHost oneSide;
   TCDLabel label;
   label.FBooklet->AddPage();  // two pages: one sheet, four steps
   auto layout = NewLayout();
@@ -395,6 +391,7 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
 }
 
 TEST(PrintCopies, TheDocumentHearsOfThePassesOnlyOnceItsCurrentPartIsBack) {
+  TPrintSettingsHost oneSide;
   // The design shows its front; the layout prints only its disc and its booklet.
   TCDLabel label;
   label.SetCurrentSide(0);
@@ -484,10 +481,32 @@ TEST(BookletOrder, FoldingOrderOnOneOrBothSides) {
         << c.pages << " pages, both " << c.both << ", reverse " << c.reverse;
 }
 
+// Without a settings store the print routine follows the same settings as from a fresh store:
+// no read has a default of its own.
+TEST(BookletPrint, WithoutAStoreTheSettingsAreThoseOfAFreshStore) {
+  TCDLabel label;
+  for (int i = 1; i < 4; ++i) label.FBooklet->AddPage();
+  auto layout = NewLayout();
+  Place(*layout, 6, 1, 1);
+  const auto printed = [&] {
+    TRecordingDevice dev;
+    int flips = 0;
+    TPrintContext ctx = Quiet();
+    ctx.AskFlipPages = [&](const QString&) { return ++flips > 0; };
+    PrintLabel(label, *layout, 1, 0, dev, ctx);
+    QStringList numbers;
+    for (const auto& t : dev.texts) numbers << t.Text;
+    return std::tuple{dev.events.join(' ').toStdString(), flips, numbers.join(' ').toStdString()};
+  };
+  ASSERT_EQ(GetSettings(), nullptr);
+  const auto bare = printed();
+  testsupport::ScopedProgramSettings fresh;
+  EXPECT_EQ(printed(), bare);
+}
+
 TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintPageNumbers"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
   label.FBooklet->SetPageIndex(3);
@@ -506,9 +525,8 @@ TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
 }
 
 TEST(BookletPrint, BothSidesIsTwoJobsWithTheFlipQuestionBetween) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintBothSides"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
   auto layout = NewLayout();
@@ -630,9 +648,8 @@ TEST(CutLines, DiscRingsAreLeftOffPaperWithBleedButShownInThePreview) {
 }
 
 TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintPageNumbers"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   label.SetCutLineStyle(5);
   label.FBooklet->AddPage();
@@ -648,6 +665,7 @@ TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
 }
 
 TEST(CutLines, ABookletSpreadLeavesOutItsInnerEdge) {
+  TPrintSettingsHost oneSide;
   TCDLabel label;
   label.FBooklet->AddPage();
   label.SetFoldLineStyle(5);

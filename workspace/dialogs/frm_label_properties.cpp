@@ -23,7 +23,6 @@
 #include "core/document/cd_side.h"
 #include "core/document/label_host.h"
 #include "core/objects/cd_object.h"
-#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "printing/label_layout.h"
@@ -31,8 +30,6 @@
 #include "printing/ui/print_command.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-
-namespace names = settings::names;
 
 using namespace labelprops;
 
@@ -576,7 +573,8 @@ bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
     return false;
   // OK without a change (up to the rounding of a unit there and back) takes no undo step.
   const TPreset after = PresetFromLabel(label);
-  bool changed = !LabelHost().BoolSetting(names::kAllowMoveOutside, true) && MoveObjectsInside(label);
+  bool changed =
+      !settings::Get<settings::AllowMoveOutside>(LabelHost()) && MoveObjectsInside(label);
   for (int e = 0; e < kEntryCount; ++e) {
     const TPresetEntry& a = before.Entries[static_cast<size_t>(e)];
     const TPresetEntry& b = after.Entries[static_cast<size_t>(e)];
