@@ -19,7 +19,6 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
@@ -27,8 +26,6 @@
 #include "platform/shell/folders.h"
 #include "services/version.h"
 #include "services/web_pages.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -198,7 +195,7 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
   wupd->Proxy = settings::WebProxy(FSettings, settings::TWithoutProxy::EnvironmentProxy);
   wupd->DownloadFolder = shell::UserDataFolder() + QStringLiteral("Update");
   wupd->OnBeforeGetInfo = [this] {
-    FSettings.SetValue(names::kLastAutoCheck, DateTimeToDays(QDateTime::currentDateTime()));
+    settings::Set<settings::LastAutoCheck>(FSettings, DateTimeToDays(QDateTime::currentDateTime()));
   };
   wupd->OnUpdateAvailable = [this](const QString& a, const QString& n, bool& can) {
     wupdUpdateAvailable(a, n, can);

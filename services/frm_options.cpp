@@ -501,8 +501,8 @@ void TfrmOptions::LoadSettings() {
   TKeyValues& values = FSettings.Values();
   LoadSettingControls(this, kSettingControls,
                       [&values](const QString& n) { return values.TypedValue(n); });
-  CB_Zoom->setCurrentIndex(ZoomIndexOfSetting(values.GetInt(names::kDefaultZoom)));
-  FBackColor = canvas::ToQColor(static_cast<TColor>(values.GetInt(names::kBackColor)));
+  CB_Zoom->setCurrentIndex(ZoomIndexOfSetting(settings::Get<settings::DefaultZoom>(values)));
+  FBackColor = canvas::ToQColor(static_cast<TColor>(settings::Get<settings::BackColor>(values)));
   PaintSwatch();
   TFontRecord rec;
   const auto bytes = FSettings.ReadBinary(QString(), names::kDefaultTextFont, TFontRecord::kSize);
@@ -526,15 +526,15 @@ void TfrmOptions::LoadSettings() {
 
 void TfrmOptions::StoreSettings() {
   TKeyValues& values = FSettings.Values();
-  values.SetValue(names::kBackColor, static_cast<int>(canvas::FromQColor(FBackColor)));
+  settings::Set<settings::BackColor>(values, static_cast<int>(canvas::FromQColor(FBackColor)));
   FSettings.WriteBinary(QString(), names::kDefaultTextFont, Panel2->property("fontRecord").toByteArray());
   StoreSettingControls(this, kSettingControls,
                        [&values](const QString& n) { return values.TypedValue(n); },
                        [&values](const QString& n, const QVariant& v) { return values.SetTypedValue(n, v); });
-  values.SetValue(names::kDefaultZoom, ZoomSettingOfIndex(CB_Zoom->currentIndex()));
+  settings::Set<settings::DefaultZoom>(values, ZoomSettingOfIndex(CB_Zoom->currentIndex()));
   FChangedPages.clear();
   RefreshPageList();
-  if (ApplyToDesigns) ApplyToDesigns();
+  FSettings.NotifyChanged();
 }
 
 void TfrmOptions::ShowPage(int page) {
@@ -694,10 +694,8 @@ void TfrmOptions::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool ExecuteOptions(int page, TRegistryCenter& settings, std::function<void()> applyToDesigns,
-                    QWidget* parent) {
+bool ExecuteOptions(int page, TRegistryCenter& settings, QWidget* parent) {
   TfrmOptions dlg(settings, parent);
-  dlg.ApplyToDesigns = std::move(applyToDesigns);
   dlg.ShowPage(page);
   return RunModal(dlg) == QDialog::Accepted;
 }

@@ -14,10 +14,7 @@
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/lang/lang.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -377,6 +374,6 @@ TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* posi
 }
 
 void ResetAllTutorials(TKeyValues& settings) {
-  settings.SetValue(names::kTutStart, true);
-  settings.SetValue(names::kTutPrint, true);
+  settings::Set<settings::TutStart>(settings, true);
+  settings::Set<settings::TutPrint>(settings, true);
 }

@@ -13,7 +13,6 @@
 #include "core/document/label_host.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "disc/cd_audio.h"
 #include "disc/cddb.h"
 #include "disc/contents_text.h"
@@ -43,8 +42,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
-
-namespace names = settings::names;
 
 namespace {
 
@@ -742,7 +739,7 @@ bool TfrmFileList::ReadInto(core::TFileList& list) {
   const QString drive = FDrive;
   // An audio CD has no folder: it is asked of the disc in the device or the disc image.
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
-  if (audio && LabelHost().BoolSetting(names::kEnabled, true)) {
+  if (audio && settings::Get<settings::Enabled>(LabelHost())) {
     QStringList lines;
     const bool found = CDDBLookup(lines, StoredCddbSettings(drive), this);
     if (!found || lines.isEmpty()) return false;
@@ -770,8 +767,7 @@ bool TfrmFileList::AReadDriveExecute() {
   int maxLevels = SpinEdit1->Value();
   if (!SelectDrive(drive, onlyFolders, maxLevels, this)) return false;
   FDrive = drive;
-  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(names::kCDDrive))
-    store->Values().SetValue(names::kCDDrive, drive);
+  settings::Set<settings::CDDrive>(GetSettings(), drive);
   CheckBox1->setChecked(onlyFolders);
   SpinEdit1->SetValue(std::clamp(maxLevels, 0, int(TfrmSelectDrive::kMaxLevels)));
   // The list read goes into the tree only: the design takes it on Apply or OK.

@@ -4,12 +4,17 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/lang/lang.h"
 
@@ -208,12 +213,35 @@ std::optional<QFont> TChooser::Font(QWidget* parent, const QFont& start) {
   return chosen;
 }
 
+int TitleBarWidth(const QString& title) {
+  // The window's icon and its three buttons take about as much room on common desktops.
+  constexpr int kIconAndButtons = 160;
+  const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+  return metrics.horizontalAdvance(title) + kIconAndButtons;
+}
+
 std::optional<QString> TChooser::Text(QWidget* parent, const QString& title, const QString& prompt,
                                       const QString& value) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  QInputDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("TextPrompt"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(value);
+  // As wide as the title, the prompt and the proposed text need (the prompt's own size holds
+  // the prompt), within two thirds of the screen.
+  dialog.adjustSize();
+  if (dialog.layout()) dialog.layout()->activate();
+  int width = std::max(dialog.width(), TitleBarWidth(title));
+  if (const auto* edit = dialog.findChild<QLineEdit*>()) {
+    const int textRoom = edit->fontMetrics().horizontalAdvance(value) + 2 * edit->fontMetrics().averageCharWidth();
+    width = std::max(width, dialog.width() - edit->width() + textRoom);
+  }
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    width = std::min(width, std::max(dialog.width(), screen->availableGeometry().width() * 2 / 3));
+  dialog.resize(width, dialog.height());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 TChooser& Chooser() {

@@ -8,15 +8,12 @@
 
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/http/http_client.h"
 #include "printing/layout_exchange.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
-#include "core/settings/setting_names.h"
-#include "core/settings/web_proxy.h"
-
-namespace names = settings::names;
 
 namespace printdlg {
 

@@ -21,9 +21,6 @@
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
 #include "printing/ui/print_jobs.h"
-#include "core/settings/setting_names.h"
-
-namespace names = settings::names;
 
 using namespace printdlg;
 
@@ -43,7 +40,7 @@ void PreparePrintForm(TPrintLayoutForm& form, TDocContext& doc, const QString& l
     form.SetKindPicture(kind, thumbnail);
   }
   if (const TRegistryCenter* store = GetSettings())
-    form.SetLastLayoutName(store->Values().GetString(QString::fromLatin1(names::kLastPrintLayout)));
+    form.SetLastLayoutName(settings::Get<settings::LastPrintLayout>(store->Values()));
   form.LoadLayouts(layoutsFolder);
   QApplication::restoreOverrideCursor();
 }
@@ -80,12 +77,12 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
   }
   {
     TPrintLayoutForm form(doc, parent);
-    form.SetCompact(StoredFlag(names::kShowSimplePrint, false));
+    form.SetCompact(settings::Get<settings::ShowSimplePrint>(GetSettings()));
     PreparePrintForm(form, doc);
     if (dimensionsOnly) form.SetDimensionsOnly(texts.Ok, texts.Cancel);
     if (RunModal(form) == QDialog::Accepted && form.SelectedLayout()) {
       TPrintLayout* layout = form.SelectedLayout();
-      StoreSetting(names::kLastPrintLayout, layout->FName);
+      settings::Set<settings::LastPrintLayout>(GetSettings(), layout->FName);
       if (dimensionsOnly) {
         if (sizes) {
           sizes->clear();
@@ -96,7 +93,7 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
         done = PrintFromForm(form, doc);
       }
     }
-    StoreSetting(names::kShowSimplePrint, form.Compact());
+    settings::Set<settings::ShowSimplePrint>(GetSettings(), form.Compact());
   }
   doc.RedrawCurrentPart();
   return done;

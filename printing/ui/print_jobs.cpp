@@ -6,7 +6,6 @@
 
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
-#include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lightscribe/lightscribe.h"
 #include "platform/printer/printer.h"
@@ -17,18 +16,6 @@
 #include "printing/ui/frm_progress.h"
 
 namespace printdlg {
-
-bool StoredFlag(const char* name, bool fallback) {
-  const TRegistryCenter* store = GetSettings();
-  if (!store) return fallback;
-  QVariant v;
-  if (!store->Values().GetValue(QString::fromLatin1(name), v)) return fallback;
-  return store->Values().GetFlag(QString::fromLatin1(name));
-}
-
-void StoreSetting(const char* name, const QVariant& value) {
-  if (TRegistryCenter* store = GetSettings()) store->Values().SetValue(QString::fromLatin1(name), value);
-}
 
 bool PrintOnPreview(TCDLabel& label, const TPrintLayout& layout, TPreview& preview, QWidget* parent) {
   TWindowProgress progress;

@@ -1,9 +1,6 @@
 #pragma once
 // The jobs the print dialog starts by itself, below both the dialog and the print command: one
-// copy on the preview, the disc label handed to a disc-labelling drive, and the dialog's flags
-// in the settings.
-#include <QVariant>
-
+// copy on the preview, and the disc label handed to a disc-labelling drive.
 class QWidget;
 class TCDLabel;
 class TPreview;
@@ -18,9 +15,5 @@ bool PrintOnPreview(TCDLabel& label, const TPrintLayout& layout, TPreview& previ
 // The disc label as a 600 dpi picture handed to the drive's launcher; a missing drive or
 // launcher is told.
 void LabelDiscWithLightScribe(TCDLabel& label, QWidget* parent);
-
-// A flag of the settings, fallback when it is not stored (or there are no settings).
-bool StoredFlag(const char* name, bool fallback);
-void StoreSetting(const char* name, const QVariant& value);
 
 }  // namespace printdlg

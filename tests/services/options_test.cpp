@@ -48,8 +48,9 @@ TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
   v.SetValue("DefaultLargePictureAction", 3);
   v.SetValue("PrintBothSides", true);
   int applied = 0;
+  QObject listener;
+  QObject::connect(&center->Notice(), &TSettingsNotice::Changed, &listener, [&] { ++applied; });
   TfrmOptions w(*center);
-  w.ApplyToDesigns = [&] { ++applied; };
   EXPECT_EQ(FindByName<QComboBox>(w, "CB_Zoom")->currentText(), "100%");
   EXPECT_EQ(FindByName<QSpinBox>(w, "seGridSize")->value(), 17);
   EXPECT_EQ(FindByName<QLineEdit>(w, "edServer")->text(), "cddb.example.test");

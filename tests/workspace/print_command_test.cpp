@@ -18,6 +18,7 @@
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
+#include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/main_actions.h"
 
@@ -36,6 +37,18 @@ bool RunPrintCommand(TfrmVeltraneMain& w, const char* command,
       "print dialog");
   w.Action(QLatin1String(command))->trigger();
   return print.shown > 0;
+}
+
+// In the print dialog: a new layout of that name with a disc on it, saved, and Close.
+void MakeLayoutAndClose(TPrintLayoutForm& form, const QString& name) {
+  testsupport::FindByName<QAction>(form, QStringLiteral("NewA"))->trigger();
+  auto* edit = testsupport::FindByName<QLineEdit>(form, QStringLiteral("LayoutName"));
+  edit->selectAll();
+  QTest::keyClicks(edit, name);
+  for (QAction* a : testsupport::FindByName<QMenu>(form, QStringLiteral("AddLabelMenu"))->actions())
+    if (a->data().toInt() == 4) a->trigger();
+  testsupport::FindByName<QAction>(form, QStringLiteral("SaveA"))->trigger();
+  form.CancelBClick();
 }
 
 }  // namespace
@@ -83,15 +96,8 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
   const int before = toolboxLayouts->count();
   const QString shown = toolboxLayouts->currentText();
   const double diameter = doc->FLabel->FDiscDiameter;
-  ASSERT_TRUE(RunPrintCommand(*w, "APrint", [&](TPrintLayoutForm& form) {
-    testsupport::FindByName<QAction>(form, QStringLiteral("NewA"))->trigger();
-    auto* name = testsupport::FindByName<QLineEdit>(form, QStringLiteral("LayoutName"));
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("My own sheet"));
-    for (QAction* a : testsupport::FindByName<QMenu>(form, QStringLiteral("AddLabelMenu"))->actions())
-      if (a->data().toInt() == 4) a->trigger();
-    testsupport::FindByName<QAction>(form, QStringLiteral("SaveA"))->trigger();
-    form.CancelBClick();
+  ASSERT_TRUE(RunPrintCommand(*w, "APrint", [](TPrintLayoutForm& form) {
+    MakeLayoutAndClose(form, QStringLiteral("My own sheet"));
   }));
   EXPECT_EQ(toolboxLayouts->count(), before + 1);
   EXPECT_GE(toolboxLayouts->findText(QStringLiteral("My own sheet")), 0);
@@ -99,4 +105,26 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
   EXPECT_EQ(toolboxLayouts->currentText(), shown);
   EXPECT_EQ(doc->FLabel->FDiscDiameter, diameter);
   EXPECT_FALSE(doc->Modified());
+}
+
+// The print dialog that Label Properties opens to take sizes from a layout can make layouts too:
+// they are listed in the toolbox once Label Properties closes.
+TEST(PrintCommand, ALayoutMadeFromLabelPropertiesIsListedInTheToolbox) {
+  Corner c;
+  auto w = c.Window();
+  auto* toolboxLayouts = testsupport::FindByName<QComboBox>(w, QStringLiteral("cmbLayout"));
+  ASSERT_NE(toolboxLayouts, nullptr);
+  const int before = toolboxLayouts->count();
+  testsupport::ScopedModalAnswer<TfrmLabelProperties> properties(
+      [](TfrmLabelProperties& dialog) {
+        testsupport::ScopedModalAnswer<TPrintLayoutForm> print(
+            [](TPrintLayoutForm& form) { MakeLayoutAndClose(form, QStringLiteral("From the properties")); },
+            "print dialog");
+        QTest::mouseClick(testsupport::FindByName<QPushButton>(dialog, QStringLiteral("mbTBXButton3")), Qt::LeftButton);
+        dialog.reject();
+      },
+      "label properties");
+  w->Action(QStringLiteral("ALabelProperties"))->trigger();
+  EXPECT_EQ(toolboxLayouts->count(), before + 1);
+  EXPECT_GE(toolboxLayouts->findText(QStringLiteral("From the properties")), 0);
 }

@@ -32,7 +32,6 @@
 #include "core/objects/cd_shape.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
@@ -40,8 +39,6 @@
 #include "printing/label_layout.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-
-namespace names = settings::names;
 
 TfrmToolbox* frmToolbox = nullptr;
 
@@ -718,7 +715,7 @@ void TfrmToolbox::tboxTextItems3Click() { RunMainCommand(QStringLiteral("AProper
 void TfrmToolbox::LoadPrintLayouts(const QString& folder) {
   QString last;
   if (const TRegistryCenter* store = GetSettings())
-    last = store->Values().GetString(names::kLastPrintLayout);
+    last = settings::Get<settings::LastPrintLayout>(store->Values());
   FillPrintLayouts(folder, last);
   if (cmbLayout->currentIndex() >= 0) cmbLayoutChange(false);
 }
@@ -759,7 +756,7 @@ void TfrmToolbox::cmbLayoutChange(bool bySender) {
     if (!bySender) edit.Cancel();
   }
   if (TRegistryCenter* store = GetSettings())
-    store->Values().SetValue(names::kLastPrintLayout, layout->FName);
+    settings::Set<settings::LastPrintLayout>(store->Values(), layout->FName);
 }
 
 // ---- Effects panel -----------------------------------------------------------------------------
