@@ -88,6 +88,41 @@ void BM_EditUndoTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_EditUndoTexts)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// Edit > Undo and Edit > Redo, alternately, after every text of a design of that many texts was
+// selected and moved: each step changes every object.
+void BM_EditUndoEveryText(benchmark::State& state) {
+  struct Host : TDocHost {
+    TfrmDoc* doc = nullptr;
+    TfrmDoc* ActiveDocument() const override { return doc; }
+    QList<TfrmDoc*> Documents() const override { return {doc}; }
+  } host;
+  TDocLabelHost labelHost(host);
+  TScopedLabelHost installed(&labelHost);
+  richtext::TRichText::ClearParsedCache();
+  auto doc = std::make_unique<TfrmDoc>(&host);
+  host.doc = doc.get();
+  doc->setAttribute(Qt::WA_DeleteOnClose, false);
+  doc->resize(1280, 900);
+  doc->show();
+  FillTexts(*doc->FLabel, static_cast<int>(state.range(0)));
+  doc->StartUndoHistory();
+  doc->RedrawCurrentPart();
+  QApplication::processEvents();
+  TCDSide* side = doc->FLabel->GetSide(siFront);
+  side->SelectAll();
+  for (TCDObject* obj : side->FObjects->FList) obj->FBounds = obj->FBounds.Offset(8, 6);
+  doc->SetModified(true);
+  QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
+  QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
+  bool back = true;
+  for (auto _ : state) {
+    (back ? undo : redo)->trigger();
+    back = !back;
+  }
+  state.SetLabel(doc->UndoHistory().LastChange().Whole ? "whole design read" : "objects replaced");
+}
+BENCHMARK(BM_EditUndoEveryText)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // Taking the snapshot after a change to one text, right after an undo (the texts are new
 // objects then) and in a steady state.
 void BM_SnapshotThousandTexts(benchmark::State& state) {
