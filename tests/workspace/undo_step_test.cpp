@@ -107,36 +107,27 @@ QImage WholeRedraw(TfrmDoc* doc) {
   return doc->Buffer().copy();
 }
 
-// Edit > Undo and Edit > Redo, twice each: the design reads exactly as the state stepped to,
-// nothing is selected, the window shows what a whole redraw draws, and the step took the path
-// expected of it.
-void StepBackAndForth(TfrmDoc* doc, const QByteArray& before, const QByteArray& after, bool wholeDesign) {
-  QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
-  QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
-  ASSERT_TRUE(undo && redo);
-  for (int round = 0; round < 2; ++round) {
-    undo->trigger();
-    EXPECT_EQ(doc->FLabel->SaveToBytes(false), before);
-    EXPECT_EQ(doc->UndoHistory().LastChange().Whole, wholeDesign);
-    EXPECT_EQ(DocWindows::Front(doc)->SelectedCount(), 0);
-    QImage stepped = doc->Buffer().copy();
-    EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after undo, round " << round;
-
-    redo->trigger();
-    EXPECT_EQ(doc->FLabel->SaveToBytes(false), after);
-    EXPECT_EQ(doc->UndoHistory().LastChange().Whole, wholeDesign);
-    stepped = doc->Buffer().copy();
-    EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after redo, round " << round;
-  }
-}
-
-TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
+// Each edit on a window of its own, holding the part and as many small objects more: after the
+// edit the design reads differently, and Edit > Undo and Edit > Redo, twice each, give exactly
+// the state stepped to, leave nothing selected, show what a whole redraw draws and take the
+// path expected of the edit.
+void StepsBackAndForth(const std::vector<Edit>& edits, int more = 0) {
   DocWindows w;
-  for (const Edit& edit : Edits()) {
+  for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
     TfrmDoc* doc = w.NewDoc();
     doc->resize(700, 600);
-    Part part = FillPart(DocWindows::Front(doc));
+    TCDSide* side = DocWindows::Front(doc);
+    Part part = FillPart(side);
+    for (int i = 0; i < more; ++i) {
+      const int x = 10 + i % 20 * 22, y = 300 + i / 20 * 14;
+      if (i % 3 == 0)
+        AddShape(side, {x, y, x + 18, y + 10}, 0x000080 + i);
+      else if (i % 3 == 1)
+        AddText(side, {x, y, x + 20, y + 12}, QStringLiteral("T%1").arg(i))->SetTransparency(i % 50);
+      else
+        AddPicture(side, {x, y, x + 16, y + 11}, 8 + i % 5, 6);
+    }
     doc->SetModified(true);
     doc->RedrawCurrentPart();
     const QByteArray before = doc->FLabel->SaveToBytes(false);
@@ -147,12 +138,30 @@ TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
     const QByteArray after = doc->FLabel->SaveToBytes(false);
     ASSERT_NE(before, after) << "the edit changes nothing";
     // A selection before the step is cleared by it, and its handles leave the picture.
-    DocWindows::Front(doc)->FObjects->GetItem(0)->SetSelected(true);
+    if (TCDObject* first = side->FObjects->GetItem(0)) first->SetSelected(true);
     doc->RedrawCurrentPart();
 
-    StepBackAndForth(doc, before, after, edit.wholeDesign);
+    QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
+    QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
+    ASSERT_TRUE(undo && redo);
+    for (int round = 0; round < 2; ++round) {
+      undo->trigger();
+      EXPECT_EQ(doc->FLabel->SaveToBytes(false), before);
+      EXPECT_EQ(doc->UndoHistory().LastChange().Whole, edit.wholeDesign);
+      EXPECT_EQ(side->SelectedCount(), 0);
+      QImage stepped = doc->Buffer().copy();
+      EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after undo, round " << round;
+
+      redo->trigger();
+      EXPECT_EQ(doc->FLabel->SaveToBytes(false), after);
+      EXPECT_EQ(doc->UndoHistory().LastChange().Whole, edit.wholeDesign);
+      stepped = doc->Buffer().copy();
+      EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after redo, round " << round;
+    }
   }
 }
+
+TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) { StepsBackAndForth(Edits()); }
 
 // A change to every object of a long part (select all, then move, lock, recolour, delete)
 // steps by objects too, and reads back exactly: an object that only moved stays and takes its
@@ -198,33 +207,7 @@ TEST(UndoStep, AChangeToEveryObjectOfALongPartStepsObjectsOnly) {
        false},
       {"delete every object", [](TfrmDoc* d, Part&) { DocWindows::Front(d)->FObjects->Clear(); }, false},
   };
-  DocWindows w;
-  for (const Edit& edit : edits) {
-    SCOPED_TRACE(edit.name);
-    TfrmDoc* doc = w.NewDoc();
-    doc->resize(700, 600);
-    TCDSide* side = DocWindows::Front(doc);
-    Part part = FillPart(side);
-    for (int i = 0; i < 300; ++i) {
-      const int x = 10 + i % 20 * 22, y = 300 + i / 20 * 14;
-      if (i % 3 == 0)
-        AddShape(side, {x, y, x + 18, y + 10}, 0x000080 + i);
-      else if (i % 3 == 1)
-        AddText(side, {x, y, x + 20, y + 12}, QStringLiteral("T%1").arg(i))->SetTransparency(i % 50);
-      else
-        AddPicture(side, {x, y, x + 16, y + 11}, 8 + i % 5, 6);
-    }
-    doc->SetModified(true);
-    doc->RedrawCurrentPart();
-    const QByteArray before = doc->FLabel->SaveToBytes(false);
-
-    edit.apply(doc, part);
-    doc->SetModified(true);
-    doc->RedrawCurrentPart();
-    const QByteArray after = doc->FLabel->SaveToBytes(false);
-    ASSERT_NE(before, after) << "the edit changes nothing";
-    StepBackAndForth(doc, before, after, edit.wholeDesign);
-  }
+  StepsBackAndForth(edits, 300);
 }
 
 // Two steps at once (undo twice, then redo twice) pass through the state between them.
