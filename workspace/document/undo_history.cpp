@@ -215,6 +215,12 @@ bool TUndoHistory::Splice(int pos) {
     return false;  // the whole read tells what is wrong
   }
 
+  // Room for every list as the step leaves it, made before the design is touched.
+  std::vector<TOwnedObjects::TStorage> rooms(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i)
+    rooms[i].reserve(static_cast<size_t>(lists[runs[i].List].second->GetCount() - runs[i].Removed) +
+                     runs[i].Made.size());
+
   const TCDSide* shown = FLabel.CurrentSide();
   const TCDObjectList* shownList = shown != nullptr ? shown->FObjects : nullptr;
   const int zoom = FLabel.FZoom;
@@ -226,19 +232,19 @@ bool TUndoHistory::Splice(int pos) {
       if (list == shownList) change.Area |= ObjectRedrawArea(*obj, zoom);
       obj->SetSelected(false);
     }
-  for (TRun& run : runs) {
+  for (size_t at = 0; at < runs.size(); ++at) {
+    TRun& run = runs[at];
     TCDObjectList* list = lists[run.List].second;
     const bool onShown = list == shownList;
     // Only the part shown is redrawn by area; a change elsewhere redraws everything.
     if (!onShown) change.Whole = true;
-    // The list is put together again in one pass: a long run inserted and deleted object by
-    // object would move the rest of the list each time. The objects it no longer holds are
-    // freed once it is whole again.
-    TOwnedObjects::TStorage old = list->TakeAll();
-    TOwnedObjects::TStorage objects;
-    objects.reserve(old.size() - static_cast<size_t>(run.Removed) + run.Made.size());
+    // The list is put together again in one pass, in its room (a long run inserted and
+    // deleted object by object would move the rest of the list each time). The objects it no
+    // longer holds are freed once it is whole again.
+    TOwnedObjects::TStorage& old = rooms[at];
+    list->SwapAll(old);
     const auto first = static_cast<size_t>(run.First);
-    for (size_t i = 0; i < first; ++i) objects.push_back(std::move(old[i]));
+    for (size_t i = 0; i < first; ++i) list->Add(std::move(old[i]));
     for (size_t m = 0; m < run.Made.size(); ++m) {
       std::unique_ptr<TCDObject> obj = std::move(run.Made[m]);
       if (obj == nullptr) {
@@ -248,14 +254,12 @@ bool TUndoHistory::Splice(int pos) {
         obj->TCDObject::LoadFromStream(r);  // read once above: cannot fail
       }
       if (onShown) change.Area |= ObjectRedrawArea(*obj, zoom);
-      objects.push_back(std::move(obj));
+      list->Add(std::move(obj));
     }
     for (size_t i = first; i < first + static_cast<size_t>(run.Removed); ++i)
       if (old[i] != nullptr && onShown) change.Area |= ObjectRedrawArea(*old[i], zoom);
     for (size_t i = first + static_cast<size_t>(run.Removed); i < old.size(); ++i)
-      objects.push_back(std::move(old[i]));
-    list->Reserve(static_cast<int>(objects.size()));
-    for (std::unique_ptr<TCDObject>& obj : objects) list->Add(std::move(obj));
+      list->Add(std::move(old[i]));
   }
   FLastChange = change;
   return true;
