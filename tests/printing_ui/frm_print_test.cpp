@@ -18,7 +18,6 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
-#include "platform/help/help.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lightscribe/lightscribe.h"
 #include "platform/registry/registry_store.h"
@@ -1152,11 +1151,6 @@ class PrintDialogWithSettings : public PrintDialog {
   TRegistryCenter* old_ = nullptr;
 };
 
-std::vector<int>& HelpAsked() {
-  static std::vector<int> asked;
-  return asked;
-}
-
 }  // namespace
 
 TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithTheDialog) {
@@ -1182,25 +1176,6 @@ TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithT
     EXPECT_EQ(TutorialBalloon(), nullptr);
     EXPECT_TRUE(center_->Values().GetFlag(QStringLiteral("TutPrint"))) << "closing is no \"don't show again\"";
   }
-}
-
-TEST_F(PrintDialog, F1OpensTheHelpOfTheDialogAndOfThePreview) {
-  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
-  HelpAsked().clear();
-  help::SetHelpHook([](int context) { HelpAsked().push_back(context); });
-  auto form = Open();
-  for (const char* name : {"LayoutsLB", "SpinEdit1", "Edit4"}) {
-    SCOPED_TRACE(name);
-    QWidget* control = FindByName<QWidget>(*form, name);
-    control->setFocus();
-    QTest::keyClick(control, Qt::Key_F1);
-  }
-  TfrmPrintPreview preview(nullptr);
-  preview.show();
-  QTest::keyClick(&preview, Qt::Key_F1);
-  help::SetHelpHook(nullptr);
-  EXPECT_EQ(HelpAsked(), (std::vector<int>{1550, 1550, 1550, 1550}));
-  EXPECT_EQ(HelpContextOf(form.get()), 1550);
 }
 
 TEST_F(PrintDialog, TheDeclaredActionsCarryTheirTextsAndReachTheirCommands) {

@@ -809,13 +809,6 @@ void TfrmTextEdit::ACustomFieldsExecute() {
 
 int TfrmTextEdit::HelpContextOfKind() const { return FKind == tkCircled ? 1610 : FKind == tkSpine ? 1600 : 1590; }
 
-void TfrmTextEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(HelpContextOfKind(), focusWidget());
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);

@@ -148,6 +148,15 @@ const QHash<QString, QString>& CommandIcons() {
   return icons;
 }
 
+// The help context of control, else of the nearest control around it in its window (an open
+// list belongs to the window it drops from); 0, the contents, when none has one.
+int WindowHelpContext(const QWidget* control) {
+  if (!control) return 0;
+  const QWidget* window = control->window();
+  while (window->windowType() == Qt::Popup && window->parentWidget()) window = window->parentWidget()->window();
+  return HelpContextOf(control, window);
+}
+
 }  // namespace
 
 // ---- creation ------------------------------------------------------------------------------
@@ -204,6 +213,7 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   FHint = new TmbTBXHint(this);
   FHint->setObjectName(QStringLiteral("mbTBXHint1"));
   InstallDocumentCommandHooks();
+  // The key preview of every window of the program (F1; the arrows on a design).
   qApp->installEventFilter(this);
   ApplyTheme(FRC->Values().GetString(names::kStyle));
   if (FRC->Values().GetString(names::kServer).isEmpty())
@@ -1184,7 +1194,11 @@ void TfrmVeltraneMain::ALanguageExecute(QAction*) {
   if (ChooseLanguage(name, this)) SetLanguage(name);
 }
 
-void TfrmVeltraneMain::AContentsExecute(QAction*) { help::ShowHelp(GetFocusedHelpContext()); }
+void TfrmVeltraneMain::AContentsExecute(QAction*) { ShowHelp(-1); }
+
+void TfrmVeltraneMain::ShowHelp(int context) {
+  help::ShowHelp(context < 0 ? WindowHelpContext(QApplication::focusWidget()) : context);
+}
 
 void TfrmVeltraneMain::ATipOfTheDayExecute(QAction*) {
   TKeyValues& v = FRC->Values();
@@ -1404,11 +1418,18 @@ void TfrmVeltraneMain::InstallDocumentCommandHooks() {
 }
 
 bool TfrmVeltraneMain::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::KeyPress || watched != QApplication::focusWidget()) return false;
+  if (e->type() != QEvent::KeyPress) return false;
+  const auto* k = static_cast<QKeyEvent*>(e);
+  // F1 in every window of the program, its dialogs and message boxes included: the key goes
+  // first to the focused control, or to the window when nothing in it has the focus.
+  if (k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+    ShowHelp(WindowHelpContext(static_cast<QWidget*>(watched)));
+    return true;
+  }
+  if (watched != QApplication::focusWidget()) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this || !GetActiveDocument() || !GetActiveDocument()->isAncestorOf(w))
     return false;
-  const auto* k = static_cast<QKeyEvent*>(e);
   switch (k->key()) {
     case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: {
       const QAction* lock = Action(QStringLiteral("ALockRatio"));
