@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <array>
 #include <QDir>
@@ -1167,8 +1168,15 @@ TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithT
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->parentWidget(), form.get());  // a window of its own, going with the dialog
     EXPECT_EQ(balloon->Current(), 0);
-    // Right of the layouts list, its tail 80 pixels below the list's top.
+    // Right of the layouts list, its tail 80 pixels below the list's top (the dialog placed so
+    // that the balloon has room on the screen there).
     auto* list = FindByName<QWidget>(*form, "LayoutsLB");
+    const QRect screen = form->screen()->availableGeometry();
+    const int overflow = list->mapToGlobal(QPoint(list->width(), 0)).x() + balloon->width() - screen.right();
+    if (overflow > 0) {
+      form->move(form->pos() - QPoint(overflow + 20, 0));
+      QCoreApplication::processEvents();
+    }
     EXPECT_EQ(balloon->pos(), list->mapToGlobal(QPoint(list->width(), 80 - TfrmTutorialBalloon::kTailIndent)));
     EXPECT_TRUE(balloon->findChild<QLabel*>("HTMLabel1")->text().contains("Try to find your brand"));
     form->CancelBClick();

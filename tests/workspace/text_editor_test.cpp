@@ -399,6 +399,11 @@ TEST_F(TextEditorTest, TheWindowComesBackWhereItWasClosed) {
   TfrmTextEdit lost(*text, doc);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(QRect(lost.pos(), lost.size())));
+  // One left partly beyond the screen's edge comes back inside it.
+  v.SetValue(QStringLiteral("TextDlgLeft"), screen.right() - 200);
+  v.SetValue(QStringLiteral("TextDlgTop"), screen.top() + 40);
+  TfrmTextEdit edge(*text, doc);
+  EXPECT_TRUE(screen.contains(edge.frameGeometry())) << edge.x() << "," << edge.y();
 }
 
 TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {

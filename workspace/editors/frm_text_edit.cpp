@@ -24,6 +24,7 @@
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/modal_run.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/contents/contents_list.h"
@@ -381,21 +382,12 @@ void TfrmTextEdit::FormCreate() {
   const TRegistryCenter* store = GetSettings();
   if (!store) return;
   const TKeyValues& v = store->Values();
-  TFormPosition p;
-  p.Left = v.GetInt(names::kTextDlgLeft);
-  p.Top = v.GetInt(names::kTextDlgTop);
-  p.Width = v.GetInt(names::kTextDlgWidth);
-  p.Height = v.GetInt(names::kTextDlgHeight);
-  if (p.Width != 0 && p.Height != 0) resize(std::max(p.Width, 300), std::max(p.Height, 200));
-  p.Width = width();
-  p.Height = height();
-  if (p.Left != 0) {
-    // A position on a screen that is gone comes back onto one that is there.
-    QList<QRect> screens;
-    for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
-    const TFormPosition kept = KeepOnScreen(p, screens);
-    move(kept.Left, kept.Top);
-    resize(kept.Width, kept.Height);
+  const int w = v.GetInt(names::kTextDlgWidth), h = v.GetInt(names::kTextDlgHeight);
+  if (w != 0 && h != 0) resize(std::max(w, 300), std::max(h, 200));
+  if (const int left = v.GetInt(names::kTextDlgLeft); left != 0) {
+    // A position beyond the screen's edge, or on a screen that is gone, comes back onto one.
+    move(left, v.GetInt(names::kTextDlgTop));
+    KeepWindowOnScreen(*this);
   } else if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect g = s->availableGeometry();
     move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);

@@ -30,6 +30,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/plain_text.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/doc_edit.h"
@@ -630,6 +631,20 @@ void TfrmVeltraneMain::FormShow() {
   // Toolbar and tool-window positions, as the last run left them.
   if (const auto state = FRC->ReadBinary(kToolbarsKey, kToolbarsState))
     restoreState(*state, kLayoutVersion);
+  // A floating tool window is shown while the main window is still coming up, and a window shown
+  // before the one it belongs to ends behind it: once the main window is on the screen, each
+  // comes up again where it was left, inside the screen, above the main window.
+  QTimer::singleShot(0, this, [this] {
+    for (QDockWidget* dock : {TBToolbox, TBImageBrowser}) {
+      if (!dock || !dock->isFloating() || !dock->isVisible()) continue;
+      const QRect where = dock->geometry();
+      dock->hide();
+      dock->setGeometry(where);
+      KeepWindowOnScreen(*dock);
+      dock->show();
+      dock->raise();
+    }
+  });
   if (FToolbox) FToolbox->ScrollToTop();
 }
 
