@@ -40,12 +40,10 @@ QSize TJvmbTBXTabBarPainter::GetTabSize(const TmbTBXJvTabBar& bar, int index) co
   if (!bar.tabIcon(index).isNull()) width += bar.iconSize().width() + 2;
   const int height = fm.height() + 7;
   if (FTabWidth > 0) width = FTabWidth;
-  return QSize(width, std::max(height, 22));
+  return QSize(width, height);
 }
 
-QRect TJvmbTBXTabBarPainter::GetCloseRect(const QRect& r) const {
-  return QRect(r.left() + 5, r.top() + (r.height() - 11) / 2, 12, 11);
-}
+QRect TJvmbTBXTabBarPainter::GetCloseRect(const QRect& r) const { return QRect(r.left() + 5, r.top() + 5, 12, 11); }
 
 QColor TJvmbTBXTabBarPainter::ProbeColor(const QString& stateName) const {
   const TTheme& theme = CurrentTheme();
@@ -110,8 +108,8 @@ void TJvmbTBXTabBarPainter::DrawTab(QPainter& p, const TmbTBXJvTabBar& bar, int 
     p.drawLine(c.right() - 3, c.top() + 3, c.left() + 3, c.bottom() - 3);
     p.drawLine(c.right() - 2, c.top() + 3, c.left() + 4, c.bottom() - 3);
     if (bar.TabModified(index)) {
-      // A design with unsaved changes shows a block in its close button.
-      p.fillRect(QRect(c.left() + 5, c.top() + 4, c.width() - 9, c.height() - 7), d.Accent);
+      // A design with unsaved changes shows a block of the button's own colour amid the cross.
+      p.fillRect(QRect(c.left() + 5, c.top() + 4, c.width() - 10, c.height() - 8), theme.ItemColor(info));
     }
     p.restore();
     r.setLeft(c.right() + 1);

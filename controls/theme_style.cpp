@@ -1,17 +1,22 @@
 #include "controls/theme_style.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 TItemInfo ItemInfoFromOption(const QStyleOption* option, bool focusIsHover) {
   TItemInfo info;
@@ -43,7 +48,103 @@ QImage DisabledIconImage(const QImage& image, const QColor& surface) {
   return out;
 }
 
+namespace {
+
+// Watches the buttons the pointer entered. Qt delivers no leave to a button when a window
+// opens, closes or moves under the pointer (a menu of the button that closes with one of its
+// items, a dialog that changes its size): a button that the pointer is no longer over is told
+// it was left, so that it loses its hover look.
+class THoverReset : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Enter:
+      case QEvent::HoverEnter:
+        if (auto* button = qobject_cast<QAbstractButton*>(watched); button && !FHovered.contains(button))
+          FHovered.append(button);
+        break;
+      case QEvent::MouseMove:
+        // Every move of the pointer over the program's windows reaches their window first.
+        if (!FHovered.isEmpty() && watched->isWindowType()) {
+          const auto* move = static_cast<QMouseEvent*>(event);
+          if (move->buttons() == Qt::NoButton)
+            ClearWhereNot(static_cast<QWindow*>(watched), move->globalPosition().toPoint());
+        }
+        break;
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Leave:
+      case QEvent::WindowBlocked:
+      case QEvent::WindowUnblocked:
+        // A window (or a hovered button) that changes: checked once the change is done. Tool
+        // tips and hints come and go beside the pointer and change nothing under it.
+        if (!FHovered.isEmpty() && !FCheckPending && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->windowType() != Qt::ToolTip &&
+            (static_cast<QWidget*>(watched)->isWindow() || FHovered.contains(static_cast<QWidget*>(watched)))) {
+          FCheckPending = true;
+          QMetaObject::invokeMethod(this, [this] {
+            FCheckPending = false;
+            if (QGuiApplication::mouseButtons() == Qt::NoButton) ClearWhereNot(nullptr, QCursor::pos());
+          }, Qt::QueuedConnection);
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // The pointer is at global point pos (over window, when known): every watched button it is
+  // not over is told that the pointer left it.
+  void ClearWhereNot(const QWindow* window, const QPoint& pos) {
+    QWidget* const modal = QApplication::activeModalWidget();
+    QWidget* const at = window ? nullptr : QApplication::widgetAt(pos);
+    const bool atTip = at && at->window()->windowType() == Qt::ToolTip;
+    QList<QPointer<QWidget>> left;
+    FHovered.removeIf([&](const QPointer<QWidget>& button) {
+      if (!button || !button->testAttribute(Qt::WA_UnderMouse)) return true;
+      const bool inWindow = window ? button->window()->windowHandle() == window
+                                   : atTip || (at && (at == button || button->isAncestorOf(at)));
+      const bool over = inWindow && button->isVisible() && button->rect().contains(button->mapFromGlobal(pos)) &&
+                        (!modal || modal == button->window() || modal->isAncestorOf(button));
+      if (!over) left.append(button);
+      return !over;
+    });
+    for (const QPointer<QWidget>& button : left) {
+      if (!button) continue;
+      button->setAttribute(Qt::WA_UnderMouse, false);
+      QEvent leave(QEvent::Leave);
+      QCoreApplication::sendEvent(button, &leave);
+      const QPointF local = button->mapFromGlobal(QPointF(pos));
+      QHoverEvent hoverLeave(QEvent::HoverLeave, local, QPointF(pos), local);
+      QCoreApplication::sendEvent(button, &hoverLeave);
+      button->update();
+    }
+  }
+
+  QList<QPointer<QWidget>> FHovered;
+  bool FCheckPending = false;
+};
+
+}  // namespace
+
 TThemeStyle::TThemeStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFactory::create("Fusion")) {}
+
+void TThemeStyle::polish(QApplication* application) {
+  QProxyStyle::polish(application);
+  if (!FHoverReset) FHoverReset = new THoverReset(this);
+  application->installEventFilter(FHoverReset);
+}
+
+void TThemeStyle::unpolish(QApplication* application) {
+  if (FHoverReset) application->removeEventFilter(FHoverReset);
+  QProxyStyle::unpolish(application);
+}
 
 void TThemeStyle::polish(QPalette& palette) { palette = ThemePalette(CurrentTheme()); }
 
@@ -487,6 +588,23 @@ void TThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
         if (info.HoverKind) theme.PaintButton(*p, r.adjusted(1, 1, -1, -1), info);
         theme.PaintArrow(*p, r.adjusted(2, 2, -2, -2), arrow, info.HoverKind ? d.Text : arrowColor);
       }
+      return;
+    }
+    case CC_Slider: {
+      // A disabled slider's groove is outlined in the theme's disabled colour, which reads on
+      // every theme's surface; handle and ticks as the base style draws them.
+      const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+      if (!slider || (option->state & State_Enabled) || !(slider->subControls & SC_SliderGroove)) break;
+      const QRect groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing, false);
+      p->setPen(d.DisabledText);
+      p->setBrush(d.Disabled.FaceTop);
+      p->drawRect(groove.adjusted(1, 1, -2, -2));
+      p->restore();
+      QStyleOptionSlider rest = *slider;
+      rest.subControls &= ~SC_SliderGroove;
+      QProxyStyle::drawComplexControl(control, &rest, p, widget);
       return;
     }
     default:

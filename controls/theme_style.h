@@ -20,6 +20,10 @@ class TThemeStyle : public QProxyStyle {
   void polish(QPalette& palette) override;
   void polish(QWidget* widget) override;
   void unpolish(QWidget* widget) override;
+  // The application's buttons lose their hover look as soon as the pointer is no longer over
+  // them, also when no leave reaches them (a window opened, closed or moved under the pointer).
+  void polish(QApplication* application) override;
+  void unpolish(QApplication* application) override;
   int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                 QStyleHintReturn* returnData = nullptr) const override;
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
@@ -33,6 +37,9 @@ class TThemeStyle : public QProxyStyle {
   // A disabled icon (tool bars, menus, buttons) is grey and sunk most of the way into the
   // theme's surface, so that it reads as disabled on light and dark themes alike.
   QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override;
+
+ private:
+  QObject* FHoverReset = nullptr;
 };
 
 // The disabled look of an icon's picture on a surface of the given colour.

@@ -79,8 +79,10 @@ TfrmAbout::TfrmAbout(QWidget* parent)
   setObjectName(kForm);
   setFixedSize(392, 229);
   setAutoFillBackground(true);
+  // White in every theme, its text dark on it.
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
 
   Panel1 = new TmbTBXPanel(this);
@@ -109,7 +111,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
   Label3 = label("Label3");
   Label3->setCursor(Qt::PointingHandCursor);
   Label3->setToolTip(kProductWebPage);
-  Label3->setStyleSheet(QStringLiteral("QLabel { color: #0000FF; } QLabel:hover { color: #FF0000; }"));
+  Label3->setStyleSheet(QStringLiteral("QLabel { color: #0000FF; } QLabel:hover { color: #E00000; }"));
   Label3->setWordWrap(true);
   Image1 = label("Image1");
   Image1->setPixmap(DiscPicture(64));

@@ -74,7 +74,15 @@ void RegisterTexts() {
                                  "the report could not be prepared (the temporary folder may be full "
                                  "or not writable).",
                                  "izveštaj nije mogao da se pripremi (privremena fascikla je možda puna "
-                                 "ili nije dozvoljen upis u nju)."}});
+                                 "ili nije dozvoljen upis u nju)."},
+                                {TfrmErrorWindow::IDS_7, "the server answered with status %s.",
+                                 "server je odgovorio statusom %s."},
+                                {TfrmErrorWindow::IDS_8, "the server (or the proxy server) could not be reached.",
+                                 "server (ili proksi server) nije dostupan."},
+                                {TfrmErrorWindow::IDS_9, "the server did not answer in time.",
+                                 "server nije odgovorio na vreme."},
+                                {TfrmErrorWindow::IDS_10, "the transfer over the network failed.",
+                                 "prenos preko mreže nije uspeo."}});
     return true;
   }();
   (void)registered;
@@ -164,7 +172,11 @@ TfrmErrorWindow::TfrmErrorWindow(const TExceptionRecord& record, QWidget* parent
   Label9 = new QLabel(Panel1);
   Label9->setObjectName(QStringLiteral("Label9"));
   Label9->setCursor(Qt::PointingHandCursor);
-  Label9->setStyleSheet(QStringLiteral("color: #0000FF; text-decoration: underline;"));
+  // A link in the theme's link colour, which reads on the theme's window colour.
+  Label9->setForegroundRole(QPalette::Link);
+  QFont underlined = Label9->font();
+  underlined.setUnderline(true);
+  Label9->setFont(underlined);
   Label9->installEventFilter(this);
   auto* details = new QVBoxLayout(Panel1);
   details->setContentsMargins(0, 0, 0, 0);

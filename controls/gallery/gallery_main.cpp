@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -179,6 +180,15 @@ QList<TRow> Rows() {
                   b->setChecked(c == cChecked);
                   return b;
                 }, QSize(90, 22)});
+  rows.append({"Slider", [](TCell c) -> QWidget* {
+                  if (c == cChecked) return nullptr;
+                  auto* s = new QSlider(Qt::Horizontal);
+                  s->setRange(0, 100);
+                  s->setValue(40);
+                  s->setTickPosition(QSlider::TicksBelow);
+                  s->setTickInterval(10);
+                  return s;
+                }, QSize(140, 30)});
   rows.append({"Progress bar", [](TCell c) -> QWidget* {
                   if (c == cOver || c == cDown || c == cFocused) return nullptr;
                   auto* p = new TmbTBXProgressBar;

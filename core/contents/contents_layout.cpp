@@ -370,13 +370,46 @@ TListLayout LayoutFileList(const TFileList& list, const std::vector<TListPart>& 
   return out;
 }
 
+namespace {
+
+bool OnPart(const std::vector<TListPart>& parts, int p, int sideIndex, int page) {
+  if (p < 0 || p >= int(parts.size())) return false;
+  const TListPart& part = parts[size_t(p)];
+  return part.SideIndex == sideIndex && part.Page == page;
+}
+
+}  // namespace
+
+QRect LinesArea(const TListLayout& layout, const std::vector<TListPart>& parts, int columns,
+                int sideIndex, int page) {
+  const QFontMetrics groupMetrics(layout.GroupFont);
+  const QFontMetrics itemMetrics(layout.ItemFont);
+  // Slanted and overhanging glyphs reach a little beyond the cell they are set in.
+  const int reach = std::max(groupMetrics.height(), itemMetrics.height()) / 2 + 2;
+  int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  int part = -1;
+  int columnWidth = 0;
+  for (const TListLine& line : layout.Lines) {
+    if (line.Text.isEmpty() || !OnPart(parts, line.Part, sideIndex, page)) continue;
+    if (line.Part != part) {
+      part = line.Part;
+      columnWidth = std::max(0, ListColumnsOf(parts[size_t(part)], columns).Width);
+    }
+    const int height = (line.Group ? groupMetrics : itemMetrics).height();
+    left = std::min<int64_t>(left, line.X);
+    top = std::min<int64_t>(top, line.Y);
+    right = std::max<int64_t>(right, int64_t(line.X) + columnWidth);
+    bottom = std::max<int64_t>(bottom, int64_t(line.Y) + height);
+  }
+  if (part < 0) return {};
+  const auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 4, INT32_MAX / 4)); };
+  return QRect(QPoint(clamp(left - reach), clamp(top - reach)),
+               QPoint(clamp(right + reach), clamp(bottom + reach)));
+}
+
 void DrawFileList(QPainter& painter, const TListLayout& layout,
                   const std::vector<TListPart>& parts, int sideIndex, int page) {
-  auto onPart = [&](int p) {
-    if (p < 0 || p >= int(parts.size())) return false;
-    const TListPart& part = parts[size_t(p)];
-    return part.SideIndex == sideIndex && part.Page == page;
-  };
+  auto onPart = [&](int p) { return OnPart(parts, p, sideIndex, page); };
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setBrush(Qt::NoBrush);

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct TListLine {
   QString Text;       // already cut to the column
   bool Group = false; // set in the group font
   int Level = 0;      // nesting depth of the entry
+
+  bool operator==(const TListLine&) const = default;
 };
 
 struct TListSeparator {
@@ -111,6 +114,13 @@ TListLayout LayoutFileList(const TFileList& list, const std::vector<TListPart>& 
 // (and, on the booklet, this page). The painter's state is restored afterwards.
 void DrawFileList(QPainter& painter, const TListLayout& layout,
                   const std::vector<TListPart>& parts, int sideIndex, int page = 0);
+
+// The canvas area the lines of a layout that fall on the part with this side index (and, on
+// the booklet, this page) cover when drawn: each line from its start to its column's width
+// and the height of its font, with room for glyphs that reach beyond their cells. Empty when
+// no line falls there. columns is the list's setting (as given to LayoutFileList).
+QRect LinesArea(const TListLayout& layout, const std::vector<TListPart>& parts, int columns,
+                int sideIndex, int page = 0);
 
 // Lays out and draws in one call.
 void DrawFileList(QPainter& painter, const TFileList& list, const std::vector<TListPart>& parts,

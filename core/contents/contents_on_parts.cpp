@@ -1,6 +1,8 @@
 #include "core/contents/contents_on_parts.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 
@@ -91,6 +93,31 @@ core::TListSettings ListSettingsOf(const TCDLabel& label) {
   s.ListIndent = label.FListIndent;
   s.Zoom = label.FZoom;
   return s;
+}
+
+bool PartTakesList(const TCDLabel& label, int sideIndex) {
+  if (label.FFileList.IsEmpty()) return false;
+  if (std::find(std::begin(core::kListFlowSides), std::end(core::kListFlowSides), sideIndex) ==
+      std::end(core::kListFlowSides))
+    return false;
+  const TCDSide* side = label.GetSide(sideIndex);
+  return side != nullptr && side->FVisible && side->FDrawList;
+}
+
+TListOnPart ListOnPart(const TCDLabel& label, int sideIndex, int page) {
+  TListOnPart out;
+  if (!PartTakesList(label, sideIndex)) return out;
+  const core::TListSettings settings = ListSettingsOf(label);
+  const std::vector<core::TListPart> parts = ListPartsOf(label);
+  const core::TListLayout layout = core::LayoutFileList(label.FFileList, parts, settings);
+  if (sideIndex != siBooklet) page = 0;
+  for (const core::TListLine& line : layout.Lines) {
+    if (line.Part < 0 || line.Part >= int(parts.size())) continue;
+    const core::TListPart& part = parts[size_t(line.Part)];
+    if (part.SideIndex == sideIndex && part.Page == page) out.Lines.push_back(line);
+  }
+  out.Area = core::LinesArea(layout, parts, settings.Columns, sideIndex, page);
+  return out;
 }
 
 void DrawFileList(const TCDLabel& label, canvas::Canvas& canvas, int sideIndex, int page) {

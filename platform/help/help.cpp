@@ -97,9 +97,32 @@ class THelpBrowser : public QTextBrowser {
           none.fill(Qt::transparent);
           return none;
         }
+      case QTextDocument::StyleSheetResource:
+        return ok ? QString::fromUtf8(bytes) + DarkCompanion(file) : QStringLiteral(" ");
       default:
         return ok ? QString::fromUtf8(bytes) : QStringLiteral(" ");
     }
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    // The page is read again in the colours of the new surface.
+    if (event->type() == QEvent::PaletteChange && !source().isEmpty()) reload();
+    QTextBrowser::changeEvent(event);
+  }
+
+ private:
+  // On a dark surface a style sheet "name.css" is followed by "name-dark.css" of the same
+  // folder, which gives the colours that read on it.
+  QString DarkCompanion(const QString& file) const {
+    if (palette().color(QPalette::Base).lightness() >= 128) return {};
+    const QFileInfo sheet(file);
+    const QString companion =
+        HelpFolderFile(QUrl::fromLocalFile(sheet.absolutePath() + QLatin1Char('/') + sheet.completeBaseName() +
+                                           QStringLiteral("-dark.css")));
+    QFile f(companion);
+    if (companion.isEmpty() || f.size() > kMaxHelpResourceBytes || !f.open(QIODevice::ReadOnly)) return {};
+    return QLatin1Char('\n') + QString::fromUtf8(f.read(kMaxHelpResourceBytes));
   }
 };
 

@@ -370,7 +370,7 @@ TEST(TabBar, TabWidthModifiedBlockAndDividers) {
   bar.SetTabModified(2, true);
   const QColor after = bar.grab().toImage().pixelColor(inside);
   EXPECT_NE(before, after);
-  EXPECT_EQ(after, QColor("#0066cc"));
+  EXPECT_EQ(after, flat::StateColor("hot"));  // the colour of the unselected tab's close button
   bar.SetTabModified(2, false);
   EXPECT_EQ(bar.grab().toImage().pixelColor(inside), before);
 
@@ -393,6 +393,48 @@ TEST(TabBar, TabWidthModifiedBlockAndDividers) {
   EXPECT_EQ(bar.currentIndex(), 1);
   ASSERT_EQ(closes.count(), 1);
   EXPECT_EQ(closes.at(0).at(0).toInt(), 1);
+}
+
+// A tab is as high as its caption font plus 7 pixels; its close button stands 5 pixels in from
+// the tab's left and top. A design with unsaved changes marks its close button with a block of
+// 2 x 3 pixels in the button's own colour amid the cross, on the selected tab and the others.
+TEST(TabBar, HeightCloseButtonAndModifiedMark) {
+  flat::UseFlatTheme();
+  TmbTBXJvTabBar bar;
+  TJvmbTBXTabBarPainter* painter = bar.Painter();
+  bar.setTabsClosable(true);
+  for (const char* caption : {"First", "Second", "Third"}) bar.addTab(caption);
+  bar.resize(400, 40);
+  bar.setCurrentIndex(0);
+  bar.show();
+  QApplication::processEvents();
+  EXPECT_EQ(bar.tabRect(1).height(), QFontMetrics(painter->Font()).height() + 7);
+  EXPECT_EQ(painter->GetCloseRect(QRect(10, 20, 90, 20)), QRect(15, 25, 12, 11));
+
+  struct TCase {
+    int Index;
+    const char* State;  // the close button's record
+  };
+  for (const TCase& t : {TCase{0, "checked"}, TCase{2, "hot"}}) {
+    SCOPED_TRACE(t.State);
+    const QRect close = painter->GetCloseRect(bar.tabRect(t.Index));
+    const QRect mark(close.left() + 5, close.top() + 4, 2, 3);
+    const QImage plain = bar.grab().toImage();
+    bar.SetTabModified(t.Index, true);
+    const QImage marked = bar.grab().toImage();
+    bar.SetTabModified(t.Index, false);
+    const QColor item = CurrentTheme().ItemColor(FillItemInfo(t.State, true, true));
+    EXPECT_EQ(item, flat::StateColor(t.State));
+    for (int y = mark.top(); y <= mark.bottom(); ++y)
+      for (int x = mark.left(); x <= mark.right(); ++x) EXPECT_EQ(marked.pixelColor(x, y), item) << x << "," << y;
+    QRect changed;
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x)
+        if (plain.pixel(x, y) != marked.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    EXPECT_FALSE(changed.isEmpty()) << "the block covers the middle of the cross";
+    EXPECT_TRUE(mark.contains(changed)) << "changed " << changed.x() << "," << changed.y() << " "
+                                        << changed.width() << "x" << changed.height();
+  }
 }
 
 // Pressing Alt shows the access-key underlines: the window's controls repaint once at the

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -115,6 +116,24 @@ TEST_P(DisabledLook, SizeBoxesAreDimmed) {
   const int disabled = render(false);
   EXPECT_GT(enabled, 120) << GetParam();
   EXPECT_LE(disabled, enabled * kMostOfEnabled) << GetParam() << ": enabled " << enabled << ", disabled " << disabled;
+}
+
+// A disabled slider (the toolbox's angle at 0 while no text is selected) still shows its groove:
+// the half right of the handle stands out from the surface.
+TEST_P(DisabledLook, SliderGrooveStaysVisible) {
+  QWidget host;
+  auto* slider = new QSlider(Qt::Horizontal, &host);
+  slider->setRange(0, 360);
+  slider->setValue(0);
+  slider->setGeometry(0, 0, 140, 30);
+  slider->setEnabled(false);
+  host.resize(140, 30);
+  host.show();
+  QApplication::processEvents();
+  const QImage image = slider->grab().toImage();
+  const QRgb surface = image.pixel(0, 0);
+  const int groove = Contrast(image, QRect(70, 0, 68, 30), surface);
+  EXPECT_GE(groove, 60) << GetParam();
 }
 
 // A disabled icon follows a theme switch (no picture of the previous theme is reused).

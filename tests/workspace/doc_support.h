@@ -3,9 +3,11 @@
 // it, and a label host with settable settings that reaches the fake's active document.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMouseEvent>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "core/objects/cd_text.h"
 #include "platform/imaging/dib_graphic.h"
 #include "workspace/document/canvas_controller.h"
+#include "workspace/document/design_canvas.h"
 #include "workspace/document/doc_host.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/document/frm_doc.h"
@@ -68,11 +71,11 @@ class TestLabelHost : public TDocLabelHost {
     bools[QStringLiteral("SnapToGrid")] = false;
     bools[QStringLiteral("GridDots")] = false;
   }
-  int IntSetting(const QString& name, int fallback) const override {
-    return ints.contains(name) ? ints.value(name) : TLabelHost::IntSetting(name, fallback);
+  int IntSetting(settings::TSettingId id) const override {
+    return ints.value(settings::NameOf(id), TLabelHost::IntSetting(id));
   }
-  bool BoolSetting(const QString& name, bool fallback) const override {
-    return bools.contains(name) ? bools.value(name) : TLabelHost::BoolSetting(name, fallback);
+  bool BoolSetting(settings::TSettingId id) const override {
+    return bools.value(settings::NameOf(id), TLabelHost::BoolSetting(id));
   }
   canvas::TColor DesignBackgroundColor() const override { return 0x808080; }
 
@@ -136,31 +139,39 @@ inline TCDImage* AddPicture(TCDSide* side, const TRect& bounds, int w = 64, int 
   return p;
 }
 
+// A contents list long enough to fill the front's columns and flow on: folders of tracks, so
+// that both fonts and the indent show. Its lines jump below the objects in their way.
+inline void FillContentsList(TCDLabel& label, int folders = 8, int files = 12) {
+  for (int f = 0; f < folders; ++f) {
+    core::TFileList* folder = label.FFileList.AddFolder(QStringLiteral("Folder %1").arg(f + 1));
+    for (int i = 0; i < files; ++i) folder->Add(QStringLiteral("Track %1 with a long title").arg(i + 1));
+  }
+}
+
 // Presses at p and drags in twelve zigzag steps (step i at x + across * i - back, y moved by
 // down * i, up and down in turn); after the steps the window's picture must be what a whole
 // redraw draws. The drag must have moved `moved` from `start`; the button is let go at the end.
 inline void ExpectZigzagDragDrawsAsARedraw(TfrmDoc* doc, const TCDObject* moved, const TRect& start,
                                            TPoint p, int across, int back, int down) {
-  TCanvasController& c = doc->Controller();
-  TCanvasEvent e;
-  e.Kind = TCanvasEvent::Press;
-  e.Pos = p;
-  e.Button = Qt::LeftButton;
-  e.Buttons = Qt::LeftButton;
-  c.Handle(e);
-  e.Kind = TCanvasEvent::Move;
-  e.Button = Qt::NoButton;
+  // Canvas points are the canvas widget's own coordinates.
+  QWidget* canvas = doc->Canvas();
+  const auto send = [canvas](QEvent::Type type, TPoint at, Qt::MouseButton button,
+                             Qt::MouseButtons buttons) {
+    const QPoint q(at.X, at.Y);
+    QMouseEvent e(type, q, canvas->mapToGlobal(q), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
+  };
+  send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+  TPoint at = p;
   for (int i = 1; i <= 12; ++i) {
-    e.Pos = TPoint{p.X + across * i - back, p.Y + down * i * (i % 2 ? 1 : -1)};
-    c.Handle(e);
+    at = TPoint{p.X + across * i - back, p.Y + down * i * (i % 2 ? 1 : -1)};
+    send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
   }
   ASSERT_NE(moved->FBounds, start);
   const QImage stepped = doc->Buffer().copy();
   doc->FLabel->Redraw();
   EXPECT_TRUE(stepped == doc->Buffer());
-  e.Kind = TCanvasEvent::Release;
-  e.Button = Qt::LeftButton;
-  c.Handle(e);
+  send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
 }  // namespace doctest

@@ -17,12 +17,15 @@
 #include "core/objects/cd_group.h"
 #include "core/objects/circled_text.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
+#include "tests/support/scoped_program_settings.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
 #include "controls/rulers.h"
 
 using namespace doctest;
+using testsupport::FindByName;
 
 namespace {
 
@@ -172,6 +175,19 @@ TEST_F(DocFixture, RulersTakeTheMeasuringUnit) {
     EXPECT_EQ(static_cast<int>(ruler->Units()), 1) << name;  // millimetres
     EXPECT_EQ(ruler->SkipUnits(), 10) << name;
   }
+}
+
+// The settings a design takes when its window opens are the same whether the program's store
+// holds its defaults or no store is installed at all: no read has a default of its own.
+TEST_F(DocFixture, ADesignTakesTheSameSettingsWithoutAStoreAsFromAFreshOne) {
+  const auto taken = [this] {
+    const TCDLabel& label = *NewDoc()->FLabel;
+    return std::tuple{label.FPrintOverEdge, label.FCutLineStyle, label.FFoldLineStyle};
+  };
+  ASSERT_EQ(GetSettings(), nullptr);
+  const auto bare = taken();
+  testsupport::ScopedProgramSettings fresh;
+  EXPECT_EQ(taken(), bare);
 }
 
 TEST_F(DocFixture, EmptinessCountsEveryPartAndThePages) {
@@ -348,19 +364,24 @@ TEST_F(DocFixture, UncoveredCanvasShowsTheBackColour) {
 
 namespace {
 
-// A drag step redraws only what the selection left and entered: the picture must be the one a
-// whole redraw gives, at zooms whose pixels do and do not divide evenly.
+// A drag step redraws only what the selection left and entered, and, where a contents list on
+// the part flows anew around the dragged object, the list: the picture must be the one a whole
+// redraw gives, at zooms whose pixels do and do not divide evenly.
 TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
   settings.bools[QStringLiteral("GridDots")] = true;
   struct Case {
     int part, zoom;
+    bool list = false;
   };
   for (const Case& k : {Case{siFront, 100}, Case{siFront, 150}, Case{siFront, 400},
                         Case{siFront, 33}, Case{siBack, 100}, Case{siBack, 150},
-                        Case{siDisc, 100}, Case{siDisc, 150}}) {
+                        Case{siDisc, 100}, Case{siDisc, 150}, Case{siFront, 100, true},
+                        Case{siFront, 150, true}, Case{siBack, 100, true},
+                        Case{siDisc, 100, true}}) {
     const int zoom = k.zoom;
-    SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << zoom);
+    SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << zoom << " list " << k.list);
     TfrmDoc* doc = NewDoc();
+    if (k.list) FillContentsList(*doc->FLabel);
     doc->FLabel->SetCurrentSide(k.part);
     if (k.part == siBack) doc->FLabel->FBack->FSpine->SetText(QStringLiteral("Spine text"));
     TCDSide* front = doc->FLabel->GetSide(k.part);
@@ -490,6 +511,31 @@ TEST_F(DocFixture, RulersFollowThePartAndTheSelection) {
   EXPECT_EQ(top->HighlightEnd(), (20 + 150) * 150 / 100 + 23);
   EXPECT_EQ(left->HighlightStart(), (20 + 50) * 150 / 100);
   EXPECT_EQ(left->HighlightEnd(), (20 + 90) * 150 / 100);
+}
+
+// However the shown window is resized (larger, as when maximised, or narrower than the part),
+// the scales the rulers draw span exactly the part.
+TEST_F(DocFixture, RulersSpanThePartAfterTheWindowIsResized) {
+  TfrmDoc* doc = NewDoc();
+  doc->resize(700, 600);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
+  doc->ApplyZoom(150);
+  auto* top = FindByName<TmbTBXRuler>(doc, "RulerTop");
+  auto* left = FindByName<TmbTBXRuler>(doc, "RulerLeft");
+  const TRect part = doc->FLabel->GetSide(siFront)->GetZoomedRect();
+  for (const QSize size : {QSize(1500, 1100), QSize(420, 380), QSize(800, 700)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    doc->resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(top->width(), size.width());
+    top->repaint();
+    left->repaint();
+    EXPECT_EQ(top->ScaleRect().left(), 30 + 23);
+    EXPECT_EQ(top->ScaleRect().width(), part.Width());
+    EXPECT_EQ(left->ScaleRect().top(), 30);
+    EXPECT_EQ(left->ScaleRect().height(), part.Height());
+  }
 }
 
 }  // namespace

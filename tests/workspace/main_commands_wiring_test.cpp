@@ -1,9 +1,12 @@
 // The design commands the main window carries out itself reach the active design through the
 // real window: its commands, the size boxes and the booklet page box.
 #include <QAction>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "controls/themed_controls.h"
+#include "core/document/booklet.h"
 #include "core/objects/cd_group.h"
 #include "tests/workspace/main_test_support.h"
 
@@ -58,4 +61,40 @@ TEST(MainCommandsWiring, ASizeBoxValueMovesTheSelection) {
   x->setValue(x->value() + 1.0);  // one unit of "MeasUnit" further right
   EXPECT_GT(Front(doc)->FObjects->GetItem(0)->FBounds.Left, before);
   EXPECT_TRUE(doc->Modified());
+}
+
+// The page box takes a page number only while the booklet is shown; on another part a click and
+// a typed number leave the booklet's page as it is.
+TEST(MainCommandsWiring, ThePageBoxTakesInputOnlyWhileTheBookletIsShown) {
+  Corner c;
+  auto w = c.Window(true);
+  ASSERT_TRUE(w->OpenDocument(c.WriteDesign(QStringLiteral("one.vrx")), false));
+  TfrmDoc* doc = w->GetActiveDocument();
+  auto* box = w->findChild<QLineEdit*>(QStringLiteral("TBXEditItem1"));
+  ASSERT_NE(box, nullptr);
+  const auto type = [box](const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  EXPECT_FALSE(box->isEnabled()) << "the front is shown";
+
+  w->Action(QStringLiteral("AViewBooklet"))->trigger();
+  w->Action(QStringLiteral("ABookAdd"))->trigger();
+  ASSERT_EQ(doc->FLabel->FBooklet->PageCount(), 2);
+  ASSERT_EQ(doc->FLabel->FBooklet->FPageIndex, 1);
+  EXPECT_TRUE(box->isEnabled());
+  EXPECT_EQ(box->text(), QStringLiteral("2 / 2"));
+
+  w->Action(QStringLiteral("AViewFront"))->trigger();
+  EXPECT_FALSE(box->isEnabled());
+  type(QStringLiteral("1"));
+  EXPECT_EQ(doc->FLabel->FBooklet->FPageIndex, 1) << "no page is chosen while the front is shown";
+
+  w->Action(QStringLiteral("AViewBooklet"))->trigger();
+  ASSERT_TRUE(box->isEnabled());
+  type(QStringLiteral("1"));
+  EXPECT_EQ(doc->FLabel->FBooklet->FPageIndex, 0);
+  EXPECT_EQ(box->text(), QStringLiteral("1 / 2"));
 }

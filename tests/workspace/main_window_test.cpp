@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QWindow>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 
 #include "controls/themed_controls.h"
 #include "core/objects/cd_text.h"
+#include "core/objects/circled_text.h"
 #include "core/settings/registry_center.h"
 #include "core/stream/stream_io.h"
 #include "workspace/document/undo_history.h"
@@ -24,7 +26,9 @@
 #include "platform/lang/lang.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/support/test_support.h"
+#include "tests/workspace/doc_support.h"
 #include "tests/workspace/main_test_support.h"
 
 using dialogs::mrCancel;
@@ -33,6 +37,7 @@ using dialogs::mrOk;
 using dialogs::mrYes;
 using maintest::Corner;
 using maintest::FileBytes;
+using testsupport::FindByName;
 using testsupport::ScopedFileAnswers;
 using testsupport::ScopedMessageAnswers;
 
@@ -683,4 +688,62 @@ TEST(MainWindow, TheToolboxFollowsTheActiveDesignsSelection) {
   front->FObjects->GetItem(0)->SetSelected(true);
   doc->RefreshToolbox();
   EXPECT_TRUE(bold->isEnabled());
+}
+
+// A click on a design's tab activates the design: the toolbox follows its selection, and an
+// untitled design takes the smallest "Untitled" number no other open design has.
+TEST(MainWindow, AClickedTabActivatesItsDesign) {
+  Corner c;
+  auto w = c.Window(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  w->ANewExecute();
+  w->ANewExecute();
+  ASSERT_EQ(w->DocumentCount(), 3);
+  TmbTBXJvTabBar* tabs = w->TabBar();
+  ASSERT_EQ(tabs->tabText(2), QStringLiteral("Untitled3"));
+  // The first design has a picture selected, the second a circled text, the third nothing.
+  doctest::AddPicture(w->GetDocument(0)->FLabel->GetSide(siFront), {20, 20, 120, 90})->SetSelected(true);
+  TCDSide* second = w->GetDocument(1)->FLabel->GetSide(siFront);
+  auto* circled = new TCDCircledText(second);
+  circled->SetBounds({20, 20, 200, 200});
+  second->FObjects->Add(circled);
+  circled->SetSelected(true);
+
+  const auto enabled = [&w](const char* panel) {
+    return FindByName<TmbTBXExpandablePanel>(w.get(), panel)->Content()->isEnabled();
+  };
+  struct Case {
+    int tab;
+    bool effects, text, picture;
+  };
+  for (const Case& k : {Case{0, true, false, true}, Case{2, false, false, false},
+                        Case{1, true, true, false}, Case{2, false, false, false}}) {
+    SCOPED_TRACE(k.tab);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(k.tab).center());
+    ASSERT_EQ(tabs->currentIndex(), k.tab);
+    ASSERT_EQ(w->GetActiveDocument(), w->GetDocument(k.tab));
+    EXPECT_EQ(enabled("tboxEffects"), k.effects);
+    EXPECT_EQ(enabled("tboxText"), k.text);
+    EXPECT_EQ(enabled("tboxPicture"), k.picture);
+    EXPECT_FALSE(enabled("tboxShape"));
+  }
+
+  // Untitled1 is closed by its tab's close button: the design shown next takes its name, and a
+  // click on the third design's tab names it by the number now free.
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  TfrmDoc* third = w->GetDocument(2);
+  const QPoint close = tabs->Painter()->GetCloseRect(tabs->tabRect(0)).center();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, close);
+  ASSERT_EQ(w->DocumentCount(), 2);
+  ExpectConsistent(*w);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Untitled1"));
+  EXPECT_EQ(w->GetDocument(0)->windowTitle(), QStringLiteral("Untitled1"));
+  ASSERT_EQ(w->GetDocument(1), third);
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("Untitled3"));
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_EQ(w->GetActiveDocument(), third);
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("Untitled2"));
+  EXPECT_EQ(third->windowTitle(), QStringLiteral("Untitled2"));
+  EXPECT_EQ(third->FLabel->FFileName, QStringLiteral("Untitled2"));
+  EXPECT_TRUE(third->FileName().isEmpty());
 }

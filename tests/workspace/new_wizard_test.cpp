@@ -258,6 +258,42 @@ TEST(NewWizardDesign, BackgroundsAreReplacedOrClearedOnTheFlaggedPartsOnly) {
   }
 }
 
+// A template whose back background leaves the spines clear keeps that rule: the new picture
+// covers only the area between the spine strips, and a cleared background keeps the rule too.
+TEST(NewWizardDesign, TheBackKeepsTheTemplatesRuleForTheSpines) {
+  QTemporaryDir dir;
+  const QString png = WritePicture(dir.filePath("back.png"), qRgb(0, 200, 0));
+  const QString old = WritePicture(dir.filePath("old.png"), qRgb(200, 0, 0));
+  for (const QString& background : {png, QString()}) {
+    for (const bool clear : {true, false}) {
+      SCOPED_TRACE(testing::Message() << background.toStdString() << " spines clear " << clear);
+      TCDLabel label;
+      TCDSide* back = label.GetSide(siBack);
+      auto bg = std::make_unique<TCDImage>(back);
+      bg->LoadFromFile(old);
+      back->SetBackground(std::move(bg));
+      back->SetBackgroundSkipsSpines(clear);
+      TNewWizardData d = Answers();
+      d.TitleOn.fill(false);
+      d.BackgroundOn.fill(false);
+      d.BackgroundOn[bpBack] = true;
+      d.Background = background;
+      ApplyWizardAnswers(label, d, QStringLiteral("T"));
+      EXPECT_EQ(back->FBackgroundSkipsSpines, clear);
+      if (background.isEmpty()) {
+        EXPECT_EQ(back->FBackground, nullptr);
+        continue;
+      }
+      ASSERT_NE(back->FBackground, nullptr);
+      const int spine = InchesToPixels(0, label.FBackSpineWidth);
+      ASSERT_GT(spine, 0);
+      const TRect r = back->FBackground->FBounds;
+      EXPECT_EQ(r.Left >= back->FRect.Left + spine, clear) << r.Left;
+      EXPECT_EQ(r.Right <= back->FRect.Right - spine, clear) << r.Right;
+    }
+  }
+}
+
 TEST(NewWizardDesign, APictureThatDoesNotReadChangesNothing) {
   QTemporaryDir dir;
   const QString bad = dir.filePath("bad.png");

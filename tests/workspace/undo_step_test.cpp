@@ -107,10 +107,14 @@ QImage WholeRedraw(TfrmDoc* doc) {
 
 TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
   DocWindows w;
+  // Each edit without a contents list, and with one that flows around the objects on the part,
+  // so that the step moves its lines also far from the objects' own boxes.
+  for (const bool list : {false, true})
   for (const Edit& edit : Edits()) {
-    SCOPED_TRACE(edit.name);
+    SCOPED_TRACE(testing::Message() << edit.name << (list ? ", with a contents list" : ""));
     TfrmDoc* doc = w.NewDoc();
     doc->resize(700, 600);
+    if (list) FillContentsList(*doc->FLabel);
     Part part = FillPart(DocWindows::Front(doc));
     doc->SetModified(true);
     doc->RedrawCurrentPart();

@@ -130,8 +130,9 @@ void ApplyWizardAnswers(TCDLabel& label, const TNewWizardData& data, const QStri
   for (int flag = 0; flag < 8; ++flag) {
     if (!data.BackgroundOn[flag]) continue;
     TCDSide* side = label.GetSide(kBackgroundSides[flag]);
+    // The template's rule for the spines stays: a back whose background left them clear
+    // leaves them clear under the new picture too.
     side->SetBackground(nullptr);
-    side->SetBackgroundSkipsSpines(false);
     if (!picture) continue;
     auto copy = std::make_unique<TCDImage>(side);
     copy->Assign(*picture);  // the decoded picture is shared, not read again

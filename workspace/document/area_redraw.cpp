@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "platform/canvas/canvas.h"
@@ -20,6 +21,31 @@ QRect ObjectRedrawArea(const TCDObject& obj, int zoom) {
     q |= q.translated(shift(obj.FShadow.OffsetX), shift(obj.FShadow.OffsetY));
   }
   return q.adjusted(-margin, -margin, margin, margin);
+}
+
+namespace {
+
+int ShownPage(const TCDLabel& label, int side) {
+  return side == siBooklet ? label.FBooklet->FPageIndex : 0;
+}
+
+}  // namespace
+
+TListReflow::TListReflow(const TCDLabel& label) : FLabel(label) {
+  const int side = label.IndexOfSide(label.CurrentSide());
+  if (!PartTakesList(label, side)) return;
+  FSide = side;
+  FPage = ShownPage(label, side);
+  FBefore = ListOnPart(label, FSide, FPage);
+}
+
+QRect TListReflow::Widen(const QRect& area) const {
+  if (FSide < 0 || FLabel.IndexOfSide(FLabel.CurrentSide()) != FSide ||
+      ShownPage(FLabel, FSide) != FPage)
+    return area;
+  const TListOnPart after = ListOnPart(FLabel, FSide, FPage);
+  if (after.Lines == FBefore.Lines) return area;
+  return area | FBefore.Area | after.Area;
 }
 
 bool RedrawArea(TCDLabel& label, canvas::Canvas& canvas, QImage& picture, const QRect& area) {

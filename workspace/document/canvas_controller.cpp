@@ -108,13 +108,14 @@ void TCanvasController::MouseMove(const TCanvasEvent& e) {
     }
   } else if (!FDragPending) {
     const QRect before = SelectionArea();
+    const TListReflow reflow(FLabel);
     // Ctrl keeps the proportions; so does Shift, which the desktop's convention uses for it.
     const bool keepAspect = e.Modifiers.testFlag(Qt::ControlModifier) ||
                             e.Modifiers.testFlag(Qt::ShiftModifier);
     FSink.BeginMove();
     side->MoveSelection(FDragHandle, e.Pos.X, e.Pos.Y, FDownPoint, keepAspect,
                         e.Modifiers.testFlag(Qt::AltModifier));
-    FSink.EndMove(before | SelectionArea());
+    FSink.EndMove(reflow.Widen(before | SelectionArea()));
   }
   FSink.MoveRulerMarkers(e.Pos);
   FSink.RefreshSizeToolbar();

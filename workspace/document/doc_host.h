@@ -47,8 +47,8 @@ class TDocHost {
   virtual void ShowSizeToolbar(const TSizeToolbarValues& /*values*/) {}
 
   // ---- commands ----
-  // The main window's command of this object name (QAction or menu item) takes enabled and
-  // checked; unknown names are ignored. Used to mirror the document's commands and to set the
+  // The main window's command of this object name (QAction or menu item, or the booklet's page
+  // box) takes enabled and checked; unknown names are ignored. Used to mirror the document's commands and to set the
   // main window's commands that follow the selection.
   virtual void SetMainCommandState(const QString& /*name*/, bool /*enabled*/, bool /*checked*/) {}
   // Shows or hides one of the main window's submenus or commands (Picture2, Rotate1).

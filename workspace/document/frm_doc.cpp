@@ -32,7 +32,6 @@
 #include "core/objects/circled_text.h"
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/base/file_io.h"
 #include "platform/canvas/canvas.h"
@@ -61,8 +60,6 @@
 #include "workspace/document/document.h"
 #include "controls/rulers.h"
 #include "workspace/document/undo_history.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -323,6 +320,13 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   FSink = std::make_unique<TSink>(*this);
   FController = std::make_unique<TCanvasController>(*FLabel, *FSink);
   ApplyLabelSettings();
+  // Settings stored by Options take effect in the design at once.
+  if (TRegistryCenter* store = GetSettings())
+    connect(&store->Notice(), &TSettingsNotice::Changed, this, [this] {
+      ApplyDisplaySettings();
+      ApplyLabelSettings();
+      RedrawCurrentPart();
+    });
 
   PaintBox1->SetPicture(FBuffer.get());
   PaintBox1->SetPaintBlocked([this] { return FLabel && FLabel->FPrinting; });
@@ -412,25 +416,30 @@ void TfrmDoc::siLangLinked1ChangeLanguage() {
     FLabel->UpdateSideCaptions();
     RedrawCurrentPart();
   }
+  // The context menu's sub-menus, named as their captions are.
+  for (QMenu* m : PopupMenu1->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+    if (const QString caption = lang::Caption(QStringLiteral("frmDoc"), m->objectName()); !caption.isEmpty())
+      m->setTitle(caption);
 }
 
 void TfrmDoc::ApplyLabelSettings() {
   const TLabelHost& settings = LabelHost();
-  if (const TRegistryCenter* store = GetSettings();
-      store && store->ValueExists(names::kCDDrive))
-    FLabel->SetDrive(store->Values().GetString(names::kCDDrive));
+  if (const TRegistryCenter* store = GetSettings())
+    FLabel->SetDrive(settings::Get<settings::CDDrive>(store->Values()));
   // 0, 1 and 2 give the styles 0, 1 and 5; anything else keeps the style.
-  const auto lineStyle = [&settings](const QString& name, uint8_t style) -> uint8_t {
-    switch (settings.IntSetting(name, -1)) {
+  const auto lineStyle = [](int setting, uint8_t style) -> uint8_t {
+    switch (setting) {
       case 0: return 0;
       case 1: return 1;
       case 2: return 5;
       default: return style;
     }
   };
-  FLabel->SetCutLineStyle(lineStyle(names::kPrintCutLine, FLabel->FCutLineStyle));
-  FLabel->SetFoldLineStyle(lineStyle(names::kPrintFoldLine, FLabel->FFoldLineStyle));
-  FLabel->SetPrintOverEdge(settings.IntSetting(names::kPrintDiskLabel, 1) == 0);
+  FLabel->SetCutLineStyle(
+      lineStyle(settings::Get<settings::PrintCutLine>(settings), FLabel->FCutLineStyle));
+  FLabel->SetFoldLineStyle(
+      lineStyle(settings::Get<settings::PrintFoldLine>(settings), FLabel->FFoldLineStyle));
+  FLabel->SetPrintOverEdge(settings::Get<settings::PrintDiskLabel>(settings) == 0);
   // The spines read their directions ("SpineDirLeft", "SpineDirRight", "SpineDirDVD") from
   // the settings each time they draw.
 }
@@ -573,7 +582,7 @@ void TfrmDoc::ApplyZoom(int percent) {
 
 void TfrmDoc::ApplyDisplaySettings() {
   const TLabelHost& settings = LabelHost();
-  const int unit = settings.IntSetting(names::kMeasUnit, 0);
+  const int unit = settings::Get<settings::MeasUnit>(settings);
   ApplyMeasUnit(RulerTop, unit);
   ApplyMeasUnit(RulerLeft, unit);
   const QColor back = canvas::ToQColor(settings.DesignBackgroundColor());
@@ -654,6 +663,8 @@ void TfrmDoc::PopupMenu1Popup(const QPoint& canvasPoint) {
 void TfrmDoc::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitCanvasWidget();
+  // The rulers took the window's new size: their scales are worked out again for it.
+  if (FLabel) UpdateRulers();
 }
 
 void TfrmDoc::changeEvent(QEvent* event) {
@@ -1225,16 +1236,15 @@ void TfrmDoc::AReadDriveExecute() {
 
 bool TfrmDoc::ReadDrive(const QString& drive) {
   TDocEdit edit(*this, TDocChange::Contents);
-  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(names::kCDDrive))
-    store->Values().SetValue(names::kCDDrive, drive);
+  settings::Set<settings::CDDrive>(GetSettings(), drive);
   const TLabelHost& settings = LabelHost();
   // An audio CD has no folder to read: it is recognised on its device (or disc image) first.
   const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
-  if (audio && settings.BoolSetting(names::kEnabled, true)) {
+  if (audio && settings::Get<settings::Enabled>(settings)) {
     QStringList lines;
     if (!CDDBLookup(lines, StoredCddbSettings(drive), this) || lines.isEmpty()) return false;
-    doccmd::ApplyCddbLines(*FLabel, lines, settings.BoolSetting(names::kNumerate, false),
-                           settings.BoolSetting(names::kTitleOnSpine, true));
+    doccmd::ApplyCddbLines(*FLabel, lines, settings::Get<settings::Numerate>(settings),
+                           settings::Get<settings::TitleOnSpine>(settings));
   } else if (drive.isEmpty() || !QFileInfo(drive).isDir()) {
     dialogs::MessageDlg(FormatS(FormText(IDS_10), drive), dialogs::mtError, dialogs::mbOK, this);
     return false;

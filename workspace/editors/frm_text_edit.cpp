@@ -36,7 +36,6 @@
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
 #include "core/document/doc_edit.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
@@ -45,8 +44,6 @@
 #include "platform/richtext/rich_text.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -382,11 +379,11 @@ void TfrmTextEdit::FormCreate() {
   const TRegistryCenter* store = GetSettings();
   if (!store) return;
   const TKeyValues& v = store->Values();
-  const int w = v.GetInt(names::kTextDlgWidth), h = v.GetInt(names::kTextDlgHeight);
+  const int w = settings::Get<settings::TextDlgWidth>(v), h = settings::Get<settings::TextDlgHeight>(v);
   if (w != 0 && h != 0) resize(std::max(w, 300), std::max(h, 200));
-  if (const int left = v.GetInt(names::kTextDlgLeft); left != 0) {
+  if (const int left = settings::Get<settings::TextDlgLeft>(v); left != 0) {
     // A position beyond the screen's edge, or on a screen that is gone, comes back onto one.
-    move(left, v.GetInt(names::kTextDlgTop));
+    move(left, settings::Get<settings::TextDlgTop>(v));
     KeepWindowOnScreen(*this);
   } else if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect g = s->availableGeometry();
@@ -398,10 +395,10 @@ void TfrmTextEdit::StoreGeometry() {
   TRegistryCenter* store = GetSettings();
   if (!store) return;
   TKeyValues& v = store->Values();
-  v.SetValue(names::kTextDlgLeft, x());
-  v.SetValue(names::kTextDlgTop, y());
-  v.SetValue(names::kTextDlgWidth, width());
-  v.SetValue(names::kTextDlgHeight, height());
+  settings::Set<settings::TextDlgLeft>(v, x());
+  settings::Set<settings::TextDlgTop>(v, y());
+  settings::Set<settings::TextDlgWidth>(v, width());
+  settings::Set<settings::TextDlgHeight>(v, height());
 }
 
 void TfrmTextEdit::done(int result) {
@@ -638,7 +635,7 @@ void TfrmTextEdit::SetFontColor(TColor color) {
   ApplyToSelection([&](richtext::TRichText& r) { r.SetSelColor(color); },
                    [&](QTextCharFormat& f) { f.setForeground(canvas::ToQColor(color)); });
   if (TRegistryCenter* store = GetSettings())
-    store->Values().SetValue(names::kLastTextColor, static_cast<int>(color));
+    settings::Set<settings::LastTextColor>(store->Values(), static_cast<int>(color));
 }
 
 void TfrmTextEdit::ALeftExecute(int tag) {
