@@ -120,13 +120,14 @@ Reach From(Reach outer, const char* control, const char* window) {
   };
 }
 
-// The window the start's questions show once the setting asks for it.
-Reach AtStart(const char* setting, const char* window) {
-  return [setting, window](TfrmVeltraneMain& w, const AtWindow& at) {
-    w.RC().Values().SetValue(QString::fromLatin1(setting), true);
+// The window the start's questions show once the setting S asks for it.
+template <class S>
+Reach AtStart(const char* window) {
+  return [window](TfrmVeltraneMain& w, const AtWindow& at) {
+    settings::Set<S>(w.RC().Values(), true);
     AnswerWith answer(at, window);
     w.Timer1Timer();
-    w.RC().Values().SetValue(QString::fromLatin1(setting), false);
+    settings::Set<S>(w.RC().Values(), false);
   };
 }
 
@@ -186,12 +187,12 @@ struct Servers {
                                   "PLAYORDER=\r\n.\r\n");
     return loopback::HttpAnswer("", 404, "Not Found");
   }};
-  void Use(TKeyValues& settings) {
+  void Use(TKeyValues& values) {
     ASSERT_TRUE(web.Listen());
-    settings.SetValue(QString::fromLatin1(names::kUseProxy), true);
-    settings.SetTypedValue(QString::fromLatin1(names::kProxyServer), QStringLiteral("127.0.0.1"));
-    settings.SetTypedValue(QString::fromLatin1(names::kProxyPort), int(web.Port()));
-    settings.SetValue(QString::fromLatin1(names::kServer), web.HostAndPort());
+    settings::Set<settings::UseProxy>(values, true);
+    settings::Set<settings::ProxyServer>(values, QStringLiteral("127.0.0.1"));
+    settings::Set<settings::ProxyPort>(values, int(web.Port()));
+    settings::Set<settings::Server>(values, web.HostAndPort());
   }
 };
 
@@ -225,7 +226,7 @@ TEST(HelpWiring, F1InEveryWindowOpensItsTopicElseTheContents) {
       {"image browser", [](TfrmVeltraneMain& w, const AtWindow& at) { at(w); }, "image-browser.html", "FolderTree"},
       {"new-label wizard", Command("ANewWizard", "frmNewWizard"), "new-label-wizard.html"},
       {"label properties", labelProperties, "label-properties.html"},
-      {"print layout chooser", From(labelProperties, "mbTBXButton3", "frmChooseLayout"), "index.html"},
+      {"sizes from a print layout", From(labelProperties, "mbTBXButton3", "PrintLayoutForm"), "printing.html"},
       {"text editor", Command("AInsertText", "frmTextEdit"), "text-editor.html#text"},
       {"circled text editor", After(Select<TCDCircledText>(), Command("AProperties", "frmTextEdit")),
        "text-editor.html#circled"},
@@ -243,7 +244,7 @@ TEST(HelpWiring, F1InEveryWindowOpensItsTopicElseTheContents) {
       {"picture resize", From(pictureProperties, "AResize", "frmPicResize"), "picture-resize.html"},
       {"large picture question",
        [&](TfrmVeltraneMain& w, const AtWindow& at) {
-         w.RC().Values().SetValue(QStringLiteral("DefaultLargePictureAction"), 0);  // ask
+         settings::Set<settings::DefaultLargePictureAction>(w.RC().Values(), 0);  // ask
          testsupport::ScopedFileAnswers file({PictureFile(folder, 2400, 2400)});
          Command("AInsertPicture", "frmLargePictureAsk")(w, at);
        },
@@ -266,7 +267,7 @@ TEST(HelpWiring, F1InEveryWindowOpensItsTopicElseTheContents) {
       {"configuration wizard", Command("AConfigWizard", "frmConfigWizard"), "configuration-wizard.html"},
       {"language", Command("ALanguage", "frmLanguage"), "index.html"},
       {"about", Command("AAbout", "frmAbout"), "index.html"},
-      {"tip of the day", AtStart(names::kShowTipOfTheDay, "TipOfTheDay"), "index.html"},
+      {"tip of the day", AtStart<settings::ShowTipOfTheDay>("TipOfTheDay"), "index.html"},
       {"check for updates", Command("ACheckForUpdates", "frmCheckUpdates"), "updates.html"},
       {"what's new",
        [&](TfrmVeltraneMain& w, const AtWindow& at) {
@@ -361,15 +362,15 @@ TEST(HelpWiring, F1InEveryWindowOpensItsTopicElseTheContents) {
   };
   Corner c;
   auto w = c.Window(true);
-  TKeyValues& settings = w->RC().Values();
-  servers.Use(settings);
+  TKeyValues& values = w->RC().Values();
+  servers.Use(values);
   // The start's other questions have been answered before.
-  settings.SetValue(QString::fromLatin1(names::kFirstStart), false);
-  settings.SetValue(QString::fromLatin1(names::kLanguage), QStringLiteral("English"));
-  settings.SetValue(QString::fromLatin1(names::kAutoCheck), false);
-  settings.SetValue(QString::fromLatin1(names::kShowTipOfTheDay), false);
-  settings.SetValue(QString::fromLatin1(names::kTutStart), false);
-  settings.SetValue(QString::fromLatin1(names::kTutPrint), false);
+  settings::Set<settings::FirstStart>(values, false);
+  settings::Set<settings::Language>(values, QStringLiteral("English"));
+  settings::Set<settings::AutoCheck>(values, false);
+  settings::Set<settings::ShowTipOfTheDay>(values, false);
+  settings::Set<settings::TutStart>(values, false);
+  settings::Set<settings::TutPrint>(values, false);
   TfrmDoc* doc = w->GetActiveDocument();
   ASSERT_NE(doc, nullptr);
   TCDSide* side = doc->FLabel->CurrentSide();
