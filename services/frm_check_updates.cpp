@@ -322,9 +322,10 @@ void TfrmCheckUpdates::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent) {
+std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByteArray& page, QWidget* parent) {
   RegisterTexts();
-  QDialog dlg(parent);
+  auto window = std::make_unique<QDialog>(parent);
+  QDialog& dlg = *window;
   dlg.setObjectName(kInfoForm);
   auto* WebBrowser = new TPageBrowser(&dlg);
   WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
@@ -352,7 +353,12 @@ bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* par
   dlg.resize(530, 453);
   dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kHelpContext);
   ApplyFormTexts(&dlg);
-  return RunModal(dlg) == QDialog::Accepted;
+  return window;
+}
+
+bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent) {
+  const std::unique_ptr<QDialog> dlg = MakeUpdateInfoWindow(address, page, parent);
+  return RunModal(*dlg) == QDialog::Accepted;
 }
 
 int ShowCheckUpdates(bool automatic, TKeyValues& settings, QWidget* parent) {

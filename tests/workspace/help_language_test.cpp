@@ -91,7 +91,7 @@ struct AnswerWith : testsupport::ScopedModalAnswer<QDialog> {
 
 // Clicks the named button of window as the user does, or runs its named command.
 void Press(QWidget& window, const char* name) {
-  if (auto* button = window.findChild<QAbstractButton*>(QLatin1String(name))) {
+  if (auto* button = testsupport::TryFindByName<QAbstractButton>(window, QString::fromLatin1(name))) {
     ASSERT_TRUE(button->isEnabled()) << name;
     QTest::mouseClick(button, Qt::LeftButton);
     return;
@@ -423,12 +423,12 @@ TEST(HelpWiring, TheHelpWindowClosesWithTheProgram) {
 
 // Chooses a language in the Language command's window, as the user does: the list, then OK.
 void ChooseLanguage(TfrmLanguage& form, const char* language) {
-  auto* list = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+  auto* list = testsupport::FindByName<QComboBox>(form, QStringLiteral("ComboBox1"));
   ASSERT_NE(list, nullptr);
   list->setFocus();
   QTest::keyClicks(list, QString::fromLatin1(language).left(1));
   EXPECT_EQ(list->currentText(), QLatin1String(language));
-  QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+  QTest::mouseClick(testsupport::FindByName<QPushButton>(form, QStringLiteral("Button3")), Qt::LeftButton);
 }
 
 TEST(LanguageWiring, ASwitchReachesTheUntitledTabsTheTitleTheToolboxAndTheStatusBar) {
@@ -436,7 +436,7 @@ TEST(LanguageWiring, ASwitchReachesTheUntitledTabsTheTitleTheToolboxAndTheStatus
   Corner c;
   auto w = c.Window(true);
   ASSERT_EQ(w->TabBar()->tabText(0), QLatin1String("Untitled1"));
-  auto* labels = w->findChild<TmbTBXExpandablePanel*>(QStringLiteral("tboxLabels"));
+  auto* labels = testsupport::FindByName<TmbTBXExpandablePanel>(w, QStringLiteral("tboxLabels"));
   ASSERT_NE(labels, nullptr);
   ASSERT_EQ(labels->Caption(), QLatin1String("Labels"));
   {
@@ -447,7 +447,7 @@ TEST(LanguageWiring, ASwitchReachesTheUntitledTabsTheTitleTheToolboxAndTheStatus
   EXPECT_EQ(w->TabBar()->tabText(0), QLatin1String("Bez naslova1"));
   EXPECT_TRUE(w->windowTitle().startsWith(QLatin1String("Bez naslova1"))) << w->windowTitle().toStdString();
   EXPECT_EQ(labels->Caption(), QLatin1String("Nalepnice"));
-  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), QLatin1String("Spreman"));
+  EXPECT_EQ(testsupport::FindByName<QLabel>(w, QStringLiteral("StatusPanel1"))->text(), QLatin1String("Spreman"));
   // A second design opened now continues the numbering in the new language.
   w->Action(QStringLiteral("ANew"))->trigger();
   EXPECT_EQ(w->TabBar()->tabText(1), QLatin1String("Bez naslova2"));
@@ -472,7 +472,7 @@ TEST(LanguageWiring, InSerbianTheFontChooserConfirmedAsItStandsKeepsTheFont) {
       QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(2)).center());
       testsupport::ScopedModalAnswer<QFontDialog> chooser([&](QFontDialog& dialog) {
         confirmed = dialog.currentFont();
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(testsupport::FindByClass<QDialogButtonBox>(dialog)->button(QDialogButtonBox::Ok), Qt::LeftButton);
       }, "font chooser");
       Press(window, "SpeedButton2");
       Press(window, "Button1");  // OK: the options are stored
@@ -501,7 +501,7 @@ TEST(LanguageWiring, TheFirstStartAppliesTheLocalesLanguageOffersTheChoiceAndThe
   {
     testsupport::ScopedModalAnswer<TfrmLanguage> answer([&](TfrmLanguage& f) {
       // The locale's language is applied already (English here) and is the one offered.
-      languageWhenOffered = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText();
+      languageWhenOffered = testsupport::FindByName<QComboBox>(f, QStringLiteral("ComboBox1"))->currentText();
       EXPECT_TRUE(question.texts.empty()) << "the first-start question came before the language";
       ChooseLanguage(f, "Srpski");
     });
