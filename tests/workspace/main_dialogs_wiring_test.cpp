@@ -225,7 +225,7 @@ TEST(MainDialogsWiring, TheTutorialBalloonStepsAsideWhileAModalWindowIsOpen) {
   ASSERT_TRUE(balloon->isVisible());
   // Next, clicked through the window system, shows the next tip.
   const int current = balloon->Current();
-  QWidget* next = balloon->findChild<QPushButton*>("SpeedButton1");
+  QWidget* next = testsupport::FindByName<QPushButton>(balloon, "SpeedButton1");
   QTest::mouseClick(balloon->windowHandle(), Qt::LeftButton, {}, next->mapTo(balloon, next->rect().center()));
   EXPECT_EQ(balloon->Current(), current + 1);
   CloseTutorial();

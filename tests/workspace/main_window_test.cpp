@@ -569,7 +569,7 @@ TEST(MainWindow, AFloatingToolboxComesBackWhereItWasLeftAboveTheWindowAndItsBall
   const QPoint left = screen.topLeft() + QPoint(screen.width() / 3, screen.height() / 5);
   {
     auto w = c.Window(true);
-    auto* toolbox = w->findChild<QDockWidget*>(QStringLiteral("TBToolbox"));
+    auto* toolbox = testsupport::FindByName<QDockWidget>(w, "TBToolbox");
     toolbox->setFloating(true);
     toolbox->move(left);
     QApplication::processEvents();
@@ -577,7 +577,7 @@ TEST(MainWindow, AFloatingToolboxComesBackWhereItWasLeftAboveTheWindowAndItsBall
     w->close();
   }
   auto w = c.Window(false);
-  auto* toolbox = w->findChild<QDockWidget*>(QStringLiteral("TBToolbox"));
+  auto* toolbox = testsupport::FindByName<QDockWidget>(w, "TBToolbox");
   // Whether the main window was on the screen when the toolbox last came up.
   struct ShowWatch : QObject {
     QWidget* window = nullptr;
