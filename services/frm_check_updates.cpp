@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
@@ -21,7 +20,6 @@
 #include "core/settings/registry_center.h"
 #include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
@@ -76,21 +74,6 @@ QString WithValue(int id, const QString& value) {
   return Text(id).replace(QLatin1String("%s"), value);
 }
 
-// The "What's new" window: F1 opens its help.
-class TfrmShowInfoUpdate : public QDialog {
- public:
-  using QDialog::QDialog;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_F1) {
-      help::ShowHelp(TfrmCheckUpdates::kInfoHelpContext);
-      return;
-    }
-    QDialog::keyPressEvent(event);
-  }
-};
-
 // A browser that shows the page as it came and fetches nothing it names: every resource is an
 // empty one (an answer of none would let the document read the file itself).
 class TPageBrowser : public QTextBrowser {
@@ -117,6 +100,7 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
   FAutomatic = start == TStart::Automatic;
   RegisterTexts();
   setObjectName(kForm);
+  setProperty(kHelpContextProperty, kHelpContext);
 
   Panel1 = new TmbTBXPanel(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -340,7 +324,7 @@ void TfrmCheckUpdates::closeEvent(QCloseEvent* event) {
 
 std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByteArray& page, QWidget* parent) {
   RegisterTexts();
-  auto window = std::make_unique<TfrmShowInfoUpdate>(parent);
+  auto window = std::make_unique<QDialog>(parent);
   QDialog& dlg = *window;
   dlg.setObjectName(kInfoForm);
   auto* WebBrowser = new TPageBrowser(&dlg);
@@ -367,7 +351,7 @@ std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByt
   layout->addWidget(WebBrowser, 1);
   layout->addLayout(buttons);
   dlg.resize(530, 453);
-  dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kInfoHelpContext);
+  dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kHelpContext);
   ApplyFormTexts(&dlg);
   return window;
 }

@@ -17,7 +17,6 @@
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
 #include "tests/loopback/loopback_http_server.h"
@@ -213,10 +212,8 @@ TEST_F(CheckUpdatesWindow, TheServersVersionIsShownAsTyped) {
   EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(shown));
 }
 
-int gHelpAsked = -1;
-
 // "What's new": the page is laid out only when it is far from the layout's limits (deeper
-// pages show their plain text), it names no file it could read, and F1 opens its help.
+// pages show their plain text) and it names no file it could read.
 TEST(WhatsNew, AHostilePageIsShownSafely) {
   QTemporaryDir dir;
   const QString picture = dir.filePath("picture.png");
@@ -233,10 +230,8 @@ TEST(WhatsNew, AHostilePageIsShownSafely) {
       {"a picture from a file", "<p>New <img src=\"" + QUrl::fromLocalFile(picture).toEncoded() + "\"> here</p>",
        "New"},
   };
-  help::SetHelpHook([](int context) { gHelpAsked = context; });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    gHelpAsked = -1;
     QString text;
     QVariant image;
     {
@@ -245,16 +240,13 @@ TEST(WhatsNew, AHostilePageIsShownSafely) {
         ASSERT_NE(browser, nullptr);
         text = browser->toPlainText();
         image = browser->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
-        QTest::keyClick(browser, Qt::Key_F1);
         QTest::mouseClick(testsupport::FindByName<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
       }, "What's new window");
       EXPECT_FALSE(ShowUpdateInfo("http://updates.example/", c.page));
     }
     EXPECT_TRUE(text.contains(c.shows)) << text.left(200).toStdString();
     EXPECT_TRUE(image.toByteArray().isEmpty() && image.value<QImage>().isNull());
-    EXPECT_EQ(gHelpAsked, TfrmCheckUpdates::kInfoHelpContext);
   }
-  help::SetHelpHook(nullptr);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // address box's search and history, thumbnails of every picture format made off the
 // user-interface thread and dropped when the folder changes, and "Add selected".
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QAbstractFileIconProvider>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QItemSelectionModel>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -911,6 +914,14 @@ TEST(ImageBrowserFrame, ThePointerRestingOnAPictureShowsItsThumbnailInAHint) {
   // Leaving the picture for an empty spot hides it.
   QTest::mouseMove(b.List()->viewport(), b.List()->viewport()->rect().bottomRight() - QPoint(5, 5));
   EXPECT_TRUE(WaitFor([&] { return !hint->isVisible(); }, 2000));
+  // With the picture at the screen's bottom edge, the hint stays on the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const int pointerY = b.List()->viewport()->mapToGlobal(item.center()).y();
+  b.form->move(b.form->pos() + QPoint(0, screen.bottom() - 5 - pointerY));
+  QApplication::processEvents();
+  QTest::mouseMove(b.List()->viewport(), item.center());
+  ASSERT_TRUE(WaitFor([&] { return hint->isVisible(); }, 5000));
+  EXPECT_TRUE(screen.contains(hint->frameGeometry())) << hint->y() << " + " << hint->height();
 }
 
 // The folders this process watches for changes, as inode numbers (Linux inotify watches).

@@ -11,6 +11,10 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QApplication>
 
 #include "controls/themed_controls.h"
 #include "core/objects/cd_text.h"
@@ -20,6 +24,7 @@
 #include "workspace/document/undo_history.h"
 #include "workspace/main/main_actions.h"
 #include "platform/lang/lang.h"
+#include "services/frm_tutorial_balloon.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 #include "tests/support/test_support.h"
@@ -552,6 +557,54 @@ TEST(MainWindow, ToolbarsWindowAndSettingsComeBackAtTheNextStart) {
   EXPECT_TRUE(FindByName<QDockWidget>(w, QStringLiteral("TBImageBrowser"))->isHidden());
   EXPECT_EQ(w->size(), QSize(900, 640));
   EXPECT_FALSE(w->Action(QStringLiteral("ALockRatio"))->isChecked());
+}
+
+// A toolbox floated beside the design comes back there at the next start: a window of the main
+// window's own, shown once the main window is on the screen (one shown before the window it
+// belongs to ends behind it). The tutorial's first balloon, which hangs left of the toolbox's
+// list, stays inside the screen when the toolbox lies at the screen's left edge.
+TEST(MainWindow, AFloatingToolboxComesBackWhereItWasLeftAboveTheWindowAndItsBalloonOnTheScreen) {
+  Corner c;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint left = screen.topLeft() + QPoint(screen.width() / 3, screen.height() / 5);
+  {
+    auto w = c.Window(true);
+    auto* toolbox = testsupport::FindByName<QDockWidget>(w, "TBToolbox");
+    toolbox->setFloating(true);
+    toolbox->move(left);
+    QApplication::processEvents();
+    ASSERT_EQ(toolbox->frameGeometry().topLeft(), left);
+    w->close();
+  }
+  auto w = c.Window(false);
+  auto* toolbox = testsupport::FindByName<QDockWidget>(w, "TBToolbox");
+  // Whether the main window was on the screen when the toolbox last came up.
+  struct ShowWatch : QObject {
+    QWidget* window = nullptr;
+    bool windowShown = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) windowShown = window->windowHandle() && window->windowHandle()->isVisible();
+      return false;
+    }
+  } watch;
+  watch.window = w.get();
+  toolbox->installEventFilter(&watch);
+  w->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(toolbox->isFloating());
+  ASSERT_TRUE(toolbox->isVisible());
+  EXPECT_TRUE(watch.windowShown) << "the toolbox came up before its main window";
+  EXPECT_EQ(toolbox->frameGeometry().topLeft(), left);
+  ASSERT_NE(toolbox->windowHandle(), nullptr);
+  EXPECT_EQ(toolbox->windowHandle()->transientParent(), w->windowHandle());
+  toolbox->move(screen.topLeft() + QPoint(0, 60));
+  QApplication::processEvents();
+  w->Action(QStringLiteral("ATutorial"))->trigger();
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  ASSERT_EQ(TutorialBalloon()->Current(), 0) << "the first tip points into the toolbox";
+  EXPECT_TRUE(screen.contains(TutorialBalloon()->frameGeometry()))
+      << TutorialBalloon()->frameGeometry().x() << "," << TutorialBalloon()->frameGeometry().y();
+  CloseTutorial();
 }
 
 TEST(MainWindow, ZoomBoxReadsAndClampsItsText) {

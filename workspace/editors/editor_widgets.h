@@ -25,9 +25,6 @@ struct TFontChoice {
 };
 // The colour chooser ("More Colors..."): the chosen colour, or nothing when cancelled.
 std::optional<TColor> ChooseColor(TColor start, QWidget* parent);
-// Opens the help at a context number (-1: the help context of the focused control, else of its
-// nearest parent that has one; the contents when none has).
-void ShowHelp(int context, QWidget* focused);
 // The font chooser on start's font: the chosen font with start's colour, or nothing when
 // cancelled.
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent);

@@ -24,6 +24,7 @@
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/modal_run.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/contents/contents_list.h"
@@ -378,21 +379,12 @@ void TfrmTextEdit::FormCreate() {
   const TRegistryCenter* store = GetSettings();
   if (!store) return;
   const TKeyValues& v = store->Values();
-  TFormPosition p;
-  p.Left = settings::Get<settings::TextDlgLeft>(v);
-  p.Top = settings::Get<settings::TextDlgTop>(v);
-  p.Width = settings::Get<settings::TextDlgWidth>(v);
-  p.Height = settings::Get<settings::TextDlgHeight>(v);
-  if (p.Width != 0 && p.Height != 0) resize(std::max(p.Width, 300), std::max(p.Height, 200));
-  p.Width = width();
-  p.Height = height();
-  if (p.Left != 0) {
-    // A position on a screen that is gone comes back onto one that is there.
-    QList<QRect> screens;
-    for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
-    const TFormPosition kept = KeepOnScreen(p, screens);
-    move(kept.Left, kept.Top);
-    resize(kept.Width, kept.Height);
+  const int w = settings::Get<settings::TextDlgWidth>(v), h = settings::Get<settings::TextDlgHeight>(v);
+  if (w != 0 && h != 0) resize(std::max(w, 300), std::max(h, 200));
+  if (const int left = settings::Get<settings::TextDlgLeft>(v); left != 0) {
+    // A position beyond the screen's edge, or on a screen that is gone, comes back onto one.
+    move(left, settings::Get<settings::TextDlgTop>(v));
+    KeepWindowOnScreen(*this);
   } else if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect g = s->availableGeometry();
     move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
@@ -806,13 +798,6 @@ void TfrmTextEdit::ACustomFieldsExecute() {
 
 int TfrmTextEdit::HelpContextOfKind() const { return FKind == tkCircled ? 1610 : FKind == tkSpine ? 1600 : 1590; }
 
-void TfrmTextEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(HelpContextOfKind(), focusWidget());
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);

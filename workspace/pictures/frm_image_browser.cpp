@@ -34,6 +34,7 @@
 #include "controls/action_rows.h"
 #include "controls/form_teardown.h"
 #include "controls/plain_text.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
@@ -583,7 +584,7 @@ void TfrmImageBrowser::ShowPictureHint(const QString& path, const QPoint& global
   }
   FHintText->setText(text);
   FHint->adjustSize();
-  FHint->move(global + QPoint(0, 20));
+  FHint->move(FitToScreen(QRect(global + QPoint(0, 20), FHint->size())).topLeft());
   FHint->show();
 }
 
