@@ -157,17 +157,6 @@ TEST(ReadRegularFile, OtherKindsOfFilesAreNeverOpenedForReading) {
   EXPECT_EQ(qfile::ReadRegularFile(QString(), 1000, &out), qfile::ReadStatus::Missing);
 }
 
-// The bytes of a file named by its native path.
-QByteArray NativeBytes(const QByteArray& native) {
-  QByteArray bytes;
-  if (FILE* f = std::fopen(native.constData(), "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, qsizetype(n));
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 void WriteNative(const QByteArray& native, const QByteArray& bytes) {
   FILE* f = std::fopen(native.constData(), "wb");
   ASSERT_NE(f, nullptr) << native.toHex().toStdString();
@@ -229,7 +218,7 @@ TEST(NativePath, NamesThatAreNotUtf8AreReadAndWrittenWhereTheyAre) {
   EXPECT_EQ(out, QByteArray("design"));
   QString error;
   ASSERT_TRUE(qfile::WriteFileAtomically(given, "saved", &error)) << error.toStdString();
-  EXPECT_EQ(NativeBytes(native), QByteArray("saved"));
+  EXPECT_EQ(testsupport::ReadNativeFileBytes(native), QByteArray("saved"));
   EXPECT_EQ(Entries(root + "/d\xf6rt"), QList<QByteArray>{"caf\xe9.vpz"});
 
   // Two names that read the same: neither is taken for the other.

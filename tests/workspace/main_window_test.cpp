@@ -11,7 +11,6 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -426,14 +425,8 @@ TEST(MainWindow, DesignsWithLongOrForeignNamesOpenAndSaveWhereTheyAre) {
     struct stat st {};
     ASSERT_EQ(::stat(native.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
-    QByteArray written;
-    if (FILE* f = std::fopen(native.constData(), "rb")) {
-      char buffer[65536];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) written.append(buffer, qsizetype(n));
-      std::fclose(f);
-    }
     TCDLabel back;
-    back.LoadFromStream(written, false);
+    back.LoadFromStream(testsupport::ReadNativeFileBytes(native), false);
     EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 2);
     if (DIR* d = ::opendir(folder.constData())) {
       while (const dirent* e = ::readdir(d)) {
