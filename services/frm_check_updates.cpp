@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QStyle>
 #include <QTextBrowser>
@@ -76,10 +77,17 @@ QString WithValue(int id, const QString& value) {
 
 // A browser that shows the page as it came and fetches nothing it names: every resource is an
 // empty one (an answer of none would let the document read the file itself).
+// The page comes from the network: it reads nothing, neither from the network nor from a file.
+// The answer is never empty: for an empty picture the layout would read the named file itself.
 class TPageBrowser : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;
-  QVariant loadResource(int, const QUrl&) override { return QVariant(QByteArray()); }
+  QVariant loadResource(int type, const QUrl&) override {
+    if (type != QTextDocument::ImageResource) return QStringLiteral(" ");
+    QImage none(1, 1, QImage::Format_ARGB32);
+    none.fill(Qt::transparent);
+    return none;
+  }
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ struct Decoded {
 
 // A new 24-bit picture; throws when the size is refused or memory is short.
 QImage NewBgr(int64_t width, int64_t height);
+// Throws when a picture of that size is refused: beyond the caps, or beyond the pixel budget
+// in force (TPixelBudget).
 void CheckSize(int64_t width, int64_t height);
 // The side limit alone, for pictures written as they are made (never whole in memory).
 void CheckStreamedSize(int64_t width, int64_t height);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QImage>
+#include <QPixmap>
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
@@ -221,31 +223,47 @@ TEST(WhatsNew, AHostilePageIsShownSafely) {
   QByteArray deep = "<html><body>";
   for (int i = 0; i < 3000; ++i) deep += "<table><tr><td>";
   deep += "deep text";
+  // Closing tags of elements that are not open: the layout's parser ignores them.
+  QByteArray stray = "<html><body>";
+  for (int i = 0; i < 3000; ++i) stray += "<table></b>";
+  stray += "stray text";
   const struct {
     const char* what;
     QByteArray page;
     const char* shows;
   } cases[] = {
       {"3000 nested tables", deep, "deep text"},
+      {"3000 nested tables, each followed by a closing tag of nothing open", stray, "stray text"},
       {"a picture from a file", "<p>New <img src=\"" + QUrl::fromLocalFile(picture).toEncoded() + "\"> here</p>",
        "New"},
+      {"a picture by its file's path", "<p>New <img src=\"" + QFile::encodeName(picture) + "\"> here</p>", "New"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QString text;
-    QVariant image;
+    QList<QImage> images;
     {
       testsupport::ScopedModalAnswer<QDialog> answer([&](QDialog& w) {
         auto* browser = testsupport::FindByName<QTextBrowser>(w, "WebBrowser");
         ASSERT_NE(browser, nullptr);
         text = browser->toPlainText();
-        image = browser->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
+        browser->viewport()->grab();  // the page drawn, with its pictures
+        // The picture as the layout keeps it: as read, or once drawn as an image or a pixmap.
+        for (const QUrl& name : {QUrl::fromLocalFile(picture), QUrl(picture)}) {
+          const QVariant r = browser->document()->resource(QTextDocument::ImageResource, name);
+          if (r.typeId() == QMetaType::QImage)
+            images << qvariant_cast<QImage>(r);
+          else if (r.typeId() == QMetaType::QPixmap)
+            images << qvariant_cast<QPixmap>(r).toImage();
+          else
+            images << QImage::fromData(r.toByteArray());
+        }
         QTest::mouseClick(testsupport::FindByName<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
       }, "What's new window");
       EXPECT_FALSE(ShowUpdateInfo("http://updates.example/", c.page));
     }
     EXPECT_TRUE(text.contains(c.shows)) << text.left(200).toStdString();
-    EXPECT_TRUE(image.toByteArray().isEmpty() && image.value<QImage>().isNull());
+    for (const QImage& image : images) EXPECT_LE(image.width(), 1) << "the picture was read from its file";
   }
 }
 

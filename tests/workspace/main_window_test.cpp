@@ -16,7 +16,13 @@
 #include <QScreen>
 #include <QApplication>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "controls/themed_controls.h"
+#include "core/document/doc_edit.h"
 #include "core/objects/cd_text.h"
 #include "core/objects/circled_text.h"
 #include "core/settings/registry_center.h"
@@ -377,6 +383,69 @@ TEST(MainWindow, ASaveOnAFullDiscKeepsTheEarlierFileAndTheChanges) {
   TCDLabel back;
   back.LoadFromStream(FileBytes(good), false);
   EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 3);
+}
+
+// Designs whose names the system keeps as written: a name of the full length a folder allows
+// (the save's temporary file must not be longer), and a name or a folder that is not valid
+// UTF-8, as the command line or a file chooser hands it over (U+FFFD for each byte it cannot
+// read). Each opens, and Save writes it where it is.
+TEST(MainWindow, DesignsWithLongOrForeignNamesOpenAndSaveWhereTheyAre) {
+  Corner c;
+  const QByteArray root = QFile::encodeName(c.dir.path());
+  const struct {
+    const char* what;
+    QByteArray folder;  // under the corner, made by the test; empty: the corner itself
+    QByteArray name;
+  } cases[] = {
+      {"a name of 255 bytes", "", QByteArray(251, 'd') + ".vrx"},
+      {"a name of 249 bytes in UTF-8", "", QByteArray(122, 'e') + "\xc3\xa9" + QByteArray(121, 'f') + ".vrx"},
+      {"a Latin-1 name", "", "caf\xe9.vrx"},
+      {"a Latin-1 folder", "d\xf6rt", "design.vrx"},
+  };
+  auto w = c.Window();
+  const QByteArray design = FileBytes(c.WriteDesign(QStringLiteral("source.vrx")));
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    QByteArray folder = root;
+    if (!k.folder.isEmpty()) {
+      folder += "/" + k.folder;
+      ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    }
+    const QByteArray native = folder + "/" + k.name;
+    {
+      const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0) << strerror(errno);
+      ASSERT_EQ(::write(fd, design.constData(), size_t(design.size())), design.size());
+      ::close(fd);
+    }
+    const QString path = QFile::decodeName(native);
+    ScopedMessageAnswers none({});
+    ASSERT_TRUE(w->OpenDocument(path, false));
+    TfrmDoc* doc = w->GetActiveDocument();
+    EXPECT_EQ(doc->FileName(), path);
+    TCDSide* front = doc->FLabel->GetSide(siFront);
+    {
+      TDocEdit edit(*doc, TDocChange::Objects);
+      front->FObjects->Add(new TCDText(front));
+      edit.Changed();
+    }
+    w->ASaveExecute();
+    EXPECT_FALSE(doc->Modified());
+    // The file itself was replaced, keeping its permissions; no file was made beside it.
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    TCDLabel back;
+    back.LoadFromStream(testsupport::ReadNativeFileBytes(native), false);
+    EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 2);
+    if (DIR* d = ::opendir(folder.constData())) {
+      while (const dirent* e = ::readdir(d)) {
+        const QByteArray entry(e->d_name);
+        EXPECT_FALSE(entry.contains("\xef\xbf\xbd") || entry.startsWith(".qtmp")) << entry.toHex().toStdString();
+      }
+      ::closedir(d);
+    }
+  }
 }
 
 struct CloseCase {

@@ -554,3 +554,23 @@ TEST_F(TextEditorTest, TheFontBoxShowsTheDesignsFontName) {
 }
 
 }  // namespace
+
+// The editor lays out the whole text: a text beyond the layout's limits (here a long text at
+// the largest size, millions of pixels high) is not opened, and a message says why.
+TEST_F(TextEditorTest, ATextBeyondTheLayoutsLimitsIsNotOpenedAndAMessageSaysWhy) {
+  TCDText* t = AddText(Side(), {10, 10, 300, 200});
+  QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs32000 ";
+  for (int i = 0; i < 2000; ++i) rtf += "Hello world ";
+  t->GetRichEdit().LoadRtf(rtf + "\\par}");
+  const QByteArray before = t->GetRichEdit().SaveRtf();
+  const int steps = doc->UndoCount();
+  testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+  bool applied = true;
+  EXPECT_FALSE(EditTextObject(*t, *doc, nullptr, {}, &applied));
+  EXPECT_FALSE(applied);
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].contains("too long for its font sizes")) << answers.texts[0].toStdString();
+  EXPECT_EQ(answers.types[0], dialogs::mtError);
+  EXPECT_EQ(t->GetRichEdit().SaveRtf(), before);
+  EXPECT_EQ(doc->UndoCount(), steps);
+}

@@ -88,13 +88,17 @@ const QList<TActionRow<TfrmTextEdit>>& TextEditActionRows() {
   return rows;
 }
 
-enum { IDS_0 = 0 };
+enum { IDS_0 = 0, IDS_TooLarge = 1 };
 
 void RegisterTextEditTexts() {
   static const bool done = [] {
     lang::RegisterTexts(kForm, {
         {IDS_0, "List is empty. Do you want to read it now?",
          "Spisak je prazan. Da li želite da ga sada učitate?"},
+        {IDS_TooLarge,
+         "This text cannot be shown or edited: it is too long for its font sizes, or it uses too many fonts.",
+         "Ovaj tekst ne može da se prikaže ni uređuje: predugačak je za svoje veličine fonta ili koristi "
+         "previše fontova."},
     });
     lang::RegisterTexts(kForm, {
         {100, "&Undo", "&Opozovi"},
@@ -825,6 +829,13 @@ bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
 
 bool EditTextObject(TCDText& text, TDocContext& doc, QWidget* parent, std::function<void()> editCustomFields,
                     bool* applied) {
+  // The editor lays the whole text out: a text beyond the layout's limits would not come back.
+  if (!text.GetRichEdit().WithinLayoutLimits()) {
+    RegisterTextEditTexts();
+    dialogs::ShowError(lang::Text(kForm, IDS_TooLarge), parent);
+    if (applied) *applied = false;
+    return false;
+  }
   TfrmTextEdit dialog(text, &doc, parent);
   dialog.OnEditCustomFields = std::move(editCustomFields);
   const bool ok = RunModal(dialog) == QDialog::Accepted;

@@ -39,6 +39,7 @@
 #include "core/settings/setting_names.h"
 #include "core/stream/stream_io.h"
 #include "platform/base/delphi_math.h"
+#include "platform/base/file_io.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "controls/alt_fix.h"
@@ -874,7 +875,7 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
 }
 
 bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
-  const bool exists = QFileInfo(path).isFile();
+  const bool exists = qfile::IsRegularFile(path);
   if (!exists && !asTemplate) {
     dialogs::MessageDlg(Formatted(maintext::kFileDoesNotExist, path), dialogs::mtError,
                         dialogs::mbOK, this);
