@@ -15,6 +15,8 @@ class TBandBuffer {
   QImage Take(int width, int height, QImage::Format format);
   // Gives the memory back (pictures still held keep theirs).
   void Release() { buffer_ = QImage(); }
+  // Whether a picture it gave is still held somewhere (the next one then takes new memory).
+  bool Held() const { return !buffer_.isNull() && !buffer_.isDetached(); }
 
  private:
   QImage buffer_;

@@ -45,15 +45,22 @@ TEST(PngStream, SlabsMakeThePicture) {
     const QImage image = Pattern(width, width > 1000 ? 120 : 300);
     for (int slabRows : {1, 7, 64, 1000}) {
       SCOPED_TRACE(testing::Message() << width << " " << slabRows);
-      QByteArray streamed;
+      QByteArray streamed, apart;
       codec::PngStreamEncoder enc(image.width(), image.height(), 2, 300, 300, false, 0,
                                   [&](const char* d, qsizetype n) { streamed.append(d, n); });
+      // The same slabs with the rows before them in a picture of their own.
+      codec::PngStreamEncoder encApart(image.width(), image.height(), 2, 300, 300, false, 0,
+                                       [&](const char* d, qsizetype n) { apart.append(d, n); });
       const int context = codec::PngStreamEncoder::ContextRows(width);
       for (int y = 0; y < image.height(); y += slabRows) {
         const int before = std::min(y, context);
-        enc.Write(Rows(image, y - before, std::min(image.height(), y + slabRows)), before);
+        const int end = std::min(image.height(), y + slabRows);
+        enc.Write(Rows(image, y - before, end), before);
+        encApart.Write(before > 0 ? Rows(image, y - before, y) : QImage(), Rows(image, y, end));
       }
       enc.Finish();
+      encApart.Finish();
+      EXPECT_EQ(apart, streamed);
       QImage read;
       ASSERT_TRUE(read.loadFromData(streamed, "PNG"));
       EXPECT_EQ(MaxDifference(read.convertToFormat(QImage::Format_BGR888), image), 0);
@@ -101,6 +108,26 @@ TEST(RowPictureWriter, FormatsReadBack) {
     EXPECT_LE(MaxDifference(read.Image(), image), c.tolerance);
     EXPECT_NEAR(read.XDotsPerInch(), 1200, 0.05);
     EXPECT_NEAR(read.YDotsPerInch(), 1200, 0.05);
+  }
+}
+
+// A PNG file written through the row writer in bands of any height, fewer rows than the coder
+// takes from before a band or more, holds the picture (the rows before each band are kept by
+// the writer, not sent again).
+TEST(RowPictureWriter, PngBandsOfAnyHeightHoldThePicture) {
+  QTemporaryDir dir;
+  const QImage image = Pattern(301, 203);
+  ASSERT_EQ(codec::PngStreamEncoder::ContextRows(301), 38);
+  for (int bandRows : {1, 7, 37, 38, 39, 100, 203}) {
+    SCOPED_TRACE(bandRows);
+    const QString file = dir.filePath(QStringLiteral("b%1.png").arg(bandRows));
+    TRowPictureWriter writer(file, kFormatPng, image.width(), image.height(), 600);
+    for (int y = 0; y < image.height(); y += bandRows)
+      writer.Write(Rows(image, y, std::min(image.height(), y + bandRows)));
+    writer.Commit();
+    QImage read;
+    ASSERT_TRUE(read.load(file, "PNG"));
+    EXPECT_EQ(MaxDifference(read.convertToFormat(QImage::Format_BGR888), image), 0);
   }
 }
 
