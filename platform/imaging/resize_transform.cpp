@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "platform/base/parallel_rows.h"
 #include "platform/imaging/band_buffer.h"
 #include "platform/imaging/codecs.h"
 
@@ -38,25 +39,10 @@ void ParallelRows(int count, int threads, int64_t workPerRow,
   const int64_t byWork = total / (1 << 20);
   if (byWork < n) n = int(std::max<int64_t>(byWork, 1));
   if (n > count) n = count;
-  if (n <= 1) {
-    body(0, count);
-    return;
-  }
-  // Bands of a few rows handed out in turn balance uneven rows.
+  // Bands of a few rows handed out in turn balance uneven rows; the threads are the program's
+  // pool's, not made for each call.
   const int band = std::max(1, std::min(64, count / (n * 4)));
-  std::atomic<int> next{0};
-  auto worker = [&] {
-    for (;;) {
-      const int first = next.fetch_add(band);
-      if (first >= count) return;
-      body(first, std::min(count, first + band));
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(size_t(n - 1));
-  for (int i = 1; i < n; ++i) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
+  qpool::ParallelRows(0, count, n, body, band);
 }
 
 namespace {
