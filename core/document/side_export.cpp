@@ -90,7 +90,7 @@ class TProgressGuard {
   TWorkProgress* progress_;
 };
 
-// Rows n..n+count-1 of a picture as a picture that holds a share of it (no copy of the pixels).
+// Rows first..first+count-1 of a picture, as a picture that holds a share of it (no copy).
 QImage SharedRows(const QImage& picture, int first, int count) {
   if (first == 0 && count == picture.height()) return picture;
   auto* share = new QImage(picture);

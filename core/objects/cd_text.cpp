@@ -454,13 +454,16 @@ TRect TCDText::DrawBandRows(canvas::Canvas& canvas, const TLayout& layout) const
     return fitted;
   // 3. The cropped picture's rows that land on the band or cast their shadow onto it.
   const int64_t reach =
-      FShadow.Active ? std::abs(int64_t{core::ZoomedShadowOffset(FShadow.OffsetY, layout.zoom)}) : 0;
+      FShadow.Active ? std::abs(int64_t{core::ZoomedShadowOffset(FShadow.OffsetY, layout.zoom)})
+                     : 0;
   const int64_t r0 = std::clamp<int64_t>(-reach - at.Y, 0, keep.height());
-  const int64_t r1 = std::clamp<int64_t>(target.height() + reach - int64_t{at.Y}, r0, keep.height());
+  const int64_t r1 =
+      std::clamp<int64_t>(target.height() + reach - int64_t{at.Y}, r0, keep.height());
   QImage P;
   TPoint placed = at;
   if (r1 > r0) {
-    const QImage rows = renderRows(keep.top() + static_cast<int>(r0), keep.top() + static_cast<int>(r1));
+    const QImage rows =
+        renderRows(keep.top() + static_cast<int>(r0), keep.top() + static_cast<int>(r1));
     P = QImage(rows.constBits() + qsizetype{keep.left()} * 4, keep.width(), rows.height(),
                rows.bytesPerLine(), rows.format());
     placed.Y = TRect::Sat(int64_t{at.Y} + r0);

@@ -699,8 +699,10 @@ void PngStreamEncoder::Write(const QImage& slab, int firstRow) {
 
 void PngStreamEncoder::Write(const QImage& context, const QImage& rows) {
   const int width = impl_->width;
+  const bool contextFits = context.isNull() || (context.format() == QImage::Format_BGR888 &&
+                                                 context.width() == width);
   if (rows.isNull() || rows.format() != QImage::Format_BGR888 || rows.width() != width ||
-      (!context.isNull() && (context.format() != QImage::Format_BGR888 || context.width() != width)))
+      !contextFits)
     throw EImageError("There is no 24-bit picture to save");
   const int contextRows = context.isNull() ? 0 : context.height();
   impl_->Write(SlabRows{&context, &rows, contextRows}, contextRows);

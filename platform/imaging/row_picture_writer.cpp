@@ -73,7 +73,8 @@ void TRowPictureWriter::Write(const QImage& rows) {
     // The rows are coded where they lie, after the last rows written before them.
     s.png->Write(s.context, rows);
     const int before = s.context.isNull() ? 0 : s.context.height();
-    const int keep = std::min(before + rows.height(), codec::PngStreamEncoder::ContextRows(s.width));
+    const int keep =
+        std::min(before + rows.height(), codec::PngStreamEncoder::ContextRows(s.width));
     QImage context = codec::NewBgr(s.width, keep);
     for (int y = 0; y < keep; ++y) {
       const int from = before + rows.height() - keep + y;  // in the rows before and the new ones

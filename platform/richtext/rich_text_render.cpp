@@ -318,7 +318,8 @@ int TRichText::RenderTop(int width, int height, int percent, Backgrounds backgro
     // The rows the line may draw into: its box, its glyphs' outlines (drawn moved down by the
     // line's shift) and its pictures, and two rows more for the rounding of their edges.
     double above = l.top, below = l.top + l.height;
-    for (const QGlyphRun& run : c.layouts[static_cast<size_t>(l.layout)]->lineAt(l.index).glyphRuns()) {
+    const QTextLine line = c.layouts[static_cast<size_t>(l.layout)]->lineAt(l.index);
+    for (const QGlyphRun& run : line.glyphRuns()) {
       const QRectF r = run.boundingRect();
       above = std::min(above, r.top() + l.shift);
       below = std::max(below, r.bottom() + l.shift);

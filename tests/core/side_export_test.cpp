@@ -367,11 +367,13 @@ TEST(SideExport, UprightTextsDrawnForTheirBandsAreTheTextsDrawnWhole) {
   FakeHost host;
   View v;
   TCDSide* front = v.label.FFront;
-  TCDText* big = texttest::AddText(front, {20, 30, 430, 260}, QStringLiteral("AVWXZ kyz\nNMW /"), 72);
+  TCDText* big =
+      texttest::AddText(front, {20, 30, 430, 260}, QStringLiteral("AVWXZ kyz\nNMW /"), 72);
   big->GetRichEdit().SelectAll();
   big->GetRichEdit().SetSelStyle(richtext::kItalic);
   big->GetRichEdit().SetAllAlignment(richtext::ParaAlignment::Center);
-  TCDText* sized = texttest::AddText(front, {60, 250, 300, 300}, QStringLiteral("Side A\nSide B"), 30);
+  TCDText* sized =
+      texttest::AddText(front, {60, 250, 300, 300}, QStringLiteral("Side A\nSide B"), 30);
   sized->SetAutoSize(true);
   sized->SetFrameWidth(3);
   sized->GetRichEdit().SetAllAlignment(richtext::ParaAlignment::Right);
