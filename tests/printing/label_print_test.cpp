@@ -795,6 +795,25 @@ TAssembled Assemble(const TRecordingDevice& dev) {
   return out;
 }
 
+// The label printed at 600 dpi on an A4 sheet (in bands where it may be), and the preview of
+// the same job (each label drawn whole). TakesPixels: the printer takes a copy of each
+// picture's pixels as it is drawn and keeps no share of it.
+struct TPrintedAndPreviewed {
+  TRecordingDevice printed, preview;
+};
+TPrintedAndPreviewed PrintAt600Dpi(TCDLabel& label, const TPrintLayout& layout,
+                                   bool takesPixels = false) {
+  TPrintedAndPreviewed out;
+  out.printed.dpi = 600;
+  out.printed.pageSize = {4961, 7016};
+  out.printed.takesPixels = takesPixels;
+  out.preview = out.printed;
+  out.preview.preview = true;
+  PrintLabel(label, layout, 1, 0, out.printed, Quiet());
+  PrintLabel(label, layout, 1, 0, out.preview, Quiet());
+  return out;
+}
+
 }  // namespace
 
 // The bands of a label are drawn one after another in the same memory, and each reaches the
@@ -833,24 +852,15 @@ TEST(PrintPictures, BandsDrawnInTheSameMemoryReachThePrinterAsPicturesOfTheirOwn
   Place(*layout, 4, 0.5, 0.5);
   Place(*layout, 4, 0.5, 5.5);
 
-  TRecordingDevice printed;
-  printed.dpi = 600;
-  printed.pageSize = {4961, 7016};
-  printed.takesPixels = true;
-  PrintLabel(label, *layout, 1, 0, printed, Quiet());
-  TRecordingDevice preview = printed;
-  preview.pictures.clear();
-  preview.preview = true;
-  PrintLabel(label, *layout, 1, 0, preview, Quiet());
-
-  const TAssembled bands = Assemble(printed);
-  const TAssembled whole = Assemble(preview);
+  const TPrintedAndPreviewed job = PrintAt600Dpi(label, *layout, true);
+  const TAssembled bands = Assemble(job.printed);
+  const TAssembled whole = Assemble(job.preview);
   ASSERT_EQ(whole.Pieces, 2);
   ASSERT_GT(bands.Pieces, 6);
   ASSERT_EQ(bands.Picture.size(), whole.Picture.size());
   EXPECT_TRUE(bands.Picture == whole.Picture);
   // Each band at the first place, then at the second.
-  const auto& drawn = printed.pictures;
+  const auto& drawn = job.printed.pictures;
   ASSERT_EQ(drawn.size() % 2, 0u);
   for (size_t i = 0; i < drawn.size(); i += 2) {
     SCOPED_TRACE(testing::Message() << "band " << i / 2);
@@ -903,17 +913,9 @@ TEST(PrintPictures, TheBandsOfALabelMeetToThePictureDrawnWhole) {
     auto layout = NewLayout();
     Place(*layout, c.kind, 0.5, 0.5);
 
-    TRecordingDevice printed;
-    printed.dpi = 600;
-    printed.pageSize = {4961, 7016};
-    PrintLabel(label, *layout, 1, 0, printed, Quiet());
-    TRecordingDevice preview = printed;
-    preview.pictures.clear();
-    preview.preview = true;
-    PrintLabel(label, *layout, 1, 0, preview, Quiet());
-
-    const TAssembled bands = Assemble(printed);
-    const TAssembled whole = Assemble(preview);
+    const TPrintedAndPreviewed job = PrintAt600Dpi(label, *layout);
+    const TAssembled bands = Assemble(job.printed);
+    const TAssembled whole = Assemble(job.preview);
     ASSERT_EQ(whole.Pieces, 1);
     EXPECT_GT(bands.Pieces, 3);
     EXPECT_LT(bands.TallestPiece, whole.Picture.height() / 3);
