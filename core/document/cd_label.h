@@ -238,7 +238,8 @@ class TCDLabel {
   const std::function<void(TLabelChange)>& FOnChange = FState.OnChange;
   const bool& FPrinting = FState.Printing;
   // Output drawn in bands (FOutputOffset): a picture object resamples only the rows a band
-  // shows and keeps no whole resampled picture.
+  // shows (going on from band to band, once for the job) and keeps no whole resampled picture;
+  // an upright text renders only the rows a band shows.
   const bool& FOutputInBands = FState.OutputInBands;
   const QString& FFileName = FState.FileName;
   const int& FZoom = FState.Zoom;

@@ -74,6 +74,9 @@ class PngStreamEncoder {
   PngStreamEncoder& operator=(const PngStreamEncoder&) = delete;
   static int ContextRows(int width);
   void Write(const QImage& slab, int firstRow);
+  // The same with the rows written before (at least as many as a slab holds; a null picture
+  // before the first rows) in a picture of their own, so that the new rows need no copy.
+  void Write(const QImage& context, const QImage& rows);
   void Finish();
   int RowsWritten() const;
 

@@ -124,6 +124,13 @@ class TRichText {
   enum class Backgrounds { Paint, Leave };
   void Render(QImage& target, const QRect& rect, int percent,
               Backgrounds backgrounds = Backgrounds::Paint) const;
+  // A rendering of only some rows (output drawn in bands): the row, at or above `first`, from
+  // which a picture must be rendered (Render with its rect moved up by that row) for its rows
+  // first..last-1 to be those of the whole rendering of a rect of width x height at (0, 0).
+  // Every line that draws into those rows is then drawn whole below the picture's top edge: a
+  // glyph cut by that edge may be drawn a pixel apart from the whole rendering.
+  int RenderTop(int width, int height, int percent, Backgrounds backgrounds, int first,
+                int last) const;
   // Height in pixels of the whole text laid out at width and percent (0 for a text beyond the
   // layout's limits).
   int LayoutHeight(int width, int percent) const;

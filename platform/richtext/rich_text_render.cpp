@@ -1,5 +1,6 @@
 // Rendering of a rich text into a picture at the design resolution.
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QSet>
 #include <QTextBlock>
@@ -352,6 +353,34 @@ bool TRichText::WithinLayoutLimits() const {
 int TRichText::LayoutHeight(int width, int percent) const {
   if (!WithinLayoutLimits()) return 0;
   return Layout(std::max(1, width), std::max(1, percent), INT_MAX, Backgrounds::Paint).height;
+}
+
+int TRichText::RenderTop(int width, int height, int percent, Backgrounds backgrounds, int first,
+                         int last) const {
+  if (width <= 0 || height <= 0 || !WithinLayoutLimits()) return std::max(0, first);
+  const RenderCache& c = Layout(width, std::max(1, percent), height, backgrounds);
+  int top = first;
+  for (const RenderCache::Line& l : c.lines) {
+    if (l.top + l.height > height) break;  // not drawn (Render ends there)
+    // The rows the line may draw into: its box, its glyphs' outlines (drawn moved down by the
+    // line's shift) and its pictures, and two rows more for the rounding of their edges.
+    double above = l.top, below = l.top + l.height;
+    const QTextLine line = c.layouts[static_cast<size_t>(l.layout)]->lineAt(l.index);
+    for (const QGlyphRun& run : line.glyphRuns()) {
+      const QRectF r = run.boundingRect();
+      above = std::min(above, r.top() + l.shift);
+      below = std::max(below, r.bottom() + l.shift);
+    }
+    for (int i = l.firstPicture; i < l.firstPicture + l.pictureCount; ++i) {
+      const QRectF& r = c.pictures[static_cast<size_t>(i)].rect;
+      above = std::min(above, r.top());
+      below = std::max(below, r.bottom());
+    }
+    const int reachTop = static_cast<int>(std::floor(above)) - 2;
+    const int reachBottom = static_cast<int>(std::ceil(below)) + 2;
+    if (reachBottom > first && reachTop < last) top = std::min(top, reachTop);
+  }
+  return std::max(0, top);
 }
 
 void TRichText::Render(QImage& target, const QRect& rect, int percent, Backgrounds backgrounds) const {
