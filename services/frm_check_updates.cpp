@@ -75,10 +75,9 @@ QString WithValue(int id, const QString& value) {
   return Text(id).replace(QLatin1String("%s"), value);
 }
 
-// A browser that shows the page as it came and fetches nothing it names: every resource is an
-// empty one (an answer of none would let the document read the file itself).
-// The page comes from the network: it reads nothing, neither from the network nor from a file.
-// The answer is never empty: for an empty picture the layout would read the named file itself.
+// A browser that shows the page as it came and fetches nothing it names, from the network or
+// from a file: every resource is an empty one, a picture one transparent pixel (for an answer
+// of none, or of empty bytes, the layout would read the named file itself).
 class TPageBrowser : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;

@@ -31,10 +31,10 @@ void ShowHelp(int context);
 // Closes the help window (the program's last window closes).
 void CloseHelp();
 
-// What a help page may be: at most this size, its elements and tables nested within these
-// html::kDefaultPageLimits as the layout's HTML parser nests them (deeper nesting would exhaust
-// the stack while the page is laid out, and every table around a cell multiplies the layout's
-// time).
+// What a help page may be: at most this size, with its elements and tables nested, as the
+// layout's HTML parser nests them, within html::kDefaultPageLimits (deeper nesting would
+// exhaust the stack while the page is laid out, and every table around a cell multiplies the
+// layout's time).
 inline constexpr qint64 kMaxHelpPageBytes = 1024 * 1024;
 inline constexpr qint64 kMaxHelpResourceBytes = 8 * 1024 * 1024;
 bool HelpPageWithinLimits(const QByteArray& html);

@@ -36,8 +36,6 @@ TPixelBudget::TPixelBudget(int64_t pixels) : remaining_(pixels), previous_(tBudg
 
 TPixelBudget::~TPixelBudget() { tBudget = previous_; }
 
-TPixelBudget* TPixelBudget::Current() { return tBudget; }
-
 void TPixelBudget::Check(int64_t width, int64_t height) {
   TPixelBudget* b = tBudget;
   if (b == nullptr || width * height <= b->remaining_) return;

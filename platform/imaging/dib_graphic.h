@@ -54,11 +54,8 @@ class TPixelBudget {
   TPixelBudget(const TPixelBudget&) = delete;
   TPixelBudget& operator=(const TPixelBudget&) = delete;
 
-  int64_t Remaining() const { return remaining_; }
   // Whether a picture was refused for this budget.
   bool Refused() const { return refused_; }
-  // The budget in force on this thread; nullptr when none.
-  static TPixelBudget* Current();
   // A picture of this size is about to be made: throws EPixelBudgetExceeded when more pixels
   // than remain would be taken (nothing when no budget is in force).
   static void Check(int64_t width, int64_t height);

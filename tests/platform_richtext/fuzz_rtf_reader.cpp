@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   (void)text.TextWithoutBreaks();
-  // Whatever was read lays out and draws into a small picture.
+  // Whatever was read lays out and draws into a small picture, and lays out whole (as a text
+  // of automatic size does).
   QImage picture(160, 120, QImage::Format_RGB32);
   picture.fill(0xFEFEFE);
   text.Render(picture, picture.rect(), 100);
+  (void)text.LayoutHeight(160, 100);
   return 0;
 }
