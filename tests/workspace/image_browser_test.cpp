@@ -302,11 +302,14 @@ TEST(ImageBrowserThumbnails, CancelDropsEveryPendingPicture) {
   QSignalSpy ready(&loader, &TThumbnailLoader::ThumbnailReady);
   for (const QString& f : files) loader.Thumbnail(f);
   EXPECT_EQ(loader.PendingCount(), 40);
+  // The one decoding thread may have finished a picture while the requests were made.
+  const int decodedBefore = loader.DecodeCount();
   loader.CancelPending();
   EXPECT_EQ(loader.PendingCount(), 0);
   loader.WaitForIdle();
   QCoreApplication::processEvents();
-  EXPECT_LE(loader.DecodeCount(), 1);  // at most the one already running
+  EXPECT_LE(loader.DecodeCount(), decodedBefore + 1);  // at most the one already running
+  EXPECT_LT(loader.DecodeCount(), 40);
   EXPECT_EQ(ready.count(), 0);         // and its result is not reported
   // Asked again, they are made.
   loader.Thumbnail(files[0]);
