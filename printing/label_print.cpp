@@ -18,7 +18,6 @@
 #include "core/document/label_host.h"
 #include "core/document/round_side.h"
 #include "core/document/sleeve.h"
-#include "core/objects/cd_image.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/band_buffer.h"
 #include "platform/imaging/transforms.h"
@@ -254,11 +253,7 @@ class TLabelPrintJob {
 // drawn, and gives the freed blocks back to the system where the allocator keeps them, so
 // that the label's later steps (scaling, the spool) do not add to the memory they held.
 void ReleaseOutputPictures(TCDSide& side) {
-  if (side.FBackground) side.FBackground->DropOutputPicture();
-  if (side.FObjects != nullptr)
-    for (int i = 0; i < side.FObjects->GetCount(); ++i)
-      if (auto* picture = dynamic_cast<TCDImage*>(side.FObjects->GetItem(i)))
-        picture->DropOutputPicture();
+  side.DropOutputPictures();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
@@ -532,10 +527,13 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
     const size_t placedBefore = placed_.Rects().size();
     const std::vector<TPlacement> placements = PlacePositions(entry, side, rendered);
     drawn = DrawInBands(side, index, filler, rendered, placements);
-    if (drawn)
+    if (drawn) {
+      // The pictures' resampling in bands is done with.
+      ReleaseOutputPictures(side);
       takePlacedMargin();
-    else
+    } else {
       placed_.Truncate(placedBefore);
+    }
   }
   if (!drawn) {
     QImage picture(rendered, QImage::Format_RGB32);

@@ -233,6 +233,14 @@ void TCDSide::DrawBackground(canvas::Canvas& canvas, int zoom) {
   FBackground->Draw(canvas, zoom);
 }
 
+void TCDSide::DropOutputPictures() {
+  if (FBackground) FBackground->DropOutputPicture();
+  if (FObjects == nullptr) return;
+  for (int i = 0; i < FObjects->GetCount(); ++i)
+    if (auto* picture = dynamic_cast<TCDImage*>(FObjects->GetItem(i)))
+      picture->DropOutputPicture();
+}
+
 void TCDSide::PlaceBackground() {
   if (!FBackground) return;
   TRect bounds = FRect;

@@ -70,6 +70,9 @@ class TCDSide {
                             TArrayOfInteger& tops, TArrayOfInteger& bottoms) const;
   // Rebuilds FMask for the label's zoom, canvas and output mode.
   virtual void BuildMask();
+  // Frees what the background and the pictures among the objects keep for output (their
+  // resampled pictures), once the output that needed it is done.
+  void DropOutputPictures();
   virtual double GetWidthInches() const;
   virtual double GetHeightInches() const;
   // The part's record of the document stream: Byte visible, Byte draw list, Int32 background

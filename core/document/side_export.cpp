@@ -49,6 +49,7 @@ class TSavedExportState {
         zoom_(label.FZoom), overEdge_(label.FPrintOverEdge), currentSide_(label.FCurrentSide),
         page_(label.FBooklet->FPageIndex) {}
   ~TSavedExportState() {
+    side_.DropOutputPictures();
     side_.FOrigin = origin_;
     label_.SetCanvas(canvas_);
     label_.SetPrintOverEdge(overEdge_);
@@ -434,6 +435,8 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
     } catch (const TCancelled&) {
       return false;
     }
+    // What the page's pictures kept for output is done with.
+    DropOutputPictures();
     if (stepAndCheck()) return false;
   }
   return true;

@@ -592,13 +592,11 @@ struct TRowResizer::Impl {
   const TResizeTransform transform;
   const QImage source;
   const TBandPlan plan;
-  // The widened source rows of the last band, from the source's row wideLo on.
+  // The widened source rows of the last band, from the source's row wideLo on, and the rows
+  // of them that the next band reads again, kept aside while that band's rows are made.
   QImage wide;
   int wideLo = 0;
-  // The widened rows alternate between two buffers: a band's are made from the last one's.
-  TBandBuffer wideBuffers[2];
-  int wideSet = 0;
-  TBandBuffer mid, out;
+  TBandBuffer wideBuffer, carryBuffer, mid, out;
 };
 
 TRowResizer::TRowResizer(const TResizeTransform& transform, const QImage& source) {
@@ -616,14 +614,23 @@ QImage TRowResizer::Rows(int y0, int y1) {
   const auto [lo, hi] = s.plan.SourceRows(y0, y1);
   if (!s.plan.HorizontalFirst())
     return s.plan.Rows(RowsView(s.source, lo, hi), lo, y0, y1, &s.mid, &s.out);
-  // The source rows lo..hi-1 widened: those the last band widened too are copied, the others
-  // widened now (a row widens on its own, so the rows are the same either way).
-  s.wideSet = 1 - s.wideSet;
-  QImage wide = s.wideBuffers[s.wideSet].Take(t.Width, hi - lo, QImage::Format_BGR888);
-  uint8_t* const bits = wide.bits();
-  const qsizetype line = wide.bytesPerLine();
+  // The source rows lo..hi-1 widened: those the last band widened too are taken again, the
+  // others widened now (a row widens on its own, so the rows are the same either way).
+  const size_t rowBytes = size_t(t.Width) * 3;
   const int keptLo = std::max(lo, s.wideLo);
   const int keptHi = std::min(hi, s.wide.isNull() ? lo : s.wideLo + s.wide.height());
+  QImage carry;
+  if (keptLo < keptHi) {
+    carry = s.carryBuffer.Take(t.Width, keptHi - keptLo, QImage::Format_BGR888);
+    uint8_t* const bits = carry.bits();
+    for (int y = keptLo; y < keptHi; ++y)
+      std::memcpy(bits + (y - keptLo) * carry.bytesPerLine(), s.wide.constScanLine(y - s.wideLo),
+                  rowBytes);
+  }
+  s.wide = QImage();
+  QImage wide = s.wideBuffer.Take(t.Width, hi - lo, QImage::Format_BGR888);
+  uint8_t* const bits = wide.bits();
+  const qsizetype line = wide.bytesPerLine();
   const auto widen = [&](int a, int b) {
     if (a >= b) return;
     QImage rows(bits + (a - lo) * line, t.Width, b - a, line, QImage::Format_BGR888);
@@ -631,7 +638,7 @@ QImage TRowResizer::Rows(int y0, int y1) {
   };
   if (keptLo < keptHi) {
     for (int y = keptLo; y < keptHi; ++y)
-      std::memcpy(bits + (y - lo) * line, s.wide.constScanLine(y - s.wideLo), size_t(t.Width) * 3);
+      std::memcpy(bits + (y - lo) * line, carry.constScanLine(y - keptLo), rowBytes);
     widen(lo, keptLo);
     widen(keptHi, hi);
   } else {
