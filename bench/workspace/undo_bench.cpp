@@ -62,7 +62,7 @@ void BM_EditUndoTexts(benchmark::State& state) {
     TfrmDoc* ActiveDocument() const override { return doc; }
     QList<TfrmDoc*> Documents() const override { return {doc}; }
   } host;
-  TDocLabelHost labelHost(host);
+  TDocLabelHost labelHost;
   TScopedLabelHost installed(&labelHost);
   richtext::TRichText::ClearParsedCache();
   auto doc = std::make_unique<TfrmDoc>(&host);
@@ -70,11 +70,11 @@ void BM_EditUndoTexts(benchmark::State& state) {
   doc->setAttribute(Qt::WA_DeleteOnClose, false);
   doc->resize(1280, 900);
   doc->show();
-  FillTexts(*doc->FLabel, static_cast<int>(state.range(0)));
+  FillTexts(doc->Label(), static_cast<int>(state.range(0)));
   doc->StartUndoHistory();
   doc->RedrawCurrentPart();
   QApplication::processEvents();
-  auto* first = static_cast<TCDText*>(doc->FLabel->GetSide(siFront)->FObjects->GetItem(0));
+  auto* first = static_cast<TCDText*>(doc->Label().GetSide(siFront)->FObjects->GetItem(0));
   first->SetText(QStringLiteral("Edited"));
   doc->SetModified(true);
   QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));

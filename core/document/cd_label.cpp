@@ -112,7 +112,7 @@ void TCDLabel::Changed(TLabelChange kind) {
     FOpenEdit->Noticed(kind);
   else if (FOnChange)
     FOnChange(kind);
-  else
+  else if (kind != TLabelChange::Extent)
     Redraw();
 }
 

@@ -59,11 +59,7 @@ void TCDSide::TakeOver(TCDSide& source) {
 
 bool TCDSide::Printing() const { return FLabel != nullptr && FLabel->FPrinting; }
 
-int TCDSide::Zoom() const {
-  if (FLabel != nullptr) return FLabel->FZoom;
-  const int active = LabelHost().ActiveDocumentZoom();
-  return active > 0 ? active : 100;
-}
+int TCDSide::Zoom() const { return FLabel != nullptr ? FLabel->FZoom : 100; }
 
 QString TCDSide::GetCaption() const {
   if (FLabel == nullptr) return QString();

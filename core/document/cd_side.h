@@ -109,8 +109,7 @@ class TCDSide {
   // the label prints without bleed, and always 0 on the booklet and the sleeve.
   int BleedPixels(double zoom) const;
   bool HasBleed() const { return BleedPixels(100) > 0; }
-  // The zoom the part is drawn at: the label's; for a part without a label the active
-  // document's, or 100.
+  // The zoom the part is drawn at: the label's; 100 for a part without a label.
   int Zoom() const;
   // The zoomed origin; while the label draws for its view, less the view's offset (ViewShift).
   TPoint GetZoomedOrigin() const;

@@ -29,6 +29,7 @@ void TDocEdit::Noticed(TLabelChange kind) {
     case TLabelChange::Objects: noticed_ |= TDocChange::Objects; break;
     case TLabelChange::Stepped: noticed_ |= TDocChange::Objects | TDocChange::Drawing; break;
     case TLabelChange::Loaded: noticed_ |= TDocChanges::All(); break;
+    case TLabelChange::Extent: noticed_ |= TDocChange::Extent; break;
   }
 }
 

@@ -43,7 +43,7 @@ class ScopedPasteAnswer {
 };
 
 struct FieldsEditorTest : EditorFixture {
-  TCustomFields& Fields() { return *doc->FLabel->FCustomFields; }
+  TCustomFields& Fields() { return *doc->Label().FCustomFields; }
   // Fields named names, one record per row of values.
   void Fill(const QStringList& names, const QList<QStringList>& rows, const QList<bool>& used = {}) {
     Fields().ClearRecords();
@@ -66,9 +66,9 @@ struct FieldsEditorTest : EditorFixture {
     return out;
   }
   TCDText* AddText(const QString& text) {
-    auto* t = new TCDText(doc->FLabel->GetSide(siFront));
+    auto* t = new TCDText(doc->Label().GetSide(siFront));
     t->SetText(text);
-    doc->FLabel->GetSide(siFront)->FObjects->Add(t);
+    doc->Label().GetSide(siFront)->FObjects->Add(t);
     return t;
   }
 };

@@ -68,7 +68,7 @@ TEST(HelpWiring, F1InEachDialogOpensItsPageInAHelpWindowUsableWhileTheDialogIsOp
   auto w = c.Window(true);
   TfrmDoc* doc = w->GetActiveDocument();
   ASSERT_NE(doc, nullptr);
-  TCDSide* side = doc->FLabel->CurrentSide();
+  TCDSide* side = doc->Label().CurrentSide();
   TCDObject* objects[] = {nullptr, doctest::AddText(side, {10, 10, 120, 50}),
                           doctest::AddShape(side, {10, 60, 120, 100}), doctest::AddPicture(side, {10, 110, 120, 170})};
   for (const DialogCase& k : cases) {

@@ -77,7 +77,7 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   auto w = c.Window(true);
   TfrmDoc* doc = w->GetActiveDocument();
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(doc->FLabel->GetSide(siBack)->FVisible);
+  ASSERT_TRUE(doc->Label().GetSide(siBack)->FVisible);
   auto* toolboxBack = w->findChild<QPushButton*>(QStringLiteral("tboxLabelsBack"));
   ASSERT_NE(toolboxBack, nullptr);
   const auto shown = [&] {
@@ -99,11 +99,11 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   });
   w->Action("ALabelProperties")->trigger();
   ASSERT_TRUE(seen);
-  ASSERT_FALSE(doc->FLabel->GetSide(siBack)->FVisible);
+  ASSERT_FALSE(doc->Label().GetSide(siBack)->FVisible);
   EXPECT_EQ(shown(), std::tuple(false, false, false));
 
   w->Action("EditUndo1")->trigger();
-  ASSERT_TRUE(doc->FLabel->GetSide(siBack)->FVisible);
+  ASSERT_TRUE(doc->Label().GetSide(siBack)->FVisible);
   EXPECT_EQ(shown(), std::tuple(true, true, true));
   w->Action("EditRedo1")->trigger();
   EXPECT_EQ(shown(), std::tuple(false, false, false));
@@ -181,7 +181,7 @@ TEST(MainDialogsWiring, ExportWritesThePartAtTheChosenResolution) {
   }
   QImageReader reader(file);
   ASSERT_TRUE(reader.canRead()) << file.toStdString();
-  const TCDLabel& label = *w->GetActiveDocument()->FLabel;
+  const TCDLabel& label = w->GetActiveDocument()->Label();
   EXPECT_NEAR(reader.size().width(), label.FFrontWidth * 300, 8);
   EXPECT_NEAR(reader.size().height(), label.FFrontHeight * 300, 8);
 }

@@ -66,7 +66,7 @@ struct TextEditorTest : EditorFixture {
 
 TEST_F(TextEditorTest, FormatsASelectionAndOkStoresWhatTheEditorShows) {
   TCDText* text = AddText(Side(), {10, 10, 300, 100}, QStringLiteral("Hello wide world"));
-  doc->FLabel->FCustomFields->SetFieldCount(1);
+  doc->Label().FCustomFields->SetFieldCount(1);
   doc->StartUndoHistory();
   QByteArray editorRtf;
   QImage editorPicture;
@@ -146,7 +146,7 @@ TEST_F(TextEditorTest, TheKindDecidesTheControls) {
   auto* circled = new TCDCircledText(Side());
   Side()->FObjects->Add(circled);
   TCDText* plain = AddText(Side(), {10, 10, 200, 60});
-  TCDSpine* spine = doc->FLabel->FBack->FSpine.get();
+  TCDSpine* spine = doc->Label().FBack->FSpine.get();
   struct Case {
     TCDText* text;
     TfrmTextEdit::TKind kind;
@@ -175,7 +175,7 @@ TEST_F(TextEditorTest, TheKindDecidesTheControls) {
 }
 
 TEST_F(TextEditorTest, ASpineKeepsItsOtherProperties) {
-  TCDSpine* spine = doc->FLabel->FBack->FSpine.get();
+  TCDSpine* spine = doc->Label().FBack->FSpine.get();
   spine->SetText(QStringLiteral("Spine"));
   spine->SetFrameWidth(2);
   spine->SetAngle(0);
@@ -274,8 +274,8 @@ TEST_F(TextEditorTest, AutoSizeAndStretchExcludeEachOtherAndFrameWidthIsTaken) {
 }
 
 TEST_F(TextEditorTest, MergeFieldMenuListsEveryField) {
-  doc->FLabel->FCustomFields->SetFieldCount(3);
-  doc->FLabel->FCustomFields->RenameField(1, QStringLiteral("Artist"));
+  doc->Label().FCustomFields->SetFieldCount(3);
+  doc->Label().FCustomFields->RenameField(1, QStringLiteral("Artist"));
   TCDText* text = AddText(Side(), {10, 10, 200, 60}, QStringLiteral("ab"));
   TfrmTextEdit f(*text, doc);
   const QList<QAction*> items = f.FieldsMenu()->actions();
@@ -289,7 +289,7 @@ TEST_F(TextEditorTest, MergeFieldMenuListsEveryField) {
   items[3]->trigger();
   EXPECT_EQ(f.Memo()->toPlainText(), QStringLiteral("a%%ARTIST%%b"));
   // The editor of the fields may rename them; the menu follows.
-  f.OnEditCustomFields = [&] { doc->FLabel->FCustomFields->RenameField(0, QStringLiteral("Title")); };
+  f.OnEditCustomFields = [&] { doc->Label().FCustomFields->RenameField(0, QStringLiteral("Title")); };
   f.Action(QStringLiteral("ACustomFields"))->trigger();
   EXPECT_EQ(f.FieldsMenu()->actions()[2]->text(), QStringLiteral("%%TITLE%%"));
 }
@@ -316,7 +316,7 @@ TEST_F(TextEditorTest, ContentsListBecomesTheText) {
     EXPECT_EQ(answers.texts[0], QStringLiteral("List is empty. Do you want to read it now?"));
     EXPECT_EQ(f.Memo()->toPlainText(), QStringLiteral("old"));
   }
-  doc->FLabel->FFileList.Assign(list);
+  doc->Label().FFileList.Assign(list);
   TfrmTextEdit f(*text, doc);
   f.Action(QStringLiteral("AReadDrive"))->trigger();
   EXPECT_EQ(f.Memo()->toPlainText().split(u'\n').size(), 6);
@@ -404,7 +404,7 @@ TEST_F(TextEditorTest, TheWindowComesBackWhereItWasClosed) {
 
 TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
   TCDText* text = AddText(Side(), {10, 10, 300, 120}, QStringLiteral("x"));
-  doc->FLabel->FCustomFields->SetFieldCount(1);
+  doc->Label().FCustomFields->SetFieldCount(1);
   ASSERT_TRUE(RunEditor(*text, "Button1", [&](TfrmTextEdit& f) {
     f.Memo()->selectAll();
     QTextCursor c = f.Memo()->textCursor();
@@ -434,7 +434,7 @@ TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
   QFile a(first), b(second);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
-  auto* back = dynamic_cast<TCDText*>(reopened.FLabel->CurrentSide()->FObjects->GetItem(0));
+  auto* back = dynamic_cast<TCDText*>(reopened.Label().CurrentSide()->FObjects->GetItem(0));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetRichEdit().SaveRtf(), rtf);
   EXPECT_TRUE(back->GetText().contains(QStringLiteral("Grüße from Beograd – %%FIELD_1%%")));
@@ -447,7 +447,7 @@ TEST_F(TextEditorTest, F1OpensTheHelpOfTheKind) {
   Side()->FObjects->Add(circled);
   QStringList pages;
   for (TCDText* t : {static_cast<TCDText*>(AddText(Side(), {10, 10, 100, 50})), static_cast<TCDText*>(circled),
-                     static_cast<TCDText*>(doc->FLabel->FBack->FSpine.get())}) {
+                     static_cast<TCDText*>(doc->Label().FBack->FSpine.get())}) {
     TfrmTextEdit f(*t, doc);
     QTest::keyClick(&f, Qt::Key_F1);
     pages << help::ShownPage();

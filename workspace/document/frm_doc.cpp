@@ -254,7 +254,8 @@ class TfrmDoc::TSink : public TCanvasSink {
       return;
     }
     const QString unit = MeasUnitSuffix();
-    const auto f = [](int v) { return QLocale().toString(PixelsToMeasUnit(v, true), 'f', 2); };
+    const int zoom = FDoc.FLabel->FZoom;
+    const auto f = [zoom](int v) { return QLocale().toString(PixelsToMeasUnit(v, zoom), 'f', 2); };
     FDoc.FHost->SetStatusText(FormatS(lang::Text(kForm, IDS_4), {f(x), unit, f(y), unit}));
   }
   void MoveRulerMarkers(TPoint p) override {
@@ -496,6 +497,12 @@ void TfrmDoc::EndUpdate() {
 }
 
 void TfrmDoc::LabelChanged(TLabelChange kind) {
+  // The canvas follows objects that reach elsewhere at once, also during a drag step, whose
+  // drawing is left to the step's end.
+  if (kind == TLabelChange::Extent) {
+    ResizeCanvas();
+    return;
+  }
   if (FInMove) return;
   switch (kind) {
     case TLabelChange::Drawing:
@@ -519,6 +526,8 @@ void TfrmDoc::LabelChanged(TLabelChange kind) {
       RefreshCommands();
       RefreshToolbox();
       FHost->DocumentPartsChanged(this);
+      break;
+    case TLabelChange::Extent:  // sized above
       break;
   }
 }
@@ -695,10 +704,10 @@ void TfrmDoc::RefreshSizeToolbar() {
   const int n = FLabel->SelectedCount();
   if (n > 0) {
     const TRect b = GetSelectionBounds();
-    v.X = PixelsToMeasUnit(b.Left, false);
-    v.Y = PixelsToMeasUnit(b.Top, false);
-    v.Width = PixelsToMeasUnit(b.Width(), false);
-    v.Height = PixelsToMeasUnit(b.Height(), false);
+    v.X = PixelsToMeasUnit(b.Left);
+    v.Y = PixelsToMeasUnit(b.Top);
+    v.Width = PixelsToMeasUnit(b.Width());
+    v.Height = PixelsToMeasUnit(b.Height());
   }
   v.PositionEnabled = n > 0;
   v.SizeEnabled = n == 1;
