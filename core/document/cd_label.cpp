@@ -142,6 +142,12 @@ void TCDLabel::ReadFileList() {
   core::ReadFileList(FDrive, options, FFileList);
 }
 
+void TCDLabel::TakeFileList(core::TFileList& list) {
+  const bool same = FFileList.Equals(list);
+  FFileList.Swap(list);
+  if (!same) Changed(TLabelChange::Drawing);
+}
+
 void TCDLabel::SetColumnSeparators(bool value) {
   if (FColumnSeparators == value) return;
   FSettings.ColumnSeparators = value;

@@ -131,6 +131,9 @@ class TCDLabel {
   // empty), folders only when FOnlyFolders, entered FMaxLevels deep. The busy cursor shows
   // meanwhile and goes again however the read ends.
   void ReadFileList();
+  // Replaces the contents list by list's entries (list is left with the previous ones);
+  // notifies (Drawing) when they differ.
+  void TakeFileList(core::TFileList& list);
   // Draw separator lines between the list's columns; when the value changes, a label with a
   // canvas redraws.
   void SetColumnSeparators(bool value);

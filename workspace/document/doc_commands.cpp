@@ -33,11 +33,7 @@ void CentreOnPoint(TCDObject& object, TPoint p) { object.CentreOn(p); }
 
 TCDObject* PlaceNewObject(TCDLabel& label, std::unique_ptr<TCDObject> object, TPoint insertPoint,
                           bool centre) {
-  TCDSide* side = label.CurrentSide();
-  side->DeselectAll();
-  TCDObject* o = object.get();
-  o->SetSelected(true);
-  side->FObjects->Add(object.release());
+  TCDObject* o = label.CurrentSide()->AddSelected(std::move(object));
   if (centre && InsertPointSet(insertPoint)) CentreOnPoint(*o, insertPoint);
   return o;
 }
@@ -160,17 +156,6 @@ bool ChangeColumns(TCDLabel& label, int delta) {
   if (value == label.FColumns) return false;
   label.SetColumns(value);
   return true;
-}
-
-void ApplyCddbLines(TCDLabel& label, const QStringList& lines, bool numerate, bool titleOnSpine) {
-  if (lines.isEmpty()) return;
-  core::TFileList& list = label.FFileList;
-  list.Clear();
-  core::TFileList* sub = list.AddFolder(lines.first());
-  if (titleOnSpine && label.FBack && label.FBack->FSpine) label.FBack->FSpine->SetText(lines.first());
-  sub->Add(QString());
-  for (int i = 1; i < lines.size(); ++i)
-    sub->Add(numerate ? QString::number(i) + QStringLiteral(". ") + lines[i] : lines[i]);
 }
 
 namespace {

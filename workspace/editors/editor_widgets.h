@@ -23,8 +23,6 @@ struct TFontChoice {
   QFont Font;
   TColor Color = 0;
 };
-// The colour chooser ("More Colors..."): the chosen colour, or nothing when cancelled.
-std::optional<TColor> ChooseColor(TColor start, QWidget* parent);
 // Opens the help at a context number (-1: the help context of the focused control, else of its
 // nearest parent that has one; the contents when none has).
 void ShowHelp(int context, QWidget* focused);

@@ -95,15 +95,7 @@ bool MoveSelection(TCDLabel& label, bool forward, bool oneStep) {
   return list->IndexOf(o) != before;
 }
 
-bool GroupSelection(TCDLabel& label) {
-  TCDSide* side = label.CurrentSide();
-  if (side->SelectedCount() < 2) return false;
-  auto group = std::make_unique<TCDObjectGroup>(side);
-  group->GroupSelected();
-  group->SetSelected(true);
-  side->FObjects->Add(group.release());
-  return true;
-}
+bool GroupSelection(TCDLabel& label) { return label.CurrentSide()->GroupSelected() != nullptr; }
 
 std::vector<TCDObjectGroup*> SelectedGroups(const TCDLabel& label) {
   std::vector<TCDObjectGroup*> groups;
@@ -112,12 +104,7 @@ std::vector<TCDObjectGroup*> SelectedGroups(const TCDLabel& label) {
   return groups;
 }
 
-void Ungroup(TCDLabel& label, TCDObjectGroup* group) {
-  TCDSide* side = label.CurrentSide();
-  group->Ungroup();
-  const int at = side->FObjects->IndexOf(group);
-  if (at >= 0) side->FObjects->Delete(at);
-}
+void Ungroup(TCDLabel& label, TCDObjectGroup* group) { label.CurrentSide()->Ungroup(*group); }
 
 bool ResetPictureSize(TCDLabel& label, int kind) {
   auto* picture = dynamic_cast<TCDImage*>(label.CurrentSide()->FirstSelected());
