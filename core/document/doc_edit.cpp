@@ -70,6 +70,11 @@ bool ApplyPlacedSize(TDocEdit& edit, const TPlacedSize& item, bool moveInside) {
   return true;
 }
 
+void ViewAfterOutput(TDocContext& doc) {
+  TDocEdit edit(doc, TDocChange::PartShown);
+  edit.Changed();
+}
+
 TCDObject* InsertThroughEditor(TDocContext& doc, std::unique_ptr<TCDObject> object,
                                const std::function<void(TCDObject&)>& prepare,
                                const std::function<TEditorResult(TCDObject&)>& edit,

@@ -84,6 +84,10 @@ void ApplyLayoutSizes(TDocEdit& edit, const QVector<TPlacedSize>& items);
 // False (nothing changed) when the size is refused.
 bool ApplyPlacedSize(TDocEdit& edit, const TPlacedSize& item, bool moveInside);
 
+// Output (printing, its preview, an export) drew the design with its own part, zoom and canvas
+// and put them back: the view takes its part again (canvas, mask, drawing). No step.
+void ViewAfterOutput(TDocContext& doc);
+
 // A new object (made for the current part) inserted through its editor:
 // - it is put on top of the part and selected alone, and `prepare` sets it up (its place, its
 //   text); the view shows it at once, but that takes no step: the editor's OK or Apply does;
