@@ -2,6 +2,7 @@
 
 #include "controls/plain_text.h"
 #include "platform/lang/lang.h"
+#include "platform/lang/language_file.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -47,6 +48,7 @@ void ApplyFormHints(QWidget* form, const QString& table) {
 
 #include <QApplication>
 #include <QEvent>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -67,6 +69,16 @@ class TLanguageFollower : public QObject {
 }  // namespace
 
 void FollowQtTexts(int language) {
+  // Dates, month names and numbers in the language too.
+  const QLocale locale = lang::LanguageLocale(lang::Languages().value(language), QLocale::system());
+  if (locale != QLocale()) {
+    QLocale::setDefault(locale);
+    // The windows that exist take it as well.
+    if (QCoreApplication::instance()) {
+      QEvent change(QEvent::LocaleChange);
+      QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    }
+  }
   static QPointer<QTranslator> serbian;
   const bool wanted = language == lang::kSerbian;
   if (wanted == !serbian.isNull()) return;

@@ -23,6 +23,7 @@ bool SwitchLanguage(int language);
 
 // Qt's own dialogs and menus (the file, folder, colour and font choosers, the standard buttons,
 // the edit and scroll bar menus) in a language: Serbian through the program's translation of
-// them, English otherwise. SwitchLanguage calls it; a language applied before any window exists
-// calls it directly.
+// them, English otherwise; Qt's default locale (dates, month names, numbers) becomes the
+// language's. SwitchLanguage calls it; a language applied before any window exists calls it
+// directly.
 void FollowQtTexts(int language);

@@ -165,10 +165,7 @@ http::Request CddbSession::MakeRequest(const QString& url, const CddbSettings& s
   r.http10 = true;
   r.userAgent = QString::fromLatin1(kCddbUserAgent);
   r.headers = {{"Content-Type", kCddbContentType}, {"Accept", kCddbAccept}};
-  if (settings.useProxy && !settings.proxyServer.trimmed().isEmpty()) {
-    r.proxyHost = settings.proxyServer.trimmed();
-    r.proxyPort = settings.proxyPort;
-  }
+  r.proxy = settings.proxy;
   r.connectTimeoutMs = 15000;
   r.readTimeoutMs = 30000;
   r.maxBodyBytes = 1 << 20;

@@ -2,6 +2,7 @@
 // The CDDB lookup of an audio CD without any window: table of contents, query, choice among
 // several albums, read, and the parsed entry. The lookup window drives it and shows its
 // progress; tests drive it directly.
+#include "core/settings/setting_table.h"
 #include "disc/cd_audio.h"
 #include "platform/http/http_client.h"
 
@@ -10,16 +11,11 @@
 #include <functional>
 #include <memory>
 
-// The public CDDB server used when the setting "Server" is empty.
-inline constexpr char kDefaultCddbServer[] = "gnudb.gnudb.org";
-
 // The settings a lookup reads: "CDDrive", "Server", "UseProxy", "ProxyServer", "ProxyPort".
 struct CddbSettings {
-  QString drive;                                       // a device node or a disc image
-  QString server = QString::fromLatin1(kDefaultCddbServer);  // host, optionally host:port
-  bool useProxy = false;
-  QString proxyServer;
-  quint16 proxyPort = 0;
+  QString drive;                                 // a device node or a disc image
+  QString server = settings::Server::Default();  // host, optionally host:port
+  http::Proxy proxy;  // the proxy of the settings; none: straight to the server
 };
 
 // The request headers every CDDB request carries.

@@ -24,9 +24,6 @@
 #include "platform/lang/lang.h"
 #include "platform/printer/dev_mode.h"
 #include "platform/printer/printer.h"
-#include "core/settings/setting_names.h"
-
-namespace names = settings::names;
 
 using printer::TLineStyle;
 
@@ -124,6 +121,14 @@ QPainterPath RectOutline(int l, int t, int r, int b) {
   return path;
 }
 
+// Points moved by d both ways.
+std::vector<QPoint> Moved(const std::vector<QPoint>& points, int d) {
+  std::vector<QPoint> moved;
+  moved.reserve(points.size());
+  for (const QPoint& p : points) moved.push_back(p + QPoint(d, d));
+  return moved;
+}
+
 QPainterPath Line(int x1, int y1, int x2, int y2) {
   QPainterPath path;
   path.moveTo(x1, y1);
@@ -169,10 +174,7 @@ class TLabelPrintJob {
   void RenderPart(TCDSide& side, int index, bool filler, QImage& picture, int top);
   // Where each label of the entry is drawn: the picture's corner on the page and the part of a
   // picture of `size` drawn there, bleed trimmed where it would cover a label placed before.
-  struct TPlacement {
-    QPoint At;
-    QRect Source;
-  };
+  using TPlacement = printer::TPrintDevice::TPicturePlace;
   std::vector<TPlacement> PlacePositions(TTempPrintItem& entry, TCDSide& side, QSize size);
   // Renders the picture in bands of rows, each drawn at every placement and dropped before the
   // next is rendered. False (nothing drawn) where the picture must be rendered whole.
@@ -234,7 +236,7 @@ class TLabelPrintJob {
   int zoom_ = 100;
   QPoint offset_;
   std::vector<TTempPrintItem> entries_;
-  std::vector<TPlacedRect> placed_;
+  TPlacedRects placed_;
   bool booklet_ = false;
   // Pictures keep their output resampling between labels only when the job draws a label
   // again (several passes, booklet pages); otherwise it is freed once the label is drawn.
@@ -317,8 +319,8 @@ void TLabelPrintJob::Run() {
     int steps = static_cast<int>(entries_.size()) * passes;
     if (booklet_) {
       const bool bothSides =
-          !preview_ && LabelHost().BoolSetting(QString::fromLatin1(names::kPrintBothSides), false);
-      const bool reverse = LabelHost().BoolSetting(QString::fromLatin1(names::kPrintReverse), false);
+          !preview_ && settings::Get<settings::PrintBothSides>(LabelHost());
+      const bool reverse = settings::Get<settings::PrintReverse>(LabelHost());
       if (bothSides) {
         // Both jobs hold every copy already; the passes would repeat the question.
         order = BookletPageOrder(label_.FBooklet->PageCount(), passes, true, reverse);
@@ -348,7 +350,7 @@ void TLabelPrintJob::Run() {
 
       if (entry.Kind == kKindBooklet && p < static_cast<int>(order.size()) - 1) {
         const bool bothSides =
-            !preview_ && LabelHost().BoolSetting(QString::fromLatin1(names::kPrintBothSides), false);
+            !preview_ && settings::Get<settings::PrintBothSides>(LabelHost());
         if (bothSides && p + 1 == static_cast<int>(order.size()) / 2) {
           if (!EndJob()) break;
           const QString question = LabelHost().CommonString(14) + "\r" + LabelHost().CommonString(16);
@@ -526,13 +528,13 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
   // for the next time rather than making them again for every band.
   bool drawn = false;
   if (!preview_ && !keepOutputPictures_ && entry.Kind != kKindSleeve && placedSize == rendered) {
-    const size_t placedBefore = placed_.size();
+    const size_t placedBefore = placed_.Rects().size();
     const std::vector<TPlacement> placements = PlacePositions(entry, side, rendered);
     drawn = DrawInBands(side, index, filler, rendered, placements);
     if (drawn)
       takePlacedMargin();
     else
-      placed_.resize(placedBefore);
+      placed_.Truncate(placedBefore);
   }
   if (!drawn) {
     QImage picture(rendered, QImage::Format_RGB32);
@@ -549,8 +551,7 @@ void TLabelPrintJob::PrintEntry(TTempPrintItem& entry, int p, const std::vector<
       picture.setDotsPerMeterX(dpm);
       picture.setDotsPerMeterY(dpm);
     }
-    for (const TPlacement& placement : PlacePositions(entry, side, picture.size()))
-      device_.DrawPicture(placement.At, picture, placement.Source);
+    device_.DrawPictureAt(picture, PlacePositions(entry, side, picture.size()));
   }
 
   try {
@@ -613,12 +614,13 @@ bool TLabelPrintJob::DrawInBands(TCDSide& side, int index, bool filler, QSize si
     if (band.isNull()) throw printer::PrintError("Not enough memory to print the label.");
     RenderPart(side, index, filler, band, top);
     const QRect bandRect(0, top, size.width(), h);
+    std::vector<TPlacement> parts;
     for (const TPlacement& placement : placements) {
       const QRect part = placement.Source.intersected(bandRect);
       if (part.isEmpty()) continue;
-      device_.DrawPicture(placement.At + (part.topLeft() - placement.Source.topLeft()), band,
-                          part.translated(0, -top));
+      parts.push_back({placement.At + (part.topLeft() - placement.Source.topLeft()), part.translated(0, -top)});
     }
+    device_.DrawPictureAt(band, parts);
   }
   return true;
 }
@@ -639,14 +641,14 @@ std::vector<TLabelPrintJob::TPlacement> TLabelPrintJob::PlacePositions(TTempPrin
     int x = pos.x() + shift.x();
     int y = pos.y() + shift.y();
     if (preview_) {
-      if (b100 != 0) TrimBleedPixels(x, y, source, dpi_, placed_, entry.BleedInches);
+      if (b100 != 0) placed_.TrimPixels(x, y, source, dpi_, entry.BleedInches);
     } else if (label_.FPrintOverEdge || !holed) {
       if (b100 != 0) {
         // On the sheet, in inches from its corner.
         double xi = (x + offset_.x()) / static_cast<double>(dpi_);
         double yi = (y + offset_.y()) / static_cast<double>(dpi_);
         const QRect before = source;
-        TrimBleed(xi, yi, source, dpi_, placed_, entry.BleedInches);
+        placed_.Trim(xi, yi, source, dpi_, entry.BleedInches);
         x += source.left() - before.left();
         y += source.top() - before.top();
       }
@@ -668,6 +670,7 @@ std::vector<TLabelPrintJob::TPlacement> TLabelPrintJob::PlacePositions(TTempPrin
 
 void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, int p,
                                   bool filler) {
+  // Every label of the entry has the same outline: drawn once, moved to each label's place.
   const auto style = static_cast<TLineStyle>(label_.FCutLineStyle);
   const bool designSize = entry.Width == 0 || entry.Height == 0;
   if (entry.Kind == kKindSleeve) {
@@ -683,33 +686,29 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
     }
     const int f2 = Round(F / 2.0);
     const int f4 = Round(F / 4.0);
-    for (const QPoint& pos : entry.Positions) {
-      const int x = pos.x();
-      const int y = pos.y();
-      QPainterPath path;
-      path.moveTo(x - 1, y + F);
-      path.lineTo(x + f2, y - 1);
-      path.lineTo(x + W - f2, y - 1);
-      path.lineTo(x + W, y - 1 + F);
-      QPointF c(x + W + f2, y - 1 + F + f4);
-      path.lineTo(c);
-      c.ry() += Round(H / 2.0 - F / 2.0);
-      path.lineTo(c);
-      c = QPointF(x + W, c.y() + f4);
-      path.lineTo(c);
-      c.ry() += Round(H / 2.0);
-      path.lineTo(c);
-      c.setX(x - 1);
-      path.lineTo(c);
-      c = QPointF(x - 1, y + Round(H / 2.0 + F) + 1);
-      path.lineTo(c);
-      c += QPointF(-f2, -f4);
-      path.lineTo(c);
-      c.ry() -= Round(H / 2.0 - F / 2.0);
-      path.lineTo(c);
-      path.lineTo(x - 1, y + F);
-      device_.DrawOutline(path, style);
-    }
+    QPainterPath path;
+    path.moveTo(-1, F);
+    path.lineTo(f2, -1);
+    path.lineTo(W - f2, -1);
+    path.lineTo(W, -1 + F);
+    QPointF c(W + f2, -1 + F + f4);
+    path.lineTo(c);
+    c.ry() += Round(H / 2.0 - F / 2.0);
+    path.lineTo(c);
+    c = QPointF(W, c.y() + f4);
+    path.lineTo(c);
+    c.ry() += Round(H / 2.0);
+    path.lineTo(c);
+    c.setX(-1);
+    path.lineTo(c);
+    c = QPointF(-1, Round(H / 2.0 + F) + 1);
+    path.lineTo(c);
+    c += QPointF(-f2, -f4);
+    path.lineTo(c);
+    c.ry() -= Round(H / 2.0 - F / 2.0);
+    path.lineTo(c);
+    path.lineTo(-1, F);
+    device_.DrawOutlineAt(path, style, entry.Positions);
     return;
   }
   if (entry.Kind == kKindDisc) {
@@ -721,13 +720,9 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
       Hd = label_.FDiscHoleDiameter;
     }
     const int c = Round((D - Hd) * dpi_ / 2.0);
-    for (const QPoint& pos : entry.Positions) {
-      const int x = pos.x();
-      const int y = pos.y();
-      QPainterPath path = EllipsePath(x, y, x + O(D), y + O(D));
-      path.addPath(EllipsePath(x + c, y + c, x + c + O(Hd), y + c + O(Hd)));
-      device_.DrawOutline(path, style);
-    }
+    QPainterPath path = EllipsePath(0, 0, O(D), O(D));
+    path.addPath(EllipsePath(c, c, c + O(Hd), c + O(Hd)));
+    device_.DrawOutlineAt(path, style, entry.Positions);
     return;
   }
   if (entry.Kind == kKindCard) {
@@ -742,26 +737,21 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
     const int cx = Round((Wc - hd) * dpi_ / 2.0);
     const int cy = Round((Hc - hd) * dpi_ / 2.0);
     const int corner = O(label_.FCardCornerDiameter);
-    for (const QPoint& pos : entry.Positions) {
-      const int l = pos.x();
-      const int t = pos.y();
-      const int r = l + O(Wc);
-      const int bt = t + O(Hc);
-      QPainterPath outline;
-      if (label_.FBusinessCard->Rounded()) {
-        outline.addRoundedRect(QRectF(l, t, r - l - 1, bt - t - 1), corner / 2.0, corner / 2.0);
-      } else {
-        // The disc of the card's width, cut by the card's top and bottom edges.
-        const int w = r - l;
-        const int top = t - ((w - (bt - t)) / 2);
-        QPainterPath disc = EllipsePath(l, top, r, top + w);
-        QPainterPath box;
-        box.addRect(QRectF(l, t, r - l, bt - t));
-        outline = disc.intersected(box);
-      }
-      outline.addPath(EllipsePath(l + cx, t + cy, l + cx + O(hd), t + cy + O(hd)));
-      device_.DrawOutline(outline, style);
+    const int r = O(Wc);
+    const int bt = O(Hc);
+    QPainterPath outline;
+    if (label_.FBusinessCard->Rounded()) {
+      outline.addRoundedRect(QRectF(0, 0, r - 1, bt - 1), corner / 2.0, corner / 2.0);
+    } else {
+      // The disc of the card's width, cut by the card's top and bottom edges.
+      const int top = -((r - bt) / 2);
+      QPainterPath disc = EllipsePath(0, top, r, top + r);
+      QPainterPath box;
+      box.addRect(QRectF(0, 0, r, bt));
+      outline = disc.intersected(box);
     }
+    outline.addPath(EllipsePath(cx, cy, cx + O(hd), cy + O(hd)));
+    device_.DrawOutlineAt(outline, style, entry.Positions);
     return;
   }
   // Rectangles around the label, inside its bleed.
@@ -774,25 +764,21 @@ void TLabelPrintJob::DrawCutLines(const TTempPrintItem& entry, TCDSide& side, in
     H = zr.Height();
   }
   const bool booklet = entry.Kind == kKindBooklet;
-  for (const QPoint& pos : entry.Positions) {
-    const int x = pos.x() + b;
-    const int y = pos.y() + b;
-    QPainterPath path;
-    path.moveTo(x - 1, y - 1);
-    if (booklet && p % 2 == 1)
-      path.moveTo(x - 1, y + H + 1);
-    else
-      path.lineTo(x - 1, y + H + 1);
-    path.lineTo(x + W + 1, y + H + 1);
-    if (booklet && p % 2 == 0)
-      path.moveTo(x + W + 1, y - 1);
-    else
-      path.lineTo(x + W + 1, y - 1);
-    path.lineTo(x - 1, y - 1);
-    device_.DrawOutline(path, style);
-  }
+  QPainterPath path;
+  path.moveTo(-1, -1);
+  if (booklet && p % 2 == 1)
+    path.moveTo(-1, H + 1);
+  else
+    path.lineTo(-1, H + 1);
+  path.lineTo(W + 1, H + 1);
+  if (booklet && p % 2 == 0)
+    path.moveTo(W + 1, -1);
+  else
+    path.lineTo(W + 1, -1);
+  path.lineTo(-1, -1);
+  device_.DrawOutlineAt(path, style, Moved(entry.Positions, b));
   if (booklet && !filler &&
-      LabelHost().BoolSetting(QString::fromLatin1(names::kPrintPageNumbers), false)) {
+      settings::Get<settings::PrintPageNumbers>(LabelHost())) {
     const QString text = QString::number(label_.FBooklet->FPageIndex + 1);
     const QSize extent = device_.TextExtent(text, 10);
     const int capital = device_.TextExtent(QStringLiteral("X"), 10).height();
@@ -821,29 +807,22 @@ void TLabelPrintJob::DrawFoldLines(const TTempPrintItem& entry, TCDSide& side, i
     }
   }
   const int b = side.BleedPixels(zoom_);
-  for (const QPoint& pos : entry.Positions) {
-    const int x = pos.x() + b;
-    const int y = pos.y() + b;
-    QPainterPath path;
-    if (kind == siBack + 1) {
-      path.addPath(Line(x + O(label_.FBackSpineWidth), y + 1, x + O(label_.FBackSpineWidth),
-                        y + O(H) - 1));
-      path.addPath(Line(x + O(W - label_.FBackSpineWidth), y + 1,
-                        x + O(W - label_.FBackSpineWidth), y + O(H) - 1));
-    } else if (kind == siDVDBox + 1) {
-      const int x1 = x + O((W - label_.FDVDSpineWidth) / 2.0);
-      const int x2 = x1 + O(label_.FDVDSpineWidth);
-      path.addPath(Line(x1, y + 1, x1, y + O(H) - 1));
-      path.addPath(Line(x2, y + 1, x2, y + O(H) - 1));
-    } else if (kind == kKindSleeve) {
-      const double hf = designSize ? H : (entry.Height - kSleeveFlapInches) / 2.0;
-      path = RectOutline(x - 1, y + O(kSleeveFlapInches) - 1, x + O(W) + 1,
-                         y + O(hf + kSleeveFlapInches) + 1);
-    } else {
-      path = Line(x, y + 1, x, y + O(H) - 1);
-    }
-    device_.DrawOutline(path, style);
+  QPainterPath path;
+  if (kind == siBack + 1) {
+    path.addPath(Line(O(label_.FBackSpineWidth), 1, O(label_.FBackSpineWidth), O(H) - 1));
+    path.addPath(Line(O(W - label_.FBackSpineWidth), 1, O(W - label_.FBackSpineWidth), O(H) - 1));
+  } else if (kind == siDVDBox + 1) {
+    const int x1 = O((W - label_.FDVDSpineWidth) / 2.0);
+    const int x2 = x1 + O(label_.FDVDSpineWidth);
+    path.addPath(Line(x1, 1, x1, O(H) - 1));
+    path.addPath(Line(x2, 1, x2, O(H) - 1));
+  } else if (kind == kKindSleeve) {
+    const double hf = designSize ? H : (entry.Height - kSleeveFlapInches) / 2.0;
+    path = RectOutline(-1, O(kSleeveFlapInches) - 1, O(W) + 1, O(hf + kSleeveFlapInches) + 1);
+  } else {
+    path = Line(0, 1, 0, O(H) - 1);
   }
+  device_.DrawOutlineAt(path, style, Moved(entry.Positions, b));
 }
 
 }  // namespace
@@ -887,52 +866,173 @@ bool LabelRangesOverlap(double b1d, double b2d, double a1d, double a2d) {
          Between(a2, b1, b2) || Between((b1 + b2) / 2, a1, a2) || Between((a1 + a2) / 2, b1, b2);
 }
 
+namespace {
+
+// Crops the picture at (x, y) inches whose visible part is `source` (its rectangle B) where it
+// would cover the label of A, placed before it. False when nothing of the picture is left.
+bool CropBleed(const TPlacedRect& A, TPlacedRect& B, double& x, double& y, QRect& source, int dpi,
+               double bleed) {
+  const double bl = A.Bleed;
+  const bool vertical = RangesOverlap(B.Top, B.Bottom, bleed, A.Top, A.Bottom, bl);
+  const bool horizontal = RangesOverlap(B.Left, B.Right, bleed, A.Left, A.Right, bl);
+  // Each crop takes this picture back to the edge of the earlier label.
+  double left = 0, top = 0, right = 0, bottom = 0;
+  if (B.Left < A.Right - bl && B.Left > A.Left && vertical) left = A.Right - bl - B.Left;
+  if (B.Top < A.Bottom - bl && B.Top > A.Top && horizontal) top = A.Bottom - bl - B.Top;
+  if (B.Right > A.Left + bl && B.Right < A.Right && vertical) right = B.Right - bl - A.Left;
+  if (B.Bottom > A.Top + bl && B.Bottom < A.Bottom && horizontal) bottom = B.Bottom - bl - A.Top;
+  if (left == 0 && top == 0 && right == 0 && bottom == 0) return true;
+  // Crops in pixels, never beyond what is left of the picture.
+  int cl = std::max(0, Round(dpi * left));
+  int ct = std::max(0, Round(dpi * top));
+  int cr = std::max(0, Round(dpi * right));
+  int cb = std::max(0, Round(dpi * bottom));
+  cl = std::min(cl, source.width());
+  cr = std::min(cr, source.width() - cl);
+  ct = std::min(ct, source.height());
+  cb = std::min(cb, source.height() - ct);
+  source.adjust(cl, ct, -cr, -cb);
+  x += cl / static_cast<double>(dpi);
+  y += ct / static_cast<double>(dpi);
+  if (source.isEmpty()) return false;
+  B = {x, y, x + source.width() / static_cast<double>(dpi), y + source.height() / static_cast<double>(dpi),
+       bleed};
+  return true;
+}
+
+TPlacedRect PictureRect(double x, double y, const QRect& source, int dpi, double bleed) {
+  return {x, y, x + source.width() / static_cast<double>(dpi), y + source.height() / static_cast<double>(dpi),
+          bleed};
+}
+
+// The same for a position in pixels.
+template <class Trim>
+void TrimInPixels(int& x, int& y, QRect& source, int dpi, Trim trim) {
+  if (dpi <= 0) return;
+  double xi = x / static_cast<double>(dpi);
+  double yi = y / static_cast<double>(dpi);
+  const QRect before = source;
+  trim(xi, yi, source);
+  x += source.left() - before.left();
+  y += source.top() - before.top();
+}
+
+}  // namespace
+
 void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed,
                double bleed) {
   if (dpi <= 0 || source.isEmpty()) return;
-  auto rectOf = [&] {
-    return TPlacedRect{x, y, x + source.width() / static_cast<double>(dpi),
-                       y + source.height() / static_cast<double>(dpi), bleed};
-  };
-  TPlacedRect B = rectOf();
-  for (const TPlacedRect& A : placed) {
-    const double bl = A.Bleed;
-    const bool vertical = RangesOverlap(B.Top, B.Bottom, bleed, A.Top, A.Bottom, bl);
-    const bool horizontal = RangesOverlap(B.Left, B.Right, bleed, A.Left, A.Right, bl);
-    // Each crop takes this picture back to the edge of the earlier label.
-    double left = 0, top = 0, right = 0, bottom = 0;
-    if (B.Left < A.Right - bl && B.Left > A.Left && vertical) left = A.Right - bl - B.Left;
-    if (B.Top < A.Bottom - bl && B.Top > A.Top && horizontal) top = A.Bottom - bl - B.Top;
-    if (B.Right > A.Left + bl && B.Right < A.Right && vertical) right = B.Right - bl - A.Left;
-    if (B.Bottom > A.Top + bl && B.Bottom < A.Bottom && horizontal) bottom = B.Bottom - bl - A.Top;
-    if (left == 0 && top == 0 && right == 0 && bottom == 0) continue;
-    // Crops in pixels, never beyond what is left of the picture.
-    int cl = std::max(0, Round(dpi * left));
-    int ct = std::max(0, Round(dpi * top));
-    int cr = std::max(0, Round(dpi * right));
-    int cb = std::max(0, Round(dpi * bottom));
-    cl = std::min(cl, source.width());
-    cr = std::min(cr, source.width() - cl);
-    ct = std::min(ct, source.height());
-    cb = std::min(cb, source.height() - ct);
-    source.adjust(cl, ct, -cr, -cb);
-    x += cl / static_cast<double>(dpi);
-    y += ct / static_cast<double>(dpi);
-    if (source.isEmpty()) return;
-    B = rectOf();
-  }
+  TPlacedRect B = PictureRect(x, y, source, dpi, bleed);
+  for (const TPlacedRect& A : placed)
+    if (!CropBleed(A, B, x, y, source, dpi, bleed)) return;
   placed.push_back(B);
 }
 
 void TrimBleedPixels(int& x, int& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed,
                      double bleed) {
-  if (dpi <= 0) return;
-  double xi = x / static_cast<double>(dpi);
-  double yi = y / static_cast<double>(dpi);
-  const QRect before = source;
-  TrimBleed(xi, yi, source, dpi, placed, bleed);
-  x += source.left() - before.left();
-  y += source.top() - before.top();
+  TrimInPixels(x, y, source, dpi, [&](double& xi, double& yi, QRect& s) { TrimBleed(xi, yi, s, dpi, placed, bleed); });
+}
+
+// ---- the placed pictures and their index ----------------------------------------------------
+
+namespace {
+
+// How far beyond a picture its label, its bleed and their rounding to hundredths of an inch may
+// reach: two pictures whose reaches do not meet never crop each other.
+constexpr double kReachSlack = 0.02;
+// The smallest cell of the index, and the most cells a picture may cover before it counts as
+// near every other.
+constexpr double kMinCellInches = 0.05;
+constexpr long long kMaxCells = 4096;
+
+QRectF ReachOf(const TPlacedRect& r) {
+  const double m = std::fabs(r.Bleed) + kReachSlack;
+  return QRectF(QPointF(std::min(r.Left, r.Right) - m, std::min(r.Top, r.Bottom) - m),
+                QPointF(std::max(r.Left, r.Right) + m, std::max(r.Top, r.Bottom) + m));
+}
+
+unsigned long long CellKey(long long cx, long long cy) {
+  return (static_cast<unsigned long long>(cx) << 32) ^ static_cast<unsigned long long>(cy & 0xffffffffLL);
+}
+
+}  // namespace
+
+bool TPlacedRects::CellsOf(const TPlacedRect& r, TCells& cells) const {
+  const QRectF reach = ReachOf(r);
+  const double limit = 1e6;
+  if (!(std::isfinite(reach.left()) && std::isfinite(reach.top()) && std::isfinite(reach.right()) &&
+        std::isfinite(reach.bottom())) ||
+      cell_ <= 0)
+    return false;
+  const auto cell = [&](double v) { return static_cast<long long>(std::floor(std::clamp(v / cell_, -limit, limit))); };
+  cells = {cell(reach.left()), cell(reach.top()), cell(reach.right()), cell(reach.bottom())};
+  return (cells.Right - cells.Left + 1) * (cells.Bottom - cells.Top + 1) <= kMaxCells;
+}
+
+void TPlacedRects::Index(size_t i) {
+  TCells c;
+  if (!CellsOf(rects_[i], c)) {
+    wide_.push_back(i);
+    return;
+  }
+  for (long long cy = c.Top; cy <= c.Bottom; ++cy)
+    for (long long cx = c.Left; cx <= c.Right; ++cx) cells_[CellKey(cx, cy)].push_back(i);
+}
+
+void TPlacedRects::Rebuild(double cell) {
+  cell_ = cell;
+  cells_.clear();
+  wide_.clear();
+  for (size_t i = 0; i < rects_.size(); ++i) Index(i);
+}
+
+const std::vector<size_t>& TPlacedRects::Near(const TPlacedRect& r) {
+  near_.clear();
+  TCells c;
+  if (!CellsOf(r, c)) {
+    // Reaching over too many cells: every picture is looked at.
+    for (size_t i = 0; i < rects_.size(); ++i) near_.push_back(i);
+    return near_;
+  }
+  seen_.resize(rects_.size(), 0);
+  ++query_;
+  const auto take = [&](size_t i) {
+    if (seen_[i] == query_) return;
+    seen_[i] = query_;
+    near_.push_back(i);
+  };
+  for (long long cy = c.Top; cy <= c.Bottom; ++cy)
+    for (long long cx = c.Left; cx <= c.Right; ++cx)
+      if (const auto it = cells_.find(CellKey(cx, cy)); it != cells_.end())
+        for (size_t i : it->second) take(i);
+  for (size_t i : wide_) take(i);
+  std::sort(near_.begin(), near_.end());
+  return near_;
+}
+
+void TPlacedRects::Trim(double& x, double& y, QRect& source, int dpi, double bleed) {
+  if (dpi <= 0 || source.isEmpty()) return;
+  TPlacedRect B = PictureRect(x, y, source, dpi, bleed);
+  // The cells are about as large as the pictures: a much smaller picture makes them smaller.
+  const QRectF reach = ReachOf(B);
+  const double size = std::max({reach.width(), reach.height(), kMinCellInches});
+  if (std::isfinite(size) && (cell_ <= 0 || size < cell_ / 4)) Rebuild(size);
+  // The earlier pictures in the order they were placed; crops only shrink this one, so those
+  // out of its reach now stay out of it.
+  for (size_t i : Near(B))
+    if (!CropBleed(rects_[i], B, x, y, source, dpi, bleed)) return;
+  rects_.push_back(B);
+  Index(rects_.size() - 1);
+}
+
+void TPlacedRects::TrimPixels(int& x, int& y, QRect& source, int dpi, double bleed) {
+  TrimInPixels(x, y, source, dpi, [&](double& xi, double& yi, QRect& s) { Trim(xi, yi, s, dpi, bleed); });
+}
+
+void TPlacedRects::Truncate(size_t n) {
+  if (n >= rects_.size()) return;
+  rects_.resize(n);
+  Rebuild(cell_);
 }
 
 void RegisterPrintTexts() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/document/cd_label.h"
@@ -91,6 +92,36 @@ void TrimBleed(double& x, double& y, QRect& source, int dpi, std::vector<TPlaced
 // The same for a position in pixels at dpi.
 void TrimBleedPixels(int& x, int& y, QRect& source, int dpi, std::vector<TPlacedRect>& placed,
                      double bleed = 0.125);
+
+// The pictures placed on a sheet so far, with an index of where they lie, so that trimming a
+// picture (as TrimBleed does) looks only at the pictures around it: a sheet may hold thousands.
+class TPlacedRects {
+ public:
+  void Trim(double& x, double& y, QRect& source, int dpi, double bleed);
+  void TrimPixels(int& x, int& y, QRect& source, int dpi, double bleed);
+  const std::vector<TPlacedRect>& Rects() const { return rects_; }
+  // Forgets every picture placed after the first n.
+  void Truncate(size_t n);
+
+ private:
+  // The cells of the index a rectangle's reach covers (false: too many, or not finite).
+  struct TCells {
+    long long Left = 0, Top = 0, Right = 0, Bottom = 0;
+  };
+  bool CellsOf(const TPlacedRect& r, TCells& cells) const;
+  void Index(size_t i);
+  void Rebuild(double cell);
+  // The pictures whose reach meets r's, in the order they were placed.
+  const std::vector<size_t>& Near(const TPlacedRect& r);
+
+  std::vector<TPlacedRect> rects_;
+  double cell_ = 0;  // inches
+  std::unordered_map<unsigned long long, std::vector<size_t>> cells_;
+  std::vector<size_t> wide_;  // too large for cells: near every picture
+  std::vector<size_t> near_;
+  std::vector<size_t> seen_;  // per picture: the query that found it last (0: none)
+  size_t query_ = 0;
+};
 
 // The main window texts the routine uses: IDS_5 "Printing...", IDS_14 and IDS_16 (the flip
 // question).

@@ -54,10 +54,7 @@ QByteArray DownloadLayoutBytes(const QString& typed, const TLayoutDownloadOption
   const QString address = LayoutDownloadAddress(typed);
   http::Request request;
   request.url = address;
-  if (options.useProxy && !options.proxyServer.isEmpty()) {
-    request.proxyHost = options.proxyServer;
-    request.proxyPort = static_cast<quint16>(std::clamp(options.proxyPort, 0, 65535));
-  }
+  request.proxy = options.proxy;
   request.referrer = options.referrer;
   request.userAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
   request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("text/html, */*")});

@@ -33,9 +33,7 @@ QString LayoutDownloadAddress(const QString& typed);
 // What a download is sent with: the proxy of the settings "UseProxy", "ProxyServer" and
 // "ProxyPort", and the program's title as the referrer.
 struct TLayoutDownloadOptions {
-  bool useProxy = false;
-  QString proxyServer;
-  int proxyPort = 0;
+  http::Proxy proxy;  // none: straight to the address
   QString referrer = QStringLiteral("Quillora");
   int connectTimeoutMs = 15000;
   int readTimeoutMs = 30000;

@@ -1,6 +1,8 @@
 #include "printing/preview.h"
 
 #include <QPageLayout>
+#include <QPen>
+#include <cstring>
 
 #include "core/common/globals.h"
 #include "platform/base/delphi_math.h"
@@ -107,4 +109,106 @@ void TPreview::EndPainter() {
     painter_->end();
     painter_.reset();
   }
+}
+
+// ---- many labels at once ----------------------------------------------------------------------
+
+namespace {
+
+// The most pixels an outline drawn once for every label may take.
+constexpr qint64 kMaxStampPixels = qint64{1} << 22;
+
+// Copies the source rectangle of an opaque picture in the page's format onto the page with its
+// corner at `at`, clipped to the page: row by row what the painter draws for it.
+void CopyOnto(QImage& page, uchar* bits, QPoint at, const QImage& picture, QRect source) {
+  source &= picture.rect();
+  const QRect target(at, source.size());
+  const QRect clipped = target & page.rect();
+  if (clipped.isEmpty()) return;
+  source = QRect(source.topLeft() + (clipped.topLeft() - target.topLeft()), clipped.size());
+  const qsizetype bpl = page.bytesPerLine();
+  const size_t bytes = static_cast<size_t>(clipped.width()) * 4;
+  for (int y = 0; y < clipped.height(); ++y)
+    std::memcpy(bits + (clipped.top() + y) * bpl + qsizetype{clipped.left()} * 4,
+                picture.constScanLine(source.top() + y) + qsizetype{source.left()} * 4, bytes);
+}
+
+}  // namespace
+
+QImage* TPreview::DrawnPage() {
+  if (pages_.empty() || FPageNumber < 1 || FPageNumber > PageCount()) return nullptr;
+  EndPainter();
+  QImage* page = &pages_[static_cast<size_t>(FPageNumber - 1)];
+  return page->format() == QImage::Format_RGB32 ? page : nullptr;
+}
+
+void TPreview::DrawPictureAt(const QImage& picture, const std::vector<TPicturePlace>& places) {
+  if (picture.isNull() || places.empty()) return;
+  QImage* page = DrawnPage();
+  if (page == nullptr || picture.hasAlphaChannel()) {
+    TPainterPrintDevice::DrawPictureAt(picture, places);
+    return;
+  }
+  const QImage opaque = picture.format() == QImage::Format_RGB32 ? picture
+                                                                 : picture.convertToFormat(QImage::Format_RGB32);
+  uchar* bits = page->bits();
+  for (const TPicturePlace& place : places) CopyOnto(*page, bits, place.At, opaque, place.Source);
+}
+
+void TPreview::DrawOutlineAt(const QPainterPath& path, printer::TLineStyle style,
+                             const std::vector<QPoint>& offsets) {
+  if (style == printer::lsNone || path.isEmpty() || offsets.empty()) return;
+  const QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+  QImage* page = offsets.size() > 1 ? DrawnPage() : nullptr;
+  if (page == nullptr || qint64{bounds.width()} * bounds.height() > kMaxStampPixels) {
+    TPainterPrintDevice::DrawOutlineAt(path, style, offsets);
+    return;
+  }
+  // The outline drawn once, as the page's painter draws it, and its runs of pixels row by row.
+  QImage stamp(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  stamp.fill(Qt::transparent);
+  {
+    QPainter p(&stamp);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(printer::OutlinePen(style));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path.translated(-bounds.topLeft()));
+  }
+  struct TRun {
+    int Y, X, Length;
+  };
+  std::vector<TRun> runs;
+  for (int y = 0; y < stamp.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(stamp.constScanLine(y));
+    for (int x = 0; x < stamp.width();) {
+      if (qAlpha(line[x]) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      for (; x < stamp.width() && qAlpha(line[x]) != 0; ++x)
+        if (line[x] != 0xff000000u) {  // not the solid black of an outline: the painter draws it
+          TPainterPrintDevice::DrawOutlineAt(path, style, offsets);
+          return;
+        }
+      runs.push_back({y, start, x - start});
+    }
+  }
+  // Every place whose outline lies wholly on the page gets the runs; the painter draws the
+  // others, which the page's edge cuts.
+  uchar* bits = page->bits();
+  const qsizetype bpl = page->bytesPerLine();
+  std::vector<QPoint> cut;
+  for (const QPoint& offset : offsets) {
+    const QRect at = bounds.translated(offset);
+    if (!page->rect().contains(at)) {
+      cut.push_back(offset);
+      continue;
+    }
+    for (const TRun& run : runs) {
+      auto* row = reinterpret_cast<QRgb*>(bits + (at.top() + run.Y) * bpl) + at.left() + run.X;
+      std::fill(row, row + run.Length, 0xff000000u);
+    }
+  }
+  if (!cut.empty()) TPainterPrintDevice::DrawOutlineAt(path, style, cut);
 }

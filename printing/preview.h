@@ -36,6 +36,11 @@ class TPreview : public printer::TPainterPrintDevice {
   // A cancelled preview: its pages are dropped.
   void Abort() override { Clear(); }
   bool Printing() const override { return recording_; }
+  // Straight onto the page rather than through its painter, for the same pixels: a sheet may
+  // hold thousands of labels.
+  void DrawPictureAt(const QImage& picture, const std::vector<TPicturePlace>& places) override;
+  void DrawOutlineAt(const QPainterPath& path, printer::TLineStyle style,
+                     const std::vector<QPoint>& offsets) override;
   int Dpi() const override;
   // The printer's printing offset at 96 dots per inch.
   QPoint PrintingOffset() const override;
@@ -62,6 +67,8 @@ class TPreview : public printer::TPainterPrintDevice {
 
  private:
   void EndPainter();
+  // The page being drawn, with no painter on it; nullptr without one.
+  QImage* DrawnPage();
 
   printer::TPrinter* printer_ = nullptr;
   printer::TDevMode ownDevMode_;

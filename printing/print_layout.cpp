@@ -29,7 +29,7 @@ void RegisterDialogKindNames() {
                                              {3, "Disk", "Disk"},
                                              {4, "DVDBox", "DVD kutija"},
                                              {5, "Booklet", "Knjižica"},
-                                             {6, "Bus.Card", "Vizit k."},
+                                             {6, "Bus.Card", "Vizitk."},
                                              {9, "Sleeve", "Omot"}});
     return true;
   }();

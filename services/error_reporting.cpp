@@ -6,6 +6,7 @@
 #include <QSysInfo>
 #include <exception>
 
+#include "core/settings/web_proxy.h"
 #include "platform/crash/crash.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/shell/folders.h"
@@ -30,6 +31,23 @@ QByteArray MainWindowScreenshot() {
 void NotSent(const QString& why) {
   dialogs::MessageDlg(TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_3).replace(QLatin1String("%s"), why),
                       dialogs::mtError, dialogs::mbOK);
+}
+
+// Why a report was not sent, in the program's language.
+QString SendFailureText(const crash::TSendResult& sent) {
+  switch (sent.Failure) {
+    case crash::TSendFailure::HttpStatus:
+      return TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_7)
+          .replace(QLatin1String("%s"), QString::number(sent.HttpStatus));
+    case crash::TSendFailure::NoConnection:
+      return TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_8);
+    case crash::TSendFailure::Timeout:
+      return TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_9);
+    case crash::TSendFailure::None:
+    case crash::TSendFailure::Other:
+      break;
+  }
+  return TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_10);
 }
 
 // Whether the record is to be sent: the window's Send, or, when the window itself failed, the
@@ -92,8 +110,11 @@ bool SendErrorReport(const TExceptionRecord& record, QString* error) {
     if (error) *error = TfrmErrorWindow::FormText(TfrmErrorWindow::IDS_6);
     return false;
   }
-  const crash::TSendResult sent = crash::SendReport(gAddress, {StepsToReproduceField()}, zip);
-  if (!sent.Ok && error) *error = sent.ErrorText;
+  // The proxy of the settings, as the update check uses it.
+  const crash::TSendResult sent =
+      crash::SendReport(gAddress, {StepsToReproduceField()}, zip,
+                        settings::WebProxy(settings::TWithoutProxy::EnvironmentProxy));
+  if (!sent.Ok && error) *error = SendFailureText(sent);
   return sent.Ok;
 }
 

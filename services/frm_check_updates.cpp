@@ -19,15 +19,13 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
+#include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
 #include "services/web_pages.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -151,8 +149,6 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
   Label4 = centred("Label4");
   Label4->setMinimumWidth(360);
   Label5 = centred("Label5");
-  Label6 = centred("Label6");
-  Label6->hide();
   Label3 = centred("Label3");
   Label3->hide();
   JvWaitingGradient1 = new TmbTBXProgressBar(Panel1);
@@ -178,7 +174,7 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
   panel->addLayout(top);
   panel->addSpacing(16);
   for (QWidget* w : std::initializer_list<QWidget*>{Label2, Label4, JvWaitingGradient1, Label3,
-                                                    mbTBXProgressBar1, Label5, Label6})
+                                                    mbTBXProgressBar1, Label5})
     panel->addWidget(w);
   panel->addStretch();
   auto* buttons = new QHBoxLayout;
@@ -196,14 +192,10 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
 
   wupd->Options = TmxWebUpdate::uoRunUpdate | TmxWebUpdate::uoOverwrite;
   // The settings' proxy where one is set; otherwise the environment's.
-  if (FSettings.GetFlag(names::kUseProxy) &&
-      !FSettings.GetString(names::kProxyServer).trimmed().isEmpty()) {
-    wupd->ProxyHost = FSettings.GetString(names::kProxyServer).trimmed();
-    wupd->ProxyPort = quint16(std::clamp(FSettings.GetInt(names::kProxyPort), 0, 65535));
-  }
+  wupd->Proxy = settings::WebProxy(FSettings, settings::TWithoutProxy::EnvironmentProxy);
   wupd->DownloadFolder = shell::UserDataFolder() + QStringLiteral("Update");
   wupd->OnBeforeGetInfo = [this] {
-    FSettings.SetValue(names::kLastAutoCheck, DateTimeToDays(QDateTime::currentDateTime()));
+    settings::Set<settings::LastAutoCheck>(FSettings, DateTimeToDays(QDateTime::currentDateTime()));
   };
   wupd->OnUpdateAvailable = [this](const QString& a, const QString& n, bool& can) {
     wupdUpdateAvailable(a, n, can);
@@ -255,10 +247,14 @@ void TfrmCheckUpdates::StartCheck() {
 
 void TfrmCheckUpdates::StopWaiting() { JvWaitingGradient1->hide(); }
 
-void TfrmCheckUpdates::wupdUpdateAvailable(const QString&, const QString& newer, bool& canUpdate) {
+void TfrmCheckUpdates::ShowOutcome(const QString& text) {
   StopWaiting();
-  Label6->setText(WithValue(IDS_4, newer));
-  Label6->show();
+  Label2->setText(text);
+}
+
+void TfrmCheckUpdates::wupdUpdateAvailable(const QString&, const QString& newer, bool& canUpdate) {
+  // The status line ("Checking...") tells what the check found.
+  ShowOutcome(WithValue(IDS_4, newer));
   const QString question = Text(IDS_5) + QStringLiteral("\n") + Text(IDS_6) +
                            QStringLiteral("\n\n") + Text(IDS_7);
   canUpdate = dialogs::MessageDlg(question, dialogs::mtWarning, dialogs::mbYesNo, this) ==
@@ -283,8 +279,7 @@ void TfrmCheckUpdates::wupdNoUpdateFound() {
     done(QDialog::Rejected);
     return;
   }
-  Label6->setText(Text(IDS_8));
-  Label6->show();
+  ShowOutcome(Text(IDS_8));
   CloseBtn->setText(Text(IDS_9));
 }
 
@@ -296,7 +291,9 @@ void TfrmCheckUpdates::wupdDownloadError() {
   // is (a full disk is no network error).
   const QString fileError = wupd->FileError();
   if (!fileError.isEmpty()) {
-    dialogs::MessageDlg(WithValue(IDS_13, fileError), dialogs::mtError, dialogs::mbOK, this);
+    const QString message = WithValue(IDS_13, fileError);
+    ShowOutcome(message);
+    dialogs::MessageDlg(message, dialogs::mtError, dialogs::mbOK, this);
     if (FAutomatic) done(QDialog::Rejected);
     return;
   }
@@ -304,6 +301,9 @@ void TfrmCheckUpdates::wupdDownloadError() {
     done(QDialog::Rejected);
     return;
   }
+  // The check has ended: the status line says why, and the window closes with Close.
+  ShowOutcome(Text(IDS_2));
+  CloseBtn->setText(Text(IDS_9));
   dialogs::MessageDlg(Text(IDS_2), dialogs::mtError, dialogs::mbOK, this);
 }
 

@@ -58,6 +58,8 @@ class TfrmCheckUpdates : public QDialog {
   void wupdUpdateReady(const QString& fileName);
   void CloseBtnClick();
   void StopWaiting();
+  // Ends the waiting and puts what the check found (or why it failed) on the status line.
+  void ShowOutcome(const QString& text);
 
   bool FAutomatic = false;
 
@@ -72,7 +74,6 @@ class TfrmCheckUpdates : public QDialog {
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* Label5 = nullptr;
-  QLabel* Label6 = nullptr;
   TmbTBXProgressBar* JvWaitingGradient1 = nullptr;
   TmbTBXProgressBar* mbTBXProgressBar1 = nullptr;
   TmbTBXButton* CloseBtn = nullptr;

@@ -402,7 +402,7 @@ void TfrmConfigWizard::StorePage(int page) {
     case kDrivePage: {
       // Without a drive to name, the stored one stays.
       const QString drive = cbDrive->currentText().trimmed();
-      if (!drive.isEmpty()) values.SetValue(names::kCDDrive, drive);
+      if (!drive.isEmpty()) settings::Set<settings::CDDrive>(values, drive);
       break;
     }
     case kCddbPage: {
@@ -410,7 +410,7 @@ void TfrmConfigWizard::StorePage(int page) {
                            [&values](const QString& n) { return values.TypedValue(n); },
                            [&values](const QString& n, const QVariant& v) { return values.SetTypedValue(n, v); });
       const QString server = Edit1->text().trimmed();
-      if (!server.isEmpty()) values.SetValue(names::kServer, server);
+      if (!server.isEmpty()) settings::Set<settings::Server>(values, server);
       const QString port = Edit4->text().trimmed();
       if (!port.isEmpty()) values.SetTypedValue(names::kProxyPort, port);
       break;
@@ -481,7 +481,7 @@ void TfrmConfigWizard::NextBtnClick() { ShowPage(CurrentPage() + 1); }
 
 void TfrmConfigWizard::FinishBtnClick() {
   StorePage(CurrentPage());
-  FSettings.Values().SetValue(names::kConfigWizard, true);
+  settings::Set<settings::ConfigWizard>(FSettings.Values(), true);
   accept();
 }
 

@@ -74,7 +74,15 @@ void RegisterTexts() {
                                  "the report could not be prepared (the temporary folder may be full "
                                  "or not writable).",
                                  "izveštaj nije mogao da se pripremi (privremena fascikla je možda puna "
-                                 "ili nije dozvoljen upis u nju)."}});
+                                 "ili nije dozvoljen upis u nju)."},
+                                {TfrmErrorWindow::IDS_7, "the server answered with status %s.",
+                                 "server je odgovorio statusom %s."},
+                                {TfrmErrorWindow::IDS_8, "the server (or the proxy server) could not be reached.",
+                                 "server (ili proksi server) nije dostupan."},
+                                {TfrmErrorWindow::IDS_9, "the server did not answer in time.",
+                                 "server nije odgovorio na vreme."},
+                                {TfrmErrorWindow::IDS_10, "the transfer over the network failed.",
+                                 "prenos preko mreže nije uspeo."}});
     return true;
   }();
   (void)registered;

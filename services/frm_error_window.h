@@ -42,6 +42,8 @@ class TfrmErrorWindow : public QDialog {
  public:
   static constexpr const char* kForm = "frmErrorWindow";
   enum { IDS_0 = 0, IDS_1 = 1, IDS_2 = 2, IDS_3 = 3, IDS_4 = 4, IDS_5 = 5, IDS_6 = 6 };
+  // Why a report was not sent (completing IDS_3).
+  enum { IDS_7 = 7, IDS_8 = 8, IDS_9 = 9, IDS_10 = 10 };
   // A text of the window in the current language.
   static QString FormText(int id);
 

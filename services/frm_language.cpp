@@ -12,6 +12,7 @@
 #include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
+#include "platform/lang/language_file.h"
 #include "platform/shell/folders.h"
 
 namespace {
@@ -82,13 +83,21 @@ TfrmLanguage::TfrmLanguage(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmLanguage::SetLanguages(const QStringList& languages, const QString& name) {
+  // Each language by its own name ("Srpski"), in the order of those names; the item keeps the
+  // name the program knows it by.
+  QList<QPair<QString, QString>> items;
+  for (const QString& l : languages) items.append({lang::OwnLanguageName(l), l});
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(items.begin(), items.end(),
+                   [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
   ComboBox1->clear();
-  ComboBox1->addItems(languages);
-  ComboBox1->setCurrentIndex(static_cast<int>(languages.indexOf(name)));
+  for (const auto& [own, known] : items) ComboBox1->addItem(own, known);
+  ComboBox1->setCurrentIndex(ComboBox1->findData(name));
 }
 
 QString TfrmLanguage::Selected() const {
-  return ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
+  return ComboBox1->currentIndex() >= 0 ? ComboBox1->currentData().toString() : QString();
 }
 
 bool ChooseLanguage(QString& name, QWidget* parent) {

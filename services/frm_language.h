@@ -18,7 +18,7 @@ class TfrmLanguage : public QDialog {
   static constexpr const char* kForm = "frmLanguage";
 
   explicit TfrmLanguage(QWidget* parent = nullptr);
-  // Lists the languages and selects name (none when it is not listed).
+  // Lists the languages, each by its own name, and selects name (none when it is not listed).
   void SetLanguages(const QStringList& languages, const QString& name);
   // The selected language; empty when none.
   QString Selected() const;

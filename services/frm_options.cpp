@@ -186,8 +186,8 @@ void RegisterTexts() {
           "Postavi naslov albuma na hrbate"},
          {"chkNumerate.Hint", "Number the songs in the contents list",
           "Numeriši pesme u spisku sadržaja"},
-         {"chkUseProxy.Hint", "Reach the web (CDDB, updates, layouts) through a proxy server",
-          "Pristupaj vebu (CDDB, nove verzije, rasporedi) preko proksi servera"},
+         {"chkUseProxy.Hint", "Reach the web (CDDB, updates, layouts, error reports) through a proxy server",
+          "Pristupaj vebu (CDDB, nove verzije, rasporedi, izveštaji o greškama) preko proksi servera"},
          {"edProxyServer.Hint", "The proxy server's host name",
           "Ime proksi servera"},
          {"Edit4.Hint", "The proxy server's port (digits only)",
@@ -501,8 +501,8 @@ void TfrmOptions::LoadSettings() {
   TKeyValues& values = FSettings.Values();
   LoadSettingControls(this, kSettingControls,
                       [&values](const QString& n) { return values.TypedValue(n); });
-  CB_Zoom->setCurrentIndex(ZoomIndexOfSetting(values.GetInt(names::kDefaultZoom)));
-  FBackColor = canvas::ToQColor(static_cast<TColor>(values.GetInt(names::kBackColor)));
+  CB_Zoom->setCurrentIndex(ZoomIndexOfSetting(settings::Get<settings::DefaultZoom>(values)));
+  FBackColor = canvas::ToQColor(static_cast<TColor>(settings::Get<settings::BackColor>(values)));
   PaintSwatch();
   TFontRecord rec;
   const auto bytes = FSettings.ReadBinary(QString(), names::kDefaultTextFont, TFontRecord::kSize);
@@ -524,15 +524,15 @@ void TfrmOptions::LoadSettings() {
 
 void TfrmOptions::StoreSettings() {
   TKeyValues& values = FSettings.Values();
-  values.SetValue(names::kBackColor, static_cast<int>(canvas::FromQColor(FBackColor)));
+  settings::Set<settings::BackColor>(values, static_cast<int>(canvas::FromQColor(FBackColor)));
   FSettings.WriteBinary(QString(), names::kDefaultTextFont, Panel2->property("fontRecord").toByteArray());
   StoreSettingControls(this, kSettingControls,
                        [&values](const QString& n) { return values.TypedValue(n); },
                        [&values](const QString& n, const QVariant& v) { return values.SetTypedValue(n, v); });
-  values.SetValue(names::kDefaultZoom, ZoomSettingOfIndex(CB_Zoom->currentIndex()));
+  settings::Set<settings::DefaultZoom>(values, ZoomSettingOfIndex(CB_Zoom->currentIndex()));
   FChangedPages.clear();
   RefreshPageList();
-  if (ApplyToDesigns) ApplyToDesigns();
+  FSettings.NotifyChanged();
 }
 
 void TfrmOptions::ShowPage(int page) {
@@ -657,8 +657,19 @@ void TfrmOptions::showEvent(QShowEvent* event) {
 }
 
 void TfrmOptions::FitPageList() {
-  // As wide as its widest page name with its icon (130 pixels at least).
-  ListView1->setFixedWidth(std::max(130, ListView1->sizeHintForColumn(0) + 2 * ListView1->frameWidth() + 8));
+  // As wide as its widest page name with its icon (130 pixels at least), also when the name is
+  // bold (a changed page).
+  QFont bold = ListView1->font();
+  bold.setBold(true);
+  const QFontMetrics normalMetrics(ListView1->font()), boldMetrics(bold);
+  int boldExtra = 0;
+  for (int i = 0; i < ListView1->count(); ++i) {
+    if (ListView1->item(i)->font().bold()) continue;  // measured bold already
+    const QString name = ListView1->item(i)->text();
+    boldExtra = std::max(boldExtra, boldMetrics.horizontalAdvance(name) - normalMetrics.horizontalAdvance(name));
+  }
+  ListView1->setFixedWidth(
+      std::max(130, ListView1->sizeHintForColumn(0) + boldExtra + 2 * ListView1->frameWidth() + 8));
 }
 
 void TfrmOptions::changeEvent(QEvent* event) {
@@ -679,10 +690,8 @@ void TfrmOptions::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool ExecuteOptions(int page, TRegistryCenter& settings, std::function<void()> applyToDesigns,
-                    QWidget* parent) {
+bool ExecuteOptions(int page, TRegistryCenter& settings, QWidget* parent) {
   TfrmOptions dlg(settings, parent);
-  dlg.ApplyToDesigns = std::move(applyToDesigns);
   dlg.ShowPage(page);
   return RunModal(dlg) == QDialog::Accepted;
 }

@@ -2,13 +2,13 @@
 // Tools > Options: every user setting on five pages chosen from a list (General, Editing,
 // Defaults, Print, CDDB). Controls show their settings by object name (one table), a few
 // values have their own handling (the workspace colour, the default text font, the default
-// template). OK and Apply store the settings and apply them to the open designs; the pages
-// changed since the last store are shown bold.
+// template). OK and Apply store the settings and send the "settings changed" notice
+// (TRegistryCenter::NotifyChanged), so that they take effect at once; the pages changed since
+// the last store are shown bold.
 #include <QColor>
 #include <QDialog>
 #include <QFont>
 #include <QSet>
-#include <functional>
 #include <span>
 
 #include "controls/setting_controls.h"
@@ -41,9 +41,6 @@ class TfrmOptions : public QDialog {
 
   // Which control shows which setting.
   static std::span<const TSettingControl> SettingControls();
-
-  // Applies the stored settings to the open designs.
-  std::function<void()> ApplyToDesigns;
 
   void LoadSettings();
   void StoreSettings();
@@ -95,5 +92,4 @@ class TfrmOptions : public QDialog {
 };
 
 // Runs the dialog modally at page; true when closed with OK.
-bool ExecuteOptions(int page, TRegistryCenter& settings, std::function<void()> applyToDesigns,
-                    QWidget* parent = nullptr);
+bool ExecuteOptions(int page, TRegistryCenter& settings, QWidget* parent = nullptr);

@@ -14,10 +14,7 @@
 #include "controls/plain_text.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/lang/lang.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -38,9 +35,9 @@ void RegisterTexts() {
          // The getting-started tutorial.
          {10, "Use this list to select current <b>Print Layout</b> (template). You can try it right now, but you can always change it later",
           "Na ovom spisku izaberite trenutni <b>raspored štampe</b> (šablon). Možete ga isprobati odmah, a uvek ga možete i kasnije promeniti"},
-         {11, "<b>Select label</b> you wish to work on", "<b>Izaberite etiketu</b> na kojoj želite da radite"},
+         {11, "<b>Select label</b> you wish to work on", "<b>Izaberite nalepnicu</b> na kojoj želite da radite"},
          {12, "Edit your label by adding <b>texts, images, shapes</b>. Use number of tools to enhance your design",
-          "Uredite etiketu dodavanjem <b>tekstova, slika i oblika</b>. Brojnim alatima možete dodatno ulepšati dizajn"},
+          "Uredite nalepnicu dodavanjem <b>tekstova, slika i oblika</b>. Brojnim alatima možete dodatno ulepšati dizajn"},
          {13, "You can simply drag images from <b>Image Browser</b> or from your file manager",
           "Slike možete jednostavno prevući iz <b>pregledača slika</b> ili iz upravljača datotekama"},
          {14, "<b>Print</b> the design to your printer or <b>Export</b> it as high definition image file for professional printing service",
@@ -49,9 +46,9 @@ void RegisterTexts() {
          {20, "Change <b>Print Layout</b> (template) here. Try to find your brand or the closest match",
           "Ovde promenite <b>raspored štampe</b> (šablon). Potražite svoju marku papira ili najsličniji raspored"},
          {21, "If you need to correct some positions, use this area to select individual labels. <b>Try it right now</b>",
-          "Ako treba da ispravite neke položaje, ovde izaberite pojedinačne etikete. <b>Probajte odmah</b>"},
+          "Ako treba da ispravite neke položaje, ovde izaberite pojedinačne nalepnice. <b>Probajte odmah</b>"},
          {22, "Once you selected label at the left, you will be able to <b>change positions and dimensions</b> here",
-          "Kada levo izaberete etiketu, ovde možete <b>menjati njen položaj i dimenzije</b>"},
+          "Kada levo izaberete nalepnicu, ovde možete <b>menjati njen položaj i dimenzije</b>"},
          {23, "While you are working, you can see a quick preview of your edits here",
           "Dok radite, ovde vidite brzi pregled svojih izmena"},
          {24, "You can save your layout for later use or even create your own from the scratch",
@@ -377,6 +374,6 @@ TTipArr PrintLayoutsTips(QWidget* layoutsList, QWidget* labelList, QWidget* posi
 }
 
 void ResetAllTutorials(TKeyValues& settings) {
-  settings.SetValue(names::kTutStart, true);
-  settings.SetValue(names::kTutPrint, true);
+  settings::Set<settings::TutStart>(settings, true);
+  settings::Set<settings::TutPrint>(settings, true);
 }

@@ -239,9 +239,7 @@ bool TmxWebUpdate::HttpGet(const QString& url, const QString& file, QByteArray* 
   request.totalTimeoutMs = file.isEmpty() ? PageTimeoutMs : DownloadTimeoutMs;
   request.maxBodyBytes = file.isEmpty() ? MaxPageBytes : MaxDownloadBytes;
   request.maxRedirects = MaxRedirections;
-  request.proxyHost = ProxyHost;
-  request.proxyPort = ProxyPort;
-  request.useEnvironmentProxy = true;
+  request.proxy = Proxy;
 
   // A download goes to a file of its own beside the target, which replaces the target only
   // once it is complete; anything less is removed.

@@ -88,9 +88,8 @@ class TmxWebUpdate {
   // Longest whole transfer of a page and of a download, however steadily the data trickle in.
   int PageTimeoutMs = 60000;
   int DownloadTimeoutMs = 30 * 60000;
-  // The proxy of the program's settings; empty: the environment's proxy (or none).
-  QString ProxyHost;
-  quint16 ProxyPort = 0;
+  // The proxy of the requests: by default the environment's (or none).
+  http::Proxy Proxy = http::Proxy::Chosen(false, QString(), 0, true);
 
   // Events; each is optional. Downloaded/total are bytes (total 0 when the server announced none).
   std::function<void()> OnBeforeGetInfo, OnAfterGetInfo, OnNoUpdateFound, OnDownloadError,

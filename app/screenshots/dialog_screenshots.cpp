@@ -13,7 +13,6 @@
 #include "core/document/cd_label.h"
 #include "core/document/custom_fields.h"
 #include "platform/lang/lang.h"
-#include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/dialogs/frm_fields_editor.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/dialogs/frm_new_wizard.h"
@@ -57,10 +56,6 @@ int WriteDialogScreenshots(const QString& folder) {
       written += Shot(form, folder, QStringLiteral("label_properties_sleeve_") + s);
       form.findChild<QTabBar*>(QStringLiteral("TabControl1"))->setCurrentIndex(6);
       written += Shot(form, folder, QStringLiteral("label_properties_disc_") + s);
-    }
-    {
-      TfrmChooseLayout form(GetExeFolder() + QStringLiteral("Layouts"));
-      written += Shot(form, folder, QStringLiteral("choose_layout_") + s);
     }
     {
       TfrmFieldsEditor form;

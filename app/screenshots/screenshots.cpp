@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
   }
 
   ShotOfModal(QStringLiteral("dialog_first_start_question"), [&] {
-    window.RC().Values().SetValue(names::kFirstStart, true);
-    window.RC().Values().SetValue(names::kLanguage, QStringLiteral("English"));  // chosen already
+    settings::Set<settings::FirstStart>(window.RC().Values(), true);
+    // The language is chosen already.
+    settings::Set<settings::Language>(window.RC().Values(), QStringLiteral("English"));
     window.Timer1Timer();
   });
   ShotOfModal(QStringLiteral("dialog_missing_file"), [&] {

@@ -1,16 +1,24 @@
 // The print dialog on a busy layout, a grid of 99 x 99 discs: choosing that layout in the list,
 // and one key typed into the custom page width while it shows. Both prepare and draw the sheet
 // preview anew (and the first fills the label list); the dialog's window is painted after each.
+// And the dialog's Preview on that layout and on a layout of one disc, from the click until the
+// preview window shows the page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "bench/support/bench_run.h"
+#include "bench/support/bench_scenes.h"
+#include "core/document/cd_label.h"
+#include "core/document/round_side.h"
 #include "printing/print_layout.h"
 #include "printing/ui/frm_print.h"
+#include "printing/ui/frm_print_preview.h"
 #include "printing/ui/print_command.h"
 #include "tests/support/fake_doc_context.h"
 
@@ -91,6 +99,37 @@ void BM_PageWidthKeystroke(benchmark::State& state) {
     state.SkipWithError("the keys did not reach the page width");
 }
 BENCHMARK(BM_PageWidthKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The dialog's Preview button on a layout, until the preview window shows the page (it is closed
+// as soon as it has painted).
+void BM_Preview(benchmark::State& state, const char* layoutName) {
+  Dialog d;
+  // The program's default: labels print over their edges (with bleed).
+  d.doc.Label().SetPrintOverEdge(true);
+  benchscenes::AddTenGradientShapes(d.doc.Label().FDisc, 1);
+  d.form->SelectLayoutByName(QString::fromLatin1(layoutName));
+  const TPrintLayout* layout = d.form->SelectedLayout();
+  auto* preview = d.form->findChild<QPushButton*>(QStringLiteral("mbTBXButton1"));
+  if (!layout || layout->FName != QLatin1String(layoutName) || !preview) {
+    state.SkipWithError("the layout was not chosen");
+    return;
+  }
+  int shown = 0;
+  QTimer closer;
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    auto* window = qobject_cast<TfrmPrintPreview*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    window->repaint();
+    window->reject();
+    ++shown;
+  });
+  closer.start();
+  for (auto _ : state) preview->click();
+  if (shown != static_cast<int>(state.iterations())) state.SkipWithError("the preview window did not show");
+}
+BENCHMARK_CAPTURE(BM_Preview, OneDisc, "One disc")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Preview, Grid99x99, "Grid 99 x 99")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

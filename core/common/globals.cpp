@@ -10,12 +10,9 @@
 #include <cstring>
 
 #include "core/document/label_host.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/codepage/codepage.h"
 #include "platform/shell/folders.h"
-
-namespace names = settings::names;
 
 // ---- float comparison ----------------------------------------------------------------------
 
@@ -35,7 +32,7 @@ double PixelsToInches(int pixels, int dpi) {
   return static_cast<double>(pixels) / dpi;
 }
 
-int CurrentMeasUnit() { return LabelHost().IntSetting(names::kMeasUnit, 0); }
+int CurrentMeasUnit() { return settings::Get<settings::MeasUnit>(LabelHost()); }
 
 double InchesToMeasUnit(double value, int unit) {
   if (unit == -1) unit = CurrentMeasUnit();

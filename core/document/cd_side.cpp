@@ -8,11 +8,8 @@
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
 #include "core/objects/cd_group.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/mask.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -405,12 +402,12 @@ void TCDSide::MoveSelection(TGrabHandle handle, int x, int y, TPoint press, bool
                             bool alt) {
   if (FObjects == nullptr || FirstSelected() == nullptr) return;
   const TLabelHost& host = LabelHost();
-  const bool edgesSetting = host.BoolSetting(names::kSnapToEdges, true);
-  const bool gridSetting = host.BoolSetting(names::kSnapToGrid, false);
+  const bool edgesSetting = settings::Get<settings::SnapToEdges>(host);
+  const bool gridSetting = settings::Get<settings::SnapToGrid>(host);
   const bool snapping = (edgesSetting || gridSetting) != alt;
   const bool edgesActive = edgesSetting != alt;
   if (snapping) {
-    const int g = GridStep(host.IntSetting(names::kGridSize, 20), Zoom());
+    const int g = GridStep(settings::Get<settings::GridSize>(host), Zoom());
     const int64_t t = std::min(g / 2, 10);
     const TPoint o = GetZoomedOrigin();
     // The reference edges in side coordinates at the zoom.
@@ -557,8 +554,8 @@ TColor GridDotColor(TColor color) {
 
 void DrawGridDots(const TCDSide& side, canvas::Canvas& canvas, int zoom) {
   if (side.FLabel != nullptr && side.FLabel->FPrinting) return;
-  if (!LabelHost().BoolSetting(names::kGridDots, true)) return;
-  const int step = TCDSide::GridStep(LabelHost().IntSetting(names::kGridSize, 20), zoom);
+  if (!settings::Get<settings::GridDots>(LabelHost())) return;
+  const int step = TCDSide::GridStep(settings::Get<settings::GridSize>(LabelHost()), zoom);
   if (step < 1) return;
   QImage* image = canvas.Target();
   if (image == nullptr || image->isNull()) return;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+#include "core/settings/setting_table.h"
 #include "platform/canvas/color.h"
 
 class TLabelHost {
@@ -18,15 +19,32 @@ class TLabelHost {
   // Colour of the area around the design in the document window.
   // (The default host answers the setting "BackColor".)
   virtual canvas::TColor DesignBackgroundColor() const;
-  // Settings by exact name, with the value to use when the setting is unknown.
-  virtual int IntSetting(const QString& name, int fallback) const;
-  virtual bool BoolSetting(const QString& name, bool fallback) const;
+  // A setting by its row in the settings table; the model reads it with its typed accessor,
+  // settings::Get<settings::GridSize>(LabelHost()). The default host answers the settings
+  // store's value (a flag is on when non-zero), or the table's default while no store is
+  // installed.
+  virtual int IntSetting(settings::TSettingId id) const;
+  virtual bool BoolSetting(settings::TSettingId id) const;
   // The busy cursor for long work on the user's behalf (reading pictures and folders): shown
   // by BeginBusyCursor, the previous cursor back with the matching EndBusyCursor. Calls nest.
   // The default host shows nothing.
   virtual void BeginBusyCursor() {}
   virtual void EndBusyCursor() {}
 };
+
+namespace settings {
+// A setting of type Int, Flag or Bool through the host.
+template <class S>
+typename S::Value Get(const TLabelHost& host) {
+  static_assert(S::kType == TSettingType::Int || S::kType == TSettingType::Flag ||
+                    S::kType == TSettingType::Bool,
+                "the model reads numbers and flags");
+  if constexpr (S::kType == TSettingType::Int)
+    return host.IntSetting(S::kId);
+  else
+    return host.BoolSetting(S::kId);
+}
+}  // namespace settings
 
 // The installed host, or the default one. Never null.
 TLabelHost& LabelHost();

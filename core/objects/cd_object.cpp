@@ -8,10 +8,7 @@
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
 #include "core/document/label_host.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -143,7 +140,7 @@ void TCDObject::DragTo(TGrabHandle handle, int x, int y, TPoint press, bool keep
   const auto sx = [&](int64_t v) { return v * 100 / z - FSide->FOrigin.X; };
   const auto sy = [&](int64_t v) { return v * 100 / z - FSide->FOrigin.Y; };
 
-  const bool confined = !LabelHost().BoolSetting(names::kAllowMoveOutside, true);
+  const bool confined = !settings::Get<settings::AllowMoveOutside>(LabelHost());
   const TRect s = FSide->FRect;
   int64_t left = FBounds.Left, top = FBounds.Top, right = FBounds.Right, bottom = FBounds.Bottom;
   constexpr int64_t m = kMinObjectSize;

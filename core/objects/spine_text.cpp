@@ -2,10 +2,7 @@
 
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -40,8 +37,8 @@ TCDSpine::TCDSpine(TCDSide* side) : TCDText(side) {
 }
 
 void TCDSpine::ReadDirections() {
-  FDirLeft = LabelHost().IntSetting(names::kSpineDirLeft, 1);
-  FDirRight = LabelHost().IntSetting(names::kSpineDirRight, 0);
+  FDirLeft = settings::Get<settings::SpineDirLeft>(LabelHost());
+  FDirRight = settings::Get<settings::SpineDirRight>(LabelHost());
 }
 
 void TCDSpine::DrawStrip(canvas::Canvas& canvas, int zoom, const TRect& bounds, int direction) {
@@ -77,7 +74,7 @@ void TCDSpine::Draw(canvas::Canvas& canvas, int zoom) {
 }
 
 void TDVDSpine::ReadDirections() {
-  FDirLeft = LabelHost().IntSetting(names::kSpineDirDVD, 1);
+  FDirLeft = settings::Get<settings::SpineDirDVD>(LabelHost());
 }
 
 void TDVDSpine::Draw(canvas::Canvas& canvas, int zoom) {

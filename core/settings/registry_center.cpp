@@ -1,6 +1,5 @@
 #include "core/settings/registry_center.h"
 
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/shell/folders.h"
 
@@ -574,80 +573,51 @@ void SetupProgramSettings(TRegistryCenter& center) {
   center.SetKey(QLatin1String(kKey));
   TKeyValues& v = center.Values();
   v.Clear();
-  const QString print = QStringLiteral("\\Print");
-  const QString cddb = QStringLiteral("\\CDDB");
-  const QString display = QStringLiteral("\\Display");
-  const QString updates = QStringLiteral("\\CheckUpdates");
-  const QString windowPos = QStringLiteral("\\WindowPos");
-  const QString browser = QStringLiteral("\\ImageBrowser");
-  const QString tutorials = QStringLiteral("\\Tutorials");
-  const QString none;
-  const QVariant empty = QString();
+  for (const TSettingRow& row : SettingRows())
+    v.Add(QLatin1String(row.name), row.storedDefault, row.folder);
+}
 
-  v.Add(names::kXPMenus, 1, none);
-  v.Add(names::kBackColor, 0xE8D4C5, none);
-  v.Add(names::kDefaultZoom, 100, none);
-  v.Add(names::kMaxUndoLevel, 30, none);
-  v.Add(names::kClearUndoAfterSave, 1, none);
-  v.Add(names::kCDDrive, empty, none);
-  v.Add(names::kSpineDirLeft, 1, none);
-  v.Add(names::kSpineDirRight, 0, none);
-  v.Add(names::kSpineDirDVD, 1, none);
-  v.Add(names::kPrintCutLine, 0, print);
-  v.Add(names::kPrintFoldLine, 1, print);
-  v.Add(names::kPrintDiskLabel, 0, print);
-  v.Add(names::kUnits, 0, print);
-  v.Add(names::kEnabled, 1, cddb);
-  v.Add(names::kServer, QString::fromLatin1(kDefaultCddbServer), cddb);
-  v.Add(names::kTitleOnSpine, 1, cddb);
-  v.Add(names::kNumerate, 0, cddb);
-  v.Add(names::kUseProxy, 0, cddb);
-  v.Add(names::kProxyServer, empty, cddb);
-  v.Add(names::kProxyPort, 8080, cddb);
-  v.Add(names::kShowTipOfTheDay, false, none);
-  v.Add(names::kNextTipIndex, 0, none);
-  v.Add(names::kDefaultLargePictureAction, 1, none);
-  v.Add(names::kConfigWizard, false, none);
-  v.Add(names::kShowSimplePrint, false, none);
-  v.Add(names::kLastPrintLayout, empty, none);
-  v.Add(names::kMeasUnit, 0, display);
-  v.Add(names::kStyle, QStringLiteral("Vista"), display);
-  v.Add(names::kXPStyle, true, display);
-  v.Add(names::kDefaultDPI, 300, none);
-  v.Add(names::kLastLockRatio, true, none);
-  v.Add(names::kSnapToGrid, false, none);
-  v.Add(names::kGridSize, 20, none);
-  v.Add(names::kGridDots, true, none);
-  v.Add(names::kFirstStart, true, none);
-  v.Add(names::kAutoCheck, false, updates);
-  v.Add(names::kLastAutoCheck, 0.0, updates);
-  v.Add(names::kToolboxStates, 31, none);
-  v.Add(names::kPicDlgLeft, 0, windowPos);
-  v.Add(names::kPicDlgTop, 0, windowPos);
-  v.Add(names::kPicDlgWidth, 0, windowPos);
-  v.Add(names::kPicDlgHeight, 0, windowPos);
-  v.Add(names::kTextDlgLeft, 0, windowPos);
-  v.Add(names::kTextDlgTop, 0, windowPos);
-  v.Add(names::kTextDlgWidth, 0, windowPos);
-  v.Add(names::kTextDlgHeight, 0, windowPos);
-  v.Add(names::kPrintPageNumbers, true, print);
-  v.Add(names::kPrintBothSides, true, print);
-  v.Add(names::kPrintReverse, true, print);
-  v.Add(names::kLastImgFilter, 0, none);
-  v.Add(names::kShowSizeWarning, true, print);
-  v.Add(names::kLanguage, empty, none);
-  v.Add(names::kFileView, 4, browser);
-  v.Add(names::kLastFolder, empty, browser);
-  v.Add(names::kNetHome, QString::fromLatin1(kDefaultNetHome), browser);
-  v.Add(names::kLastTab, 0, browser);
-  v.Add(names::kKeepHistory, true, browser);
-  v.Add(names::kAllowMoveOutside, true, none);
-  v.Add(names::kSnapToEdges, true, none);
-  v.Add(names::kLayoutsMoved, false, none);
-  v.Add(names::kLastTextColor, 0, none);
-  v.Add(names::kExportBleed, true, none);
-  v.Add(names::kTutStart, true, tutorials);
-  v.Add(names::kTutPrint, true, tutorials);
+namespace {
+
+// The setting's item: the table set up by SetupProgramSettings holds it at its row number;
+// any other table is searched by name.
+TKeyValue* ItemOf(const TKeyValues& values, TSettingId id) {
+  const TSettingRow& row = Row(id);
+  if (TKeyValue* item = values.Items(static_cast<int>(id));
+      item && item->Name() == QLatin1String(row.name))
+    return item;
+  return values.FindValue(QLatin1String(row.name));
+}
+
+// The current value converted, else the default converted.
+template <class T>
+T ReadAs(const TKeyValues& values, TSettingId id, std::optional<T> (*convert)(const QVariant&)) {
+  const QVariant& fallback = Row(id).storedDefault;
+  const TKeyValue* item = ItemOf(values, id);
+  return convert(item ? item->Value() : fallback).value_or(convert(fallback).value_or(T{}));
+}
+
+}  // namespace
+
+int32_t ReadInt(const TKeyValues& values, TSettingId id) {
+  return ReadAs<int32_t>(values, id, VariantToInt32);
+}
+
+bool ReadFlag(const TKeyValues& values, TSettingId id) {
+  return ReadAs<bool>(values, id, VariantToBool);
+}
+
+double ReadFloat(const TKeyValues& values, TSettingId id) {
+  return ReadAs<double>(values, id, VariantToDouble);
+}
+
+QString ReadString(const TKeyValues& values, TSettingId id) {
+  const TKeyValue* item = ItemOf(values, id);
+  return VariantToString(item ? item->Value() : Row(id).storedDefault);
+}
+
+void Write(TKeyValues& values, TSettingId id, const QVariant& value) {
+  if (TKeyValue* item = ItemOf(values, id)) item->SetValue(value);
 }
 
 }  // namespace settings

@@ -6,9 +6,11 @@
 //
 // Integer settings that check boxes write may hold -1 (a Boolean True converted to an
 // integer): read them as flags with TKeyValues::GetFlag, which tests for non-zero.
+#include "core/settings/setting_table.h"
 #include "platform/registry/registry_store.h"
 
 #include <QList>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -173,6 +175,14 @@ struct TFormPosition {
 // to the first screen. Without screens it is left as it is.
 TFormPosition KeepOnScreen(const TFormPosition& position, const QList<QRect>& screens);
 
+// The notice that stored settings changed and take effect at once (Options' OK and Apply send
+// it): the main window and every open design subscribe to Changed.
+class TSettingsNotice : public QObject {
+  Q_OBJECT
+ signals:
+  void Changed();
+};
+
 class TRegistryCenter {
  public:
   static constexpr char kGenericKey[] = "\\SOFTWARE\\MyCompanyName\\MyProductName";
@@ -239,6 +249,11 @@ class TRegistryCenter {
   // Key + SubKey as a store key path.
   QString KeyPath(const QString& subKey = {}) const;
 
+  // Subscribers of the "settings changed" notice.
+  TSettingsNotice& Notice() { return notice_; }
+  // Tells the subscribers that stored settings changed.
+  void NotifyChanged() { emit notice_.Changed(); }
+
  private:
   bool HasStore() const { return rootKey_ == RC_HKEY_CURRENT_USER; }
   void SaveStore();
@@ -248,16 +263,50 @@ class TRegistryCenter {
   TKeyValues values_;
   QString storeFile_;
   mutable std::shared_ptr<registry::Store> store_;
+  TSettingsNotice notice_;
 };
 
-// The program's settings table: every setting with its sub-key, type and default.
+// The program's settings: the table of setting_table.h in the store, and typed access to it.
 namespace settings {
 // The key of the program's settings under the per-user root.
 inline constexpr char kKey[] = "\\SOFTWARE\\Mirefold Software\\Veltrane";
-// Default host of the CDDB lookup (a public CDDB server).
-inline constexpr char kDefaultCddbServer[] = "gnudb.gnudb.org";
-// Default start page of the image browser's web tab (a public web image search).
-inline constexpr char kDefaultNetHome[] = "https://www.bing.com/images";
-// Sets the key and fills the table with the program's 64 settings, in their order.
+// Sets the key and fills the table with the program's settings (setting_table.h), in their order.
 void SetupProgramSettings(TRegistryCenter& center);
+
+// A setting's current value in its type (Flag and Bool settings as on or off: any non-zero
+// value is on); the table's default when the store has no such setting.
+int32_t ReadInt(const TKeyValues& values, TSettingId id);
+bool ReadFlag(const TKeyValues& values, TSettingId id);
+double ReadFloat(const TKeyValues& values, TSettingId id);
+QString ReadString(const TKeyValues& values, TSettingId id);
+// Sets a setting's current value; nothing when the store has no such setting.
+void Write(TKeyValues& values, TSettingId id, const QVariant& value);
+
+// The typed accessors: settings::Get<settings::GridSize>(store), where the store is the
+// table (TKeyValues) or the program's store (a TRegistryCenter*, which answers the table's
+// defaults while there is none).
+template <class S>
+typename S::Value Get(const TKeyValues& values) {
+  if constexpr (S::kType == TSettingType::Int)
+    return ReadInt(values, S::kId);
+  else if constexpr (S::kType == TSettingType::Float)
+    return ReadFloat(values, S::kId);
+  else if constexpr (S::kType == TSettingType::String)
+    return ReadString(values, S::kId);
+  else
+    return ReadFlag(values, S::kId);
+}
+template <class S>
+typename S::Value Get(const TRegistryCenter* store) {
+  return store ? Get<S>(store->Values()) : S::Default();
+}
+template <class S>
+void Set(TKeyValues& values, const typename S::Value& value) {
+  Write(values, S::kId, QVariant::fromValue(value));
+}
+// Nothing while there is no store.
+template <class S>
+void Set(TRegistryCenter* store, const typename S::Value& value) {
+  if (store) Set<S>(store->Values(), value);
+}
 }  // namespace settings

@@ -9,7 +9,7 @@
 #include "core/common/globals.h"
 #include "core/document/label_host.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
+#include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 
@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <QPointer>
 #include <QTimer>
-
-namespace names = settings::names;
 
 namespace {
 
@@ -196,15 +194,9 @@ CddbSettings StoredCddbSettings(const QString& drive) {
   CddbSettings s;
   s.drive = drive;
   const TRegistryCenter* store = GetSettings();
-  const auto text = [store](const char* name, const QString& fallback) {
-    const QString n = QString::fromLatin1(name);
-    if (!store || !store->ValueExists(n)) return fallback;
-    const QString v = store->Values().GetString(n);
-    return v.isEmpty() ? fallback : v;
-  };
-  s.server = text(names::kServer, s.server);
-  s.useProxy = LabelHost().BoolSetting(names::kUseProxy, false);
-  s.proxyServer = text(names::kProxyServer, QString());
-  s.proxyPort = quint16(std::clamp(LabelHost().IntSetting(names::kProxyPort, 8080), 0, 65535));
+  // A server field left empty means the default server.
+  const QString server = settings::Get<settings::Server>(store);
+  s.server = server.isEmpty() ? settings::Server::Default() : server;
+  s.proxy = settings::WebProxy(settings::TWithoutProxy::Direct);
   return s;
 }

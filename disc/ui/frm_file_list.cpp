@@ -13,7 +13,6 @@
 #include "core/document/label_host.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "disc/cddb.h"
 #include "disc/contents_text.h"
 #include "disc/read_contents.h"
@@ -42,8 +41,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
-
-namespace names = settings::names;
 
 namespace {
 
@@ -75,11 +72,11 @@ const Row kActions[] = {
 void RegisterFormTexts() {
   static const bool registered = [] {
     lang::RegisterCaptions(kForm, {
-        {TfrmFileList::kForm, "Edit file list", "Uređivanje spiska fajlova"},
+        {TfrmFileList::kForm, "Edit file list", "Spisak datoteka/pesama"},
         {"RadioGroup1", " Node Type ", " Vrsta čvora "},
         {"RadioGroup1.Hint", "Click to change item type", "Kliknite da promenite vrstu stavke"},
         {"RadioGroup1.Item0", "Folder / Group", "Fascikla / grupa"},
-        {"RadioGroup1.Item1", "File / Item", "Fajl / stavka"},
+        {"RadioGroup1.Item1", "File / Item", "Datoteka / stavka"},
         {"GroupBox1", " Settings ", " Podešavanja "},
         {"CheckBox1", "Only folders", "Samo fascikle"},
         {"CheckBox1.Hint", "Read folders only", "Čitaju se samo fascikle"},
@@ -96,7 +93,7 @@ void RegisterFormTexts() {
         {"CheckBox7", "Draw on booklet", "Crtaj na knjižici"},
         {"mbTBXCheckBox1", "Draw on sleeve", "Crtaj na omotu"},
         {"SpeedButton1", "Folder / Group font", "Font fascikli / grupa"},
-        {"SpeedButton2", "File / Item font", "Font fajlova / stavki"},
+        {"SpeedButton2", "File / Item font", "Font datoteka / stavki"},
         {"mbTBXButton1", "Create Text", "Napravi tekst"},
         {"mbTBXButton1.Hint", "Create free text object from this list",
          "Pravi slobodan tekstualni objekat od ovog spiska"},
@@ -719,7 +716,7 @@ bool TfrmFileList::ReadInto(core::TFileList& list) {
   TContentsReadOptions options;
   options.OnlyFolders = CheckBox1->isChecked();
   options.MaxLevels = SpinEdit1->Value();
-  options.LookUpAudio = LabelHost().BoolSetting(names::kEnabled, true);
+  options.LookUpAudio = settings::Get<settings::Enabled>(LabelHost());
   const TContentsRead read = ReadContents(drive, options, [&](QStringList& lines) {
     return CDDBLookup(lines, StoredCddbSettings(drive), this);
   }, list);
@@ -737,8 +734,7 @@ bool TfrmFileList::AReadDriveExecute() {
   int maxLevels = SpinEdit1->Value();
   if (!SelectDrive(drive, onlyFolders, maxLevels, this)) return false;
   FDrive = drive;
-  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(names::kCDDrive))
-    store->Values().SetValue(names::kCDDrive, drive);
+  settings::Set<settings::CDDrive>(GetSettings(), drive);
   CheckBox1->setChecked(onlyFolders);
   SpinEdit1->SetValue(std::clamp(maxLevels, 0, int(TfrmSelectDrive::kMaxLevels)));
   // The list read goes into the tree only: the design takes it on Apply or OK.

@@ -22,6 +22,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/http/curl_proxy.h"
+
 namespace crash {
 namespace {
 
@@ -232,8 +234,21 @@ QList<QPair<QString, QByteArray>> UnpackReport(const QByteArray& zip) {
 
 namespace {
 
+TSendFailure FailureOf(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+      return TSendFailure::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TSendFailure::Timeout;
+    default:
+      return TSendFailure::Other;
+  }
+}
+
 TSendResult Post(const QString& url, const QList<QPair<QString, QString>>& fields,
-                 const QByteArray& zip, int timeoutMs) {
+                 const QByteArray& zip, const http::Proxy& proxy, int timeoutMs) {
   GlobalInit();
   TSendResult result;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
@@ -266,7 +281,7 @@ TSendResult Post(const QString& url, const QList<QPair<QString, QString>>& field
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headersOwner(headers, &curl_slist_free_all);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROXY, "");
+  http::ApplyProxy(c, proxy);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax(1000, timeoutMs)));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMin(15000, qMax(1000, timeoutMs))));
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -275,24 +290,28 @@ TSendResult Post(const QString& url, const QList<QPair<QString, QString>>& field
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   result.HttpStatus = int(status);
-  if (code != CURLE_OK)
+  if (code != CURLE_OK) {
+    result.Failure = FailureOf(code);
     result.ErrorText = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
-  else if (status < 200 || status > 299)
+  } else if (status < 200 || status > 299) {
+    result.Failure = TSendFailure::HttpStatus;
     result.ErrorText = QStringLiteral("The server answered with status %1.").arg(status);
-  else
+  } else {
     result.Ok = true;
+    result.Failure = TSendFailure::None;
+  }
   return result;
 }
 
 }  // namespace
 
 TSendResult SendReport(const QString& url, const QList<QPair<QString, QString>>& fields,
-                       const QByteArray& zip, int timeoutMs) {
+                       const QByteArray& zip, const http::Proxy& proxy, int timeoutMs) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) return Post(url, fields, zip, timeoutMs);
+  if (!app || QThread::currentThread() != app->thread()) return Post(url, fields, zip, proxy, timeoutMs);
   TSendResult result;
   QEventLoop loop;
-  std::unique_ptr<QThread> worker(QThread::create([&] { result = Post(url, fields, zip, timeoutMs); }));
+  std::unique_ptr<QThread> worker(QThread::create([&] { result = Post(url, fields, zip, proxy, timeoutMs); }));
   QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
   worker->start();
   loop.exec();

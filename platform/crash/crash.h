@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/http/http_client.h"
+
 namespace crash {
 
 // Installs the handler of SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT; reports go to folder
@@ -31,16 +33,26 @@ QByteArray PackReport(const TReport& report);
 // The entries of a ZIP file by name (for tests and for reading a pack back); empty on damage.
 QList<QPair<QString, QByteArray>> UnpackReport(const QByteArray& zip);
 
+// Why a report was not sent.
+enum class TSendFailure {
+  None,          // sent
+  NoConnection,  // the server (or the proxy) could not be found or reached
+  Timeout,       // no answer in time
+  HttpStatus,    // the server answered with a status other than 2xx (HttpStatus)
+  Other,         // the network library failed otherwise
+};
+
 struct TSendResult {
   bool Ok = false;
+  TSendFailure Failure = TSendFailure::Other;
   int HttpStatus = 0;
-  QString ErrorText;
+  QString ErrorText;  // the network library's own words (English), for the record
 };
 
 // Posts the report to url as multipart/form-data: every field as a part of its own (so no text
-// of the user's can forge another field) and the ZIP as the file part "report". The window
-// stays responsive while it waits.
+// of the user's can forge another field) and the ZIP as the file part "report", through proxy
+// (see http::Proxy). The window stays responsive while it waits.
 TSendResult SendReport(const QString& url, const QList<QPair<QString, QString>>& fields,
-                       const QByteArray& zip, int timeoutMs = 30000);
+                       const QByteArray& zip, const http::Proxy& proxy, int timeoutMs = 30000);
 
 }  // namespace crash

@@ -3,10 +3,18 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/lang/lang.h"
 
@@ -126,36 +134,70 @@ MessageHook SetMessageHook(MessageHook hook) {
   return previous;
 }
 
+namespace {
+
+// The file list of Qt's file chooser writes dates and sizes in the system's locale; these show
+// them in the program's (Qt's default locale, which follows the program's language).
+class TProgramLocaleFiles : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Qt's file chooser on choice: its caption, folder and filters (the proposed one selected).
+class TFileDialog : public QFileDialog {
+ public:
+  TFileDialog(QWidget* parent, const FileChoice& choice)
+      : QFileDialog(parent, choice.caption, choice.folder, choice.filters.join(QStringLiteral(";;"))) {
+    setProxyModel(new TProgramLocaleFiles(this));
+    if (choice.filterIndex >= 0 && choice.filterIndex < choice.filters.size())
+      selectNameFilter(choice.filters[choice.filterIndex]);
+  }
+};
+
+// Runs the chooser; the chosen files (none when cancelled), and the chosen filter in choice.
+QStringList RunFileDialog(QFileDialog& dialog, FileChoice& choice) {
+  if (dialog.exec() != QDialog::Accepted) return {};
+  choice.filterIndex = std::max<int>(0, choice.filters.indexOf(dialog.selectedNameFilter()));
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
 QString TChooser::OpenFile(QWidget* parent, FileChoice& choice) {
-  QString selected = choice.filters.value(choice.filterIndex);
-  const QString name = QFileDialog::getOpenFileName(parent, choice.caption, choice.folder,
-                                                    choice.filters.join(";;"), &selected);
-  choice.filterIndex = std::max<int>(0, choice.filters.indexOf(selected));
-  return name;
+  TFileDialog dialog(parent, choice);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return RunFileDialog(dialog, choice).value(0);
 }
 
 QStringList TChooser::OpenFiles(QWidget* parent, FileChoice& choice) {
-  QString selected = choice.filters.value(choice.filterIndex);
-  const QStringList names = QFileDialog::getOpenFileNames(parent, choice.caption, choice.folder,
-                                                          choice.filters.join(";;"), &selected);
-  choice.filterIndex = std::max<int>(0, choice.filters.indexOf(selected));
-  return names;
+  TFileDialog dialog(parent, choice);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  return RunFileDialog(dialog, choice);
 }
 
 QString TChooser::SaveFile(QWidget* parent, FileChoice& choice) {
-  QFileDialog dialog(parent, choice.caption, choice.folder, choice.filters.join(";;"));
+  TFileDialog dialog(parent, choice);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(choice.defaultSuffix);
   if (!choice.fileName.isEmpty()) dialog.selectFile(choice.fileName);
-  if (choice.filterIndex >= 0 && choice.filterIndex < choice.filters.size())
-    dialog.selectNameFilter(choice.filters[choice.filterIndex]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  choice.filterIndex = std::max<int>(0, choice.filters.indexOf(dialog.selectedNameFilter()));
-  return dialog.selectedFiles().first();
+  return RunFileDialog(dialog, choice).value(0);
 }
 
 QString TChooser::Folder(QWidget* parent, const QString& caption, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, caption, start);
+  QFileDialog dialog(parent, caption, start);
+  dialog.setProxyModel(new TProgramLocaleFiles(&dialog));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 std::optional<QColor> TChooser::Color(QWidget* parent, const QColor& start) {
@@ -171,12 +213,35 @@ std::optional<QFont> TChooser::Font(QWidget* parent, const QFont& start) {
   return chosen;
 }
 
+int TitleBarWidth(const QString& title) {
+  // The window's icon and its three buttons take about as much room on common desktops.
+  constexpr int kIconAndButtons = 160;
+  const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+  return metrics.horizontalAdvance(title) + kIconAndButtons;
+}
+
 std::optional<QString> TChooser::Text(QWidget* parent, const QString& title, const QString& prompt,
                                       const QString& value) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  QInputDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("TextPrompt"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(value);
+  // As wide as the title, the prompt and the proposed text need (the prompt's own size holds
+  // the prompt), within two thirds of the screen.
+  dialog.adjustSize();
+  if (dialog.layout()) dialog.layout()->activate();
+  int width = std::max(dialog.width(), TitleBarWidth(title));
+  if (const auto* edit = dialog.findChild<QLineEdit*>()) {
+    const int textRoom = edit->fontMetrics().horizontalAdvance(value) + 2 * edit->fontMetrics().averageCharWidth();
+    width = std::max(width, dialog.width() - edit->width() + textRoom);
+  }
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    width = std::min(width, std::max(dialog.width(), screen->availableGeometry().width() * 2 / 3));
+  dialog.resize(width, dialog.height());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 TChooser& Chooser() {

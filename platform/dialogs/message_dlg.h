@@ -71,6 +71,10 @@ class TChooser {
                                       const QString& value);
 };
 
+// The width a window needs to show a title whole on its title bar: the title in the title font
+// and the room of the window's icon and buttons beside it.
+int TitleBarWidth(const QString& title);
+
 // The installed chooser (the real dialogs unless a test installed another). Never null.
 TChooser& Chooser();
 // Installs a chooser (not owned); nullptr returns to the real dialogs. Returns the previous.

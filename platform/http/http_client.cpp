@@ -5,8 +5,9 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
-#include <curl/curl.h>
 #include <mutex>
+
+#include "platform/http/curl_proxy.h"
 
 namespace http {
 
@@ -25,6 +26,31 @@ void CancelToken::Cancel() const {
 }
 
 bool CancelToken::IsCancelled() const { return state_->cancelled; }
+
+Proxy Proxy::Chosen(bool use, const QString& server, int port, bool environmentOtherwise) {
+  Proxy proxy;
+  if (!use || server.trimmed().isEmpty()) {
+    proxy.useEnvironment = environmentOtherwise;
+    return proxy;
+  }
+  proxy.host = server.trimmed();
+  proxy.port = port > 0 && port <= 65535 ? quint16(port) : 0;
+  return proxy;
+}
+
+void ApplyProxy(CURL* easy, const Proxy& proxy) {
+  const QByteArray host = proxy.host.isEmpty()
+                              ? QByteArray()
+                              : (proxy.host.contains(QLatin1String("://")) ? proxy.host.toUtf8()
+                                                                          : "http://" + proxy.host.toUtf8());
+  // The proxy is ours to choose: an empty string also keeps the environment's proxy out; left
+  // unset, the network library reads the environment's. (The library copies the strings.)
+  if (!host.isEmpty() || !proxy.useEnvironment) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, host.constData());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  }
+  if (!host.isEmpty() && proxy.port != 0) curl_easy_setopt(easy, CURLOPT_PROXYPORT, long(proxy.port));
+}
 
 QByteArray Result::Header(const QByteArray& name) const {
   for (const auto& h : headers)
@@ -157,11 +183,6 @@ Result Get(const Request& request, const CancelToken& cancel) {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   const QByteArray urlBytes = url.toUtf8();
-  const QByteArray proxy = request.proxyHost.isEmpty()
-                               ? QByteArray()
-                               : (request.proxyHost.contains(QLatin1String("://"))
-                                      ? request.proxyHost.toUtf8()
-                                      : "http://" + request.proxyHost.toUtf8());
   const QByteArray referrer = request.referrer.toUtf8();
   const QByteArray agent = request.userAgent.toUtf8();
   std::unique_ptr<curl_slist, SlistDeleter> headers;
@@ -182,14 +203,7 @@ Result Get(const Request& request, const CancelToken& cancel) {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
                    request.http10 ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
-  // The proxy is ours to choose: an empty string also keeps the environment's proxy out; left
-  // unset, the network library reads the environment's.
-  if (!proxy.isEmpty() || !request.useEnvironmentProxy) {
-    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "");
-  }
-  if (!proxy.isEmpty() && request.proxyPort != 0)
-    curl_easy_setopt(c, CURLOPT_PROXYPORT, long(request.proxyPort));
+  ApplyProxy(c, request.proxy);
   if (!referrer.isEmpty()) curl_easy_setopt(c, CURLOPT_REFERER, referrer.constData());
   if (!agent.isEmpty()) curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());

@@ -31,14 +31,24 @@ class CancelToken {
   std::shared_ptr<State> state_;
 };
 
+// The proxy a request goes through.
+struct Proxy {
+  QString host;                // "host" or "scheme://host"; empty: no proxy of ours
+  quint16 port = 0;            // 0: the proxy's default port
+  // Without host: the proxy of the environment ("http_proxy", "https_proxy", "all_proxy",
+  // "no_proxy"), as the desktop's other programs use it; otherwise the request goes straight
+  // to its server, whatever the environment says.
+  bool useEnvironment = false;
+
+  // The proxy a user chose: with use and a server (blanks trimmed), that server at port (0 or
+  // a number beyond 65535: the proxy's default port); otherwise none, or the environment's
+  // when environmentOtherwise.
+  static Proxy Chosen(bool use, const QString& server, int port, bool environmentOtherwise);
+};
+
 struct Request {
   QString url;                 // http:// or https:// only
-  QString proxyHost;           // empty: no proxy (the environment's proxy settings are ignored
-                               // unless useEnvironmentProxy)
-  quint16 proxyPort = 0;       // 0: the proxy's default port
-  // Without proxyHost: the proxy of the environment ("http_proxy", "https_proxy", "all_proxy",
-  // "no_proxy"), as the desktop's other programs use it.
-  bool useEnvironmentProxy = false;
+  Proxy proxy;
   int maxRedirects = 0;        // redirections followed (to http and https addresses only)
   QString referrer;            // empty: none sent
   QString userAgent;           // empty: none sent

@@ -58,7 +58,7 @@ void RegisterCommonTexts(Store& s) {
       {22, "Disk", "Disk"},
       {23, "DVD Box", "DVD kutija"},
       {24, "Booklet", "Knjižica"},
-      {25, "Business Card", "Vizit karta"},
+      {25, "Business Card", "Vizitkarta"},
       {26, "Sleeve", "Omot"},
       {27, "(Page %d)", "(Strana %d)"},
   };
@@ -158,14 +158,17 @@ bool SetCurrentLanguage(int language) {
 
 uint64_t TextsGeneration() { return textsGeneration.load(std::memory_order_relaxed); }
 
-QString Text(const QString& form, int id) {
+QString Text(const QString& form, int id) { return TextIn(form, id, CurrentLanguage()); }
+
+QString TextIn(const QString& form, int id, int language) {
   Store& s = TheStore();
   QMutexLocker lock(&s.mutex);
   const auto f = s.texts.constFind(form);
   if (f == s.texts.constEnd()) return QString();
   const auto t = f->constFind(id);
   if (t == f->constEnd()) return QString();
-  return InCurrent(s, *t);
+  const QString text = t->value(language);
+  return text.isEmpty() ? t->value(kEnglish) : text;
 }
 
 }  // namespace lang

@@ -60,6 +60,8 @@ bool SetCurrentLanguage(int language);
 // A form's numbered text in the current language; the English text when the current language
 // has none; empty when the form has no such text.
 QString Text(const QString& form, int id);
+// The same in a given language.
+QString TextIn(const QString& form, int id, int language);
 
 // Grows with every change of a numbered text and of the current language: a text looked up
 // again and again may be kept while it stays the same.

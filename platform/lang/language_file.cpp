@@ -166,6 +166,40 @@ QString LocaleLanguageName(const QString& localeName) {
   return QStringLiteral("English");
 }
 
+namespace {
+
+// The locale language of an English language name ("German"); AnyLanguage when none has it.
+QLocale::Language LocaleLanguageOf(const QString& language) {
+  for (int l = QLocale::C + 1; l <= int(QLocale::LastLanguage); ++l)
+    if (QLocale::languageToString(QLocale::Language(l)).compare(language, Qt::CaseInsensitive) == 0)
+      return QLocale::Language(l);
+  return QLocale::AnyLanguage;
+}
+
+}  // namespace
+
+QString OwnLanguageName(const QString& language) {
+  const QLocale::Language l = LocaleLanguageOf(language);
+  if (l == QLocale::AnyLanguage) return language;
+  // English names itself plainly, not by a country's variety ("American English").
+  if (l == QLocale::English) return QStringLiteral("English");
+  const QLocale locale = LanguageLocale(language, QLocale::c());
+  const QString own = locale.nativeLanguageName();
+  if (own.isEmpty()) return language;
+  return locale.toUpper(own.left(1)) + own.mid(1);
+}
+
+QLocale LanguageLocale(const QString& language, const QLocale& system) {
+  const QLocale::Language l = LocaleLanguageOf(language);
+  if (l == QLocale::AnyLanguage) return system;
+  // The plain "C" locale is English already.
+  if (l == QLocale::English && system.language() == QLocale::C) return system;
+  if (l == QLocale::Serbian)
+    return QLocale(QLocale::Serbian, QLocale::LatinScript,
+                   system.language() == QLocale::Serbian ? system.territory() : QLocale::Serbia);
+  return system.language() == l ? system : QLocale(l);
+}
+
 QString ApplyLanguage(const QString& name, const QString& programFolder, const QString& localeName,
                       bool* derived, TLanguageLoad* load) {
   QString chosen = name;

@@ -10,6 +10,7 @@
 // In a text "\n" stands for a line break, "\t" for a tab and "\\" for a backslash. A file is
 // untrusted: it is read with caps on its size, its lines and its entries, and a damaged line is
 // skipped (and reported) while the rest is loaded.
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,16 @@ TLanguageLoad LoadLanguageBytes(const QByteArray& bytes, const QString& language
 // The language of the user's locale as the program names it: German, Spanish, French,
 // Italian, Dutch, Portuguese, Serbian, else English.
 QString LocaleLanguageName(const QString& localeName);
+
+// A language as it names itself, for lists of languages: "English", "Srpski", "Deutsch" for
+// "German"; a name no locale knows stays as it is.
+QString OwnLanguageName(const QString& language);
+
+// The locale of a language as the program names it ("Serbian": Serbian in Latin script, as
+// the program's texts are): dates, month names and numbers in that language. The system's
+// locale where it is of that language (or the plain "C" locale, for English), so that its
+// regional formats stay; the system's locale for a language no locale knows.
+QLocale LanguageLocale(const QString& language, const QLocale& system);
 
 // Chooses and applies a language as the program does at start and after the language choice:
 // an empty name is first taken from the locale; a built-in language is applied at once; another

@@ -14,9 +14,7 @@ QFont PrintFont(int pointSize) {
   return font;
 }
 
-namespace {
-
-QPen LinePen(TLineStyle style) {
+QPen OutlinePen(TLineStyle style) {
   QPen pen(Qt::black);
   pen.setWidth(1);
   pen.setCapStyle(Qt::FlatCap);
@@ -31,7 +29,15 @@ QPen LinePen(TLineStyle style) {
   return pen;
 }
 
-}  // namespace
+void TPrintDevice::DrawPictureAt(const QImage& picture, const std::vector<TPicturePlace>& places) {
+  for (const TPicturePlace& place : places) DrawPicture(place.At, picture, place.Source);
+}
+
+void TPrintDevice::DrawOutlineAt(const QPainterPath& path, TLineStyle style, const std::vector<QPoint>& offsets) {
+  QPainterPath all;
+  for (const QPoint& offset : offsets) all.addPath(path.translated(offset));
+  if (!all.isEmpty()) DrawOutline(all, style);
+}
 
 void TPainterPrintDevice::DrawPicture(QPoint at, const QImage& picture, const QRect& source) {
   QPainter* p = Painter();
@@ -46,7 +52,7 @@ void TPainterPrintDevice::DrawOutline(const QPainterPath& path, TLineStyle style
   if (p == nullptr || style == lsNone) return;
   p->save();
   p->setRenderHint(QPainter::Antialiasing, false);
-  p->setPen(LinePen(style));
+  p->setPen(OutlinePen(style));
   p->setBrush(Qt::NoBrush);
   p->drawPath(path);
   p->restore();

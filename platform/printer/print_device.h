@@ -10,8 +10,10 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QPainter;
+class QPen;
 
 namespace printer {
 
@@ -65,6 +67,14 @@ class TPrintDevice {
   virtual void DrawPicture(QPoint at, const QImage& picture, const QRect& source) = 0;
   // The outline of a path, one pixel wide, black, in a line style.
   virtual void DrawOutline(const QPainterPath& path, TLineStyle style) = 0;
+  // One picture at many places, in order: as DrawPicture with each place's point and source.
+  struct TPicturePlace {
+    QPoint At;
+    QRect Source;
+  };
+  virtual void DrawPictureAt(const QImage& picture, const std::vector<TPicturePlace>& places);
+  // One outline at many places: the path moved by each offset, drawn as one outline.
+  virtual void DrawOutlineAt(const QPainterPath& path, TLineStyle style, const std::vector<QPoint>& offsets);
   // Black text of a point size with its top-left corner at `at`.
   virtual void DrawText(QPoint at, const QString& text, int pointSize) = 0;
   virtual QSize TextExtent(const QString& text, int pointSize) = 0;
@@ -85,5 +95,7 @@ class TPainterPrintDevice : public TPrintDevice {
 
 // The font of cut-line texts (page numbers) at a point size.
 QFont PrintFont(int pointSize);
+// The pen of outlines: one pixel wide, black, in the line style.
+QPen OutlinePen(TLineStyle style);
 
 }  // namespace printer

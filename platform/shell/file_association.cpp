@@ -87,9 +87,9 @@ QString DesktopEntryText(const QString& executable) {
   s += QStringLiteral("Version=1.0\n");
   s += QStringLiteral("Name=Quillora\n");
   s += QStringLiteral("GenericName=CD and DVD Label Designer\n");
-  s += QStringLiteral("GenericName[sr]=Dizajner etiketa za CD i DVD\n");
+  s += QStringLiteral("GenericName[sr]=Dizajner nalepnica za CD i DVD\n");
   s += QStringLiteral("Comment=Design labels, covers and booklets for CDs and DVDs\n");
-  s += QStringLiteral("Comment[sr]=Dizajnirajte etikete, omote i knji\u017eice za CD i DVD\n");
+  s += QStringLiteral("Comment[sr]=Dizajnirajte nalepnice, omote i knji\u017eice za CD i DVD\n");
   s += QStringLiteral("Exec=") + DesktopExecArgument(executable) + QStringLiteral(" %f\n");
   s += QStringLiteral("Icon=") + QLatin1String(kIconName) + u'\n';
   s += QStringLiteral("Terminal=false\n");

@@ -56,7 +56,7 @@ void RegisterGridTexts() {
                          {103, "DVD box", "DVD kutija"},
                          {104, "Booklet", "Knjižica"},
                          {105, "Disk", "Disk"},
-                         {106, "Business Card", "Vizit karta"},
+                         {106, "Business Card", "Vizitkarta"},
                          {110, "Distance from left edge", "Udaljenost od leve ivice"},
                          {111, "Distance from top edge", "Udaljenost od gornje ivice"},
                          {112, "Horizontal distance", "Vodoravni razmak"},

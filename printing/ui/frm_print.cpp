@@ -49,7 +49,6 @@ using namespace printdlg;
 
 QString Tr(int id) { return PrintFormText(id); }
 const QString& Form() { return kPrintDialogForm; }
-bool Flag(const char* name, bool fallback) { return StoredFlag(name, fallback); }
 
 // The form's actions: name, caption, keys, icon, tag, checkable, tool tip; handler.
 const QList<TActionRow<TPrintLayoutForm>>& PrintFormActionRows() {
@@ -349,13 +348,11 @@ void TPrintLayoutForm::FormShow() {
   SelectLayoutByName(FLastLayoutName);
   SimpleA->setChecked(FCompact);
   ApplyCompactMode();
-  Edit1->setText(printer::CurrentPrinter()->Name());
+  Edit1->setText(PrinterCaption(printer::CurrentPrinter()->Name()));
   PrepareSheet();
   DrawSheet();
   FFirstShow = false;
-  if (const TRegistryCenter* store = GetSettings();
-      store && store->Values().GetFlag(QString::fromLatin1(names::kTutPrint)))
-    StartPrintTutorial();
+  if (settings::Get<settings::TutPrint>(GetSettings())) StartPrintTutorial();
 }
 
 void TPrintLayoutForm::StartPrintTutorial() {
@@ -470,6 +467,9 @@ void TPrintLayoutForm::ApplyCompactMode() {
     resize(width(), std::max(FFullHeight, minimumSizeHint().height()));
     FFullHeight = 0;
   }
+  // The list is of another height now: the selected layout stays in view.
+  if (const QList<QTreeWidgetItem*> rows = LayoutsLB->selectedItems(); !rows.isEmpty())
+    LayoutsLB->scrollToItem(rows.first());
   if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
     const QRect area = owner->geometry();
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
@@ -485,7 +485,7 @@ void TPrintLayoutForm::PrintSetupAExecute() {
   if (!ExecutePrinterSetup(this)) return;
   const QString chosen = printer::CurrentPrinter()->Name();
   if (chosen.isEmpty() || !printer::SelectPrinter(chosen)) return;
-  Edit1->setText(printer::CurrentPrinter()->Name());
+  Edit1->setText(PrinterCaption(printer::CurrentPrinter()->Name()));
   GroupBox1->ApplyPrinterOrientation();
   PrepareSheet();
   DrawSheet();
@@ -612,10 +612,11 @@ bool TPrintLayoutForm::SizeCheck() {
       return true;
     case 1: {
       dialogs::MessageDlg(Tr(IDS_71), dialogs::mtInformation, dialogs::mbOK, this);
-      StoreSetting(names::kLastPrintLayout, FLastLayoutName);
+      settings::Set<settings::LastPrintLayout>(GetSettings(), FLastLayoutName);
       {  // the resize is a change of the design: one undo step, and the part is shown
         TDocEdit edit(FDoc, {});
-        doccmd::ApplyPlacedSize(edit, PlacedSizeOf(item), !Flag(names::kAllowMoveOutside, true));
+        doccmd::ApplyPlacedSize(edit, PlacedSizeOf(item),
+                                !settings::Get<settings::AllowMoveOutside>(GetSettings()));
       }
       done(QDialog::Rejected);
       return false;
@@ -638,7 +639,8 @@ bool TPrintLayoutForm::SizeCheck() {
 void TPrintLayoutForm::OKBClick() {
   if (!SelectedLayout()) return;
   if (!FFiles->AskSaveModified(true)) return;
-  if (!FDimensionsOnly && Flag(names::kShowSizeWarning, true) && !SizeCheck()) return;
+  if (!FDimensionsOnly && settings::Get<settings::ShowSizeWarning>(GetSettings()) && !SizeCheck())
+    return;
   done(QDialog::Accepted);
 }
 
@@ -648,7 +650,7 @@ void TPrintLayoutForm::mbTBXButton1Click() {
   TfrmPrintPreview preview(printer::CurrentPrinter(), this);
   if (!PrintOnPreview(FDoc.Label(), *layout, preview.Preview(), this)) return;
   FLastLayoutName = layout->FName;
-  StoreSetting(names::kLastPrintLayout, FLastLayoutName);
+  settings::Set<settings::LastPrintLayout>(GetSettings(), FLastLayoutName);
   if (ShowPrintPreview(preview)) OKBClick();
 }
 

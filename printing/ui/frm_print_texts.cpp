@@ -1,6 +1,7 @@
 #include "printing/ui/frm_print_texts.h"
 
 #include "platform/lang/lang.h"
+#include "platform/printer/printer.h"
 #include "printing/print_layout.h"
 
 namespace printdlg {
@@ -119,7 +120,7 @@ void RegisterPrintFormTexts() {
          {kAddDVD, "D&VD Box", "D&VD kutija"},
          {kAddBooklet, "B&ooklet", "&Knjižica"},
          {kAddDisk, "&Disk", "&Disk"},
-         {kAddCard, "B&usiness Card", "&Vizit karta"},
+         {kAddCard, "B&usiness Card", "&Vizitkarta"},
          {kChoosePrinter, "Printer:", "Štampač:"},
          {kSetupOk, "&Ok", "&U redu"},
          {kActExchange, "Exchange layouts with others", "Razmena rasporeda sa drugima"},
@@ -134,6 +135,7 @@ void RegisterPrintFormTexts() {
          {kHintImportUrl, "Import layout from URL", "Uvezi raspored sa veb adrese"},
          {kDownloading, "Downloading the print layout...", "Preuzimanje rasporeda štampe..."},
          {kPreparingPrinters, "Preparing the printers...", "Priprema štampača..."},
+         {kPdfFilePrinter, "Print to PDF file", "Štampa u PDF datoteku"},
          {IDS_74, "Enter URL", "Unesite adresu"},
          {IDS_75, "Enter URL of Print Layout XML file",
           "Unesite adresu XML datoteke rasporeda štampe"},
@@ -144,5 +146,11 @@ void RegisterPrintFormTexts() {
 }
 
 QString PrintFormText(int id) { return lang::Text(kPrintDialogForm, id); }
+
+QString PrinterCaption(const QString& printer) {
+  if (printer != printer::PdfFilePrinterName()) return printer;
+  RegisterPrintFormTexts();
+  return PrintFormText(kPdfFilePrinter);
+}
 
 }  // namespace printdlg

@@ -26,12 +26,15 @@ enum : int {
   kHintImportFile, kHintExport, kSaveTitle, kOpenTitle, kFilterXml, kActImportUrl, kHintImportUrl,
 };
 
-// Texts of the waits for the network and the printers.
-enum : int { kDownloading = 200, kPreparingPrinters };
+// Texts of the waits for the network and the printers, and the PDF file printer's name.
+enum : int { kDownloading = 200, kPreparingPrinters, kPdfFilePrinter };
 
 // Puts the texts into the form's language table (once).
 void RegisterPrintFormTexts();
 // A text of the form in the current language.
 QString PrintFormText(int id);
+// A printer's name as the windows show it: the PDF file printer's in the current language,
+// the scheduler's printers' as they are named.
+QString PrinterCaption(const QString& printer);
 
 }  // namespace printdlg

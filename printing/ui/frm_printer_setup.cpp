@@ -11,6 +11,7 @@
 #include "controls/themed_controls.h"
 #include "platform/lang/lang.h"
 #include "platform/printer/printer.h"
+#include "printing/ui/frm_print_texts.h"
 
 namespace {
 
@@ -109,8 +110,8 @@ TfrmPrinterSetup::TfrmPrinterSetup(QWidget* parent) : QDialog(parent) {
   ApplyFormTexts(this);
 
   FOldPrinter = printer::CurrentPrinter()->Name();
-  cbPrinter->addItems(printer::PrinterNames());
-  cbPrinter->setCurrentIndex(std::max(0, cbPrinter->findText(FOldPrinter)));
+  for (const QString& name : printer::PrinterNames()) cbPrinter->addItem(printdlg::PrinterCaption(name), name);
+  cbPrinter->setCurrentIndex(std::max(0, cbPrinter->findData(FOldPrinter)));
   cbPrinterChange();
 
   connect(cbPrinter, &QComboBox::currentIndexChanged, this, [this] { cbPrinterChange(); });
@@ -125,7 +126,7 @@ TfrmPrinterSetup::TfrmPrinterSetup(QWidget* parent) : QDialog(parent) {
 TfrmPrinterSetup::~TfrmPrinterSetup() { DisconnectChildren(this); }
 
 void TfrmPrinterSetup::cbPrinterChange() {
-  if (!printer::SelectPrinter(cbPrinter->currentText())) return;
+  if (!printer::SelectPrinter(cbPrinter->currentData().toString())) return;
   printer::TPrinter& p = *printer::CurrentPrinter();
   const printer::TDevMode& dm = p.DevMode();
 
@@ -152,14 +153,14 @@ void TfrmPrinterSetup::cbPrinterChange() {
 }
 
 void TfrmPrinterSetup::StoreToPrinter() {
-  if (!printer::SelectPrinter(cbPrinter->currentText())) return;
+  if (!printer::SelectPrinter(cbPrinter->currentData().toString())) return;
   printer::TDevMode& dm = printer::CurrentPrinter()->DevMode();
   dm.SetPaper(cbPaper->currentData().value<QPageSize>());
   dm.dmOrientation = rbLandscape->isChecked() ? printer::DMORIENT_LANDSCAPE
                                               : printer::DMORIENT_PORTRAIT;
   dm.dmFields |= printer::DM_ORIENTATION;
   printer::SetPaperBin(static_cast<int16_t>(cbSource->currentData().toInt()));
-  FOldPrinter = cbPrinter->currentText();
+  FOldPrinter = cbPrinter->currentData().toString();
 }
 
 void TfrmPrinterSetup::RestorePrinter() { printer::SelectPrinter(FOldPrinter); }

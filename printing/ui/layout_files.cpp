@@ -8,15 +8,13 @@
 
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
+#include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/http/http_client.h"
 #include "printing/layout_exchange.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
 #include "printing/ui/print_command.h"
-#include "core/settings/setting_names.h"
-
-namespace names = settings::names;
 
 namespace printdlg {
 
@@ -180,11 +178,7 @@ void TLayoutFiles::ImportUrl() {
   if (url.isEmpty()) return;
   TLayoutDownloadOptions options;
   options.referrer = QGuiApplication::applicationDisplayName();
-  if (const TRegistryCenter* store = GetSettings(); store && StoredFlag(names::kUseProxy, false)) {
-    options.useProxy = true;
-    options.proxyServer = store->Values().GetString(QString::fromLatin1(names::kProxyServer));
-    options.proxyPort = store->Values().GetInt(QString::fromLatin1(names::kProxyPort));
-  }
+  options.proxy = settings::WebProxy(settings::TWithoutProxy::Direct);
   // The windows keep painting during the transfer; the progress window offers Cancel and the
   // dialog's commands wait meanwhile. Closing the dialog ends the transfer too.
   http::CancelToken cancel;

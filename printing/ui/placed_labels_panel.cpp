@@ -332,13 +332,15 @@ void TPlacedLabelsPanel::ListView1SelectItem() {
   if (item) {
     FillLabelEditors();
   } else {
-    Edit4->clear();
-    Edit5->clear();
+    // No label: its fields show nothing rather than the last label's numbers.
+    for (TmbTBXEdit* e : {Edit4, Edit5, mbTBXEdit1, mbTBXEdit2}) e->clear();
   }
   const bool anyLayout = FHost.SelectedLayout() != nullptr;
   SpeedButton1->setEnabled(anyLayout);
   AddItemA->setEnabled(anyLayout);
   LabelMenuAdd->setEnabled(anyLayout);
+  AGridLayout->setEnabled(anyLayout);
+  mbTBXButton2->setEnabled(anyLayout);
   DeleteItemA->setEnabled(on);
   SpeedButton2->setEnabled(on);
   FHost.RedrawSheet(std::exchange(FLabelsAdded, false));

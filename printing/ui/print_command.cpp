@@ -21,23 +21,8 @@
 #include "printing/ui/frm_print.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
-#include "core/settings/setting_names.h"
-
-namespace names = settings::names;
 
 namespace printdlg {
-
-bool StoredFlag(const char* name, bool fallback) {
-  const TRegistryCenter* store = GetSettings();
-  if (!store) return fallback;
-  QVariant v;
-  if (!store->Values().GetValue(QString::fromLatin1(name), v)) return fallback;
-  return store->Values().GetFlag(QString::fromLatin1(name));
-}
-
-void StoreSetting(const char* name, const QVariant& value) {
-  if (TRegistryCenter* store = GetSettings()) store->Values().SetValue(QString::fromLatin1(name), value);
-}
 
 bool PrintOnPreview(TCDLabel& label, const TPrintLayout& layout, TPreview& preview, QWidget* parent) {
   TWindowProgress progress;
@@ -105,7 +90,7 @@ void PreparePrintForm(TPrintLayoutForm& form, TDocContext& doc, const QString& l
     form.SetKindPicture(kind, thumbnail);
   }
   if (const TRegistryCenter* store = GetSettings())
-    form.SetLastLayoutName(store->Values().GetString(QString::fromLatin1(names::kLastPrintLayout)));
+    form.SetLastLayoutName(settings::Get<settings::LastPrintLayout>(store->Values()));
   form.LoadLayouts(layoutsFolder);
   QApplication::restoreOverrideCursor();
 }
@@ -146,12 +131,12 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
   }
   {
     TPrintLayoutForm form(doc, parent);
-    form.SetCompact(StoredFlag(names::kShowSimplePrint, false));
+    form.SetCompact(settings::Get<settings::ShowSimplePrint>(GetSettings()));
     PreparePrintForm(form, doc);
     if (dimensionsOnly) form.SetDimensionsOnly(texts.Ok, texts.Cancel);
     if (RunModal(form) == QDialog::Accepted && form.SelectedLayout()) {
       TPrintLayout* layout = form.SelectedLayout();
-      StoreSetting(names::kLastPrintLayout, layout->FName);
+      settings::Set<settings::LastPrintLayout>(GetSettings(), layout->FName);
       if (dimensionsOnly) {
         if (sizes) {
           sizes->clear();
@@ -162,7 +147,7 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
         done = PrintFromForm(form, doc);
       }
     }
-    StoreSetting(names::kShowSimplePrint, form.Compact());
+    settings::Set<settings::ShowSimplePrint>(GetSettings(), form.Compact());
   }
   doccmd::ViewAfterOutput(doc);
   return done;

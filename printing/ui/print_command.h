@@ -3,7 +3,6 @@
 // the dialog's thumbnails, shows it with the last layout used, and prints what it chose (on the
 // printer, on the preview, or on a disc-labelling drive).
 #include <QString>
-#include <QVariant>
 #include <QVector>
 
 #include "core/document/placed_size.h"
@@ -43,9 +42,5 @@ bool PrintOnPreview(TCDLabel& label, const TPrintLayout& layout, TPreview& previ
 // The disc label as a 600 dpi picture handed to the drive's launcher; a missing drive or
 // launcher is told.
 void LabelDiscWithLightScribe(TCDLabel& label, QWidget* parent);
-
-// A flag of the settings, fallback when it is not stored (or there are no settings).
-bool StoredFlag(const char* name, bool fallback);
-void StoreSetting(const char* name, const QVariant& value);
 
 }  // namespace printdlg

@@ -2,6 +2,8 @@
 // titles and buttons, and Qt's own file and colour choosers once Serbian is chosen.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "controls/form_texts.h"
@@ -82,23 +85,26 @@ QStringList EnglishIn(const QStringList& words) {
   return found;
 }
 
+// The program's file chooser on a folder, answered by answer.
+void OpenFileChooser(const QString& folder, const std::function<void(QFileDialog&)>& answer) {
+  testsupport::ScopedModalAnswer<QFileDialog> chooser(answer, "file chooser");
+  dialogs::FileChoice choice;
+  choice.caption = QStringLiteral("x");
+  choice.folder = folder;
+  choice.filters = QStringList{QStringLiteral("x (*.qmx)")};
+  dialogs::Chooser().OpenFile(nullptr, choice);
+}
+
 TEST(QtTexts, QtsFileAndColourChoosersSpeakSerbianOnceItIsChosen) {
   EnglishAfterwards restore;
   QTemporaryDir dir;
   for (int language : {lang::kSerbian, lang::kEnglish}) {
     SwitchLanguage(language);
     QStringList fileWords, colourWords;
-    {
-      testsupport::ScopedModalAnswer<QFileDialog> answer([&](QFileDialog& d) {
-        fileWords = WordsOf(&d);
-        d.reject();
-      }, "file chooser");
-      dialogs::FileChoice choice;
-      choice.caption = QStringLiteral("x");
-      choice.folder = dir.path();
-      choice.filters = QStringList{QStringLiteral("x (*.qmx)")};
-      dialogs::Chooser().OpenFile(nullptr, choice);
-    }
+    OpenFileChooser(dir.path(), [&](QFileDialog& d) {
+      fileWords = WordsOf(&d);
+      d.reject();
+    });
     {
       testsupport::ScopedModalAnswer<QColorDialog> answer([&](QColorDialog& d) {
         colourWords = WordsOf(&d);
@@ -115,6 +121,49 @@ TEST(QtTexts, QtsFileAndColourChoosersSpeakSerbianOnceItIsChosen) {
       // English again once English is chosen.
       EXPECT_TRUE(fileWords.contains(QStringLiteral("Look")));
       EXPECT_TRUE(colourWords.contains(QStringLiteral("Hue")));
+    }
+  }
+}
+
+// The file chooser's list writes a file's date in the program's language (the month of the
+// system's "C" locale is English).
+TEST(QtTexts, TheFileChoosersDatesFollowTheLanguage) {
+  EnglishAfterwards restore;
+  QTemporaryDir dir;
+  QFile file(dir.filePath("album.qmx"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QDateTime when(QDate(2024, 3, 5), QTime(14, 30));
+  ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+  file.close();
+  const struct {
+    int language;
+    QLocale locale;
+  } cases[] = {
+      {lang::kSerbian, QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia)},
+      {lang::kEnglish, QLocale::system()},
+  };
+  for (const auto& c : cases) {
+    SwitchLanguage(c.language);
+    QString shown;
+    OpenFileChooser(dir.path(), [&](QFileDialog& d) {
+      // The list in its details view, as the user switches to it.
+      QTest::mouseClick(d.findChild<QToolButton*>("detailModeButton"), Qt::LeftButton);
+      auto* view = d.findChild<QTreeView*>("treeView");
+      ASSERT_NE(view, nullptr);
+      QModelIndex row;
+      (void)QTest::qWaitFor([&] {
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+          if (view->model()->index(r, 0, view->rootIndex()).data().toString() == "album.qmx")
+            row = view->model()->index(r, 0, view->rootIndex());
+        return row.isValid();
+      }, 5000);
+      ASSERT_TRUE(row.isValid());
+      shown = row.siblingAtColumn(3).data().toString();
+      d.reject();
+    });
+    EXPECT_EQ(shown, c.locale.toString(when, QLocale::ShortFormat)) << c.language;
+    if (c.language == lang::kSerbian) {
+      EXPECT_FALSE(shown.contains("Mar")) << shown.toStdString();
     }
   }
 }

@@ -189,9 +189,7 @@ TEST(CddbLookup, TheProxySettingsSendBothRequestsThroughTheProxy) {
                         Case{true, QString(), false}}) {
     CddbSettings settings;
     settings.drive = QStringLiteral("/dev/sr0");
-    settings.useProxy = c.useProxy;
-    settings.proxyServer = c.proxyServer;
-    settings.proxyPort = proxy.Port();
+    settings.proxy = http::Proxy::Chosen(c.useProxy, c.proxyServer, proxy.Port(), false);
     // Reached directly only when no proxy is used.
     settings.server = c.viaProxy ? QStringLiteral("CDDB.Example.Invalid") : proxy.HostAndPort();
     CddbSession::Hooks hooks;

@@ -743,7 +743,7 @@ TEST_F(EditorTest, TextsFollowTheLanguage) {
   lang::SetCurrentLanguage(lang::kSerbian);
   QEvent change(QEvent::LanguageChange);
   QApplication::sendEvent(&f, &change);
-  EXPECT_EQ(f.windowTitle(), QStringLiteral("Uređivanje spiska fajlova"));
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Spisak datoteka/pesama"));
   EXPECT_EQ(Action("ANew")->text(), QStringLiteral("Novo"));
   EXPECT_EQ(FindByName<TmbTBXRadioGroup>(form.get(), "RadioGroup1")->Items().first(), QStringLiteral("Fascikla / grupa"));
   lang::SetCurrentLanguage(lang::kEnglish);

@@ -52,8 +52,8 @@ TEST(HttpClient, GoesThroughTheProxyWithAnAbsoluteAddress) {
   ASSERT_TRUE(proxy.Listen());
   http::Request r;
   r.url = QStringLiteral("http://cddb.example.invalid/~cddb/cddb.cgi?cmd=cddb+read+rock+7a0b3c0d");
-  r.proxyHost = QStringLiteral("127.0.0.1");
-  r.proxyPort = proxy.Port();
+  r.proxy.host = QStringLiteral("127.0.0.1");
+  r.proxy.port = proxy.Port();
   r.connectTimeoutMs = 5000;
 
   const http::Result result = http::GetWhileResponsive(r);

@@ -24,7 +24,7 @@ TEST(PrintKindNamesLanguage, NamesFollowTheCurrentLanguage) {
       {1, "Front", "Prednja", "Prednja"},          {2, "Inside", "Unutrašnja", "Unutrašnja"},
       {3, "Back", "Zadnja", "Zadnja"},             {4, "Disk", "Disk", "Disk"},
       {5, "DVDBox", "DVD kutija", "DVD kutija"},   {6, "Booklet", "Knjižica", "Knjižica"},
-      {7, "Bus.Card", "Vizit k.", "Vizit karta"},  {8, "Sleeve", "Omot", "Omot"},
+      {7, "Bus.Card", "Vizitk.", "Vizitkarta"},  {8, "Sleeve", "Omot", "Omot"},
   };
   for (const Case& c : cases) {
     lang::SetCurrentLanguage(lang::kEnglish);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <array>
 #include <QPainter>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "core/document/business.h"
 #include "core/document/cd_label.h"
 #include "core/document/custom_fields.h"
+#include "core/document/front_side.h"
 #include "core/document/label_host.h"
 #include "core/document/round_side.h"
 #include "core/objects/cd_image.h"
@@ -18,20 +20,16 @@
 #include "platform/imaging/dib_graphic.h"
 #include "layout_test_util.h"
 #include "printing/label_print.h"
+#include "print_settings_host.h"
+#include "printing/preview.h"
 #include "recording_device.h"
+#include "tests/support/scoped_program_settings.h"
 
 using printtest::TFakeProgress;
+using printtest::TPrintSettingsHost;
 using printtest::TRecordingDevice;
 
 namespace {
-
-class TSettingsHost : public TLabelHost {
- public:
-  bool BoolSetting(const QString& name, bool fallback) const override {
-    return flags.contains(name) ? flags.value(name) : fallback;
-  }
-  QMap<QString, bool> flags;
-};
 
 std::unique_ptr<TPrintLayout> NewLayout() {
   return TPrintLayout::CreateNew(QStringLiteral("Test"), 1, 0, layouttest::DefaultKinds());
@@ -131,6 +129,7 @@ TEST(PrintPositions, TheDiscIsDrawnFirstAndOneRenderingServesEveryFront) {
 }
 
 TEST(PrintPositions, ABookletSpreadIsCentredOnTheSheetAndInThePreview) {
+  TPrintSettingsHost oneSide;
   TCDLabel label;
   label.FBooklet->AddPage();  // two pages: one sheet, four steps
   auto layout = NewLayout();
@@ -267,6 +266,60 @@ TEST(BleedTrim, TouchingEqualNestedAndThreeInARow) {
   }
 }
 
+// Trimming against the placed pictures found by where they lie crops every picture as trimming
+// against the whole list does: a dense sheet of pictures of three sizes, some over each other,
+// some far off the sheet, with bleeds of their own, in pixels and in inches.
+TEST(BleedTrim, ThePlacedPicturesAroundOneTrimItAsTheWholeListDoes) {
+  constexpr int dpi = 96;
+  std::vector<TPlacedRect> list;
+  TPlacedRects indexed;
+  uint32_t seed = 7;
+  const auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  const QSize sizes[] = {{12, 12}, {468, 456}, {40, 900}};
+  int cropped = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const QSize size = sizes[next(3)];
+    const double bleed = next(4) * 0.0625;
+    int px = i % 40 * 11 + next(7) - 3;
+    int py = i / 40 * 11 + next(7) - 3;
+    if (i % 97 == 0) px += 100000;  // far off
+    QRect a(QPoint(next(3), next(3)), size);
+    QRect b = a;
+    int qx = px, qy = py;
+    TrimBleedPixels(px, py, a, dpi, list, bleed);
+    indexed.TrimPixels(qx, qy, b, dpi, bleed);
+    ASSERT_EQ(b, a) << i;
+    ASSERT_EQ(QPoint(qx, qy), QPoint(px, py)) << i;
+    cropped += a.size() != size ? 1 : 0;
+    if (i % 5 == 0) {
+      double x = i * 0.05, y = 1.0 + next(50) * 0.01;
+      double u = x, v = y;
+      QRect c(0, 0, 100, 60), d = c;
+      TrimBleed(x, y, c, dpi, list, 0.125);
+      indexed.Trim(u, v, d, dpi, 0.125);
+      ASSERT_EQ(d, c) << i;
+      ASSERT_DOUBLE_EQ(u, x) << i;
+      ASSERT_DOUBLE_EQ(v, y) << i;
+    }
+  }
+  ASSERT_EQ(indexed.Rects().size(), list.size());
+  EXPECT_GT(cropped, 100) << "the sheet is dense enough to crop many pictures";
+  // Forgetting the last pictures forgets them for the ones that follow.
+  indexed.Truncate(list.size() / 2);
+  list.resize(list.size() / 2);
+  for (int i = 0; i < 200; ++i) {
+    int px = next(440), py = next(400), qx = px, qy = py;
+    QRect a(0, 0, 30, 30), b = a;
+    TrimBleedPixels(px, py, a, dpi, list, 0.125);
+    indexed.TrimPixels(qx, qy, b, dpi, 0.125);
+    ASSERT_EQ(b, a) << i;
+    ASSERT_EQ(QPoint(qx, qy), QPoint(px, py)) << i;
+  }
+}
+
 TEST(BleedTrim, TwoFrontsWithBleedSideBySide) {
   TCDLabel label;
   label.SetPrintOverEdge(true);
@@ -338,6 +391,7 @@ TEST(PrintCopies, ThePrinterMakesCopiesUnlessRecordsOrItCannot) {
 }
 
 TEST(PrintCopies, TheDocumentHearsOfThePassesOnlyOnceItsCurrentPartIsBack) {
+  TPrintSettingsHost oneSide;
   // The design shows its front; the layout prints only its disc and its booklet.
   TCDLabel label;
   label.SetCurrentSide(0);
@@ -427,10 +481,32 @@ TEST(BookletOrder, FoldingOrderOnOneOrBothSides) {
         << c.pages << " pages, both " << c.both << ", reverse " << c.reverse;
 }
 
+// Without a settings store the print routine follows the same settings as from a fresh store:
+// no read has a default of its own.
+TEST(BookletPrint, WithoutAStoreTheSettingsAreThoseOfAFreshStore) {
+  TCDLabel label;
+  for (int i = 1; i < 4; ++i) label.FBooklet->AddPage();
+  auto layout = NewLayout();
+  Place(*layout, 6, 1, 1);
+  const auto printed = [&] {
+    TRecordingDevice dev;
+    int flips = 0;
+    TPrintContext ctx = Quiet();
+    ctx.AskFlipPages = [&](const QString&) { return ++flips > 0; };
+    PrintLabel(label, *layout, 1, 0, dev, ctx);
+    QStringList numbers;
+    for (const auto& t : dev.texts) numbers << t.Text;
+    return std::tuple{dev.events.join(' ').toStdString(), flips, numbers.join(' ').toStdString()};
+  };
+  ASSERT_EQ(GetSettings(), nullptr);
+  const auto bare = printed();
+  testsupport::ScopedProgramSettings fresh;
+  EXPECT_EQ(printed(), bare);
+}
+
 TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintPageNumbers"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
   label.FBooklet->SetPageIndex(3);
@@ -449,9 +525,8 @@ TEST(BookletPrint, SixPagesOnOneSideInSheetOrderWithBlankFillers) {
 }
 
 TEST(BookletPrint, BothSidesIsTwoJobsWithTheFlipQuestionBetween) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintBothSides"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();
   auto layout = NewLayout();
@@ -573,9 +648,8 @@ TEST(CutLines, DiscRingsAreLeftOffPaperWithBleedButShownInThePreview) {
 }
 
 TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
-  TSettingsHost host;
+  TPrintSettingsHost host;
   host.flags["PrintPageNumbers"] = true;
-  TScopedLabelHost scoped(&host);
   TCDLabel label;
   label.SetCutLineStyle(5);
   label.FBooklet->AddPage();
@@ -591,6 +665,7 @@ TEST(CutLines, StyleNoneDropsCutLinesAndPageNumbersButKeepsFolds) {
 }
 
 TEST(CutLines, ABookletSpreadLeavesOutItsInnerEdge) {
+  TPrintSettingsHost oneSide;
   TCDLabel label;
   label.FBooklet->AddPage();
   label.SetFoldLineStyle(5);
@@ -770,6 +845,66 @@ TEST(PrintPictures, EveryPassAndEveryJobPrintsThePictureTheSame) {
   ASSERT_EQ(blank.size(), 1u);
   EXPECT_FALSE(blank[0] == page);
 }
+
+// The preview's page of a sheet of several labels is the page it has always been (the pictures
+// kept beside the tests): labels whose bleeds meet (two fronts side by side, three cards in an L,
+// two discs over each other) with solid cut lines, and backs and discs with dotted and dashed
+// lines, one of them cut by the page's edge.
+struct TKeptPage {
+  const char* file;
+  uint8_t cutStyle;
+  uint8_t foldStyle;
+  std::vector<std::array<double, 3>> labels;  // kind, left, top (inches)
+};
+
+class PrintPreviewPage : public ::testing::TestWithParam<TKeptPage> {};
+
+TEST_P(PrintPreviewPage, IsThePageItHasAlwaysBeen) {
+  const TKeptPage& c = GetParam();
+  TCDLabel label;
+  label.SetPrintOverEdge(true);
+  label.SetCutLineStyle(c.cutStyle);
+  label.SetFoldLineStyle(c.foldStyle);
+  label.FFront->SetBackgroundColor(0x3050C0);
+  label.FBack->SetBackgroundColor(0x30A0C0);
+  label.FBusinessCard->SetBackgroundColor(0x40A040);
+  label.FDisc->SetBackgroundColor(0xC06020);
+  auto layout = NewLayout();
+  layout->SetPrinterPageSize(false);
+  layout->SetCustomPageSize(16, 12);
+  for (const auto& [kind, left, top] : c.labels) Place(*layout, static_cast<int>(kind), left, top);
+  printer::TDevMode dm;
+  TPreview preview(dm, QMarginsF(5, 5, 5, 5));
+  PrintLabel(label, *layout, 1, 0, preview, Quiet());
+  ASSERT_EQ(preview.PageCount(), 1);
+  const QImage page = preview.Page(0).convertToFormat(QImage::Format_RGB32);
+  const QImage kept(QStringLiteral(QUILLORA_SOURCE_DIR "/tests/fixtures/print-preview/") + QString::fromLatin1(c.file));
+  ASSERT_FALSE(kept.isNull()) << c.file;
+  EXPECT_TRUE(page == kept.convertToFormat(QImage::Format_RGB32)) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, PrintPreviewPage,
+    ::testing::Values(
+        TKeptPage{"several-labels.png", printer::lsSolid, printer::lsDash,
+                  {{1, 0.5, 0.5},
+                   {1, 0.5 + label_defaults::FrontWidth, 0.5},
+                   {7, 10.5, 0.5},
+                   {7, 10.5 + label_defaults::CardWidth, 0.5},
+                   {7, 10.5, 0.5 + label_defaults::CardHeight},
+                   {4, 0.5, 6.0},
+                   {4, 0.5 + label_defaults::DiscDiameter - 0.5, 6.3}}},
+        TKeptPage{"dashed-lines.png", printer::lsDashDot, printer::lsDot,
+                  {{3, 0.5, 0.5},
+                   {3, 0.5 + label_defaults::BackWidth, 0.5},
+                   {3, 12.0, 0.5},
+                   {4, 0.5, 6.0},
+                   {4, 5.5, 6.0},
+                   {4, 13.0, 7.0}}}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.')) == "several-labels" ? std::string("SeveralLabels") : std::string("DashedLines");
+    });
 
 namespace {
 

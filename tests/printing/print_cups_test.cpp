@@ -14,6 +14,7 @@
 #include "platform/printer/printer.h"
 #include "printing/label_print.h"
 #include "printing/preview.h"
+#include "print_settings_host.h"
 #include "recording_device.h"
 #include "tests/core/text_support.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
@@ -24,14 +25,6 @@ namespace {
 QString ShippedLayout(const QString& name) {
   return QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts/") + name + ".xml";
 }
-
-class TBothSidesHost : public TLabelHost {
- public:
-  bool BoolSetting(const QString& name, bool fallback) const override {
-    if (name == QLatin1String("PrintBothSides")) return true;
-    return TLabelHost::BoolSetting(name, fallback);
-  }
-};
 
 TPrintContext Quiet() {
   TPrintContext c;
@@ -126,8 +119,8 @@ TEST_F(PrintThroughScheduler, CopiesPaperSourceAndMediaTypeReachTheScheduler) {
 }
 
 TEST_F(PrintThroughScheduler, ATwoSidedBookletIsTwoJobs) {
-  TBothSidesHost host;
-  TScopedLabelHost scoped(&host);
+  printtest::TPrintSettingsHost host;
+  host.flags["PrintBothSides"] = true;
   auto layout = TPrintLayout::Create(ShippedLayout("A4 CD booklet pages (plain paper)"), layouttest::DefaultKinds());
   TCDLabel label;
   for (int i = 1; i < 6; ++i) label.FBooklet->AddPage();

@@ -7,6 +7,7 @@
 #include "platform/shell/folders.h"
 #include "printing/label_print.h"
 #include "printing/print_layout.h"
+#include "print_settings_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,7 @@ class TSheetDevice : public printer::TPainterPrintDevice {
 };
 
 TEST(ShippedLayouts, WithBleedEveryLabelIsCoveredByItsArtworkWhole) {
+  printtest::TPrintSettingsHost oneSide;
   // Every part in black, printed with bleed: each label's area on the sheet must be black
   // throughout, so that no label is misplaced (white strips on the stock) and no neighbour's
   // bleed trim cuts into it. Booklets (centred on the sheet) and sleeves (no bleed) aside.

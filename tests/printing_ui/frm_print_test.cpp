@@ -8,6 +8,7 @@
 #include <array>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include "printing/ui/print_command.h"
 #include "printing/ui/print_sheet_box.h"
 #include "printing/ui/frm_print_preview.h"
+#include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_printer_setup.h"
 #include "services/frm_tutorial_balloon.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
@@ -377,6 +379,26 @@ TEST_F(PrintDialog, ImportFromAWebAddressOnTheLoopback) {
   shell::SetUserDataFolderForTesting(QString());
 }
 
+// The address prompt is wide enough for its title beside the window's icon and buttons, and for
+// its whole prompt, in either language.
+TEST_F(PrintDialog, TheAddressPromptFitsItsTitleAndPrompt) {
+  auto form = Open();
+  for (const auto& language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    ScopedModalAnswer<QInputDialog> prompt([](QInputDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), printdlg::PrintFormText(printdlg::IDS_74));
+      EXPECT_GE(dialog.width(), dialogs::TitleBarWidth(dialog.windowTitle())) << dialog.windowTitle().toStdString();
+      auto* label = dialog.findChild<QLabel*>();
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text(), printdlg::PrintFormText(printdlg::IDS_75));
+      EXPECT_GE(label->width(), label->sizeHint().width());
+      dialog.reject();
+    }, "address prompt");
+    FindByName<QAction>(*form, "ImportURLA")->trigger();
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
+}
+
 TEST_F(PrintDialog, CompactDialogHidesTheEditorsAndSheetPicking) {
   WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
   auto form = Open();
@@ -401,6 +423,34 @@ TEST_F(PrintDialog, TextsInSerbian) {
   for (const char* name : {"ToolButton4", "Edit1", "SpTBXComboBoxItem1", "SpinEdit1"})
     EXPECT_TRUE(FindByName<QWidget>(*form, name)->isVisible()) << name;
   lang::SetCurrentLanguage(lang::kEnglish);
+}
+
+// Without a print scheduler the PDF file printer is the one printer; the print dialog and
+// Printer Setup name it in the program's language, and choosing it keeps it.
+TEST_F(PrintDialog, ThePdfFilePrinterIsNamedInTheProgramsLanguage) {
+  printer::SetPrintServer(QStringLiteral("127.0.0.1:%1").arg(loopback::UnusedPort()));
+  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
+  const struct {
+    int language;
+    const char* name;
+  } cases[] = {{lang::kEnglish, "Print to PDF file"}, {lang::kSerbian, "Štampa u PDF datoteku"}};
+  for (const auto& c : cases) {
+    lang::SetCurrentLanguage(c.language);
+    auto form = Open();
+    EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit1")->text(), QString::fromUtf8(c.name));
+    QString listed;
+    ScopedModalAnswer<TfrmPrinterSetup> setup([&](TfrmPrinterSetup& window) {
+      listed = FindByName<QComboBox>(window, "cbPrinter")->currentText();
+      QTest::mouseClick(FindByName<QPushButton>(window, "btnOK"), Qt::LeftButton);
+    }, "printer setup");
+    auto* printerBar = FindByName<QToolBar>(*form, "PrinterBar");
+    QTest::mouseClick(printerBar->widgetForAction(FindByName<QAction>(*form, "PrintSetupA")), Qt::LeftButton);
+    EXPECT_EQ(listed, QString::fromUtf8(c.name));
+    EXPECT_EQ(FindByName<QLineEdit>(*form, "Edit1")->text(), QString::fromUtf8(c.name));
+    EXPECT_TRUE(printer::CurrentPrinter()->IsPdfFile());
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
+  printer::SetPrintServer(QString());
 }
 
 // ---- choosing with the mouse ----------------------------------------------------------------
@@ -541,6 +591,32 @@ TEST_F(PrintDialog, TheCompactDialogIsSmallerAndTheFullOneGetsItsHeightBack) {
   EXPECT_EQ(form->size(), full);
 }
 
+// Back from the compact dialog, the list is shorter again and still shows the selected layout.
+TEST_F(PrintDialog, BackFromTheCompactDialogTheSelectedLayoutStaysInView) {
+  for (int i = 1; i <= 40; ++i) WriteLayout(dir_.path(), QStringLiteral("Layout %1").arg(i, 2, 10, QChar(u'0')), {{1, 10, 10, 0, 0}});
+  auto form = std::make_unique<TPrintLayoutForm>(doc_);
+  form->SetCompact(true);
+  PreparePrintForm(*form, doc_, dir_.path());
+  form->SetLastLayoutName(QStringLiteral("Layout 40"));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  auto* list = FindByName<QTreeWidget>(*form, "LayoutsLB");
+  const auto selectedInView = [&] {
+    QApplication::processEvents();
+    const QList<QTreeWidgetItem*> rows = list->selectedItems();
+    return rows.size() == 1 && list->viewport()->rect().contains(list->visualItemRect(rows.first()));
+  };
+  ASSERT_EQ(form->SelectedLayout()->FName, QStringLiteral("Layout 40"));
+  ASSERT_TRUE(selectedInView());
+  auto* compact = FindByName<QToolBar>(*form, "SpTBXToolbar1")->widgetForAction(FindByName<QAction>(*form, "SimpleA"));
+  QTest::mouseClick(compact, Qt::LeftButton);
+  ASSERT_FALSE(form->Compact());
+  EXPECT_TRUE(selectedInView());
+  QTest::mouseClick(compact, Qt::LeftButton);
+  ASSERT_TRUE(form->Compact());
+  EXPECT_TRUE(selectedInView());
+}
+
 // The help of the print dialog describes the choices the size question offers, by their names.
 TEST(PrintHelp, SizesThatDifferNamesTheThreeChoicesOfTheSizeQuestion) {
   QFile page(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/help/printing.html"));
@@ -641,6 +717,38 @@ TEST_F(PrintDialog, GetFromPrintLayoutChoosesWithoutSizeCheck) {
 }
 
 // ---- placed labels ------------------------------------------------------------------------
+
+// With no label selected the position and size fields show nothing (not the numbers of the label
+// selected before), and with no layout selected the grid tool is off as well.
+TEST_F(PrintDialog, WithoutALabelItsFieldsAreEmptyAndWithoutALayoutTheGridToolIsOff) {
+  WriteLayout(dir_.path(), "Sized", {{1, 10, 10, 40, 20}});
+  auto form = Open();
+  auto* layouts = FindByName<QTreeWidget>(*form, "LayoutsLB");
+  auto* labels = FindByName<QTreeWidget>(*form, "ListView1");
+  const char* fields[] = {"Edit4", "Edit5", "mbTBXEdit1", "mbTBXEdit2"};
+  const auto gridOn = [&](bool on) {
+    EXPECT_EQ(FindByName<QPushButton>(*form, "mbTBXButton2")->isEnabled(), on);
+    EXPECT_EQ(FindByName<QAction>(*form, "AGridLayout")->isEnabled(), on);
+  };
+  gridOn(true);
+  const std::function<void()> ways[] = {
+      [&] { QTest::mouseClick(FindByName<QWidget>(*form, "pb"), Qt::LeftButton, {}, QPoint(2, 2)); },
+      [&] { ClickRow(layouts, 0, Qt::ControlModifier); },
+  };
+  for (const auto& loseTheLabel : ways) {
+    if (!form->SelectedLayout()) ClickRow(layouts, 0);
+    ClickRow(labels, 0);
+    ASSERT_EQ(form->Labels().SelectedLabel(), 0);
+    EXPECT_EQ(FindByName<QLineEdit>(*form, "mbTBXEdit1")->text(), printdlg::FormatNumber(40));
+    loseTheLabel();
+    ASSERT_EQ(form->Labels().SelectedLabel(), -1);
+    for (const char* name : fields) EXPECT_TRUE(FindByName<QLineEdit>(*form, name)->text().isEmpty()) << name;
+    gridOn(form->SelectedLayout() != nullptr);
+  }
+  ASSERT_EQ(form->SelectedLayout(), nullptr);
+  ClickRow(layouts, 0);
+  gridOn(true);
+}
 
 TEST_F(PrintDialog, PickingALabelOnTheSheetSelectsItAndFramesItRed) {
   WriteLayout(dir_.path(), "Two", {{1, 10, 10, 0, 0}, {4, 10, 150, 0, 0}});

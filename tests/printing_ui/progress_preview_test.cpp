@@ -135,9 +135,11 @@ TEST(WindowPrintContext, TheFlipQuestionIsAnOkCancelMessage) {
 }
 
 TEST(WindowPrintContext, TheFlipQuestionOfATwoSidedBookletIsNotCoveredByTheProgressWindow) {
-  struct TBothSides : TLabelHost {
-    bool BoolSetting(const QString& name, bool fallback) const override {
-      return name == QLatin1String("PrintBothSides") ? true : fallback;
+  struct TBothSides : TLabelHost {  // both sides, in order, without page numbers
+    bool BoolSetting(settings::TSettingId id) const override {
+      if (id == settings::PrintBothSides::kId) return true;
+      if (id == settings::PrintReverse::kId || id == settings::PrintPageNumbers::kId) return false;
+      return TLabelHost::BoolSetting(id);
     }
   } host;
   TScopedLabelHost scoped(&host);

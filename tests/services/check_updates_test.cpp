@@ -87,12 +87,38 @@ TEST_F(CheckUpdatesWindow, ManualUpToDateStaysOpenWithClose) {
   testsupport::ScopedMessageAnswers none({});
   auto w = Check(false);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->findChild<QLabel*>("Label6")->text(), "You have the latest version");
+  EXPECT_EQ(w->findChild<QLabel*>("Label2")->text(), "You have the latest version");
   EXPECT_EQ(w->findChild<QPushButton*>("CloseBtn")->text(), "&Close");
   EXPECT_GT(center->Values().GetDouble("LastAutoCheck"), 0);
   // The running version is in the address asked for.
   ASSERT_FALSE(server->Requests().isEmpty());
   EXPECT_TRUE(server->Requests().first().target.endsWith("ed=free&ver=" + GetVersionString().toUtf8()));
+}
+
+// The status line, "Checking..." while the server is asked, tells what the check found or why
+// it failed; a check that has ended offers Close.
+TEST_F(CheckUpdatesWindow, TheStatusLineTellsTheOutcome) {
+  const struct {
+    const char* what;
+    QByteArray version;
+    QString server;
+    std::deque<int> answers;
+    const char* status;
+    const char* button;
+  } cases[] = {
+      {"up to date", GetVersionString().toUtf8(), {}, {}, "You have the latest version", "&Close"},
+      {"no server", {}, "http://127.0.0.1:1", {dialogs::mrOk}, "Error accessing data from the web!", "&Close"},
+      {"a newer version, not wanted", "99.0.0.0", {}, {dialogs::mrNo}, "New version: 99.0.0.0", "&Cancel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pageVersion = c.version;
+    testsupport::ScopedMessageAnswers answers(c.answers);
+    testsupport::ScopedModalAnswers<QDialog> noWhatsNew({}, "What's new");
+    auto w = Check(false, c.server);
+    EXPECT_EQ(w->findChild<QLabel*>("Label2")->text(), c.status);
+    EXPECT_EQ(w->findChild<QPushButton*>("CloseBtn")->text(), c.button);
+  }
 }
 
 TEST_F(CheckUpdatesWindow, AutomaticUpToDateOrFailingClosesSilently) {
@@ -172,7 +198,7 @@ TEST_F(CheckUpdatesWindow, TheSettingsProxyIsUsed) {
   auto w = Check(false, "http://updates.quillora.invalid");
   ASSERT_EQ(proxied.size(), 1);
   EXPECT_TRUE(proxied[0].startsWith("http://updates.quillora.invalid/updates/vtnxfree.html"));
-  EXPECT_EQ(w->findChild<QLabel*>("Label6")->text(), "You have the latest version");
+  EXPECT_EQ(w->findChild<QLabel*>("Label2")->text(), "You have the latest version");
 }
 
 // What the server sends is shown as typed, never taken for markup.
@@ -180,7 +206,7 @@ TEST_F(CheckUpdatesWindow, TheServersVersionIsShownAsTyped) {
   pageVersion = "9.<b>x</b>";
   testsupport::ScopedMessageAnswers answers({dialogs::mrNo});
   auto w = Check(false);
-  auto* label = w->findChild<QLabel*>("Label6");
+  auto* label = w->findChild<QLabel*>("Label2");
   const QString shown = "New version: 9.<b>x</b>";
   EXPECT_EQ(label->text(), shown);
   // Laid out as the characters themselves, not as a bold "x".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -23,8 +24,12 @@
 #include "platform/lang/lang.h"
 #include "services/error_reporting.h"
 #include "services/frm_error_window.h"
+#include "services/frm_options.h"
 #include "tests/loopback/loopback_http_server.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
+#include "core/common/globals.h"
+#include "tests/support/scoped_program_settings.h"
 
 namespace {
 
@@ -338,6 +343,70 @@ TEST(ErrorReports, AFailedSendKeepsThePendingReport) {
     EXPECT_EQ(server.Posted(), 1);
   }
   EXPECT_TRUE(crash::PendingReports(dir.path()).isEmpty());
+}
+
+// Options > CDDB > "Use proxy server": reports go through that proxy, as the update check does.
+TEST(ErrorReports, AReportGoesThroughTheProxyOfTheOptions) {
+  testsupport::ScopedProgramSettings program;
+  loopback::LoopbackHttpServer proxy([](const loopback::RecordedRequest&) { return loopback::HttpAnswer("thanks"); });
+  ASSERT_TRUE(proxy.Listen());
+  {
+    TfrmOptions options(program.Center());
+    options.show();
+    auto* pages = testsupport::FindByName<QListWidget>(&options, "ListView1");
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(4)).center());
+    auto* use = testsupport::FindByName<QCheckBox>(&options, "chkUseProxy");
+    QStyleOptionButton box;
+    box.initFrom(use);
+    QTest::mouseClick(use, Qt::LeftButton, {}, use->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, use).center());
+    QTest::keyClicks(testsupport::FindByName<QLineEdit>(&options, "edProxyServer"), "127.0.0.1");
+    auto* port = testsupport::FindByName<QLineEdit>(&options, "Edit4");
+    QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(port, QString::number(proxy.Port()));
+    QTest::mouseClick(testsupport::FindByName<QPushButton>(&options, "Button1"), Qt::LeftButton);
+  }
+  // Nothing listens at the address itself: only the proxy can take the report.
+  const QString address = QStringLiteral("http://127.0.0.1:%1/report").arg(loopback::UnusedPort());
+  SetErrorReportAddress(address);
+  {
+    ErrorWindowAnswer send(SendAnonymously, "error window");
+    testsupport::ScopedMessageAnswers none({});
+    EXPECT_TRUE(ReportException("The picture is damaged"));
+  }
+  SetErrorReportAddress(QString());
+  ASSERT_EQ(proxy.Requests().size(), 1);
+  EXPECT_EQ(proxy.Requests()[0].method, "POST");
+  EXPECT_EQ(proxy.Requests()[0].target, address.toUtf8());
+}
+
+// Why a report was not sent is told in the program's language.
+TEST(ErrorReports, TheReasonOfAFailedSendIsInTheProgramsLanguage) {
+  loopback::LoopbackHttpServer server([](const loopback::RecordedRequest&) {
+    return loopback::HttpAnswer("broken", 500, "Internal Server Error");
+  });
+  ASSERT_TRUE(server.Listen());
+  const struct {
+    int language;
+    QString address;
+    const char* reason;
+  } cases[] = {
+      {lang::kEnglish, "http://" + server.HostAndPort() + "/report", "the server answered with status 500."},
+      {lang::kSerbian, "http://" + server.HostAndPort() + "/report", "server je odgovorio statusom 500."},
+      {lang::kSerbian, QStringLiteral("http://127.0.0.1:%1/report").arg(loopback::UnusedPort()),
+       "server (ili proksi server) nije dostupan."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    lang::SetCurrentLanguage(c.language);
+    SetErrorReportAddress(c.address);
+    ErrorWindowAnswer send(SendAnonymously, "error window");
+    testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+    EXPECT_FALSE(ReportException("The picture is damaged"));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_TRUE(answers.texts[0].endsWith(QString::fromUtf8(c.reason))) << answers.texts[0].toStdString();
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
+  SetErrorReportAddress(QString());
 }
 
 // The window opens over the main window the user works in, titled for the window system to

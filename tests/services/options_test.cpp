@@ -48,8 +48,9 @@ TEST_F(Options, EachControlShowsItsSettingAndOkWritesWhatItShows) {
   v.SetValue("DefaultLargePictureAction", 3);
   v.SetValue("PrintBothSides", true);
   int applied = 0;
+  QObject listener;
+  QObject::connect(&center->Notice(), &TSettingsNotice::Changed, &listener, [&] { ++applied; });
   TfrmOptions w(*center);
-  w.ApplyToDesigns = [&] { ++applied; };
   EXPECT_EQ(FindByName<QComboBox>(w, "CB_Zoom")->currentText(), "100%");
   EXPECT_EQ(FindByName<QSpinBox>(w, "seGridSize")->value(), 17);
   EXPECT_EQ(FindByName<QLineEdit>(w, "edServer")->text(), "cddb.example.test");
@@ -200,6 +201,32 @@ TEST_F(Options, TheFontDialogKeepsTheDefaultFontsName) {
   ASSERT_TRUE(TFontRecord::FromBytes(*bytes, &rec));
   EXPECT_EQ(rec.Name, QByteArray("Arial"));
   EXPECT_EQ(rec.Size, 12);
+}
+
+// A changed page's name turns bold and still fits the list, in both languages.
+TEST_F(Options, AChangedPagesBoldNameFitsTheList) {
+  for (int language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    TfrmOptions w(*center);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* list = FindByName<QListWidget>(w, "ListView1");
+    // A change on each page, with the mouse.
+    const char* boxes[] = {"chkAutoCheck", "chkGridDots", nullptr, "chkShowSizeWarning", "chkEnabled"};
+    for (int page = 0; page < list->count(); ++page) {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(page)).center());
+      QAbstractButton* box = boxes[page] ? FindByName<QAbstractButton>(w, boxes[page])
+                                         : FindByName<TmbTBXRadioGroup>(w, "rgDefaultLargePictureAction")->Button(3);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    ASSERT_EQ(w.ChangedPages().size(), list->count()) << language;
+    for (int page = 0; page < list->count(); ++page) {
+      ASSERT_TRUE(list->item(page)->font().bold()) << page;
+      EXPECT_LE(list->sizeHintForIndex(list->model()->index(page, 0)).width(), list->viewport()->width())
+          << list->item(page)->text().toStdString();
+    }
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
 }
 
 // Every control that shows a setting, and the buttons, carry a hint in both languages; the

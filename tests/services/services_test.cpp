@@ -178,4 +178,26 @@ TEST(LanguageChoice, ListsEnglishAndTheLanguageFilesSorted) {
   EXPECT_EQ(dlg.Selected(), "");
 }
 
+// The list names each language as it names itself, in whatever language the program speaks;
+// the choice is still the language the program knows.
+TEST(LanguageChoice, EachLanguageIsListedByItsOwnName) {
+  QTemporaryDir dir;
+  for (const char* name : {"German.sil", "French.sil", "Klingon.sil"}) ASSERT_TRUE(WriteText(dir.filePath(name), "x"));
+  for (int language : {lang::kEnglish, lang::kSerbian}) {
+    Language in(language);
+    TfrmLanguage dlg;
+    dlg.SetLanguages(AvailableLanguages(dir.path()), "English");
+    auto* list = dlg.findChild<QComboBox*>("ComboBox1");
+    ASSERT_NE(list, nullptr);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"Deutsch", "English", QString::fromUtf8("Français"), "Klingon", "Srpski"}))
+        << language;
+    list->setFocus();
+    QTest::keyClicks(list, "S");
+    EXPECT_EQ(list->currentText(), "Srpski");
+    EXPECT_EQ(dlg.Selected(), "Serbian");
+  }
+}
+
 }  // namespace

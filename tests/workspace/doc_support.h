@@ -71,11 +71,11 @@ class TestLabelHost : public TDocLabelHost {
     bools[QStringLiteral("SnapToGrid")] = false;
     bools[QStringLiteral("GridDots")] = false;
   }
-  int IntSetting(const QString& name, int fallback) const override {
-    return ints.contains(name) ? ints.value(name) : TLabelHost::IntSetting(name, fallback);
+  int IntSetting(settings::TSettingId id) const override {
+    return ints.value(settings::NameOf(id), TLabelHost::IntSetting(id));
   }
-  bool BoolSetting(const QString& name, bool fallback) const override {
-    return bools.contains(name) ? bools.value(name) : TLabelHost::BoolSetting(name, fallback);
+  bool BoolSetting(settings::TSettingId id) const override {
+    return bools.value(settings::NameOf(id), TLabelHost::BoolSetting(id));
   }
   canvas::TColor DesignBackgroundColor() const override { return 0x808080; }
 

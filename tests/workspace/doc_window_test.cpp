@@ -18,6 +18,7 @@
 #include "core/objects/circled_text.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
+#include "tests/support/scoped_program_settings.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
@@ -174,6 +175,19 @@ TEST_F(DocFixture, RulersTakeTheMeasuringUnit) {
     EXPECT_EQ(static_cast<int>(ruler->Units()), 1) << name;  // millimetres
     EXPECT_EQ(ruler->SkipUnits(), 10) << name;
   }
+}
+
+// The settings a design takes when its window opens are the same whether the program's store
+// holds its defaults or no store is installed at all: no read has a default of its own.
+TEST_F(DocFixture, ADesignTakesTheSameSettingsWithoutAStoreAsFromAFreshOne) {
+  const auto taken = [this] {
+    const TCDLabel& label = NewDoc()->Label();
+    return std::tuple{label.FPrintOverEdge, label.FCutLineStyle, label.FFoldLineStyle};
+  };
+  ASSERT_EQ(GetSettings(), nullptr);
+  const auto bare = taken();
+  testsupport::ScopedProgramSettings fresh;
+  EXPECT_EQ(taken(), bare);
 }
 
 TEST_F(DocFixture, EmptinessCountsEveryPartAndThePages) {

@@ -2,6 +2,8 @@
 // among them) and refused names, pasting rows from a spreadsheet with each answer, the keys
 // it refuses or adds rows on, and OK and Cancel against the design and its undo.
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -64,6 +66,14 @@ struct FieldsEditorTest : EditorFixture {
     QList<bool> out;
     for (int r = 0; r < f.RecordCount(); ++r) out << f.IsUsed(r);
     return out;
+  }
+  // Loads the design's fields into the editor and shows it active, as the user has it; its grid.
+  QTableWidget* ShowActive(TfrmFieldsEditor& form) {
+    form.LoadFields(Fields());
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    return FindByName<QTableWidget>(&form, "AdvStringGrid1");
   }
   TCDText* AddText(const QString& text) {
     auto* t = new TCDText(doc->Label().GetSide(siFront));
@@ -501,6 +511,77 @@ int InkOfCell(QTableWidget* grid, int row, int column) {
   return ink;
 }
 
+// A cell's inside as the window shows it (the pixels painted on it so far) and as the grid
+// draws it afresh.
+QRect CellInside(QTableWidget* grid, int row, int column) {
+  return grid->visualRect(grid->model()->index(row, column)).adjusted(3, 3, -3, -3);
+}
+QImage CellOnScreen(QTableWidget* grid, int row, int column) {
+  QWidget* window = grid->window();
+  const QRect r = CellInside(grid, row, column);
+  const QPoint at = grid->viewport()->mapTo(window, r.topLeft());
+  return window->screen()->grabWindow(window->winId(), at.x(), at.y(), r.width(), r.height()).toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+QImage CellDrawn(QTableWidget* grid, int row, int column) {
+  return grid->viewport()->grab(CellInside(grid, row, column)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+int DarkestGrey(const QImage& image) {
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(line[x]));
+  }
+  return darkest;
+}
+
+// Ticking or clearing "Used" (a click on the box, Check All, Uncheck All) shows the record's
+// values in grey, or no longer, at once: the window is painted anew where they are.
+struct UsedRepaintCase {
+  const char* name;
+  bool usedBefore;
+  std::function<void(QTableWidget*)> act;
+};
+
+class FieldsEditorUsedRepaint : public FieldsEditorTest, public ::testing::WithParamInterface<UsedRepaintCase> {};
+
+TEST_P(FieldsEditorUsedRepaint, TheRecordsValuesTurnGreyOnScreenAtOnce) {
+  const UsedRepaintCase& c = GetParam();
+  Fill({"ARTIST", "ALBUM"}, {{"Ana Lind", "Harbour"}, {"The Quiet Hours", "Sunčani dani"}}, {false, c.usedBefore});
+  TfrmFieldsEditor form;
+  auto* grid = ShowActive(form);
+  ASSERT_TRUE(form.isActiveWindow());
+  grid->setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(grid->selectionModel()->isRowSelected(1, {})) << "a selected row shows no grey";
+  const int before[] = {DarkestGrey(CellOnScreen(grid, 1, 2)), DarkestGrey(CellOnScreen(grid, 1, 3))};
+  c.act(grid);
+  QApplication::processEvents();
+  ASSERT_EQ(form.IsUsed(1), !c.usedBefore);
+  for (int column : {2, 3}) {
+    const QImage shown = CellOnScreen(grid, 1, column);
+    EXPECT_TRUE(shown == CellDrawn(grid, 1, column)) << "column " << column << ": as drawn afresh";
+    const int after = DarkestGrey(shown);
+    const int was = before[column - 2];
+    if (c.usedBefore)
+      EXPECT_LT(after, was - 40) << "column " << column << ": black again";
+    else
+      EXPECT_GT(after, was + 40) << "column " << column << ": grey";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FieldsEditorUsedRepaint,
+    ::testing::Values(
+        UsedRepaintCase{"ClickOnTheBox", false,
+                        [](QTableWidget* grid) {
+                          QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                            grid->visualRect(grid->model()->index(1, 1)).center());
+                        }},
+        UsedRepaintCase{"CheckAll", false, [](QTableWidget* grid) { QTest::keyClick(grid, Qt::Key_H, Qt::ControlModifier); }},
+        UsedRepaintCase{"UncheckAll", true, [](QTableWidget* grid) { QTest::keyClick(grid, Qt::Key_J, Qt::ControlModifier); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FieldsEditorTest, TheActiveCellIsBoldAndLoadedColumnsAre200Wide) {
   Fill({"ARTIST", "ALBUM", "YEAR"}, {{"Ana Lind", "Ana Lind", "2019"}, {"The Quiet Hours", "Harbour", "2021"}});
   TfrmFieldsEditor form;
@@ -525,11 +606,8 @@ TEST_F(FieldsEditorTest, TheActiveCellIsBoldAndLoadedColumnsAre200Wide) {
 // hold (which it could not read back): they are refused with a message, as a paste is.
 TEST_F(FieldsEditorTest, RowsAndFieldsBeyondWhatADesignHoldsAreRefused) {
   TfrmFieldsEditor form;
-  form.LoadFields(Fields());
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  auto* grid = FindByName<QTableWidget>(&form, "AdvStringGrid1");
+  auto* grid = ShowActive(form);
+  ASSERT_TRUE(form.isActiveWindow());
   auto* spin = FindByName<QSpinBox>(&form, "SpinEdit1");
   const int rowsAtMost = int(TCustomFields::kMaxCells / TCustomFields::kMaxFieldCount);  // 40
   spin->setFocus();

@@ -58,7 +58,6 @@
 #include "tests/support/fake_doc_context.h"
 #include "tests/workspace/editors_support.h"
 #include "tests/workspace/main_test_support.h"
-#include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/dialogs/frm_fields_editor.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/dialogs/frm_new_wizard.h"
@@ -132,7 +131,7 @@ const std::vector<FormRow>& Forms() {
   static const std::vector<FormRow> rows = {
       {"frmVeltraneMain", "workspace/main/frm_veltrane_main.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return w.corner.Window(false); },
-       {QStringLiteral("Style_*")}},
+       {QStringLiteral("Style_Vista")}},
       {"frmDoc", "workspace/document/frm_doc.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmDoc>(&w.host); }},
       {"frmToolbox", "workspace/editors/frm_toolbox.h",
@@ -190,11 +189,6 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmPrintPreview>(nullptr); }},
       {"frmLabelProperties", "workspace/dialogs/frm_label_properties.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmLabelProperties>(w.label, siBusinessCard); }},
-      {"frmChooseLayout", "workspace/dialogs/frm_choose_layout.h",
-       [](FormWorld&) -> std::unique_ptr<QWidget> {
-         return std::make_unique<TfrmChooseLayout>(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts"));
-       },
-       {QStringLiteral("ListBox1")}},
       {"frmFieldsEditor", "workspace/dialogs/frm_fields_editor.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> {
          auto form = std::make_unique<TfrmFieldsEditor>();

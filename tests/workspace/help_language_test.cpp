@@ -136,13 +136,13 @@ TEST(LanguageWiring, ASwitchReachesTheUntitledTabsTheTitleTheToolboxAndTheStatus
   ASSERT_NE(labels, nullptr);
   ASSERT_EQ(labels->Caption(), QLatin1String("Labels"));
   {
-    testsupport::ScopedModalAnswer<TfrmLanguage> answer([](TfrmLanguage& f) { ChooseLanguage(f, "Serbian"); });
+    testsupport::ScopedModalAnswer<TfrmLanguage> answer([](TfrmLanguage& f) { ChooseLanguage(f, "Srpski"); });
     w->Action(QStringLiteral("ALanguage"))->trigger();
   }
   ASSERT_EQ(lang::CurrentLanguage(), lang::kSerbian);
   EXPECT_EQ(w->TabBar()->tabText(0), QLatin1String("Bez naslova1"));
   EXPECT_TRUE(w->windowTitle().startsWith(QLatin1String("Bez naslova1"))) << w->windowTitle().toStdString();
-  EXPECT_EQ(labels->Caption(), QLatin1String("Etikete"));
+  EXPECT_EQ(labels->Caption(), QLatin1String("Nalepnice"));
   EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), QLatin1String("Spreman"));
   // A second design opened now continues the numbering in the new language.
   w->Action(QStringLiteral("ANew"))->trigger();
@@ -166,7 +166,7 @@ TEST(LanguageWiring, TheFirstStartAppliesTheLocalesLanguageOffersTheChoiceAndThe
       // The locale's language is applied already (English here) and is the one offered.
       languageWhenOffered = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText();
       EXPECT_TRUE(question.texts.empty()) << "the first-start question came before the language";
-      ChooseLanguage(f, "Serbian");
+      ChooseLanguage(f, "Srpski");
     });
     w->Timer1Timer();
   }

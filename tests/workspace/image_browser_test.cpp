@@ -546,12 +546,16 @@ TEST(ImageBrowserFrame, ThumbnailsOfAFolderArriveAndAChangeOfFolderDropsThePendi
   for (int r = 0; r < 30; ++r) m->index(r, 0, b.List()->rootIndex()).data(Qt::DecorationRole);
   EXPECT_EQ(b.form->Thumbnails().PendingCount(), 30);
 
+  // The one decoding thread may have finished a picture or two while the requests were made;
+  // once the folder changes, at most the picture in hand is still decoded.
+  const int decodedBefore = b.form->Thumbnails().DecodeCount();
   ASSERT_TRUE(b.form->SetRootFolder(pictures.path()));
   EXPECT_EQ(b.form->Thumbnails().PendingCount(), 0);
   b.form->Thumbnails().WaitForIdle();
   QCoreApplication::processEvents();
   EXPECT_EQ(ready.count(), 0);
-  EXPECT_LE(b.form->Thumbnails().DecodeCount(), 1);
+  EXPECT_LE(b.form->Thumbnails().DecodeCount(), decodedBefore + 1);
+  EXPECT_LT(b.form->Thumbnails().DecodeCount(), 30);
 
   // Every picture of the new folder gets its thumbnail as its icon.
   ASSERT_EQ(b.Listed(names.size()).size(), names.size());

@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -21,13 +23,14 @@
 
 #include "core/document/booklet.h"
 #include "core/document/business.h"
+#include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "printing/print_layout.h"
+#include "printing/ui/frm_print.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 #include "tests/support/test_support.h"
 #include "tests/workspace/editors_support.h"
-#include "workspace/dialogs/frm_choose_layout.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/dialogs/label_presets.h"
 
@@ -64,20 +67,25 @@ QString ShippedLayout(const char* name) {
   return QStringLiteral(QUILLORA_SOURCE_DIR "/resources/Layouts/") + QString::fromUtf8(name) + QStringLiteral(".xml");
 }
 
-// Puts the shipped layout into the per-user layouts folder and answers the layout chooser as the
-// user does: a click on the layout's row, then OK.
-class ScopedLayoutChoice : public testsupport::ScopedModalAnswer<TfrmChooseLayout> {
+// Puts the shipped layout into the per-user layouts folder and answers the print dialog, opened
+// to choose a layout, as the user does: a click on the layout's row, then OK.
+class ScopedLayoutChoice : public testsupport::ScopedModalAnswer<TPrintLayoutForm> {
  public:
   explicit ScopedLayoutChoice(const char* name)
-      : ScopedModalAnswer([name = QString::fromUtf8(name)](TfrmChooseLayout& chooser) {
-          auto* list = testsupport::FindByName<QListWidget>(&chooser, "ListBox1");
-          const QList<QListWidgetItem*> rows = list->findItems(name, Qt::MatchExactly);
+      : ScopedModalAnswer([name = QString::fromUtf8(name)](TPrintLayoutForm& print) {
+          EXPECT_TRUE(print.DimensionsOnly());
+          auto* list = testsupport::FindByName<QTreeWidget>(&print, "LayoutsLB");
+          const QList<QTreeWidgetItem*> rows = list->findItems(name, Qt::MatchExactly);
           ASSERT_EQ(rows.size(), 1) << name.toStdString();
+          list->scrollToItem(rows[0]);
           QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows[0]).center());
-          QTest::mouseClick(testsupport::FindByName<QPushButton>(&chooser, "Button1"), Qt::LeftButton);
-        }, "layout chooser") {
+          ASSERT_NE(print.SelectedLayout(), nullptr);
+          ASSERT_EQ(print.SelectedLayout()->FName, name);
+          QTest::mouseClick(testsupport::FindByName<QPushButton>(&print, "OKB"), Qt::LeftButton);
+        }, "print dialog") {
+    const QString copy = PrintLayoutsFolder() + QString::fromUtf8(name) + QStringLiteral(".xml");
     QDir().mkpath(PrintLayoutsFolder());
-    EXPECT_TRUE(QFile::copy(ShippedLayout(name), PrintLayoutsFolder() + QString::fromUtf8(name) + QStringLiteral(".xml")));
+    EXPECT_TRUE(QFile::exists(copy) || QFile::copy(ShippedLayout(name), copy));
   }
 };
 
@@ -98,7 +106,7 @@ struct LabelPropertiesTest : EditorFixture {
   TCDLabel& Label() { return doc->Label(); }
   void SetUnit(int unit) { program.Center().Values().SetValue(QStringLiteral("MeasUnit"), unit); }
   std::unique_ptr<TfrmLabelProperties> Form(int side = siFront) {
-    auto form = std::make_unique<TfrmLabelProperties>(Label(), side);
+    auto form = std::make_unique<TfrmLabelProperties>(Label(), side, nullptr, doc);
     EXPECT_TRUE(form->Open(PresetsFile(), SeedFile()));
     return form;
   }
@@ -604,6 +612,36 @@ TEST_F(LabelPropertiesTest, AFailedPresetsWriteSaysSoAndKeepsTheEarlierFile) {
   EXPECT_EQ(f.readAll(), QByteArray("[General]\nNrOfPresets=1\n[Preset0]\nName=Kept\n"));
 }
 
+// The preset name prompt is wide enough for its title beside the window's icon and buttons, for
+// its whole prompt and for the whole name it proposes, in either language.
+TEST_F(LabelPropertiesTest, ThePresetNamePromptFitsItsTitlePromptAndName) {
+  const QString name = QStringLiteral("Jewel case, slim DVD box and paper sleeve of the spring series");
+  WriteFile(PresetsFile(), "[General]\nNrOfPresets=1\n[Preset0]\nName=" + name.toUtf8() + "\n");
+  auto form = Form();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ChoosePreset(*form, name);
+  for (const auto& language : {lang::kEnglish, lang::kSerbian}) {
+    lang::SetCurrentLanguage(language);
+    testsupport::ScopedModalAnswer<QInputDialog> prompt([&](QInputDialog& dialog) {
+      EXPECT_GE(dialog.width(), dialogs::TitleBarWidth(dialog.windowTitle())) << dialog.windowTitle().toStdString();
+      auto* label = dialog.findChild<QLabel*>();
+      ASSERT_NE(label, nullptr);
+      EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+      // The name's start and its end are in view at once.
+      auto* edit = dialog.findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      ASSERT_EQ(edit->text(), name);
+      edit->home(false);
+      edit->repaint();  // the line scrolls to the cursor as it is painted
+      EXPECT_EQ(edit->cursorPositionAt(QPoint(edit->width() - 4, edit->height() / 2)), name.size());
+      dialog.reject();
+    }, "preset name prompt");
+    QTest::mouseClick(FindByName<QPushButton>(form.get(), "mbTBXButton2"), Qt::LeftButton);
+  }
+  lang::SetCurrentLanguage(lang::kEnglish);
+}
+
 // ---- print layouts ----
 
 TEST_F(LabelPropertiesTest, ABookletLayoutMarksOnlyTheBookletAndTakesItsSize) {
@@ -648,23 +686,47 @@ TEST_F(LabelPropertiesTest, GetFromPrintLayoutGoesToTheOpenDialogElseToTheDesign
     auto form = Form();
     const int steps = doc->UndoCount();
     ScopedLayoutChoice choose("A4 CD booklet pages (plain paper)");
-    EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
+    EXPECT_TRUE(ExecuteGetDimFromLayout(*doc, QStringLiteral("&Ok"), QStringLiteral("&Cancel")));
     EXPECT_NEAR(form->Current().Entries[enBooklet].Dim[0], 120.0 / 25.4, 1e-9);
     EXPECT_NEAR(Label().FBookletWidth, label_defaults::BookletWidth, 1e-12);  // the design waits for OK
     EXPECT_EQ(doc->UndoCount(), steps);
   }
   const int steps = doc->UndoCount();
   {
-    testsupport::ScopedModalAnswer<TfrmChooseLayout> choose(
-        [](TfrmChooseLayout& chooser) {
-          QTest::mouseClick(testsupport::FindByName<QPushButton>(&chooser, "Button1"), Qt::LeftButton);
-        },
-        "layout chooser");  // the layout copied above is the only one, and chosen
-    EXPECT_TRUE(ExecuteGetDimFromLayout(doc));
+    ScopedLayoutChoice choose("A4 CD booklet pages (plain paper)");
+    EXPECT_TRUE(ExecuteGetDimFromLayout(*doc, QStringLiteral("&Ok"), QStringLiteral("&Cancel")));
   }
   EXPECT_NEAR(Label().FBookletWidth, 120.0 / 25.4, 1e-9);
   EXPECT_TRUE(Label().FBooklet->FVisible);
   EXPECT_EQ(doc->UndoCount(), steps + 1);
+}
+
+// The dialog's own button: the print dialog comes, choosing a layout only, with the dialog's OK
+// and Cancel on its buttons; the layout clicked there gives the size fields its sizes, and the
+// design waits for OK.
+TEST_F(LabelPropertiesTest, TheLayoutChosenInThePrintDialogFillsTheSizeFields) {
+  SetUnit(2);
+  const double diameter = Label().FDiscDiameter;
+  const RunResult cancel = RunLabelProperties(*doc, [diameter](TfrmLabelProperties& f) {
+    SelectTab(f, 6);  // disc
+    {
+      testsupport::ScopedModalAnswer<TPrintLayoutForm> look([](TPrintLayoutForm& print) {
+        EXPECT_EQ(FindByName<QPushButton>(&print, "OKB")->text(), QStringLiteral("&Ok"));
+        EXPECT_EQ(FindByName<QPushButton>(&print, "CancelB")->text(), QStringLiteral("&Cancel"));
+        return int(QDialog::Rejected);
+      }, "print dialog");
+      QTest::mouseClick(FindByName<QPushButton>(&f, "mbTBXButton3"), Qt::LeftButton);
+    }
+    EXPECT_EQ(Field(f, "Dim1Edit"), FormatLength(diameter * 25.4)) << "Cancel takes nothing";
+    {
+      ScopedLayoutChoice choose("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)");
+      QTest::mouseClick(FindByName<QPushButton>(&f, "mbTBXButton3"), Qt::LeftButton);
+    }
+    EXPECT_EQ(Field(f, "Dim1Edit"), FormatLength(117.0));
+    EXPECT_EQ(Field(f, "Dim2Edit"), FormatLength(41.0));
+  }, "Button3");
+  EXPECT_TRUE(cancel.seen);
+  EXPECT_EQ(Label().FDiscDiameter, diameter);
 }
 
 // ---- preview ----

@@ -14,13 +14,19 @@
 #include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
+#include "controls/rulers.h"
+#include "controls/themed_controls.h"
+#include "services/frm_options.h"
 #include "services/frm_tutorial_balloon.h"
+#include "tests/support/find_by_name.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/pictures/frm_get_resolution.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -29,6 +35,7 @@
 #include <cmath>
 
 using maintest::Corner;
+using testsupport::FindByName;
 
 namespace {
 
@@ -107,6 +114,46 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   EXPECT_EQ(shown(), std::tuple(true, true, true));
   w->Action("EditRedo1")->trigger();
   EXPECT_EQ(shown(), std::tuple(false, false, false));
+}
+
+// Options > OK takes effect at once: in the main window (the size toolbar steps in the new
+// unit) and in every open design (its rulers' unit, whether its disc label prints over the edge).
+TEST(MainDialogsWiring, OptionsTakeEffectInTheMainWindowAndInEveryOpenDesign) {
+  Corner c;
+  auto w = c.Window(true);
+  w->Action("ANew")->trigger();
+  const QList<TfrmDoc*> docs = w->Documents();
+  ASSERT_EQ(docs.size(), 2);
+  for (TfrmDoc* doc : docs) ASSERT_TRUE(doc->Label().FPrintOverEdge);
+  auto* step = FindByName<QDoubleSpinBox>(*w, "ObjX");
+  const double inchStep = step->singleStep();
+
+  testsupport::ScopedModalAnswer<TfrmOptions> options([](TfrmOptions& dialog) {
+    auto* pages = FindByName<QListWidget>(dialog, "ListView1");
+    const auto showPage = [pages](int row) {
+      QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                        pages->visualItemRect(pages->item(row)).center());
+    };
+    showPage(0);  // General: the last unit, millimetres
+    auto* unit = FindByName<QComboBox>(dialog, "cbMeasUnit");
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_End);
+    showPage(3);  // Print: exactly to the edge
+    QWidget* toEdge = FindByName<TmbTBXRadioGroup>(dialog, "rgPrintDiskLabel")->Button(1);
+    QTest::mouseClick(toEdge, Qt::LeftButton, {}, QPoint(8, toEdge->height() / 2));
+    QTest::mouseClick(FindByName<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+  }, "Options");
+  w->Action("AConfig")->trigger();
+
+  EXPECT_NEAR(step->singleStep(), inchStep * 25.4, 1e-9);
+  for (TfrmDoc* doc : docs) {
+    EXPECT_FALSE(doc->Label().FPrintOverEdge);
+    for (const char* name : {"RulerTop", "RulerLeft"}) {
+      auto* ruler = FindByName<TmbTBXRuler>(*doc, name);
+      EXPECT_EQ(ruler->Units(), TCSSMeasureUnit::muMilimeters) << name;
+      EXPECT_EQ(ruler->SkipUnits(), 10) << name;
+    }
+  }
 }
 
 TEST(MainDialogsWiring, WebLinksOpenTheMakersPagesAndF1TheHelp) {

@@ -113,7 +113,7 @@ QString UpdatePageVersion(const QString& text, QTemporaryDir& dir) {
   {
     MessageBoxText box;
     w.StartCheck();
-    label = Shown(*w.findChild<QLabel*>(QStringLiteral("Label6")));
+    label = Shown(*w.findChild<QLabel*>(QStringLiteral("Label2")));
   }
   shell::SetUserDataFolderForTesting(QString());
   return label;

@@ -17,6 +17,7 @@
 #include "printing/ui/print_command.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/workspace/main_test_support.h"
+#include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/main_actions.h"
 
@@ -35,6 +36,18 @@ bool RunPrintCommand(TfrmVeltraneMain& w, const char* command,
       "print dialog");
   w.Action(QLatin1String(command))->trigger();
   return print.shown > 0;
+}
+
+// In the print dialog: a new layout of that name with a disc on it, saved, and Close.
+void MakeLayoutAndClose(TPrintLayoutForm& form, const QString& name) {
+  form.findChild<QAction*>(QStringLiteral("NewA"))->trigger();
+  auto* edit = form.findChild<QLineEdit*>(QStringLiteral("LayoutName"));
+  edit->selectAll();
+  QTest::keyClicks(edit, name);
+  for (QAction* a : form.findChild<QMenu*>(QStringLiteral("AddLabelMenu"))->actions())
+    if (a->data().toInt() == 4) a->trigger();
+  form.findChild<QAction*>(QStringLiteral("SaveA"))->trigger();
+  form.CancelBClick();
 }
 
 }  // namespace
@@ -82,15 +95,8 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
   const int before = toolboxLayouts->count();
   const QString shown = toolboxLayouts->currentText();
   const double diameter = doc->Label().FDiscDiameter;
-  ASSERT_TRUE(RunPrintCommand(*w, "APrint", [&](TPrintLayoutForm& form) {
-    form.findChild<QAction*>(QStringLiteral("NewA"))->trigger();
-    auto* name = form.findChild<QLineEdit*>(QStringLiteral("LayoutName"));
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("My own sheet"));
-    for (QAction* a : form.findChild<QMenu*>(QStringLiteral("AddLabelMenu"))->actions())
-      if (a->data().toInt() == 4) a->trigger();
-    form.findChild<QAction*>(QStringLiteral("SaveA"))->trigger();
-    form.CancelBClick();
+  ASSERT_TRUE(RunPrintCommand(*w, "APrint", [](TPrintLayoutForm& form) {
+    MakeLayoutAndClose(form, QStringLiteral("My own sheet"));
   }));
   EXPECT_EQ(toolboxLayouts->count(), before + 1);
   EXPECT_GE(toolboxLayouts->findText(QStringLiteral("My own sheet")), 0);
@@ -98,4 +104,26 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
   EXPECT_EQ(toolboxLayouts->currentText(), shown);
   EXPECT_EQ(doc->Label().FDiscDiameter, diameter);
   EXPECT_FALSE(doc->Modified());
+}
+
+// The print dialog that Label Properties opens to take sizes from a layout can make layouts too:
+// they are listed in the toolbox once Label Properties closes.
+TEST(PrintCommand, ALayoutMadeFromLabelPropertiesIsListedInTheToolbox) {
+  Corner c;
+  auto w = c.Window();
+  auto* toolboxLayouts = w->findChild<QComboBox*>(QStringLiteral("cmbLayout"));
+  ASSERT_NE(toolboxLayouts, nullptr);
+  const int before = toolboxLayouts->count();
+  testsupport::ScopedModalAnswer<TfrmLabelProperties> properties(
+      [](TfrmLabelProperties& dialog) {
+        testsupport::ScopedModalAnswer<TPrintLayoutForm> print(
+            [](TPrintLayoutForm& form) { MakeLayoutAndClose(form, QStringLiteral("From the properties")); },
+            "print dialog");
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("mbTBXButton3")), Qt::LeftButton);
+        dialog.reject();
+      },
+      "label properties");
+  w->Action(QStringLiteral("ALabelProperties"))->trigger();
+  EXPECT_EQ(toolboxLayouts->count(), before + 1);
+  EXPECT_GE(toolboxLayouts->findText(QStringLiteral("From the properties")), 0);
 }

@@ -312,6 +312,17 @@ void TfrmFieldsEditor::BuildControls() {
     AdvStringGrid1->addAction(Action(QString::fromLatin1(name)));
   AdvStringGrid1->installEventFilter(this);
   root->addWidget(AdvStringGrid1, 1);
+  // A record's "Used" mark greys its values: the whole row is drawn again when the mark changes,
+  // not only the mark's cell.
+  connect(AdvStringGrid1->model(), &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            if (topLeft.column() > 1 || bottomRight.column() < 1) return;
+            const int top = AdvStringGrid1->rowViewportPosition(topLeft.row());
+            const int bottom =
+                AdvStringGrid1->rowViewportPosition(bottomRight.row()) + AdvStringGrid1->rowHeight(bottomRight.row());
+            QWidget* view = AdvStringGrid1->viewport();
+            view->update(QRect(0, top, view->width(), bottom - top));
+          });
 
   HeaderEdit = new TmbTBXEdit(AdvStringGrid1->horizontalHeader());
   HeaderEdit->setObjectName(QStringLiteral("HeaderEdit"));

@@ -23,16 +23,13 @@
 #include "core/document/cd_side.h"
 #include "core/document/label_host.h"
 #include "core/objects/cd_object.h"
-#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "printing/label_layout.h"
 #include "printing/print_layout.h"
-#include "workspace/dialogs/frm_choose_layout.h"
+#include "printing/ui/print_command.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-
-namespace names = settings::names;
 
 using namespace labelprops;
 
@@ -55,7 +52,7 @@ enum : int {
 void RegisterLabelPropertiesTexts() {
   static const bool done = [] {
     lang::RegisterCaptions(kForm, {
-        {"frmLabelProperties", "Label properties", "Svojstva etikete"},
+        {"frmLabelProperties", "Label properties", "Svojstva nalepnice"},
         {"Label1", "Presets", "Šabloni"},
         {"mbTBXComboBox1.Hint", "Presets", "Šabloni"},
         {"mbTBXButton1.Hint", "Delete preset", "Obriši šablon"},
@@ -75,7 +72,7 @@ void RegisterLabelPropertiesTexts() {
         {IDS_ReadError, "Error reading presets", "Greška pri čitanju šablona"},
         {IDS_StartEmpty,
          "The list of presets starts empty. The file is left as it is unless you save or delete a preset.",
-         "Spisak šablona počinje prazan. Fajl ostaje kakav jeste osim ako sačuvate ili obrišete šablon."},
+         "Spisak šablona počinje prazan. Datoteka ostaje kakva jeste osim ako sačuvate ili obrišete šablon."},
         {IDS_WriteError, "Error writting presets", "Greška pri upisu šablona"},
         {IDS_Width, "Width", "Širina"},
         {IDS_Height, "Height", "Visina"},
@@ -87,7 +84,7 @@ void RegisterLabelPropertiesTexts() {
          "Šablon sa nazivom \"%s\" već postoji. Zameniti ga?"},
         {IDS_Delete, "Are you sure you want to delete \"%s\" preset?",
          "Da li sigurno želite da obrišete šablon \"%s\"?"},
-        {IDS_NoneVisible, "At least one label should be visible!", "Bar jedna etiketa mora biti vidljiva!"},
+        {IDS_NoneVisible, "At least one label should be visible!", "Bar jedna nalepnica mora biti vidljiva!"},
         {IDS_TabFirst + 0, "Front", "Prednja"},
         {IDS_TabFirst + 1, "Inside", "Unutrašnja"},
         {IDS_TabFirst + 2, "Back", "Zadnja"},
@@ -132,12 +129,8 @@ bool MoveObjectsInside(TCDLabel& label) {
 
 }  // namespace
 
-std::unique_ptr<TPrintLayout> AskPrintLayout(QWidget* parent) {
-  return ChoosePrintLayout(PrintLayoutsFolder(), parent);
-}
-
-TfrmLabelProperties::TfrmLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent)
-    : QDialog(parent), FLabel(&label), FSideIndex(sideIndex) {
+TfrmLabelProperties::TfrmLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent, TDocContext* doc)
+    : QDialog(parent), FLabel(&label), FSideIndex(sideIndex), FDoc(doc) {
   RegisterLabelPropertiesTexts();
   FCurrent = PresetFromLabel(label);
   setObjectName(kForm);
@@ -145,6 +138,7 @@ TfrmLabelProperties::TfrmLabelProperties(TCDLabel& label, int sideIndex, QWidget
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   BuildControls();
   ApplyTexts();
+  mbTBXButton3->setEnabled(FDoc != nullptr);
   frmLabelProperties = this;
 }
 
@@ -496,12 +490,14 @@ void TfrmLabelProperties::mbTBXButton1Click() {
 }
 
 void TfrmLabelProperties::mbTBXButton3Click() {
-  std::unique_ptr<TPrintLayout> layout = AskPrintLayout(this);
-  if (layout) TakeLayoutSizes(*layout);
+  // The print dialog hands the layout chosen to this dialog while it is open.
+  if (FDoc) ExecuteGetDimFromLayout(*FDoc, Button1->text(), Button3->text(), this);
 }
 
-void TfrmLabelProperties::TakeLayoutSizes(const TPrintLayout& layout) {
-  labelprops::TakeLayoutSizes(FCurrent, layout);
+void TfrmLabelProperties::TakeLayoutSizes(const TPrintLayout& layout) { TakeLayoutSizes(PlacedSizesOf(layout)); }
+
+void TfrmLabelProperties::TakeLayoutSizes(const QVector<TPlacedSize>& sizes) {
+  labelprops::TakePlacedSizes(FCurrent, sizes);
   TabControl1Change();
 }
 
@@ -557,8 +553,8 @@ void TfrmLabelProperties::keyPressEvent(QKeyEvent* event) {
 }
 
 bool EditLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent, const QString& presetsFile,
-                         const QString& seedFile) {
-  TfrmLabelProperties dialog(label, sideIndex, parent);
+                         const QString& seedFile, TDocContext* doc) {
+  TfrmLabelProperties dialog(label, sideIndex, parent, doc);
   if (!dialog.Open(presetsFile.isEmpty() ? UserPresetsFile() : presetsFile,
                    seedFile.isEmpty() ? SeedPresetsFile() : seedFile))
     return false;
@@ -572,10 +568,13 @@ bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
   TCDLabel& label = doc.Label();
   TDocEdit edit(doc, TDocChange::Sizes);
   const TPreset before = PresetFromLabel(label);
-  if (!EditLabelProperties(label, label.FCurrentSide, parent ? parent : doc.DialogParent())) return false;
+  if (!EditLabelProperties(label, label.FCurrentSide, parent ? parent : doc.DialogParent(), QString(), QString(),
+                           &doc))
+    return false;
   // OK without a change (up to the rounding of a unit there and back) takes no undo step.
   const TPreset after = PresetFromLabel(label);
-  bool changed = !LabelHost().BoolSetting(names::kAllowMoveOutside, true) && MoveObjectsInside(label);
+  bool changed =
+      !settings::Get<settings::AllowMoveOutside>(LabelHost()) && MoveObjectsInside(label);
   for (int e = 0; e < kEntryCount; ++e) {
     const TPresetEntry& a = before.Entries[static_cast<size_t>(e)];
     const TPresetEntry& b = after.Entries[static_cast<size_t>(e)];
@@ -589,16 +588,16 @@ bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent) {
   return true;
 }
 
-bool ExecuteGetDimFromLayout(TDocContext* doc, QWidget* parent) {
-  if (!parent) parent = frmLabelProperties ? frmLabelProperties : (doc ? doc->DialogParent() : nullptr);
-  std::unique_ptr<TPrintLayout> layout = AskPrintLayout(parent);
-  if (!layout) return false;
+bool ExecuteGetDimFromLayout(TDocContext& doc, const QString& okCaption, const QString& cancelCaption,
+                             QWidget* parent) {
+  if (!parent) parent = frmLabelProperties ? frmLabelProperties : doc.DialogParent();
+  QVector<TPlacedSize> sizes;
+  if (!ExecutePrintDialog(doc, true, {okCaption, cancelCaption}, parent, &sizes)) return false;
   if (frmLabelProperties) {
-    frmLabelProperties->TakeLayoutSizes(*layout);
+    frmLabelProperties->TakeLayoutSizes(sizes);
     return true;
   }
-  if (!doc) return false;
-  TDocEdit edit(*doc, TDocChange::Sizes);
-  doccmd::ApplyLayoutSizes(edit, PlacedSizesOf(*layout));
+  TDocEdit edit(doc, TDocChange::Sizes);
+  doccmd::ApplyLayoutSizes(edit, sizes);
   return true;
 }

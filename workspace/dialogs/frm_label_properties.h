@@ -5,10 +5,12 @@
 // layout. Nothing reaches the design or the presets file before OK.
 #include <QDialog>
 #include <QImage>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "core/document/placed_size.h"
 #include "workspace/dialogs/label_presets.h"
 
 class QLabel;
@@ -26,7 +28,9 @@ class TfrmLabelProperties : public QDialog {
   Q_OBJECT
  public:
   // label must outlive the dialog; sideIndex is the part shown in the design at the moment.
-  TfrmLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent = nullptr);
+  // doc is the open design the label belongs to: "Get dimensions from Print Layout" shows the
+  // print dialog on it (without one the command is off).
+  TfrmLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent = nullptr, TDocContext* doc = nullptr);
   ~TfrmLabelProperties() override;
 
   // Fills the working values from the label, reads the presets (seeding the per-user file
@@ -44,6 +48,7 @@ class TfrmLabelProperties : public QDialog {
 
   // Takes the sizes of a print layout's labels into the working values.
   void TakeLayoutSizes(const TPrintLayout& layout);
+  void TakeLayoutSizes(const QVector<TPlacedSize>& sizes);
   // Writes the working values into the label (UpdateSideSizes runs).
   void ApplyToLabel();
   // Replaces the presets file by the presets (not an unreadable file whose presets the user
@@ -79,6 +84,7 @@ class TfrmLabelProperties : public QDialog {
 
   TCDLabel* FLabel;
   int FSideIndex;
+  TDocContext* FDoc;
   labelprops::TPresetArray FPresets;
   labelprops::TPreset FCurrent;
   QString FPresetsFile;
@@ -113,19 +119,20 @@ class TfrmLabelProperties : public QDialog {
 // The open label properties dialog; nullptr when none is open.
 extern TfrmLabelProperties* frmLabelProperties;
 
-// Lets the user pick a print layout of the per-user layouts folder; nullptr when cancelled.
-std::unique_ptr<TPrintLayout> AskPrintLayout(QWidget* parent);
-
 // Opens the dialog on the label, with the part of sideIndex shown. True when closed with OK:
 // the label then holds the new visibility and sizes and the presets file was rewritten.
-// presetsFile and seedFile default to the per-user file and the program folder's seed.
+// presetsFile and seedFile default to the per-user file and the program folder's seed. doc is
+// the open design the label belongs to (see the constructor).
 bool EditLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent = nullptr,
-                         const QString& presetsFile = QString(), const QString& seedFile = QString());
+                         const QString& presetsFile = QString(), const QString& seedFile = QString(),
+                         TDocContext* doc = nullptr);
 
 // The Label Properties command on a design: the dialog on the design's current part; on OK the
 // canvas follows the new sizes and the change is one undo step.
 bool ExecuteLabelProperties(TDocContext& doc, QWidget* parent = nullptr);
-// The Get From Print Layout command: the user picks a print layout; while the label
-// properties dialog is open it takes the sizes, otherwise the design does (one undo step).
-// doc may be nullptr when no design is open (then only the open dialog can take the sizes).
-bool ExecuteGetDimFromLayout(TDocContext* doc, QWidget* parent = nullptr);
+// The Get From Print Layout command: the print dialog on the design, in its mode that only
+// chooses a layout (okCaption and cancelCaption on its buttons); while the label properties
+// dialog is open it takes the chosen layout's sizes, otherwise the design does (one undo
+// step). True when a layout was chosen.
+bool ExecuteGetDimFromLayout(TDocContext& doc, const QString& okCaption, const QString& cancelCaption,
+                             QWidget* parent = nullptr);

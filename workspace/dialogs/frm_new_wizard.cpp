@@ -47,7 +47,7 @@ enum : int {
 void RegisterNewWizardTexts() {
   static const bool done = [] {
     lang::RegisterCaptions(kForm, {
-        {"frmNewWizard", "New Label Wizard", "Čarobnjak za novu etiketu"},
+        {"frmNewWizard", "New Label Wizard", "Čarobnjak za novu nalepnicu"},
         {"Label2", "Template file name:", "Datoteka šablona:"},
         {"Edit2.Hint", "Template file name", "Naziv datoteke šablona"},
         {"SpeedButton1.Hint", "Browse", "Pretraži"},

@@ -69,7 +69,7 @@ void RegisterDocActionTexts() {
         {204, "&Text", "&Tekst"},
         {205, "&Circled Text", "&Kružni tekst"},
         {206, "&Delete", "O&briši"},
-        {207, "&Properties", "&Osobine"},
+        {207, "&Properties", "Svo&jstva"},
         {208, "Cu&t", "&Iseci"},
         {209, "&Copy", "&Kopiraj"},
         {210, "&Paste", "&Nalepi"},
@@ -92,7 +92,7 @@ void RegisterDocActionTexts() {
         {227, "View D&VD", "Prikaži D&VD"},
         {228, "View &Booklet", "Prikaži &knjižicu"},
         {229, "View &Disk", "Prikaži &disk"},
-        {230, "View B&usiness Card", "Prikaži &vizit kartu"},
+        {230, "View B&usiness Card", "Prikaži &vizitkartu"},
         {231, "&Lock Object", "&Zaključaj objekat"},
         {232, "Edit &Spines", "Uredi &hrbate"},
     });

@@ -5,14 +5,11 @@
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
-#include "core/settings/setting_names.h"
 #include "workspace/document/undo_history.h"
-
-namespace names = settings::names;
 
 namespace {
 
-bool ClearUndoAfterSave() { return LabelHost().BoolSetting(names::kClearUndoAfterSave, true); }
+bool ClearUndoAfterSave() { return settings::Get<settings::ClearUndoAfterSave>(LabelHost()); }
 
 }  // namespace
 

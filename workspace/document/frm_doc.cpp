@@ -33,7 +33,6 @@
 #include "core/objects/circled_text.h"
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/base/file_io.h"
 #include "platform/canvas/canvas.h"
@@ -63,8 +62,6 @@
 #include "workspace/document/document.h"
 #include "controls/rulers.h"
 #include "workspace/document/undo_history.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -319,6 +316,13 @@ TfrmDoc::TfrmDoc(TDocHost* host, QWidget* parent)
   FSink = std::make_unique<TSink>(*this);
   FController = std::make_unique<TCanvasController>(*FLabel, *FSink);
   ApplyLabelSettings();
+  // Settings stored by Options take effect in the design at once.
+  if (TRegistryCenter* store = GetSettings())
+    connect(&store->Notice(), &TSettingsNotice::Changed, this, [this] {
+      ApplyDisplaySettings();
+      ApplyLabelSettings();
+      RedrawCurrentPart();
+    });
 
   PaintBox1->SetPicture(FBuffer.get());
   PaintBox1->SetPaintBlocked([this] { return FLabel && FLabel->FPrinting; });
@@ -408,25 +412,30 @@ void TfrmDoc::siLangLinked1ChangeLanguage() {
     FLabel->UpdateSideCaptions();
     RedrawCurrentPart();
   }
+  // The context menu's sub-menus, named as their captions are.
+  for (QMenu* m : PopupMenu1->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+    if (const QString caption = lang::Caption(QStringLiteral("frmDoc"), m->objectName()); !caption.isEmpty())
+      m->setTitle(caption);
 }
 
 void TfrmDoc::ApplyLabelSettings() {
   const TLabelHost& settings = LabelHost();
-  if (const TRegistryCenter* store = GetSettings();
-      store && store->ValueExists(names::kCDDrive))
-    FLabel->SetDrive(store->Values().GetString(names::kCDDrive));
+  if (const TRegistryCenter* store = GetSettings())
+    FLabel->SetDrive(settings::Get<settings::CDDrive>(store->Values()));
   // 0, 1 and 2 give the styles 0, 1 and 5; anything else keeps the style.
-  const auto lineStyle = [&settings](const QString& name, uint8_t style) -> uint8_t {
-    switch (settings.IntSetting(name, -1)) {
+  const auto lineStyle = [](int setting, uint8_t style) -> uint8_t {
+    switch (setting) {
       case 0: return 0;
       case 1: return 1;
       case 2: return 5;
       default: return style;
     }
   };
-  FLabel->SetCutLineStyle(lineStyle(names::kPrintCutLine, FLabel->FCutLineStyle));
-  FLabel->SetFoldLineStyle(lineStyle(names::kPrintFoldLine, FLabel->FFoldLineStyle));
-  FLabel->SetPrintOverEdge(settings.IntSetting(names::kPrintDiskLabel, 1) == 0);
+  FLabel->SetCutLineStyle(
+      lineStyle(settings::Get<settings::PrintCutLine>(settings), FLabel->FCutLineStyle));
+  FLabel->SetFoldLineStyle(
+      lineStyle(settings::Get<settings::PrintFoldLine>(settings), FLabel->FFoldLineStyle));
+  FLabel->SetPrintOverEdge(settings::Get<settings::PrintDiskLabel>(settings) == 0);
   // The spines read their directions ("SpineDirLeft", "SpineDirRight", "SpineDirDVD") from
   // the settings each time they draw.
 }
@@ -577,7 +586,7 @@ void TfrmDoc::ApplyZoom(int percent) {
 
 void TfrmDoc::ApplyDisplaySettings() {
   const TLabelHost& settings = LabelHost();
-  const int unit = settings.IntSetting(names::kMeasUnit, 0);
+  const int unit = settings::Get<settings::MeasUnit>(settings);
   ApplyMeasUnit(RulerTop, unit);
   ApplyMeasUnit(RulerLeft, unit);
   const QColor back = canvas::ToQColor(settings.DesignBackgroundColor());
@@ -1215,14 +1224,13 @@ void TfrmDoc::AReadDriveExecute() {
 }
 
 bool TfrmDoc::ReadDrive(const QString& drive) {
-  if (TRegistryCenter* store = GetSettings(); store && store->ValueExists(names::kCDDrive))
-    store->Values().SetValue(names::kCDDrive, drive);
+  settings::Set<settings::CDDrive>(GetSettings(), drive);
   const TLabelHost& settings = LabelHost();
   TContentsReadOptions options;
   options.OnlyFolders = FLabel->FOnlyFolders;
   options.MaxLevels = FLabel->FMaxLevels;
-  options.LookUpAudio = settings.BoolSetting(names::kEnabled, true);
-  options.Numerate = settings.BoolSetting(names::kNumerate, false);
+  options.LookUpAudio = settings::Get<settings::Enabled>(settings);
+  options.Numerate = settings::Get<settings::Numerate>(settings);
   core::TFileList list;
   const TContentsRead read = ReadContents(drive, options, [&](QStringList& lines) {
     return CDDBLookup(lines, StoredCddbSettings(drive), this);
@@ -1233,7 +1241,7 @@ bool TfrmDoc::ReadDrive(const QString& drive) {
   TDocEdit edit(*this, TDocChange::Contents);
   FLabel->TakeFileList(list);
   // The album line on the back's spine.
-  if (read == TContentsRead::AudioCD && settings.BoolSetting(names::kTitleOnSpine, true) &&
+  if (read == TContentsRead::AudioCD && settings::Get<settings::TitleOnSpine>(settings) &&
       FLabel->FBack && FLabel->FBack->FSpine)
     FLabel->FBack->FSpine->SetText(FLabel->FFileList.Strings(0));
   edit.Changed();

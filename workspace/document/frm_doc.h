@@ -99,7 +99,7 @@ class TfrmDoc : public QWidget, public TDocContext {
   // Sets the zoom, resizes the canvas and redraws.
   void ApplyZoom(int percent);
   // Copies the settings the design keeps ("CDDrive", "PrintCutLine", "PrintFoldLine",
-  // "PrintDiskLabel") into the label; the main window's settings command calls it again.
+  // "PrintDiskLabel") into the label; again whenever stored settings change.
   void ApplyLabelSettings();
   // Texts of the window's commands in the current language.
   void siLangLinked1ChangeLanguage();

@@ -10,12 +10,9 @@
 #include "core/document/label_host.h"
 #include "core/objects/cd_group.h"
 #include "core/objects/cd_image.h"
-#include "core/settings/setting_names.h"
 #include "core/stream/document_stream.h"
 #include "core/stream/stream_io.h"
 #include "workspace/document/area_redraw.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -33,7 +30,7 @@ bool SameBytes(const QByteArray& a, qsizetype a0, qsizetype a1, const QByteArray
 }  // namespace
 
 int TUndoHistory::MaxUndoLevel() {
-  const int value = LabelHost().IntSetting(names::kMaxUndoLevel, 30);
+  const int value = settings::Get<settings::MaxUndoLevel>(LabelHost());
   return std::clamp(value, 0, kMaxUndoLevelCap);
 }
 

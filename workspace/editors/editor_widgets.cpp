@@ -334,6 +334,15 @@ TColorButton::TColorButton(QWidget* parent) : TmbTBXButton(parent) {
   });
 }
 
+void TColorButton::changeEvent(QEvent* event) {
+  // The menu's words follow a language switch.
+  if (event->type() == QEvent::LanguageChange) {
+    FDefaultAction->setText(ShapeText(40));
+    FMoreAction->setText(ShapeText(41));
+  }
+  TmbTBXButton::changeEvent(event);
+}
+
 void TColorButton::SetItemNames(const QString& defaultItem, const QString& palette, const QString& more) {
   FDefaultAction->setObjectName(defaultItem);
   FPaletteAction->setObjectName(palette);

@@ -134,6 +134,7 @@ class TColorButton : public TmbTBXButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QMenu* FMenu = nullptr;

@@ -35,7 +35,6 @@
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
 #include "core/document/doc_edit.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
@@ -44,8 +43,6 @@
 #include "platform/richtext/rich_text.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -382,10 +379,10 @@ void TfrmTextEdit::FormCreate() {
   if (!store) return;
   const TKeyValues& v = store->Values();
   TFormPosition p;
-  p.Left = v.GetInt(names::kTextDlgLeft);
-  p.Top = v.GetInt(names::kTextDlgTop);
-  p.Width = v.GetInt(names::kTextDlgWidth);
-  p.Height = v.GetInt(names::kTextDlgHeight);
+  p.Left = settings::Get<settings::TextDlgLeft>(v);
+  p.Top = settings::Get<settings::TextDlgTop>(v);
+  p.Width = settings::Get<settings::TextDlgWidth>(v);
+  p.Height = settings::Get<settings::TextDlgHeight>(v);
   if (p.Width != 0 && p.Height != 0) resize(std::max(p.Width, 300), std::max(p.Height, 200));
   p.Width = width();
   p.Height = height();
@@ -406,10 +403,10 @@ void TfrmTextEdit::StoreGeometry() {
   TRegistryCenter* store = GetSettings();
   if (!store) return;
   TKeyValues& v = store->Values();
-  v.SetValue(names::kTextDlgLeft, x());
-  v.SetValue(names::kTextDlgTop, y());
-  v.SetValue(names::kTextDlgWidth, width());
-  v.SetValue(names::kTextDlgHeight, height());
+  settings::Set<settings::TextDlgLeft>(v, x());
+  settings::Set<settings::TextDlgTop>(v, y());
+  settings::Set<settings::TextDlgWidth>(v, width());
+  settings::Set<settings::TextDlgHeight>(v, height());
 }
 
 void TfrmTextEdit::done(int result) {
@@ -646,7 +643,7 @@ void TfrmTextEdit::SetFontColor(TColor color) {
   ApplyToSelection([&](richtext::TRichText& r) { r.SetSelColor(color); },
                    [&](QTextCharFormat& f) { f.setForeground(canvas::ToQColor(color)); });
   if (TRegistryCenter* store = GetSettings())
-    store->Values().SetValue(names::kLastTextColor, static_cast<int>(color));
+    settings::Set<settings::LastTextColor>(store->Values(), static_cast<int>(color));
 }
 
 void TfrmTextEdit::ALeftExecute(int tag) {

@@ -32,7 +32,6 @@
 #include "core/objects/cd_shape.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
@@ -40,8 +39,6 @@
 #include "printing/label_layout.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-
-namespace names = settings::names;
 
 TfrmToolbox* frmToolbox = nullptr;
 
@@ -81,8 +78,8 @@ constexpr editors::TShapeLabelNames kShapeLabels{"lblShapeType", "lblFrame", "lb
 void RegisterToolboxTexts() {
   static const bool done = [] {
     lang::RegisterCaptions(kToolboxForm, {
-        {"frmToolbox", "Toolbox", "Alati"},
-        {"tboxLabels", "Labels", "Etikete"},
+        {"frmToolbox", "Toolbox", "Kutija sa alatima"},
+        {"tboxLabels", "Labels", "Nalepnice"},
         {"tboxEffects", "Effects", "Efekti"},
         {"tboxText", "Text", "Tekst"},
         {"tboxPicture", "Picture", "Slika"},
@@ -94,9 +91,9 @@ void RegisterToolboxTexts() {
         {"tboxLabelsDVD", "DVD Box", "DVD kutija"},
         {"tboxLabelsBooklet", "Booklet", "Knjižica"},
         {"tboxLabelsDisk", "Disk", "Disk"},
-        {"tboxLabelsBusiness", "Business Card", "Vizit karta"},
+        {"tboxLabelsBusiness", "Business Card", "Vizitkarta"},
         {"tboxLabelsGetFromLayout", "Get From Print Layout", "Preuzmi iz rasporeda štampe"},
-        {"tboxLabelsProperties", "Label properties", "Svojstva etikete"},
+        {"tboxLabelsProperties", "Label properties", "Svojstva nalepnice"},
         {"cmbLayout.Hint", "Print layout", "Raspored štampe"},
         {"lblTransparency", "Transparency", "Providnost"},
         {"slTransparency.Hint", "Transparency", "Providnost"},
@@ -219,7 +216,8 @@ TfrmToolbox::TfrmToolbox(TDocHost* host, QWidget* parent)
     c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
   cmbFontSize->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  ApplyTexts();
+  // The same captions as after a language switch.
+  siLangLinked1ChangeLanguage();
   for (TToolboxPanel p : {TToolboxPanel::Effects, TToolboxPanel::Text, TToolboxPanel::Picture,
                           TToolboxPanel::Shape})
     EnablePanel(p, false);
@@ -717,7 +715,7 @@ void TfrmToolbox::tboxTextItems3Click() { RunMainCommand(QStringLiteral("AProper
 void TfrmToolbox::LoadPrintLayouts(const QString& folder) {
   QString last;
   if (const TRegistryCenter* store = GetSettings())
-    last = store->Values().GetString(names::kLastPrintLayout);
+    last = settings::Get<settings::LastPrintLayout>(store->Values());
   FillPrintLayouts(folder, last);
   if (cmbLayout->currentIndex() >= 0) cmbLayoutChange(false);
 }
@@ -758,7 +756,7 @@ void TfrmToolbox::cmbLayoutChange(bool bySender) {
     if (!bySender) edit.Cancel();
   }
   if (TRegistryCenter* store = GetSettings())
-    store->Values().SetValue(names::kLastPrintLayout, layout->FName);
+    settings::Set<settings::LastPrintLayout>(store->Values(), layout->FName);
 }
 
 // ---- Effects panel -----------------------------------------------------------------------------

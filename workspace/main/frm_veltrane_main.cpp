@@ -180,6 +180,10 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   settings::SetupProgramSettings(*FRC);
   FRC->LoadValues();
   FPreviousSettings = SetSettings(FRC.get());
+  // Settings stored by Options take effect at once: here the size toolbar's steps (the open
+  // designs subscribe themselves).
+  connect(&FRC->Notice(), &TSettingsNotice::Changed, this,
+          &TfrmVeltraneMain::UpdateSizeIncrements);
   FLabelHost = std::make_unique<TDocLabelHost>();
   FPreviousLabelHost = SetLabelHost(FLabelHost.get());
 
@@ -187,9 +191,10 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
 
   // The language of the settings (a built-in one or a language file of the program folder); the
   // first start takes the locale's once the window is up.
-  if (const QString language = FRC->Values().GetString(names::kLanguage); !language.isEmpty())
-    FRC->Values().SetValue(names::kLanguage,
-                           lang::ApplyLanguage(language, GetExeFolder(), QLocale::system().name()));
+  if (const QString language = settings::Get<settings::Language>(FRC->Values());
+      !language.isEmpty())
+    settings::Set<settings::Language>(
+        FRC->Values(), lang::ApplyLanguage(language, GetExeFolder(), QLocale::system().name()));
   FollowQtTexts(lang::CurrentLanguage());
 
   BuildActions();
@@ -205,15 +210,15 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   FHint->setObjectName(QStringLiteral("mbTBXHint1"));
   InstallDocumentCommandHooks();
   qApp->installEventFilter(this);
-  ApplyTheme(FRC->Values().GetString(names::kStyle));
-  if (FRC->Values().GetString(names::kServer).isEmpty())
-    FRC->Values().SetValue(names::kServer, QString::fromLatin1(settings::kDefaultCddbServer));
+  ApplyTheme(settings::Get<settings::Style>(FRC->Values()));
+  if (settings::Get<settings::Server>(FRC->Values()).isEmpty())
+    settings::Set<settings::Server>(FRC->Values(), settings::Server::Default());
 
-  PictureDialogs().Load(FRC->Values().GetInt(names::kLastImgFilter));
+  PictureDialogs().Load(settings::Get<settings::LastImgFilter>(FRC->Values()));
   LoadRecentFiles();
   LoadSettingsBlobs();
   if (QAction* a = Action(QStringLiteral("ALockRatio")))
-    a->setChecked(FRC->Values().GetFlag(names::kLastLockRatio));
+    a->setChecked(settings::Get<settings::LastLockRatio>(FRC->Values()));
 
   RestoreLayout();
   if (options.show) show();
@@ -229,12 +234,12 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
 }
 
 void TfrmVeltraneMain::CopyShippedFilesOnce() {
-  if (FRC->Values().GetFlag(names::kLayoutsMoved)) return;
+  if (settings::Get<settings::LayoutsMoved>(FRC->Values())) return;
   try {
     const startup::TShippedCopy r = startup::CopyShippedFiles(
         GetExeFolder(), startup::UserLayoutsFolder(), startup::UserTemplatesFolder());
     // Tried again at the next start when a file could not be copied.
-    if (r.failed == 0) FRC->Values().SetValue(names::kLayoutsMoved, true);
+    if (r.failed == 0) settings::Set<settings::LayoutsMoved>(FRC->Values(), true);
   } catch (const std::exception&) {
   }
 }
@@ -509,7 +514,7 @@ void TfrmVeltraneMain::BuildDocks() {
     if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
   };
   FToolbox->LoadPrintLayouts();
-  FToolbox->SetPanelStates(FRC->Values().GetInt(names::kToolboxStates));
+  FToolbox->SetPanelStates(settings::Get<settings::ToolboxStates>(FRC->Values()));
   TBToolbox->setWidget(FToolbox);
   // Pictures of a folder, added to the active design or dragged onto it.
   auto* browser = new TfrmImageBrowser(TBImageBrowser);
@@ -586,14 +591,15 @@ void TfrmVeltraneMain::ApplyTheme(const QString& name) {
     auto* group = new QActionGroup(FStyleMenu);
     group->setExclusive(true);
     for (const QString& n : names) {
-      QAction* a = FStyleMenu->addAction(n);
+      QAction* a = FStyleMenu->addAction(ThemeCaption(n));
       a->setObjectName(QStringLiteral("Style_") + n);
+      a->setData(n);
       a->setCheckable(true);
       group->addAction(a);
       connect(a, &QAction::triggered, this, [this, n] { ApplyTheme(n); });
     }
   }
-  for (QAction* a : FStyleMenu->actions()) a->setChecked(a->text() == FTheme);
+  for (QAction* a : FStyleMenu->actions()) a->setChecked(a->data().toString() == FTheme);
 }
 
 void TfrmVeltraneMain::RestoreLayout() {
@@ -694,22 +700,22 @@ void TfrmVeltraneMain::Timer1Timer() {
   TKeyValues& v = FRC->Values();
   // The language comes first (at the first start the locale's, which the user then confirms or
   // changes), so that every question after it speaks that language.
-  if (v.GetString(names::kLanguage).isEmpty()) SetLanguage(QString());
-  if (v.GetFlag(names::kFirstStart)) {
-    v.SetValue(names::kFirstStart, false);
+  if (settings::Get<settings::Language>(v).isEmpty()) SetLanguage(QString());
+  if (settings::Get<settings::FirstStart>(v)) {
+    settings::Set<settings::FirstStart>(v, false);
     const QString text = MainText(maintext::kAutoCheckQuestion) + QStringLiteral("\n\n") +
                          MainText(maintext::kAutoCheckExplained);
     const bool yes = dialogs::MessageDlg(text, dialogs::mtConfirmation, dialogs::mbYesNo, this) ==
                      dialogs::mrYes;
-    v.SetValue(names::kAutoCheck, yes);
+    settings::Set<settings::AutoCheck>(v, yes);
   }
   // A report a crash left behind is offered first.
   OfferPendingReports(CrashReportFolder());
-  if (AutoCheckDue(v.GetFlag(names::kAutoCheck), v.GetDouble(names::kLastAutoCheck),
-                   QDateTime::currentDateTime()))
+  if (AutoCheckDue(settings::Get<settings::AutoCheck>(v),
+                   settings::Get<settings::LastAutoCheck>(v), QDateTime::currentDateTime()))
     ShowCheckUpdates(true, v, this);
-  if (v.GetFlag(names::kShowTipOfTheDay)) ATipOfTheDayExecute();
-  if (v.GetFlag(names::kTutStart)) ATutorialExecute();
+  if (settings::Get<settings::ShowTipOfTheDay>(v)) ATipOfTheDayExecute();
+  if (settings::Get<settings::TutStart>(v)) ATutorialExecute();
 }
 
 // ---- closing ---------------------------------------------------------------------------------
@@ -742,10 +748,10 @@ void TfrmVeltraneMain::FormClose() {
   help::CloseHelp();  // the help goes with the program
   SaveLayout();
   TKeyValues& v = FRC->Values();
-  v.SetValue(names::kStyle, FTheme);
-  if (FToolbox) v.SetValue(names::kToolboxStates, FToolbox->PanelStates());
-  v.SetValue(names::kLastImgFilter,
-             PictureDialogs().LastImgFilter(v.GetInt(names::kLastImgFilter)));
+  settings::Set<settings::Style>(v, FTheme);
+  if (FToolbox) settings::Set<settings::ToolboxStates>(v, FToolbox->PanelStates());
+  settings::Set<settings::LastImgFilter>(
+      v, PictureDialogs().LastImgFilter(settings::Get<settings::LastImgFilter>(v)));
   // Every design closes, the last first; a titled one goes to the recent files.
   while (!FDocuments.isEmpty()) {
     TfrmDoc* doc = FDocuments.last();
@@ -837,7 +843,7 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
     RemoveDocument(doc);
     throw;
   }
-  const int zoom = FRC->Values().GetInt(names::kDefaultZoom);
+  const int zoom = settings::Get<settings::DefaultZoom>(FRC->Values());
   if (zoom != doc->Label().FZoom && zoom > 0) SetZoom(zoom);
   RefreshPartCommands();
 }
@@ -885,7 +891,7 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
     dialogs::MessageDlg(message, dialogs::mtError, dialogs::mbOK, this);
     return false;
   }
-  const int zoom = FRC->Values().GetInt(names::kDefaultZoom);
+  const int zoom = settings::Get<settings::DefaultZoom>(FRC->Values());
   if (zoom > 0 && zoom != doc->Label().FZoom) SetZoom(zoom);
   RefreshPartCommands();
   ShowFirstUsedPart(doc);
@@ -1030,6 +1036,9 @@ void TfrmVeltraneMain::RetranslateUi() {
       w->setWindowTitle(MainText(id.toInt()));
   }
   if (auto* about = findChild<QAction*>(QStringLiteral("About1"))) about->setText(MainText(maintext::kMenuAbout));
+  if (FStyleMenu)
+    for (QAction* a : FStyleMenu->actions()) a->setText(ThemeCaption(a->data().toString()));
+  RebuildRecentMenu();
   for (TfrmDoc* doc : FDocuments) doc->siLangLinked1ChangeLanguage();
   RefreshDocActionCaptions();
   for (TfrmDoc* doc : FDocuments) UpdateTabText(doc);
@@ -1142,15 +1151,12 @@ void TfrmVeltraneMain::ShowZoom(int percent) {
 void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
-  const bool dimensionsOnly = Sender && Sender->objectName() == QLatin1String("AGetDimFromLayout");
-  QVector<TPlacedSize> sizes;
-  const bool chosen = ExecutePrintDialog(
-      *doc, dimensionsOnly, {MainText(maintext::kOk), MainText(maintext::kCancel)}, this, &sizes);
+  if (Sender && Sender->objectName() == QLatin1String("AGetDimFromLayout"))
+    ExecuteGetDimFromLayout(*doc, MainText(maintext::kOk), MainText(maintext::kCancel), this);
+  else
+    ExecutePrintDialog(*doc, false, {}, this);
   // Layouts made, imported, renamed or deleted in the dialog are listed in the toolbox at once.
   if (FToolbox) FToolbox->RefreshPrintLayouts();
-  if (!chosen || !dimensionsOnly) return;
-  TDocEdit edit(*doc, TDocChange::Sizes);
-  doccmd::ApplyLayoutSizes(edit, sizes);
 }
 
 // ---- smaller commands -------------------------------------------------------------------------
@@ -1158,21 +1164,13 @@ void TfrmVeltraneMain::APrintExecute(QAction* Sender) {
 void TfrmVeltraneMain::APrintSetupExecute(QAction*) { ExecutePrinterSetup(this); }
 
 void TfrmVeltraneMain::AConfigExecute(QAction*) {
-  ExecuteOptions(0, *FRC, [this] {
-    // The stored settings take effect in every open design at once.
-    for (TfrmDoc* doc : FDocuments) {
-      doc->ApplyDisplaySettings();
-      doc->ApplyLabelSettings();
-      doc->RedrawCurrentPart();
-    }
-    UpdateSizeIncrements();
-  }, this);
+  ExecuteOptions(0, *FRC, this);
 }
 
 void TfrmVeltraneMain::SetLanguage(const QString& name) {
   bool derived = false;
   const QString applied = lang::ApplyLanguage(name, GetExeFolder(), QLocale::system().name(), &derived);
-  FRC->Values().SetValue(names::kLanguage, applied);
+  settings::Set<settings::Language>(FRC->Values(), applied);
   SwitchLanguage(lang::CurrentLanguage());
   // A language taken from the locale is offered to the user, already applied: the Language
   // command comes back here with the choice.
@@ -1181,7 +1179,7 @@ void TfrmVeltraneMain::SetLanguage(const QString& name) {
 }
 
 void TfrmVeltraneMain::ALanguageExecute(QAction*) {
-  QString name = FRC->Values().GetString(names::kLanguage);
+  QString name = settings::Get<settings::Language>(FRC->Values());
   if (ChooseLanguage(name, this)) SetLanguage(name);
 }
 
@@ -1189,11 +1187,11 @@ void TfrmVeltraneMain::AContentsExecute(QAction*) { help::ShowHelp(GetFocusedHel
 
 void TfrmVeltraneMain::ATipOfTheDayExecute(QAction*) {
   TKeyValues& v = FRC->Values();
-  bool show = v.GetFlag(names::kShowTipOfTheDay);
-  int index = v.GetInt(names::kNextTipIndex);
+  bool show = settings::Get<settings::ShowTipOfTheDay>(v);
+  int index = settings::Get<settings::NextTipIndex>(v);
   if (!ExecuteTipOfTheDay(show, index, this)) return;
-  v.SetValue(names::kShowTipOfTheDay, show);
-  v.SetValue(names::kNextTipIndex, index);
+  settings::Set<settings::ShowTipOfTheDay>(v, show);
+  settings::Set<settings::NextTipIndex>(v, index);
 }
 
 void TfrmVeltraneMain::ATutorialExecute(QAction*) {
@@ -1222,7 +1220,11 @@ void TfrmVeltraneMain::AWebLinkExecute(QAction* Sender) {
 }
 
 void TfrmVeltraneMain::ALabelPropertiesExecute(QAction*) {
-  if (TfrmDoc* doc = GetActiveDocument(); doc && ExecuteLabelProperties(*doc, this)) RefreshPartCommands();
+  TfrmDoc* doc = GetActiveDocument();
+  if (!doc) return;
+  if (ExecuteLabelProperties(*doc, this)) RefreshPartCommands();
+  // Its print dialog may have made, imported, renamed or deleted layouts.
+  if (FToolbox) FToolbox->RefreshPrintLayouts();
 }
 
 void TfrmVeltraneMain::ACustomFieldsExecute(QAction*) {
@@ -1274,7 +1276,7 @@ void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {
 
 void TfrmVeltraneMain::ALockRatioExecute(QAction*) {
   if (QAction* a = Action(QStringLiteral("ALockRatio")))
-    FRC->Values().SetValue(names::kLastLockRatio, a->isChecked());
+    settings::Set<settings::LastLockRatio>(FRC->Values(), a->isChecked());
 }
 
 // ---- recent files ------------------------------------------------------------------------------

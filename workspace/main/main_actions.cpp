@@ -139,7 +139,7 @@ const lang::BuiltInText kTexts[] = {
     {110, "Export &Disk Label", "Izvezi nalepnicu za &disk"},
     {111, "Export D&VD", "Izvezi D&VD"},
     {112, "Export B&ooklet", "Izvezi &knjižicu"},
-    {113, "Export B&usiness Card Label", "Izvezi &vizit kartu"},
+    {113, "Export B&usiness Card Label", "Izvezi &vizitkartu"},
     {114, "Export &Sleeve", "Izvezi &omot"},
     {115, "Ex&port", "I&zvoz"},
     {116, "P&rinter Setup", "Podešavanje š&tampača"},
@@ -188,10 +188,10 @@ const lang::BuiltInText kTexts[] = {
     {259, "Reset Ratio Keep &Width", "Vrati odnos, zadrži &širinu"},
     {260, "Reset Ratio Keep &Height", "Vrati odnos, zadrži &visinu"},
     {261, "&Lock ratio", "&Zaključaj odnos"},
-    {262, "Background &Properties", "&Osobine pozadine"},
+    {262, "Background &Properties", "Svojstva po&zadine"},
     {263, "&File/Song List", "Spisak &datoteka/pesama"},
     {264, "Custom F&ields", "&Korisnička polja"},
-    {265, "&Label Properties", "Osobine &nalepnice"},
+    {265, "&Label Properties", "Svojstva &nalepnice"},
     {266, "&Get From Print Layout", "&Preuzmi iz rasporeda štampe"},
     // menus
     {maintext::kMenuFile, "&File", "&Datoteka"},
@@ -201,7 +201,7 @@ const lang::BuiltInText kTexts[] = {
     {maintext::kMenuBooklet, "&Booklet", "&Knjižica"},
     {maintext::kMenuView, "&View", "&Prikaz"},
     {maintext::kMenuTools, "&Tools", "&Alati"},
-    {maintext::kMenuHelp, "&Help", "&Pomoć"},
+    {maintext::kMenuHelp, "&Help", "Po&moć"},
     {maintext::kMenuExport, "&Export", "&Izvoz"},
     {maintext::kMenuRecent, "&Recent Files", "&Skorašnje datoteke"},
     {maintext::kMenuInsert, "&Insert", "&Umetni"},
@@ -221,7 +221,7 @@ const lang::BuiltInText kTexts[] = {
     {maintext::kTbObject, "Object Toolbar", "Traka za objekte"},
     {maintext::kTbView, "View toolbar", "Traka za prikaz"},
     {maintext::kTbImageBrowser, "Image Browser", "Pregled slika"},
-    {maintext::kTbToolbox, "Toolbox", "Alati"},
+    {maintext::kTbToolbox, "Toolbox", "Kutija sa alatima"},
     // file choosers
     {maintext::kOpenTitle, "Open Veltrane file", "Otvori Veltrane datoteku"},
     {maintext::kSaveTitle, "Save Veltrane file", "Sačuvaj Veltrane datoteku"},
@@ -249,11 +249,16 @@ const lang::BuiltInText kTexts[] = {
     {maintext::kOpenFailed, "The design \"%s\" could not be opened:\n%s",
      "Dizajn \"%s\" nije mogao biti otvoren:\n%s"},
     {maintext::kToolboxPlaceholder, "The toolbox follows the selected object.",
-     "Alati prate izabrani objekat."},
+     "Kutija sa alatima prati izabrani objekat."},
     {maintext::kBrowserPlaceholder, "Pictures of a folder show here.",
      "Ovde se prikazuju slike iz fascikle."},
     {maintext::kSplashNotice, "Labels and covers for CDs and DVDs",
      "Nalepnice i omoti za CD i DVD"},
+    {maintext::kThemeVista, "Vista", "Vista"},
+    {maintext::kThemeDefault, "Default", "Podrazumevani"},
+    {maintext::kThemeFlat, "Flat", "Ravni"},
+    {maintext::kThemeDark, "Dark", "Tamni"},
+    {maintext::kThemeHighContrast, "High Contrast", "Visoki kontrast"},
     {maintext::kSettingsReset,
      "The settings file \"%s\" is damaged or could not be read. The settings start again from "
      "their defaults; the old file is kept beside it with the ending \".damaged\".",
@@ -284,6 +289,20 @@ void RegisterMainTexts() {
 QString MainText(int id) {
   RegisterMainTexts();
   return lang::Text(lang::kCommonForm, id);
+}
+
+QString ThemeCaption(const QString& theme) {
+  const struct {
+    const char* name;
+    int text;
+  } themes[] = {{"Vista", maintext::kThemeVista},
+                {"Default", maintext::kThemeDefault},
+                {"Flat", maintext::kThemeFlat},
+                {"Dark", maintext::kThemeDark},
+                {"High Contrast", maintext::kThemeHighContrast}};
+  for (const auto& t : themes)
+    if (theme == QLatin1String(t.name)) return MainText(t.text);
+  return theme;
 }
 
 QList<QAction*> CreateCommandActions(QObject* owner, TfrmVeltraneMain* window) {

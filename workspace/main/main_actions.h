@@ -64,10 +64,16 @@ constexpr int kUntitled = 360, kZoomPercent = 361, kPageNumber = 362, kLeftPosit
               kRecentEmpty = 368, kRecentMissing = 369, kSaveFailed = 370, kOpenFailed = 371,
               kToolboxPlaceholder = 372, kBrowserPlaceholder = 373, kSplashNotice = 374,
               kSettingsReset = 375;
+// The themes of View > Style, in the order of the theme list.
+constexpr int kThemeVista = 380, kThemeDefault = 381, kThemeFlat = 382, kThemeDark = 383,
+              kThemeHighContrast = 384;
 }  // namespace maintext
 
 // Registers the main window's texts in English and Serbian (once; later calls do nothing).
 void RegisterMainTexts();
+// A theme's name as View > Style shows it, in the current language (a theme of another name
+// keeps its name).
+QString ThemeCaption(const QString& theme);
 // A main-window text in the current language.
 QString MainText(int id);
 

@@ -11,6 +11,7 @@
 #include "core/settings/setting_names.h"
 #include "disc/cd_audio.h"
 #include "platform/dialogs/message_dlg.h"
+#include "platform/lang/lang.h"
 #include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/dialogs/new_wizard_build.h"
 #include "workspace/document/frm_doc.h"
@@ -34,6 +35,16 @@ class TRepaintFreeze {
   bool FWas;
 };
 
+// The wizard's default title in the language in use; a title left at the default of any
+// language ("Title" from a first start in English) is replaced by it.
+QString OfferedTitle(const QString& current) {
+  const QString title = MainText(maintext::kTitle).left(TNewWizardData::kMaxTitle);
+  for (int language = 0; language < lang::Languages().size(); ++language)
+    if (current == lang::TextIn(lang::kCommonForm, maintext::kTitle, language).left(TNewWizardData::kMaxTitle))
+      return title;
+  return current;
+}
+
 void RunIfEnabled(QAction* a) {
   if (a && a->isEnabled()) a->trigger();
 }
@@ -49,6 +60,7 @@ TNewWizardCommandHooks DefaultNewWizardCommandHooks() {
 
 bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& hooks) {
   TNewWizardData& data = window.FNewWizardData;
+  data.Title = OfferedTitle(data.Title);
   if (!hooks.Run || !hooks.Run(data, &window)) return false;
 
   // The next run starts with the default title and every other answer of this one.

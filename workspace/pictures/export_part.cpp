@@ -14,15 +14,12 @@
 #include "core/document/doc_edit.h"
 #include "core/document/side_export.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/document/picture_files.h"
 #include "workspace/pictures/frm_get_resolution.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -55,17 +52,11 @@ class TExportWindowProgress : public TWorkProgress {
 bool ExportPart(TDocContext& doc, int partIndex, QWidget* parent) {
   RegisterExportTexts();
   TRegistryCenter* center = GetSettings();
-  auto intSetting = [&](const char* name, int fallback) {
-    return center != nullptr ? center->Values().GetInt(QLatin1String(name)) : fallback;
-  };
-  auto store = [&](const char* name, const QVariant& value) {
-    if (center != nullptr) center->Values().SetValue(QLatin1String(name), value);
-  };
   TCDSide* side = doc.Label().GetSide(partIndex);
   if (side == nullptr) return false;
   const bool hasBleed = side->HasBleed();
-  int dpi = intSetting(names::kDefaultDPI, 300);
-  bool bleed = center != nullptr ? center->Values().GetFlag(names::kExportBleed) : true;
+  int dpi = settings::Get<settings::DefaultDPI>(center);
+  bool bleed = settings::Get<settings::ExportBleed>(center);
   if (!GetExportResolution(dpi, bleed, hasBleed, parent)) return false;
 
   // The program's save-picture chooser: the type chosen gives a name without an extension its
@@ -100,8 +91,8 @@ bool ExportPart(TDocContext& doc, int partIndex, QWidget* parent) {
     return false;
   }
   doccmd::ViewAfterOutput(doc);
-  store(names::kDefaultDPI, dpi);
-  if (hasBleed) store(names::kExportBleed, bleed);
+  settings::Set<settings::DefaultDPI>(center, dpi);
+  if (hasBleed) settings::Set<settings::ExportBleed>(center, bleed);
   // The written file in the desktop's program for it; a failure here is ignored.
   if (QFileInfo::exists(fileName)) shell::OpenUrl(QUrl::fromLocalFile(fileName).toString());
   return written;

@@ -35,14 +35,11 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/imaging/reduced_picture.h"
 #include "platform/lang/lang.h"
 #include "workspace/pictures/frm_manage_favorites.h"
 #include "workspace/pictures/image_browser_rules.h"
 #include "workspace/pictures/thumbnail_loader.h"
-
-namespace names = settings::names;
 
 namespace imgbrowse {
 
@@ -264,14 +261,14 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
   SpTBXComboBox1->addItems(FNetHistory);
   SpTBXComboBox1->setEditText(QString());
   const TRegistryCenter* store = GetSettings();
-  mnuKeepHistory->setChecked(!store || store->Values().GetFlag(names::kKeepHistory));
+  mnuKeepHistory->setChecked(settings::Get<settings::KeepHistory>(store));
 
-  const int tab = store ? store->Values().GetInt(names::kLastTab) : 0;
+  const int tab = settings::Get<settings::LastTab>(store);
   PageControl1->setCurrentIndex(tab == 1 ? 1 : 0);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmImageBrowser::PageControl1Change);
   // The web tab shows its home page; the desktop's browser opens only when the user asks.
   FWeb->OnNavigateComplete = [this](const QUrl& url) { WebBrowser1NavigateComplete(url); };
-  FWeb->Navigate(QUrl::fromUserInput(Setting(names::kNetHome)), false);
+  FWeb->Navigate(QUrl::fromUserInput(settings::Get<settings::NetHome>(GetSettings())), false);
   // A view that shows no page inside has nothing to step back to or reload: these buttons
   // would only open the desktop's browser again.
   for (const char* name : {"SpTBXItem1", "SpTBXItem2", "SpTBXItem3"})
@@ -279,8 +276,8 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
   // Wide enough for both tabs' toolbars whole (Favorites included) and the folder names.
   setMinimumWidth(std::max({SpTBXToolbar2->sizeHint().width(), SpTBXToolbar1->sizeHint().width(), 200}) + 8);
 
-  SetViewStyle(store ? store->Values().GetInt(names::kFileView) : 4);
-  const QString last = Setting(names::kLastFolder);
+  SetViewStyle(settings::Get<settings::FileView>(store));
+  const QString last = settings::Get<settings::LastFolder>(GetSettings());
   const QString first = last.isEmpty() ? GetExeFolder() + QStringLiteral("Backgrounds") : last;
   if (!SetRootFolder(first) && !SetRootFolder(GetMyDocumentsFolder())) SetRootFolder(QDir::homePath());
 }
@@ -561,15 +558,6 @@ QString TfrmImageBrowser::ListFile(const char* name) const {
   return GetUserDataFolder() + QLatin1String(name);
 }
 
-QString TfrmImageBrowser::Setting(const char* name) const {
-  const TRegistryCenter* store = GetSettings();
-  return store ? store->Values().GetString(QLatin1String(name)) : QString();
-}
-
-void TfrmImageBrowser::StoreSetting(const char* name, const QVariant& value) {
-  if (TRegistryCenter* store = GetSettings()) store->Values().SetValue(QLatin1String(name), value);
-}
-
 bool TfrmImageBrowser::NetTab() const { return PageControl1->currentIndex() == 1; }
 
 void TfrmImageBrowser::FillFavoritesMenu(const QStringList& list, QMenu* menu) {
@@ -619,7 +607,7 @@ void TfrmImageBrowser::RootChanged(bool /*record*/) {
   FFileModel->setRootPath(FRoot);
   VirtualExplorerEasyListview1->setRootIndex(FFolderModel->mapFromSource(FFileModel->index(FRoot)));
   FDetails->setRootIndex(VirtualExplorerEasyListview1->rootIndex());
-  StoreSetting(names::kLastFolder, FRoot);
+  settings::Set<settings::LastFolder>(GetSettings(), FRoot);
   ShowRootInTree();
   const QString shown = QDir::toNativeSeparators(FRoot);
   const int at = VirtualExplorerCombobox1->findText(shown);
@@ -713,7 +701,7 @@ void TfrmImageBrowser::SetViewStyle(int style) {
   v->setVisible(FViewStyle != 3);
   const int tag = imgbrowse::ViewTagOfStyle(FViewStyle);
   for (QAction* a : FViewGroup->actions()) a->setChecked(a->property("Tag").toInt() == tag);
-  StoreSetting(names::kFileView, FViewStyle);
+  settings::Set<settings::FileView>(GetSettings(), FViewStyle);
 }
 
 void TfrmImageBrowser::mnuListClick(QAction* sender) {
@@ -783,25 +771,25 @@ void TfrmImageBrowser::FavoriteClick(QAction* sender) {
   }
 }
 
-void TfrmImageBrowser::PageControl1Change(int index) { StoreSetting(names::kLastTab, index); }
+void TfrmImageBrowser::PageControl1Change(int index) { settings::Set<settings::LastTab>(GetSettings(), index); }
 
 // ---- web tab ---------------------------------------------------------------------------------
 
 void TfrmImageBrowser::SpTBXItem1Click() { FWeb->Back(); }
 void TfrmImageBrowser::SpTBXItem2Click() { FWeb->Forward(); }
 void TfrmImageBrowser::SpTBXItem3Click() { FWeb->Refresh(); }
-void TfrmImageBrowser::SpTBXItem4Click() { FWeb->Navigate(QUrl::fromUserInput(Setting(names::kNetHome)), true); }
+void TfrmImageBrowser::SpTBXItem4Click() { FWeb->Navigate(QUrl::fromUserInput(settings::Get<settings::NetHome>(GetSettings())), true); }
 
-void TfrmImageBrowser::SpTBXItem12Click() { StoreSetting(names::kNetHome, SpTBXComboBox1->currentText()); }
+void TfrmImageBrowser::SpTBXItem12Click() { settings::Set<settings::NetHome>(GetSettings(), SpTBXComboBox1->currentText()); }
 
 void TfrmImageBrowser::SpTBXItem13Click() {
-  StoreSetting(names::kNetHome, QStringLiteral("about:blank"));
+  settings::Set<settings::NetHome>(GetSettings(), QStringLiteral("about:blank"));
   SpTBXItem4Click();
 }
 
 void TfrmImageBrowser::mnuKeepHistoryClick() {
   const bool on = mnuKeepHistory->isChecked();
-  StoreSetting(names::kKeepHistory, on);
+  settings::Set<settings::KeepHistory>(GetSettings(), on);
   if (on) return;
   FNetHistory.clear();
   const QString text = SpTBXComboBox1->currentText();
@@ -821,7 +809,7 @@ void TfrmImageBrowser::SpTBXComboBox1Select() {
   if (imgbrowse::LooksLikeAddress(text))
     FWeb->Navigate(imgbrowse::AddressUrl(text), true);
   else
-    FWeb->Navigate(imgbrowse::SearchUrl(Setting(names::kNetHome), text), true);
+    FWeb->Navigate(imgbrowse::SearchUrl(settings::Get<settings::NetHome>(GetSettings()), text), true);
   if (!mnuKeepHistory->isChecked()) return;
   imgbrowse::AddToHistory(FNetHistory, text);
   const QString shown = SpTBXComboBox1->currentText();

@@ -102,8 +102,6 @@ class TfrmImageBrowser : public QWidget {
   void HidePictureHint();
   bool NetTab() const;
   QString ListFile(const char* name) const;
-  QString Setting(const char* name) const;
-  void StoreSetting(const char* name, const QVariant& value);
 
   QTabWidget* PageControl1 = nullptr;
   QToolBar* SpTBXToolbar2 = nullptr;

@@ -17,18 +17,14 @@
 #include "core/document/holed_side.h"
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
 
-namespace names = settings::names;
-
 namespace {
 
 const QString kForm = QStringLiteral("frmLargePictureAsk");
-const QString kActionSetting = names::kDefaultLargePictureAction;
 
 void RegisterLargePictureTexts() {
   static const bool done = [] {
@@ -51,11 +47,6 @@ void RegisterLargePictureTexts() {
     return true;
   }();
   (void)done;
-}
-
-int SettingInt(const QString& name, int fallback) {
-  TRegistryCenter* settings = GetSettings();
-  return settings && settings->Values().FindValue(name) ? settings->Values().GetInt(name) : fallback;
 }
 
 }  // namespace
@@ -173,19 +164,18 @@ TRect CoverArea(const TRect& box, const TRect& target) {
 }
 
 TLargePictureAnswer AskLargePicture(QWidget* parent) {
-  int action = SettingInt(kActionSetting, lpaCover);
+  int action = settings::Get<settings::DefaultLargePictureAction>(GetSettings());
   if (action != lpaAsk) return TLargePictureAnswer(action);
   TfrmLargePictureAsk dialog(parent);
   RunModal(dialog);
   action = dialog.Answer();
-  if (dialog.Always())
-    if (TRegistryCenter* settings = GetSettings(); settings && settings->Values().FindValue(kActionSetting))
-      settings->Values().SetValue(kActionSetting, action);
+  if (dialog.Always()) settings::Set<settings::DefaultLargePictureAction>(GetSettings(), action);
   return TLargePictureAnswer(action);
 }
 
 void PlaceLargePicture(TCDImage& image, const TCDSide& side, TLargePictureAnswer answer) {
-  const TRect t = LargePictureTargetArea(side, SettingInt(names::kPrintDiskLabel, 0) == 1);
+  const TRect t =
+      LargePictureTargetArea(side, settings::Get<settings::PrintDiskLabel>(GetSettings()) == 1);
   switch (answer) {
     case lpaCover:
       image.SetBounds(CoverArea(image.FBounds, t));

@@ -29,7 +29,6 @@
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "core/document/doc_edit.h"
-#include "core/settings/setting_names.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/dib_graphic.h"
@@ -41,8 +40,6 @@
 #include "workspace/pictures/frm_img_transform.h"
 #include "workspace/pictures/frm_pic_resize.h"
 #include "workspace/pictures/pic_prop_rules.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -401,10 +398,11 @@ TfrmPicProp::TfrmPicProp(TCDImage& image, TDocContext& doc, QWidget* parent)
   // The place and size it had when it was last closed, else centred on the screen.
   if (TRegistryCenter* rc = GetSettings()) {
     const TKeyValues& v = rc->Values();
-    const int w = v.GetInt(names::kPicDlgWidth), h = v.GetInt(names::kPicDlgHeight);
+    const int w = settings::Get<settings::PicDlgWidth>(v);
+    const int h = settings::Get<settings::PicDlgHeight>(v);
     if (w != 0 && h != 0) resize(std::max({w, 420, toolbarWidth}), std::max(h, 220));
-    if (v.GetInt(names::kPicDlgLeft) != 0)
-      move(v.GetInt(names::kPicDlgLeft), v.GetInt(names::kPicDlgTop));
+    if (settings::Get<settings::PicDlgLeft>(v) != 0)
+      move(settings::Get<settings::PicDlgLeft>(v), settings::Get<settings::PicDlgTop>(v));
   }
   RefreshView();
 }
@@ -415,10 +413,10 @@ TfrmPicProp::~TfrmPicProp() {
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
   if (TRegistryCenter* rc = GetSettings()) {
     TKeyValues& v = rc->Values();
-    v.SetValue(names::kPicDlgLeft, x());
-    v.SetValue(names::kPicDlgTop, y());
-    v.SetValue(names::kPicDlgWidth, width());
-    v.SetValue(names::kPicDlgHeight, height());
+    settings::Set<settings::PicDlgLeft>(v, x());
+    settings::Set<settings::PicDlgTop>(v, y());
+    settings::Set<settings::PicDlgWidth>(v, width());
+    settings::Set<settings::PicDlgHeight>(v, height());
   }
 }
 

@@ -18,7 +18,6 @@
 #include "core/objects/cd_image.h"
 #include "core/settings/registry_center.h"
 #include "core/document/doc_edit.h"
-#include "core/settings/setting_names.h"
 #include "platform/base/delphi_math.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/imaging/dib_graphic.h"
@@ -27,8 +26,6 @@
 #include "platform/printer/printer.h"
 #include "workspace/document/doc_context.h"
 #include "workspace/editors/editor_widgets.h"
-
-namespace names = settings::names;
 
 namespace {
 
@@ -106,13 +103,6 @@ QString WithSize(QString text, int64_t a, int64_t b) {
 TPrinterDpiSource& PrinterDpiSource() {
   static TPrinterDpiSource source = [] { return printer::CurrentPrinter()->Capabilities().Resolution; };
   return source;
-}
-
-int SettingInt(const char* name, int fallback) {
-  TRegistryCenter* settings = GetSettings();
-  return settings && settings->Values().FindValue(QLatin1String(name))
-             ? settings->Values().GetInt(QLatin1String(name))
-             : fallback;
 }
 
 }  // namespace
@@ -258,7 +248,7 @@ TfrmPicResize::TfrmPicResize(TCDImage& image, const imaging::TDibGraphic& pictur
   mbTBXSpinEdit1->setValue(picture.Width());
   mbTBXSpinEdit2->setValue(picture.Height());
   FUpdating = false;
-  SetResolution(SettingInt(names::kDefaultDPI, 300));
+  SetResolution(settings::Get<settings::DefaultDPI>(GetSettings()));
 }
 
 TfrmPicResize::~TfrmPicResize() { DisconnectChildren(this); }
@@ -372,8 +362,7 @@ TPrinterDpiSource SetPrinterDpiSource(TPrinterDpiSource source) {
 bool ResizePicture(TCDImage& image, imaging::TDibGraphic& picture, QWidget* parent) {
   TfrmPicResize dialog(image, picture, parent);
   if (RunModal(dialog) != QDialog::Accepted) return false;
-  if (TRegistryCenter* settings = GetSettings(); settings && settings->Values().FindValue(names::kDefaultDPI))
-    settings->Values().SetValue(names::kDefaultDPI, dialog.GetResolution());
+  settings::Set<settings::DefaultDPI>(GetSettings(), dialog.GetResolution());
   const int w0 = picture.Width(), h0 = picture.Height();
   const QSize size = dialog.NewSize();
   QApplication::setOverrideCursor(Qt::WaitCursor);
