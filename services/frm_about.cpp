@@ -13,7 +13,7 @@
 #include "controls/modal_run.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
-#include "platform/lang/lang.h"
+#include "services/about_texts.h"
 #include "services/web_pages.h"
 
 TfrmAbout* frmAbout = nullptr;
@@ -56,22 +56,6 @@ QPixmap DiscPicture(int size) {
 }
 
 }  // namespace
-
-void RegisterAboutTexts() {
-  static const bool registered = [] {
-    lang::RegisterCaptions(kForm, {{TfrmAbout::kForm, "About", "O programu"},
-                                   {"Label2", "version", "verzija"},
-                                   {"Label4", "prerelease", "probna verzija"},
-                                   {"Label3", "© Mirefold Software. All rights reserved.",
-                                    "© Mirefold Software. Sva prava zadržana."},
-                                   {"Button1", "&OK", "&U redu"}});
-    lang::RegisterTexts(kForm, {{TfrmAbout::IDS_0, "Can't get file version information for ",
-                                 "Nije moguće pročitati podatke o verziji datoteke "},
-                                {TfrmAbout::IDS_2, "(build %d)", "(izdanje %d)"}});
-    return true;
-  }();
-  (void)registered;
-}
 
 TfrmAbout::TfrmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {

@@ -3,20 +3,17 @@
 // anywhere on it closes it, the maker's notice opens the product's web page.
 #include <QDialog>
 
+#include "services/about_texts.h"
 #include "services/version.h"
 
 class QLabel;
 class TmbTBXButton;
 class TmbTBXPanel;
 
-// The about box's texts, registered with the language layer (used also without a box open).
-void RegisterAboutTexts();
-
 class TfrmAbout : public QDialog {
   Q_OBJECT
  public:
-  static constexpr const char* kForm = "frmAbout";
-  enum { IDS_0 = 0, IDS_2 = 2 };
+  static constexpr const char* kForm = abouttext::kForm;
 
   explicit TfrmAbout(QWidget* parent = nullptr);
   ~TfrmAbout() override;

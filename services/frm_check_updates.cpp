@@ -338,9 +338,10 @@ void TfrmCheckUpdates::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent) {
+std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByteArray& page, QWidget* parent) {
   RegisterTexts();
-  TfrmShowInfoUpdate dlg(parent);
+  auto window = std::make_unique<TfrmShowInfoUpdate>(parent);
+  QDialog& dlg = *window;
   dlg.setObjectName(kInfoForm);
   auto* WebBrowser = new TPageBrowser(&dlg);
   WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
@@ -368,7 +369,12 @@ bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* par
   dlg.resize(530, 453);
   dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kInfoHelpContext);
   ApplyFormTexts(&dlg);
-  return RunModal(dlg) == QDialog::Accepted;
+  return window;
+}
+
+bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent) {
+  const std::unique_ptr<QDialog> dlg = MakeUpdateInfoWindow(address, page, parent);
+  return RunModal(*dlg) == QDialog::Accepted;
 }
 
 int ShowCheckUpdates(bool automatic, TKeyValues& settings, QWidget* parent) {

@@ -84,6 +84,9 @@ class TfrmCheckUpdates : public QDialog {
 // nested too deep for the layout is shown as its plain text): true for Download. F1 opens its
 // help.
 bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent = nullptr);
+// The "What's new" window ShowUpdateInfo runs, made and not yet shown.
+std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByteArray& page,
+                                              QWidget* parent = nullptr);
 
 // Runs the window modally; returns its result.
 int ShowCheckUpdates(bool automatic, TKeyValues& settings, QWidget* parent = nullptr);

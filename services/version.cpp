@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "services/frm_about.h"
-#include "services/version_info.h"
 #include "platform/lang/lang.h"
+#include "services/about_texts.h"
+#include "services/version_info.h"
 
 TFileVersion ProgramVersion() {
   TFileVersion v;
@@ -26,7 +26,7 @@ TFileVersion GetFileVersion(const QString& fileName) {
     return ProgramVersion();
   RegisterAboutTexts();
   throw std::runtime_error(
-      (lang::Text(QString::fromLatin1(TfrmAbout::kForm), TfrmAbout::IDS_0) + fileName)
+      (lang::Text(QString::fromLatin1(abouttext::kForm), abouttext::IDS_0) + fileName)
           .toStdString());
 }
 
@@ -38,12 +38,12 @@ QString GetVersionString() { return VersionString(ProgramVersion()); }
 
 QString AboutVersionLine(const TFileVersion& v) {
   RegisterAboutTexts();
-  const QString form = QString::fromLatin1(TfrmAbout::kForm);
+  const QString form = QString::fromLatin1(abouttext::kForm);
   QString line = lang::Caption(form, QStringLiteral("Label2")) +
                  QStringLiteral(" %1.%2").arg(v.Major).arg(v.Minor);
   if (v.Release != 0) line += QStringLiteral(".%1").arg(v.Release);
   if (v.Build != 0)
     line += QLatin1Char(' ') +
-            lang::Text(form, TfrmAbout::IDS_2).replace(QLatin1String("%d"), QString::number(v.Build));
+            lang::Text(form, abouttext::IDS_2).replace(QLatin1String("%d"), QString::number(v.Build));
   return line;
 }

@@ -36,7 +36,7 @@
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/layout_files.h"
 #include "printing/ui/layout_properties_box.h"
-#include "printing/ui/print_command.h"
+#include "printing/ui/print_jobs.h"
 #include "printing/ui/print_sheet_box.h"
 #include "services/frm_tutorial_balloon.h"
 #include "core/settings/setting_names.h"

@@ -14,7 +14,6 @@
 #include "printing/layout_exchange.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
-#include "printing/ui/print_command.h"
 
 namespace printdlg {
 

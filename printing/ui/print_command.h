@@ -8,10 +8,7 @@
 #include "core/document/placed_size.h"
 
 class QWidget;
-class TCDLabel;
 class TDocContext;
-class TPreview;
-class TPrintLayout;
 class TPrintLayoutForm;
 
 // The print command on a design (also "Get From Print Layout" with dimensionsOnly): on Print it
@@ -32,15 +29,3 @@ void PreparePrintForm(TPrintLayoutForm& form, TDocContext& doc, const QString& l
 // Prints the design with the form's selected layout, copies and the printer's paper source.
 // Errors reach the user as a message; false when nothing was printed.
 bool PrintFromForm(TPrintLayoutForm& form, TDocContext& doc);
-
-namespace printdlg {
-
-// One copy of the design on the layout drawn onto a preview; false when it was given up or
-// failed (the failure is shown).
-bool PrintOnPreview(TCDLabel& label, const TPrintLayout& layout, TPreview& preview,
-                    QWidget* parent);
-// The disc label as a 600 dpi picture handed to the drive's launcher; a missing drive or
-// launcher is told.
-void LabelDiscWithLightScribe(TCDLabel& label, QWidget* parent);
-
-}  // namespace printdlg

@@ -21,6 +21,7 @@
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
@@ -147,8 +148,8 @@ TEST(QtTexts, TheFileChoosersDatesFollowTheLanguage) {
     QString shown;
     OpenFileChooser(dir.path(), [&](QFileDialog& d) {
       // The list in its details view, as the user switches to it.
-      QTest::mouseClick(d.findChild<QToolButton*>("detailModeButton"), Qt::LeftButton);
-      auto* view = d.findChild<QTreeView*>("treeView");
+      QTest::mouseClick(testsupport::FindByName<QToolButton>(d, "detailModeButton"), Qt::LeftButton);
+      auto* view = testsupport::FindByName<QTreeView>(d, "treeView");
       ASSERT_NE(view, nullptr);
       QModelIndex row;
       (void)QTest::qWaitFor([&] {

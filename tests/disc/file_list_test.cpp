@@ -351,11 +351,11 @@ TEST_F(EditorTest, ADraggedNodeIsMovedAndNoEditBoxOpensAfterTheDrop) {
   EXPECT_EQ(TreeShape(), QStringLiteral("A{A1{f},a2},C{b},d"));
   EXPECT_EQ(Tree()->currentItem(), Node(QStringLiteral("C/b")));  // the moved node is the current one
   EXPECT_TRUE(Node(QStringLiteral("C/b"))->isSelected());
-  EXPECT_EQ(Tree()->findChild<QLineEdit*>(QStringLiteral("NodeEditor")), nullptr) << "an edit box opened";
+  EXPECT_EQ(testsupport::TryFindByName<QLineEdit>(Tree(), QStringLiteral("NodeEditor")), nullptr) << "an edit box opened";
   EXPECT_FALSE(f.Editing());
   drag(QStringLiteral("d"), QStringLiteral("A"));
   EXPECT_EQ(TreeShape(), QStringLiteral("A{A1{f},a2,d},C{b}"));
-  EXPECT_EQ(Tree()->findChild<QLineEdit*>(QStringLiteral("NodeEditor")), nullptr) << "an edit box opened";
+  EXPECT_EQ(testsupport::TryFindByName<QLineEdit>(Tree(), QStringLiteral("NodeEditor")), nullptr) << "an edit box opened";
 
   // With no edit running, Escape closes the window, as Cancel does; the design keeps its list.
   QTest::keyClick(Tree(), Qt::Key_Escape);
@@ -489,7 +489,7 @@ TEST_F(EditorTest, TheFontDialogKeepsTheNameOfAFontThatIsNotInstalled) {
   {
     testsupport::ScopedModalAnswer<QFontDialog> answer([&](QFontDialog& dialog) {
       offered = dialog.currentFont().family();
-      QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      QTest::mouseClick(testsupport::FindByClass<QDialogButtonBox>(dialog)->button(QDialogButtonBox::Ok), Qt::LeftButton);
     }, "font dialog");
     QTest::mouseClick(FindByName<QPushButton>(form.get(), "SpeedButton1"), Qt::LeftButton);
   }

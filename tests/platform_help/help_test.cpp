@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "platform/shell/folders.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(HelpWindow, OpensThePageOfTheContextAndStaysInItsFolder) {
   help::ShowHelp(1550);
   ASSERT_NE(help::HelpWindow(), nullptr);
   EXPECT_EQ(help::ShownPage(), "printing.html");
-  auto* browser = help::HelpWindow()->findChild<QTextBrowser*>("Browser");
+  auto* browser = testsupport::FindByName<QTextBrowser>(help::HelpWindow(), "Browser");
   ASSERT_TRUE(browser);
   EXPECT_TRUE(browser->toPlainText().contains("print layout"));
   help::ShowHelp(0);
@@ -128,7 +129,7 @@ class HostileHelp : public ::testing::Test {
     shell::SetProgramFolderForTesting(QString());
   }
   QTextBrowser* Browser() const {
-    return help::HelpWindow() ? help::HelpWindow()->findChild<QTextBrowser*>("Browser") : nullptr;
+    return testsupport::TryFindByName<QTextBrowser>(help::HelpWindow(), QStringLiteral("Browser"));
   }
   // Shows a page as the user sees it: the window up and its page laid out.
   void Show(int context) {

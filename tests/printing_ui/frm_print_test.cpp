@@ -388,7 +388,7 @@ TEST_F(PrintDialog, TheAddressPromptFitsItsTitleAndPrompt) {
     ScopedModalAnswer<QInputDialog> prompt([](QInputDialog& dialog) {
       EXPECT_EQ(dialog.windowTitle(), printdlg::PrintFormText(printdlg::IDS_74));
       EXPECT_GE(dialog.width(), dialogs::TitleBarWidth(dialog.windowTitle())) << dialog.windowTitle().toStdString();
-      auto* label = dialog.findChild<QLabel*>();
+      auto* label = testsupport::FindByClass<QLabel>(dialog);
       ASSERT_NE(label, nullptr);
       EXPECT_EQ(label->text(), printdlg::PrintFormText(printdlg::IDS_75));
       EXPECT_GE(label->width(), label->sizeHint().width());
@@ -627,7 +627,7 @@ TEST(PrintHelp, SizesThatDifferNamesTheThreeChoicesOfTheSizeQuestion) {
   const QString section = html.mid(from, html.indexOf(QStringLiteral("<h2>"), from) - from);
   TfrmCorrectSize question(PrintKindName(1));
   for (const char* name : {"RadioButton1", "RadioButton2", "RadioButton3"}) {
-    const QString choice = question.findChild<QAbstractButton*>(QString::fromLatin1(name))->text().remove(u'&');
+    const QString choice = FindByName<QAbstractButton>(question, QString::fromLatin1(name))->text().remove(u'&');
     EXPECT_TRUE(section.contains(choice)) << choice.toStdString();
   }
   EXPECT_FALSE(section.contains(QStringLiteral("as it is"))) << "no choice of that kind is offered";
@@ -663,7 +663,7 @@ TEST_F(PrintDialog, SizeAnswersPrintAnywayResizeTheDesignOrResizeTheLayout) {
   WriteLayout(dir_.path(), "Big fronts", {{1, 0.5, 0.5, 5, 5}, {1, 0.5, 6, 5, 5}}, 0);
   const auto chooseRadio = [](const char* name) {
     return [name](TfrmCorrectSize& f) {
-      f.findChild<QRadioButton*>(QString::fromLatin1(name))->setChecked(true);
+      FindByName<QRadioButton>(f, QString::fromLatin1(name))->setChecked(true);
       return int(QDialog::Accepted);
     };
   };
@@ -927,15 +927,15 @@ TEST_F(PrintDialog, GridToolReplacesTheLabelsAfterTheWarning) {
   }
   ScopedMessageAnswers answers({dialogs::mrYes});
   testsupport::ScopedModalAnswer<TfrmGridLayout> grid([](TfrmGridLayout& g) {
-    g.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(5);  // Disk
-    g.findChild<QSpinBox*>("SpinRows")->setValue(2);
-    g.findChild<QSpinBox*>("SpinColumns")->setValue(2);
-    g.findChild<QLineEdit*>("EdgeLeft")->setText(printdlg::FormatNumber(0.5));
-    g.findChild<QLineEdit*>("EdgeTop")->setText(printdlg::FormatNumber(0.25));
-    g.findChild<QLineEdit*>("LabWidth")->setText(printdlg::FormatNumber(4.6));
-    g.findChild<QLineEdit*>("DistHor")->setText(printdlg::FormatNumber(0.1));
-    g.findChild<QLineEdit*>("DistVer")->setText(printdlg::FormatNumber(0.2));
-    EXPECT_FALSE(g.findChild<QLineEdit*>("LabHeight")->isVisibleTo(&g));
+    FindByName<QComboBox>(g, "ComboBox1")->setCurrentIndex(5);  // Disk
+    FindByName<QSpinBox>(g, "SpinRows")->setValue(2);
+    FindByName<QSpinBox>(g, "SpinColumns")->setValue(2);
+    FindByName<QLineEdit>(g, "EdgeLeft")->setText(printdlg::FormatNumber(0.5));
+    FindByName<QLineEdit>(g, "EdgeTop")->setText(printdlg::FormatNumber(0.25));
+    FindByName<QLineEdit>(g, "LabWidth")->setText(printdlg::FormatNumber(4.6));
+    FindByName<QLineEdit>(g, "DistHor")->setText(printdlg::FormatNumber(0.1));
+    FindByName<QLineEdit>(g, "DistVer")->setText(printdlg::FormatNumber(0.2));
+    EXPECT_FALSE(FindByName<QLineEdit>(g, "LabHeight")->isVisibleTo(&g));
     return int(QDialog::Accepted);
   });
   form->Labels().AGridLayoutExecute();
@@ -959,11 +959,11 @@ TEST(GridTool, FieldsOfTheGroupsLineUp) {
     form.show();
     QCoreApplication::processEvents();
     for (const auto& column : {std::array{"EdgeLeft", "LabWidth", "DistHor"}, std::array{"EdgeTop", "LabHeight", "DistVer"}}) {
-      const auto* first = form.findChild<QLineEdit*>(column[0]);
+      const auto* first = FindByName<QLineEdit>(form, column[0]);
       ASSERT_NE(first, nullptr);
       const QRect want(first->mapTo(&form, QPoint(0, 0)), first->size());
       for (const char* name : column) {
-        const auto* edit = form.findChild<QLineEdit*>(name);
+        const auto* edit = FindByName<QLineEdit>(form, name);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->mapTo(&form, QPoint(0, 0)).x(), want.x()) << "language " << l << ": " << name;
         EXPECT_EQ(edit->width(), want.width()) << "language " << l << ": " << name;
@@ -980,19 +980,19 @@ TEST(GridTool, ReopensWithItsInputAndTheSizeQuestionAnswersMinusOneOnCancel) {
   TfrmGridLayout form(*layout, &label);
   form.ComboBox1Change();
   form.LoadFromLayout();
-  EXPECT_EQ(form.findChild<QComboBox*>("ComboBox1")->currentIndex(), 6) << "Business Card";
-  EXPECT_EQ(form.findChild<QSpinBox*>("SpinRows")->value(), 3);
-  EXPECT_EQ(form.findChild<QLineEdit*>("LabWidth")->text(), printdlg::FormatNumber(4.75));
+  EXPECT_EQ(FindByName<QComboBox>(form, "ComboBox1")->currentIndex(), 6) << "Business Card";
+  EXPECT_EQ(FindByName<QSpinBox>(form, "SpinRows")->value(), 3);
+  EXPECT_EQ(FindByName<QLineEdit>(form, "LabWidth")->text(), printdlg::FormatNumber(4.75));
   // Without grid data the design's front size shows.
   auto fresh = TPrintLayout::CreateNew(QStringLiteral("f"), 1, 2, Kinds());
   TfrmGridLayout second(*fresh, &label);
   second.ComboBox1Change();
   second.LoadFromLayout();
-  EXPECT_EQ(second.findChild<QLineEdit*>("LabWidth")->text(), printdlg::FormatNumber(4.75 * 25.4));
+  EXPECT_EQ(FindByName<QLineEdit>(second, "LabWidth")->text(), printdlg::FormatNumber(4.75 * 25.4));
 
   TfrmCorrectSize size(QStringLiteral("Front"));
-  EXPECT_TRUE(size.findChild<QLabel*>("Label1")->text().contains("(Front)"));
-  size.findChild<QRadioButton*>("RadioButton3")->setChecked(true);
+  EXPECT_TRUE(FindByName<QLabel>(size, "Label1")->text().contains("(Front)"));
+  FindByName<QRadioButton>(size, "RadioButton3")->setChecked(true);
   EXPECT_EQ(size.Answer(QDialog::Rejected), -1);
   EXPECT_EQ(size.Answer(QDialog::Accepted), 2);
 }
@@ -1289,7 +1289,7 @@ TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithT
     // Right of the layouts list, its tail 80 pixels below the list's top.
     auto* list = FindByName<QWidget>(*form, "LayoutsLB");
     EXPECT_EQ(balloon->pos(), list->mapToGlobal(QPoint(list->width(), 80 - TfrmTutorialBalloon::kTailIndent)));
-    EXPECT_TRUE(balloon->findChild<QLabel*>("HTMLabel1")->text().contains("Try to find your brand"));
+    EXPECT_TRUE(FindByName<QLabel>(balloon, "HTMLabel1")->text().contains("Try to find your brand"));
     form->CancelBClick();
     EXPECT_EQ(form->result(), int(QDialog::Rejected));
     EXPECT_EQ(TutorialBalloon(), nullptr);

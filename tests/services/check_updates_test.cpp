@@ -87,8 +87,8 @@ TEST_F(CheckUpdatesWindow, ManualUpToDateStaysOpenWithClose) {
   testsupport::ScopedMessageAnswers none({});
   auto w = Check(false);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->findChild<QLabel*>("Label2")->text(), "You have the latest version");
-  EXPECT_EQ(w->findChild<QPushButton*>("CloseBtn")->text(), "&Close");
+  EXPECT_EQ(testsupport::FindByName<QLabel>(w, "Label2")->text(), "You have the latest version");
+  EXPECT_EQ(testsupport::FindByName<QPushButton>(w, "CloseBtn")->text(), "&Close");
   EXPECT_GT(center->Values().GetDouble("LastAutoCheck"), 0);
   // The running version is in the address asked for.
   ASSERT_FALSE(server->Requests().isEmpty());
@@ -116,8 +116,8 @@ TEST_F(CheckUpdatesWindow, TheStatusLineTellsTheOutcome) {
     testsupport::ScopedMessageAnswers answers(c.answers);
     testsupport::ScopedModalAnswers<QDialog> noWhatsNew({}, "What's new");
     auto w = Check(false, c.server);
-    EXPECT_EQ(w->findChild<QLabel*>("Label2")->text(), c.status);
-    EXPECT_EQ(w->findChild<QPushButton*>("CloseBtn")->text(), c.button);
+    EXPECT_EQ(testsupport::FindByName<QLabel>(w, "Label2")->text(), c.status);
+    EXPECT_EQ(testsupport::FindByName<QPushButton>(w, "CloseBtn")->text(), c.button);
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(CheckUpdatesWindow, TheSettingsProxyIsUsed) {
   auto w = Check(false, "http://updates.quillora.invalid");
   ASSERT_EQ(proxied.size(), 1);
   EXPECT_TRUE(proxied[0].startsWith("http://updates.quillora.invalid/updates/vtnxfree.html"));
-  EXPECT_EQ(w->findChild<QLabel*>("Label2")->text(), "You have the latest version");
+  EXPECT_EQ(testsupport::FindByName<QLabel>(w, "Label2")->text(), "You have the latest version");
 }
 
 // What the server sends is shown as typed, never taken for markup.
@@ -206,7 +206,7 @@ TEST_F(CheckUpdatesWindow, TheServersVersionIsShownAsTyped) {
   pageVersion = "9.<b>x</b>";
   testsupport::ScopedMessageAnswers answers({dialogs::mrNo});
   auto w = Check(false);
-  auto* label = w->findChild<QLabel*>("Label2");
+  auto* label = testsupport::FindByName<QLabel>(w, "Label2");
   const QString shown = "New version: 9.<b>x</b>";
   EXPECT_EQ(label->text(), shown);
   // Laid out as the characters themselves, not as a bold "x".
@@ -241,12 +241,12 @@ TEST(WhatsNew, AHostilePageIsShownSafely) {
     QVariant image;
     {
       testsupport::ScopedModalAnswer<QDialog> answer([&](QDialog& w) {
-        auto* browser = w.findChild<QTextBrowser*>("WebBrowser");
+        auto* browser = testsupport::FindByName<QTextBrowser>(w, "WebBrowser");
         ASSERT_NE(browser, nullptr);
         text = browser->toPlainText();
         image = browser->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
         QTest::keyClick(browser, Qt::Key_F1);
-        QTest::mouseClick(w.findChild<QPushButton*>("btn_Cancel"), Qt::LeftButton);
+        QTest::mouseClick(testsupport::FindByName<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
       }, "What's new window");
       EXPECT_FALSE(ShowUpdateInfo("http://updates.example/", c.page));
     }
@@ -265,14 +265,14 @@ TEST(CheckUpdatesLayout, TheWindowHasNoEmptyAreaBelowItsTexts) {
   TRegistryCenter center(dir.filePath("registry.json"));
   settings::SetupProgramSettings(center);
   TfrmCheckUpdates w(center.Values(), TfrmCheckUpdates::TStart::ByUser);
-  if (auto* timer = w.findChild<QTimer*>("Timer1")) timer->stop();  // no check
+  if (auto* timer = testsupport::TryFindByName<QTimer>(w, QStringLiteral("Timer1"))) timer->stop();  // no check
   w.setAttribute(Qt::WA_DontShowOnScreen);
   w.show();
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   EXPECT_LE(w.height(), w.sizeHint().height());
   const int before = w.height();
-  w.findChild<QWidget*>("mbTBXProgressBar1")->show();
-  w.findChild<QWidget*>("Label3")->show();
+  testsupport::FindByName<QWidget>(w, "mbTBXProgressBar1")->show();
+  testsupport::FindByName<QWidget>(w, "Label3")->show();
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   EXPECT_GT(w.height(), before);
 }

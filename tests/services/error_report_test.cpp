@@ -37,11 +37,11 @@ using ErrorWindowAnswer = testsupport::ScopedModalAnswer<TfrmErrorWindow>;
 using ErrorWindowAnswers = testsupport::ScopedModalAnswers<TfrmErrorWindow>;
 
 void Click(TfrmErrorWindow& w, const char* button) {
-  QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton);
+  QTest::mouseClick(testsupport::FindByName<QPushButton>(w, button), Qt::LeftButton);
 }
 // Clicks a check box on its box.
 void Tick(TfrmErrorWindow& w, const char* name) {
-  auto* box = w.findChild<QCheckBox*>(name);
+  auto* box = testsupport::FindByName<QCheckBox>(w, name);
   QStyleOptionButton option;
   option.initFrom(box);
   QTest::mouseClick(box, Qt::LeftButton, {},
@@ -69,9 +69,9 @@ TEST(ErrorWindow, SendNeedsAnAddressOrAnonymity) {
   TExceptionRecord record;
   record.Message = "Access violation";
   TfrmErrorWindow w(record);
-  auto* send = w.findChild<QPushButton*>("Button2");
-  auto* email = w.findChild<QLineEdit*>("Edit1");
-  auto* anonymous = w.findChild<QCheckBox*>("CheckBox1");
+  auto* send = testsupport::FindByName<QPushButton>(w, "Button2");
+  auto* email = testsupport::FindByName<QLineEdit>(w, "Edit1");
+  auto* anonymous = testsupport::FindByName<QCheckBox>(w, "CheckBox1");
   ASSERT_TRUE(send && email && anonymous);
   EXPECT_FALSE(send->isEnabled());
   email->setText("user@example");
@@ -82,14 +82,14 @@ TEST(ErrorWindow, SendNeedsAnAddressOrAnonymity) {
   anonymous->setChecked(true);
   EXPECT_TRUE(send->isEnabled());
   EXPECT_FALSE(email->isEnabled());
-  w.findChild<QPlainTextEdit*>("Memo1")->setPlainText("Printed a booklet");
+  testsupport::FindByName<QPlainTextEdit>(w, "Memo1")->setPlainText("Printed a booklet");
   w.StoreInto(record);
   EXPECT_EQ(record.ReproduceText, "Printed a booklet");
   EXPECT_EQ(StepsToReproduceField().second, "\rPrinted a booklet");
   // The next window of the run starts with the empty address and the notes.
   TfrmErrorWindow next(record);
-  EXPECT_EQ(next.findChild<QLineEdit*>("Edit1")->text(), "");
-  EXPECT_EQ(next.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), "Printed a booklet");
+  EXPECT_EQ(testsupport::FindByName<QLineEdit>(next, "Edit1")->text(), "");
+  EXPECT_EQ(testsupport::FindByName<QPlainTextEdit>(next, "Memo1")->toPlainText(), "Printed a booklet");
 }
 
 TEST(ErrorWindow, DetailsKeepTheCentre) {
@@ -119,7 +119,7 @@ TEST(ErrorWindow, TheAddressCaptionStaysOnOneLine) {
     w.setAttribute(Qt::WA_DontShowOnScreen);
     w.show();
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    auto* caption = w.findChild<QLabel*>("Label7");
+    auto* caption = testsupport::FindByName<QLabel>(w, "Label7");
     ASSERT_NE(caption, nullptr);
     EXPECT_LT(caption->height(), 2 * caption->fontMetrics().lineSpacing()) << language;
     EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << language;
@@ -179,8 +179,8 @@ TEST(ErrorReports, AnExceptionInAnEventHandlerIsReportedAndSent) {
   QString shown;
   {
     ErrorWindowAnswer answer([&](TfrmErrorWindow& w) {
-      shown = w.findChild<QLabel*>("Label2")->text();
-      QTest::keyClicks(w.findChild<QPlainTextEdit*>("Memo1"), "notes & more=1");
+      shown = testsupport::FindByName<QLabel>(w, "Label2")->text();
+      QTest::keyClicks(testsupport::FindByName<QPlainTextEdit>(w, "Memo1"), "notes & more=1");
       SendAnonymously(w);
     }, "error window");
     Faulty faulty;
@@ -233,7 +233,7 @@ TEST(ErrorReports, AFatalSignalLeavesAReportTheNextStartOffers) {
   QStringList offered;
   {
     const auto offer = [&](TfrmErrorWindow& w) {
-      offered << w.findChild<QPlainTextEdit*>("Memo2")->toPlainText();
+      offered << testsupport::FindByName<QPlainTextEdit>(w, "Memo2")->toPlainText();
       DontSend(w);
       return -1;
     };
@@ -424,7 +424,7 @@ TEST(ErrorReports, TheWindowIsCentredOnTheMainWindow) {
       centre = w.frameGeometry().center();
       title = w.windowTitle();
       over = w.parentWidget();
-      QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+      QTest::mouseClick(testsupport::FindByName<QPushButton>(w, "Button1"), Qt::LeftButton);
     }, "error window");
     EXPECT_FALSE(ReportException("The picture is damaged"));
   }

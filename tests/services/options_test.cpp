@@ -189,7 +189,7 @@ TEST_F(Options, TheFontDialogKeepsTheDefaultFontsName) {
   {
     testsupport::ScopedModalAnswer<QFontDialog> answer([&](QFontDialog& f) {
       offered = f.currentFont();
-      QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      QTest::mouseClick(testsupport::FindByClass<QDialogButtonBox>(f)->button(QDialogButtonBox::Ok), Qt::LeftButton);
     }, "font dialog");
     QTest::mouseClick(FindByName<QPushButton>(w, "SpeedButton2"), Qt::LeftButton);
   }

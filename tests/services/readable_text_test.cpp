@@ -24,6 +24,7 @@
 #include "services/frm_about.h"
 #include "services/frm_error_window.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_P(ReadableText, TheAboutBoxsVersionLineReads) {
   bool shown = false;
   {
     testsupport::ScopedModalAnswer<TfrmAbout> answer([&](TfrmAbout& box) {
-      auto* line = box.findChild<QLabel*>("Label2");
+      auto* line = testsupport::FindByName<QLabel>(box, "Label2");
       shown = line && line->isVisible() && !line->text().isEmpty();
       if (shown) version = Reading(box.grab().toImage(), InWindow(line));
       box.reject();
@@ -126,14 +127,14 @@ TEST_P(ReadableText, TheErrorWindowsCopyLinkReads) {
   bool shown = false;
   {
     testsupport::ScopedModalAnswer<TfrmErrorWindow> answer([&](TfrmErrorWindow& w) {
-      QTest::mouseClick(w.findChild<QPushButton*>("Button3"), Qt::LeftButton);  // the details
+      QTest::mouseClick(testsupport::FindByName<QPushButton>(w, "Button3"), Qt::LeftButton);  // the details
       QApplication::processEvents();
-      auto* copy = w.findChild<QLabel*>("Label9");
+      auto* copy = testsupport::FindByName<QLabel>(w, "Label9");
       shown = copy && copy->isVisible();
       // The details' panel as it paints itself and the link on it (a small screen may cut the
       // window's lower edge off).
       if (shown) link = Reading(copy->parentWidget()->grab().toImage(), copy->geometry());
-      QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton);  // Don't Send
+      QTest::mouseClick(testsupport::FindByName<QPushButton>(w, "Button1"), Qt::LeftButton);  // Don't Send
     }, "error window");
     Faulty faulty;
     QEvent event(QEvent::User);
@@ -152,7 +153,7 @@ TEST_P(ReadableText, TheHelpPagesHeadingsRead) {
     help::ShowHelp(0);  // the contents: a heading of each level
     if (switched) ApplyTheme(GetParam());
     ASSERT_NE(help::HelpWindow(), nullptr);
-    auto* browser = help::HelpWindow()->findChild<QTextBrowser*>("Browser");
+    auto* browser = testsupport::FindByName<QTextBrowser>(help::HelpWindow(), "Browser");
     ASSERT_NE(browser, nullptr);
     QApplication::processEvents();
     const QImage page = browser->viewport()->grab().toImage();

@@ -16,6 +16,7 @@
 #include "services/frm_language.h"
 #include "services/tip_of_the_day.h"
 #include "services/version.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ TEST(AboutBox, ShowsTheVersionAndClosesOnAClick) {
   TfrmAbout box;
   EXPECT_EQ(frmAbout, &box);
   box.show();
-  auto* version = box.findChild<QLabel*>("Label2");
-  auto* prerelease = box.findChild<QLabel*>("Label4");
+  auto* version = testsupport::FindByName<QLabel>(box, "Label2");
+  auto* prerelease = testsupport::FindByName<QLabel>(box, "Label4");
   ASSERT_TRUE(version && prerelease);
   EXPECT_TRUE(version->isVisible());
   EXPECT_EQ(version->text(), AboutVersionLine(ProgramVersion()));
@@ -82,7 +83,7 @@ TEST(AboutBox, ShowsTheVersionAndClosesOnAClick) {
   EXPECT_TRUE(prerelease->isVisible());
   box.HideVersion();
   EXPECT_FALSE(version->isVisible());
-  QTest::mouseClick(box.findChild<QLabel*>("Label1"), Qt::LeftButton);
+  QTest::mouseClick(testsupport::FindByName<QLabel>(box, "Label1"), Qt::LeftButton);
   EXPECT_FALSE(box.isVisible());
   EXPECT_EQ(box.result(), QDialog::Rejected);
 }
@@ -96,12 +97,12 @@ TEST(TipOfTheDay, NextAndPreviousGoRound) {
   TTipOfTheDay dlg;
   dlg.SetTips({"first", "second", "third"});
   dlg.ShowTip(2);
-  auto* tip = dlg.findChild<QLabel*>("Label2");
+  auto* tip = testsupport::FindByName<QLabel>(dlg, "Label2");
   ASSERT_TRUE(tip);
   EXPECT_EQ(tip->text(), "third");
-  QTest::mouseClick(dlg.findChild<QPushButton*>("btnNext"), Qt::LeftButton);
+  QTest::mouseClick(testsupport::FindByName<QPushButton>(dlg, "btnNext"), Qt::LeftButton);
   EXPECT_EQ(tip->text(), "first");
-  QTest::mouseClick(dlg.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+  QTest::mouseClick(testsupport::FindByName<QPushButton>(dlg, "Button1"), Qt::LeftButton);
   EXPECT_EQ(tip->text(), "third");
   // An index from a longer file of another language starts at the first tip.
   dlg.ShowTip(7);
@@ -123,7 +124,7 @@ TEST(TipOfTheDay, TipsComeFromTheFileOfTheLanguage) {
     TTipOfTheDay dlg;
     ASSERT_TRUE(dlg.LoadTips());
     dlg.ShowTip(0);
-    EXPECT_EQ(dlg.findChild<QLabel*>("Label2")->text(), "Jedan");
+    EXPECT_EQ(testsupport::FindByName<QLabel>(dlg, "Label2")->text(), "Jedan");
   }
   // No file: nothing is shown and the caller's values stay.
   QFile::remove(dir.filePath("tips.txt"));
@@ -148,7 +149,7 @@ TEST(TipOfTheDay, ALanguageFileNamesOnlyAFileOfTheProgramFolder) {
     TTipOfTheDay dlg;
     ASSERT_TRUE(dlg.LoadTips());
     dlg.ShowTip(0);
-    EXPECT_EQ(dlg.findChild<QLabel*>("Label2")->text(), "Inside");
+    EXPECT_EQ(testsupport::FindByName<QLabel>(dlg, "Label2")->text(), "Inside");
   }
   shell::SetProgramFolderForTesting(QString());
 }
@@ -187,7 +188,7 @@ TEST(LanguageChoice, EachLanguageIsListedByItsOwnName) {
     Language in(language);
     TfrmLanguage dlg;
     dlg.SetLanguages(AvailableLanguages(dir.path()), "English");
-    auto* list = dlg.findChild<QComboBox*>("ComboBox1");
+    auto* list = testsupport::FindByName<QComboBox>(dlg, "ComboBox1");
     ASSERT_NE(list, nullptr);
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);

@@ -15,6 +15,7 @@
 #include "controls/theme.h"
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ class Tutorial : public ::testing::Test {
     return GettingStartedTips(controls[0], controls[1], controls[2], controls[3], controls[4]);
   }
   QString TipText() const {
-    return TutorialBalloon()->findChild<QLabel*>("HTMLabel1")->text();
+    return testsupport::FindByName<QLabel>(TutorialBalloon(), "HTMLabel1")->text();
   }
   static QPoint Global(QWidget* w) { return w->mapToGlobal(QPoint(0, 0)); }
-  void Next() { QTest::mouseClick(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton); }
+  void Next() { QTest::mouseClick(testsupport::FindByName<QPushButton>(TutorialBalloon(), "SpeedButton1"), Qt::LeftButton); }
 
   QTemporaryDir dir;
   std::unique_ptr<TRegistryCenter> center;
@@ -57,12 +58,12 @@ TEST_F(Tutorial, FiveTipsThenCloseAndTheSettingStays) {
   EXPECT_TRUE(TutorialBalloon()->isWindow());
   EXPECT_EQ(TutorialBalloon()->parentWidget(), &window);
   EXPECT_TRUE(TipText().contains("Print Layout"));
-  EXPECT_FALSE(TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->isChecked());
+  EXPECT_FALSE(testsupport::FindByName<QCheckBox>(TutorialBalloon(), "CheckBox1")->isChecked());
   // Side 0: the balloon ends at the anchor, its tail at the top.
   EXPECT_EQ(TutorialBalloon()->geometry().right() + 1, Global(controls[0]).x());
   for (int i = 1; i < 5; ++i) Next();
   EXPECT_EQ(TutorialBalloon()->Current(), 4);
-  EXPECT_EQ(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1")->text(), "Close");
+  EXPECT_EQ(testsupport::FindByName<QPushButton>(TutorialBalloon(), "SpeedButton1")->text(), "Close");
   // Side 3: below the control, at its left edge.
   EXPECT_EQ(TutorialBalloon()->pos(), Global(controls[4]) + QPoint(0, controls[4]->height()));
   Next();
@@ -72,13 +73,13 @@ TEST_F(Tutorial, FiveTipsThenCloseAndTheSettingStays) {
 
 TEST_F(Tutorial, DontShowAgainWritesTheSettingAndAResetTurnsItOn) {
   ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
-  TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
-  QTest::mouseClick(TutorialBalloon()->findChild<QPushButton*>("SpeedButton2"), Qt::LeftButton);
+  testsupport::FindByName<QCheckBox>(TutorialBalloon(), "CheckBox1")->setChecked(true);
+  QTest::mouseClick(testsupport::FindByName<QPushButton>(TutorialBalloon(), "SpeedButton2"), Qt::LeftButton);
   EXPECT_EQ(TutorialBalloon(), nullptr);
   EXPECT_FALSE(center->Values().GetFlag("TutStart"));
   // Shown again (by the command): the box starts ticked.
   ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
-  EXPECT_TRUE(TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->isChecked());
+  EXPECT_TRUE(testsupport::FindByName<QCheckBox>(TutorialBalloon(), "CheckBox1")->isChecked());
   CloseTutorial();
   ResetAllTutorials(center->Values());
   EXPECT_TRUE(center->Values().GetFlag("TutStart"));
@@ -87,7 +88,7 @@ TEST_F(Tutorial, DontShowAgainWritesTheSettingAndAResetTurnsItOn) {
 
 TEST_F(Tutorial, ASecondTutorialClosesTheFirstWritingItsSetting) {
   ShowTutorial(Tips(), "Getting Started", "TutStart", center->Values());
-  TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+  testsupport::FindByName<QCheckBox>(TutorialBalloon(), "CheckBox1")->setChecked(true);
   TfrmTutorialBalloon* first = TutorialBalloon();
   ShowTutorial(PrintLayoutsTips(controls[0], controls[1], controls[2], controls[3], controls[4]),
                "Print Layouts", "TutPrint", center->Values());
@@ -154,7 +155,7 @@ TEST_F(Tutorial, TheBalloonFollowsTheTheme) {
   ASSERT_NE(TutorialBalloon(), nullptr);
   ApplyTheme("Vista");
   const QPalette app = QApplication::palette();
-  auto* text = TutorialBalloon()->findChild<QLabel*>("HTMLabel1");
+  auto* text = testsupport::FindByName<QLabel>(TutorialBalloon(), "HTMLabel1");
   EXPECT_EQ(TutorialBalloon()->palette().color(QPalette::Window), app.color(QPalette::ToolTipBase));
   EXPECT_EQ(text->palette().color(QPalette::WindowText), app.color(QPalette::ToolTipText));
   EXPECT_NE(text->palette().color(QPalette::WindowText), TutorialBalloon()->palette().color(QPalette::Window));
@@ -164,16 +165,16 @@ TEST_F(Tutorial, TheBalloonFollowsTheTheme) {
 TEST_F(Tutorial, TheBalloonFollowsALanguageSwitch) {
   ShowTutorial(Tips(), TfrmTutorialBalloon::kGettingStartedTitle, "TutStart", center->Values());
   ASSERT_NE(TutorialBalloon(), nullptr);
-  auto* title = TutorialBalloon()->findChild<QLabel*>("Title");
+  auto* title = testsupport::FindByName<QLabel>(TutorialBalloon(), "Title");
   EXPECT_EQ(title->text().trimmed(), "Getting Started");
   SwitchLanguage(lang::kSerbian);
   EXPECT_EQ(title->text().trimmed(), "Prvi koraci");
   EXPECT_TRUE(TipText().contains("raspored štampe"));
-  EXPECT_EQ(TutorialBalloon()->findChild<QCheckBox*>("CheckBox1")->text(), "Ne prikazuj ponovo");
+  EXPECT_EQ(testsupport::FindByName<QCheckBox>(TutorialBalloon(), "CheckBox1")->text(), "Ne prikazuj ponovo");
   for (int i = 1; i < 5; ++i) Next();
-  EXPECT_EQ(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1")->text(), "Zatvori");
+  EXPECT_EQ(testsupport::FindByName<QPushButton>(TutorialBalloon(), "SpeedButton1")->text(), "Zatvori");
   SwitchLanguage(lang::kEnglish);
-  EXPECT_EQ(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1")->text(), "Close");
+  EXPECT_EQ(testsupport::FindByName<QPushButton>(TutorialBalloon(), "SpeedButton1")->text(), "Close");
   EXPECT_EQ(title->text().trimmed(), "Getting Started");
 }
 

@@ -14,6 +14,7 @@
 #include "core/document/cd_side.h"
 #include "core/objects/circled_text.h"
 #include "platform/canvas/canvas.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
@@ -241,7 +242,7 @@ TEST_F(CanvasWindowFixture, AFarObjectKeepsThePictureSmallAndIsReached) {
   EXPECT_EQ(PixelAt(canvas->grab(QRect(o.X + 5, o.Y + 5, 1, 1)).toImage(), 0, 0), 0xFFFFFFu);
 
   // Scrolled to the objects.
-  auto* scroll = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+  auto* scroll = testsupport::FindByName<QScrollArea>(doc, QStringLiteral("ScrollBox1"));
   scroll->horizontalScrollBar()->setValue(20 + 11000 - 100);
   scroll->verticalScrollBar()->setValue(20 + 11000 - 100);
   const QImage shot = canvas->grab(QRect(20 + 11000, 20 + 11000, 100, 60)).toImage();
@@ -292,7 +293,7 @@ TEST_F(CanvasWindowFixture, AZoom400ViewIsHeldAsAWindowOfTheWholeCanvas) {
   const QSize size = canvas->CanvasSize();
   ASSERT_GT(qint64{size.width()} * size.height(), 4'000'000);
   const QImage whole = DrawWindow(doc->Label(), {}, size);
-  auto* scroll = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+  auto* scroll = testsupport::FindByName<QScrollArea>(doc, QStringLiteral("ScrollBox1"));
   for (const bool farCorner : {false, true}) {
     SCOPED_TRACE(farCorner ? "scrolled to the far corner" : "at the start");
     if (farCorner) {
@@ -325,7 +326,7 @@ TEST_F(CanvasWindowFixture, DragStepsInAWindowDrawWhatAWholeRedrawDraws) {
     TCDShape* s = FillPart(doc->Label().GetSide(siFront));
     doc->ApplyZoom(zoom);
     const TRect r = s->GetCanvasRect();
-    auto* scroll = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+    auto* scroll = testsupport::FindByName<QScrollArea>(doc, QStringLiteral("ScrollBox1"));
     scroll->horizontalScrollBar()->setValue(r.Left - 150);
     scroll->verticalScrollBar()->setValue(r.Top - 100);
     doc->Canvas()->repaint();

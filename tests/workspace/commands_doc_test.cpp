@@ -32,10 +32,15 @@
 #include "tests/support/drive_answers.h"
 #include "tests/support/test_support.h"
 #include "tests/workspace/doc_support.h"
+#include "tests/workspace/main_test_support.h"
+#include "tests/workspace/sane_support.h"
 #include "workspace/document/canvas_controller.h"
 #include "workspace/document/design_canvas.h"
-#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/doc_commands.h"
+#include "workspace/editors/frm_edit_shape.h"
+#include "workspace/editors/frm_text_edit.h"
+#include "workspace/pictures/frm_choose_scanner.h"
+#include "workspace/pictures/frm_pic_prop.h"
 
 using namespace doctest;
 using testsupport::DriveAnswer;
@@ -61,18 +66,27 @@ loopback::LoopbackHttpServer::Handler CddbHandler(QByteArray query, QByteArray r
   };
 }
 
-struct CommandsFixture : ::testing::Test, DocWindows {
-  TDocCommandHooks hooks;
-  std::unique_ptr<TScopedDocCommandHooks> installed;
+struct CommandsFixture : ::testing::Test, DocWindows {};
 
-  void SetUp() override { Install(); }
-  void TearDown() override { installed.reset(); }
-  // Installs the hooks as they are now.
-  void Install() {
-    installed.reset();
-    installed = std::make_unique<TScopedDocCommandHooks>(hooks);
-  }
+// The program's main window, made before the document windows as the program makes it: it fills
+// in the editors, the picture dialogs, the scanner and its own commands that the document
+// commands reach (doc_command_hooks.h), for as long as it lives.
+struct ProgramWindow {
+  maintest::Corner corner;
+  std::unique_ptr<TfrmVeltraneMain> program = corner.Window(false);
 };
+
+// Document windows on the fake host, with the program's main window behind them.
+struct ProgramCommandsFixture : ::testing::Test, ProgramWindow, DocWindows {};
+
+// Answers a dialog by a click on its button of that name.
+template <class T>
+std::function<int(T&)> ClickOn(const char* button) {
+  return [button](T& dialog) {
+    QTest::mouseClick(FindByName<QPushButton>(&dialog, button), Qt::LeftButton);
+    return -1;  // the button closed it
+  };
+}
 
 // ---- the table of actions ----------------------------------------------------------------------
 
@@ -141,11 +155,17 @@ TEST_F(CommandsFixture, CommandsWithoutTheirDialogStayDisabled) {
     d->FindAction(QString::fromLatin1(name))->trigger();  // nothing happens, nothing breaks
   }
   EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
-  hooks.EditTextObject = [](TfrmDoc&, TCDText&) { return TEditorResult{}; };
-  Install();
+  {
+    // The main window fills in the editors: the commands come on.
+    ProgramWindow program;
+    d->RefreshCommands();
+    EXPECT_TRUE(d->FindAction(QStringLiteral("AInsertText"))->isEnabled());
+    EXPECT_TRUE(docHost.Enabled(QStringLiteral("AInsertText"))) << "the main window follows";
+  }
+  // They go with the main window that filled them in: no command calls into a window that is gone.
   d->RefreshCommands();
-  EXPECT_TRUE(d->FindAction(QStringLiteral("AInsertText"))->isEnabled());
-  EXPECT_TRUE(docHost.Enabled(QStringLiteral("AInsertText"))) << "the main window follows";
+  for (const char* name : {"AInsertText", "AInsertCircledText", "AInsertShape", "AScan"})
+    EXPECT_FALSE(d->FindAction(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
 // ---- each command's effect and its undo step ---------------------------------------------------
@@ -168,7 +188,6 @@ TEST_P(DocCommandTable, ChangesTheDesignWithOneUndoStep) {
   struct AnyColour : testsupport::ScopedChooser {  // every colour chooser answers one colour
     std::optional<QColor> Color(QWidget*, const QColor&) override { return canvas::ToQColor(0x123456); }
   } colour;
-  Install();
   TfrmDoc* d = NewDoc();
   c.setup(d);
   d->StartUndoHistory();
@@ -333,47 +352,45 @@ TEST(RotationDirection, PicturesFollowTheCaptions) {
 
 // ---- inserting ---------------------------------------------------------------------------------
 
-TEST_F(CommandsFixture, InsertTextCentredOnTheInsertPointAndCircledTextNot) {
-  int edits = 0;
-  int drawnAtEditor = 0;
-  hooks.EditTextObject = [&edits, &drawnAtEditor](TfrmDoc& doc, TCDText&) {
-    ++edits;
-    drawnAtEditor = doc.DrawCount();
-    doc.SetModified(true);  // the editor's OK takes the step
-    return TEditorResult{true, false};
-  };
-  Install();
+TEST_F(ProgramCommandsFixture, InsertTextCentredOnTheInsertPointAndCircledTextNot) {
   TfrmDoc* d = NewDoc();
+  int drawnAtEditor = 0;
+  // The editor's OK takes the step.
+  const auto ok = [&drawnAtEditor, d](TfrmTextEdit& editor) {
+    drawnAtEditor = d->DrawCount();
+    return ClickOn<TfrmTextEdit>("Button1")(editor);
+  };
   const TPoint o = Front(d)->GetZoomedOrigin();
   d->FInsertPoint = TPoint{o.X + 200, o.Y + 100};
   const int drawn = d->DrawCount();
-  d->AInsertTextExecute();
-  EXPECT_EQ(drawnAtEditor - drawn, 1) << "the new text is drawn once before its editor opens";
-  ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
-  EXPECT_EQ(First(d)->FBounds, (TRect{150, 75, 250, 125})) << "a 100 x 50 text centred on (200, 100)";
-  EXPECT_TRUE(First(d)->FSelected);
-  d->AInsertCircledTextExecute();
-  ASSERT_EQ(Front(d)->FObjects->GetCount(), 2);
-  EXPECT_EQ(Front(d)->FObjects->GetItem(1)->FBounds, Front(d)->FRect) << "a circled text is not moved";
-  EXPECT_EQ(edits, 2);
+  {
+    testsupport::ScopedModalAnswers<TfrmTextEdit> editors({ok, ok}, "text editor");
+    d->AInsertTextExecute();
+    EXPECT_EQ(drawnAtEditor - drawn, 1) << "the new text is drawn once before its editor opens";
+    ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
+    EXPECT_EQ(First(d)->FBounds, (TRect{150, 75, 250, 125})) << "a 100 x 50 text centred on (200, 100)";
+    EXPECT_TRUE(First(d)->FSelected);
+    d->AInsertCircledTextExecute();
+    ASSERT_EQ(Front(d)->FObjects->GetCount(), 2);
+    EXPECT_EQ(Front(d)->FObjects->GetItem(1)->FBounds, Front(d)->FRect) << "a circled text is not moved";
+    EXPECT_EQ(editors.shown, 2u);
+  }
   EXPECT_EQ(d->UndoCount(), 3);
 
   // Without an insert point the text keeps its default place.
   d->FInsertPoint = TPoint{};
-  d->AInsertTextExecute();
+  {
+    testsupport::ScopedModalAnswers<TfrmTextEdit> editor({ok}, "text editor");
+    d->AInsertTextExecute();
+  }
   EXPECT_EQ(Front(d)->FObjects->GetItem(2)->FBounds, (TRect{0, 0, 100, 50}));
 }
 
-TEST_F(CommandsFixture, ContextMenuOrderAndInsertAtTheRightClickedPoint) {
-  hooks.EditTextObject = [](TfrmDoc& doc, TCDText&) {
-    doc.SetModified(true);
-    return TEditorResult{true, false};
-  };
-  Install();
+TEST_F(ProgramCommandsFixture, ContextMenuOrderAndInsertAtTheRightClickedPoint) {
   TfrmDoc* d = NewDoc();
   d->resize(800, 700);
   d->show();
-  auto* menu = d->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+  auto* menu = FindByName<QMenu>(d, QStringLiteral("PopupMenu1"));
   ASSERT_NE(menu, nullptr);
   QStringList names;
   for (QAction* a : menu->actions())
@@ -388,25 +405,32 @@ TEST_F(CommandsFixture, ContextMenuOrderAndInsertAtTheRightClickedPoint) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, at, d->Canvas()->mapToGlobal(at));
   QCoreApplication::sendEvent(d->Canvas(), &e);
   menu->hide();
-  d->FindAction(QStringLiteral("AInsertText"))->trigger();
+  {
+    testsupport::ScopedModalAnswers<TfrmTextEdit> editor({ClickOn<TfrmTextEdit>("Button1")}, "text editor");
+    d->FindAction(QStringLiteral("AInsertText"))->trigger();
+  }
   ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
   EXPECT_EQ(First(d)->FBounds, (TRect{150, 75, 250, 125}));
 }
 
-TEST_F(CommandsFixture, CancelLeavesNothingAndApplyThenCancelKeepsUndoConsistent) {
-  bool apply = false;
-  hooks.EditShapeObject = [&apply](TfrmDoc& doc, TCDShape&) {
-    if (apply) doc.SetModified(true);  // Apply
-    return TEditorResult{false, apply};
-  };
-  Install();
+TEST_F(ProgramCommandsFixture, CancelLeavesNothingAndApplyThenCancelKeepsUndoConsistent) {
   TfrmDoc* d = NewDoc();
-  d->AInsertShapeExecute();
+  {
+    testsupport::ScopedModalAnswers<TfrmEditShape> cancel({ClickOn<TfrmEditShape>("Button2")}, "shape editor");
+    d->AInsertShapeExecute();
+  }
   EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
   EXPECT_EQ(d->UndoCount(), 1);
 
-  apply = true;
-  d->AInsertShapeExecute();
+  {
+    testsupport::ScopedModalAnswers<TfrmEditShape> applyThenCancel(
+        {[](TfrmEditShape& editor) {
+          QTest::mouseClick(FindByName<QPushButton>(&editor, "Button3"), Qt::LeftButton);  // Apply
+          return ClickOn<TfrmEditShape>("Button2")(editor);                                // Cancel
+        }},
+        "shape editor");
+    d->AInsertShapeExecute();
+  }
   EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
   // The present state in the history is the design without the shape: redo has nothing to
   // bring back, and one undo reaches the state with the applied shape.
@@ -441,7 +465,7 @@ TEST_F(CommandsFixture, InsertPictureFileCentredOnTheDropPoint) {
 
 // ---- background picture ------------------------------------------------------------------------
 
-TEST_F(CommandsFixture, NewBackgroundReplacesTheOldOnlyWhenLoadedAndConfirmed) {
+TEST_F(ProgramCommandsFixture, NewBackgroundReplacesTheOldOnlyWhenLoadedAndConfirmed) {
   QTemporaryDir dir;
   QImage image(30, 20, QImage::Format_RGB32);
   image.fill(Qt::red);
@@ -453,32 +477,32 @@ TEST_F(CommandsFixture, NewBackgroundReplacesTheOldOnlyWhenLoadedAndConfirmed) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture");
   }
-  QString next;
-  bool confirm = false;
-  hooks.ChoosePictureFile = [&next](QWidget*) { return next; };
-  hooks.EditPictureProperties = [&confirm](TfrmDoc&, TCDImage&) { return confirm; };
-  Install();
   TfrmDoc* d = NewDoc();
   MarkedPicture(Front(d))->SetAsBackground(false);
   TCDImage* old = Front(d)->FBackground.get();
   d->StartUndoHistory();
 
-  next = good;  // Cancel in the properties
-  d->ASetBackgroundExecute();
+  {
+    testsupport::ScopedFileAnswers chosen({good});  // Cancel in the properties
+    testsupport::ScopedModalAnswers<TfrmPicProp> properties({ClickOn<TfrmPicProp>("Button3")}, "picture properties");
+    d->ASetBackgroundExecute();
+  }
   EXPECT_EQ(Front(d)->FBackground.get(), old);
   EXPECT_EQ(d->UndoCount(), 1);
 
-  next = bad;  // a load error
   {
+    testsupport::ScopedFileAnswers chosen({bad});  // a load error
     ScopedMessageAnswers answers({dialogs::mrOk});
     d->ASetBackgroundExecute();
   }
   EXPECT_EQ(Front(d)->FBackground.get(), old);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is restored";
 
-  next = good;
-  confirm = true;
-  d->ASetBackgroundExecute();
+  {
+    testsupport::ScopedFileAnswers chosen({good});
+    testsupport::ScopedModalAnswers<TfrmPicProp> properties({ClickOn<TfrmPicProp>("Button1")}, "picture properties");
+    d->ASetBackgroundExecute();
+  }
   ASSERT_NE(Front(d)->FBackground, nullptr);
   EXPECT_EQ(Front(d)->FBackground->Graphic()->Width(), 30);
   EXPECT_EQ(d->UndoCount(), 2);
@@ -598,45 +622,66 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
 
 // ---- scanning, spines and properties ---------------------------------------------------------
 
-TEST_F(CommandsFixture, AcquireKeepsWhatArrivedAndReportsTheError) {
-  hooks.Acquire = [](TfrmDoc& doc) {
-    QImage image(50, 40, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    doc.InsertScannedImage(image, 300, 150);
-    throw std::runtime_error("the source went away");
-  };
-  Install();
+// The scanner of SANE's test backend, chosen of its two devices: the page arrives as a picture
+// of the design, one undo step; no scanner chosen gives nothing and says nothing.
+TEST_F(ProgramCommandsFixture, AcquireKeepsThePageThatArrived) {
+  sanetest::UseSaneTestBackend();
+  program->RC().Values().SetValue(QStringLiteral("DefaultLargePictureAction"), 4);  // leave as is
   TfrmDoc* d = NewDoc();
   {
-    ScopedMessageAnswers answers({dialogs::mrOk});
-    d->AScanExecute();
-    ASSERT_EQ(answers.texts.size(), 1u);
-    EXPECT_EQ(answers.texts[0], QStringLiteral("Unable to acquire an image"));
+    testsupport::ScopedModalAnswers<TfrmChooseScanner> none(
+        {[](TfrmChooseScanner&) { return int(QDialog::Rejected); }}, "scanner chooser");
+    ScopedMessageAnswers silent({});
+    d->FindAction(QStringLiteral("AScan"))->trigger();
+  }
+  EXPECT_EQ(Front(d)->FObjects->GetCount(), 0);
+  EXPECT_EQ(d->UndoCount(), 1);
+  {
+    testsupport::ScopedModalAnswers<TfrmChooseScanner> first(
+        {[](TfrmChooseScanner& chooser) {
+          chooser.Choose(0);
+          return int(QDialog::Accepted);
+        }},
+        "scanner chooser");
+    d->FindAction(QStringLiteral("AScan"))->trigger();
   }
   ASSERT_EQ(Front(d)->FObjects->GetCount(), 1);
   auto* p = static_cast<TCDImage*>(First(d));
   EXPECT_EQ(p->ImageFormat(), 4) << "scanned pictures are kept as PCX";
-  EXPECT_EQ(p->FBounds, (TRect{0, 0, 50, 40}));
+  EXPECT_EQ(p->FBounds, (TRect{0, 0, p->Graphic()->Width(), p->Graphic()->Height()}));
+  EXPECT_GT(p->Graphic()->Width(), 0);
   EXPECT_EQ(p->Graphic()->XDotsPerInch(), 300);
-  EXPECT_EQ(p->Graphic()->YDotsPerInch(), 150);
+  EXPECT_EQ(p->Graphic()->YDotsPerInch(), 300);
   EXPECT_EQ(d->UndoCount(), 2);
+
+  // A page scanned at different resolutions across and down keeps both.
+  QImage image(50, 40, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  d->InsertScannedImage(image, 300, 150);
+  auto* q = static_cast<TCDImage*>(Front(d)->FObjects->GetItem(1));
+  EXPECT_EQ(q->ImageFormat(), 4);
+  EXPECT_EQ(q->FBounds, (TRect{0, 0, 50, 40}));
+  EXPECT_EQ(q->Graphic()->XDotsPerInch(), 300);
+  EXPECT_EQ(q->Graphic()->YDotsPerInch(), 150);
+  EXPECT_EQ(d->UndoCount(), 3);
 }
 
-TEST_F(CommandsFixture, PropertiesAndEditSpineOpenTheRightEditor) {
+TEST_F(ProgramCommandsFixture, PropertiesAndEditSpineOpenTheRightEditor) {
   QStringList opened;
-  hooks.EditTextObject = [&opened](TfrmDoc&, TCDText& t) {
-    opened << (dynamic_cast<TCDSpine*>(&t) ? QStringLiteral("spine") : QStringLiteral("text"));
-    return TEditorResult{};
+  // Each editor is told by what it is, and closed with Esc.
+  const auto note = [&opened](QDialog& dialog) {
+    if (auto* text = dynamic_cast<TfrmTextEdit*>(&dialog))
+      opened << (text->Kind() == TfrmTextEdit::tkSpine ? QStringLiteral("spine") : QStringLiteral("text"));
+    else if (dynamic_cast<TfrmEditShape*>(&dialog))
+      opened << QStringLiteral("shape");
+    else if (dynamic_cast<TfrmPicProp*>(&dialog))
+      opened << QStringLiteral("picture");
+    else
+      opened << dialog.objectName();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    return -1;
   };
-  hooks.EditShapeObject = [&opened](TfrmDoc&, TCDShape&) {
-    opened << QStringLiteral("shape");
-    return TEditorResult{};
-  };
-  hooks.EditPictureProperties = [&opened](TfrmDoc&, TCDImage&) {
-    opened << QStringLiteral("picture");
-    return false;
-  };
-  Install();
+  testsupport::ScopedModalAnswers<QDialog> editors({note, note, note, note}, "editor");
   TfrmDoc* d = NewDoc();
   AddText(Front(d), TRect{0, 0, 50, 20})->SetSelected(true);
   d->APropertiesExecute();
@@ -656,17 +701,27 @@ TEST_F(CommandsFixture, PropertiesAndEditSpineOpenTheRightEditor) {
 
 // ---- properties --------------------------------------------------------------------------------
 
-TEST_F(CommandsFixture, PropertiesWithNothingSelectedRunsTheMainWindowsCommands) {
+// On the main window's own design: its Label Properties, and with a background picture its
+// Background Properties (the picture properties of the background).
+TEST_F(ProgramCommandsFixture, PropertiesWithNothingSelectedRunsTheMainWindowsCommands) {
   QStringList ran;
-  hooks.RunMainCommand = [&ran](const QString& name) { ran << name; };
-  Install();
-  TfrmDoc* d = NewDoc();
-  const TPoint o = Front(d)->GetZoomedOrigin();
-  d->Controller().FLastDownPoint = TPoint{o.X + 50, o.Y + 50};
-  d->APropertiesExecute();
-  MarkedPicture(Front(d))->SetAsBackground(false);
-  d->APropertiesExecute();
-  EXPECT_EQ(ran, (QStringList{"ALabelProperties", "ABkProperties"}));
+  const auto note = [&ran](QDialog& dialog) {
+    ran << dialog.objectName();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    return -1;
+  };
+  TfrmDoc* d = program->GetActiveDocument();
+  ASSERT_NE(d, nullptr);
+  {
+    testsupport::ScopedModalAnswers<QDialog> windows({note, note}, "main window's dialog");
+    const TPoint o = Front(d)->GetZoomedOrigin();
+    d->Controller().FLastDownPoint = TPoint{o.X + 50, o.Y + 50};
+    d->APropertiesExecute();
+    MarkedPicture(Front(d))->SetAsBackground(false);
+    d->RefreshCommands();
+    d->APropertiesExecute();
+  }
+  EXPECT_EQ(ran, (QStringList{"frmLabelProperties", "frmPicProp"}));
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(DocFixture, RulersTakeTheMeasuringUnit) {
   settings.ints[QStringLiteral("MeasUnit")] = 2;
   TfrmDoc* doc = NewDoc();
   for (const char* name : {"RulerTop", "RulerLeft"}) {
-    TmbTBXRuler* ruler = qobject_cast<TmbTBXRuler*>(doc->findChild<QWidget*>(QString::fromLatin1(name)));
+    TmbTBXRuler* ruler = qobject_cast<TmbTBXRuler*>(FindByName<QWidget>(doc, QString::fromLatin1(name)));
     ASSERT_NE(ruler, nullptr) << name;
     EXPECT_EQ(static_cast<int>(ruler->Units()), 1) << name;  // millimetres
     EXPECT_EQ(ruler->SkipUnits(), 10) << name;
@@ -322,7 +322,7 @@ TEST_F(DocFixture, DragResizeAndUndoOnARealWindow) {
   doc->FindAction(QStringLiteral("EditUndo1"))->trigger();
   front = doc->Label().GetSide(siFront);
   EXPECT_EQ(front->FObjects->GetItem(0)->FBounds, (TRect{150, 150, 250, 210}));
-  QTest::keyClick(doc->findChild<QWidget*>(QStringLiteral("ScrollBox1")), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(FindByName<QWidget>(doc, QStringLiteral("ScrollBox1")), Qt::Key_Z, Qt::ControlModifier);
   front = doc->Label().GetSide(siFront);
   EXPECT_EQ(front->FObjects->GetItem(0)->FBounds, (TRect{100, 100, 200, 160}));
   EXPECT_FALSE(doc->CanUndo());
@@ -495,7 +495,7 @@ TEST_F(DocFixture, WheelScrollsByOneStep) {
   doc->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
   doc->ApplyZoom(200);
-  auto* scroll = doc->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+  auto* scroll = FindByName<QScrollArea>(doc, QStringLiteral("ScrollBox1"));
   ASSERT_NE(scroll, nullptr);
   QScrollBar* bar = scroll->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 3 * bar->singleStep());
@@ -524,8 +524,8 @@ TEST_F(DocFixture, RulersFollowThePartAndTheSelection) {
   doc->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
   TCDShape* shape = AddShape(doc->Label().GetSide(siFront), {100, 50, 150, 90});
-  TmbTBXRuler* top = qobject_cast<TmbTBXRuler*>(doc->findChild<QWidget*>(QStringLiteral("RulerTop")));
-  TmbTBXRuler* left = qobject_cast<TmbTBXRuler*>(doc->findChild<QWidget*>(QStringLiteral("RulerLeft")));
+  TmbTBXRuler* top = qobject_cast<TmbTBXRuler*>(FindByName<QWidget>(doc, QStringLiteral("RulerTop")));
+  TmbTBXRuler* left = qobject_cast<TmbTBXRuler*>(FindByName<QWidget>(doc, QStringLiteral("RulerLeft")));
   ASSERT_TRUE(top && left);
   doc->ApplyZoom(150);
   EXPECT_EQ(top->OffsetStart(), 30 + 23);  // origin 20 at 150 %, behind the left ruler

@@ -10,6 +10,7 @@
 #include "core/objects/cd_text.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/fake_doc_context.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/editors_support.h"
 #include "workspace/editors/frm_edit_shape.h"
 #include "workspace/editors/frm_text_edit.h"
@@ -29,7 +30,7 @@ TEST_F(EditorsOnContext, ShapeEditorApplyWritesTheShapeRedrawsOnceAndTakesOneSte
   TCDShape* shape = doctest::AddShape(Side(), {10, 10, 110, 60});
   TfrmEditShape form(*shape, &context);
   EXPECT_EQ(context.modifiedCalls + context.changeNotices, 0) << "opening the editor changes nothing";
-  auto* type = form.findChild<QComboBox*>(QStringLiteral("cmbShapeType"));
+  auto* type = testsupport::FindByName<QComboBox>(form, QStringLiteral("cmbShapeType"));
   ASSERT_NE(type, nullptr);
   const int other = (shape->FShapeType + 1) % kShapeTypeCount;
   type->setCurrentIndex(other);

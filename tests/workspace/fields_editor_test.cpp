@@ -462,7 +462,7 @@ TEST_F(FieldsEditorTest, EnterCommitsWhereItIsPressedAndOnlyOkCloses) {
     const QRect cell = grid->visualRect(grid->model()->index(0, 4));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    auto* cellEditor = grid->viewport()->findChild<QLineEdit*>();
+    auto* cellEditor = testsupport::FindByClass<QLineEdit>(grid->viewport());
     ASSERT_NE(cellEditor, nullptr);
     cellEditor->selectAll();
     QTest::keyClicks(cellEditor, QStringLiteral("typed"));

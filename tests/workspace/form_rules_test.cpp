@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -115,8 +116,9 @@ struct FormRow {
   const char* Header;  // its header, from the source tree's top
   std::function<std::unique_ptr<QWidget>(FormWorld&)> Create;
   // Named controls whose words are the user's or the design's, not the form's (a status line
-  // filled while it works), or names that read the same in both languages (a theme's name).
-  // A name ending in '*' stands for every name it begins.
+  // filled while it works), or names that read the same in both languages (a theme's name);
+  // the form's own name stands for its title. A name ending in '*' stands for every name it
+  // begins.
   QStringList DataTexts = {};
   // A form checked again in another state (a further page) names the state here.
   const char* State = "";
@@ -227,6 +229,13 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld& w) -> std::unique_ptr<QWidget> {
          return std::make_unique<TfrmCheckUpdates>(w.program.Center().Values(), TfrmCheckUpdates::TStart::ByUser);
        }},
+      {"frm_ShowInfoUpdate", "services/frm_check_updates.h",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         return MakeUpdateInfoWindow(QStringLiteral("http://updates.example/info.html"),
+                                     "<html><body><h1>Version 5.3</h1><p>Printing is faster.</p></body></html>");
+       },
+       // The page is the web server's.
+       {QStringLiteral("WebBrowser")}},
       {"frmErrorWindow", "services/frm_error_window.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> {
          TExceptionRecord record;
@@ -340,6 +349,14 @@ const std::vector<FormRow>& Forms() {
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmCorrectSize>(PrintKindName(4)); }},
       {"frmSplash", "workspace/main/frm_splash.h",
        [](FormWorld&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmSplash>(); }},
+      // The help window's class lives in its source.
+      {"HelpWindow", "platform/help/help.cpp",
+       [](FormWorld&) -> std::unique_ptr<QWidget> {
+         help::ShowHelp(0);
+         return std::unique_ptr<QWidget>(help::HelpWindow());
+       },
+       // The page and the title it gives the window are the help folder's.
+       {QStringLiteral("Browser"), QStringLiteral("HelpWindow")}},
       {"frmPicProp", "workspace/pictures/frm_pic_prop.h",
        [](FormWorld& w) -> std::unique_ptr<QWidget> {
          static TCDImage* image = [&w] {
@@ -418,7 +435,8 @@ using FormWords = std::map<QString, std::map<QString, QString>>;
 
 FormWords WordsOfForm(QWidget* form, const FormRow& row) {
   FormWords all;
-  if (HasWords(form->windowTitle())) all[form->objectName()]["title"] = form->windowTitle();
+  if (HasWords(form->windowTitle()) && !row.Exempt(form->objectName()))
+    all[form->objectName()]["title"] = form->windowTitle();
   for (QObject* o : NamedObjects(form)) {
     if (row.Exempt(o->objectName())) continue;
     for (const auto& [kind, text] : WordsOf(o)) all[o->objectName()][kind] = text;
@@ -472,6 +490,9 @@ QStringList ClippedCaptions(QWidget* form, const FormRow& row) {
       if (b->sizeHint().width() > b->width()) report(b->text(), b->sizeHint().width(), b->width());
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
       if (!HasWords(b->text())) continue;
+      // A tool button that shows its icon only shows no caption (its words are its tool tip).
+      if (auto* t = qobject_cast<QToolButton*>(b); t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
+        continue;
       QString shown = b->text();
       shown.remove(u'&');
       const QSize lines = LinesSize(fm, shown);
@@ -626,6 +647,24 @@ TEST(FormRulesCaptionCheck, MeasuresACaptionOfSeveralLinesLineByLine) {
   const QStringList clipped = ClippedCaptions(&form, row);
   ASSERT_EQ(clipped.size(), 1) << "the third line has no room";
   EXPECT_TRUE(clipped[0].contains(QStringLiteral("needs %1").arg(twoLines + fm.lineSpacing()))) << clipped[0].toStdString();
+}
+
+// A tool button that shows its icon only has no caption to clip; shown beside the icon, its
+// caption is measured.
+TEST(FormRulesCaptionCheck, AToolButtonShowingItsIconOnlyHasNoCaptionToClip) {
+  QWidget form;
+  form.setObjectName(QStringLiteral("frmSample"));
+  auto* button = new QToolButton(&form);
+  button->setObjectName(QStringLiteral("btnBack"));
+  button->setText(QStringLiteral("A caption far wider than the button"));
+  QPixmap arrow(16, 16);
+  arrow.fill(Qt::darkBlue);
+  button->setIcon(QIcon(arrow));
+  button->setGeometry(0, 0, 24, 24);
+  const FormRow row{"frmSample", "", nullptr};
+  EXPECT_EQ(ClippedCaptions(&form, row), QStringList());
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  EXPECT_EQ(ClippedCaptions(&form, row).size(), 1);
 }
 
 // The header check itself: a public widget pointer is found, a private one or a plain value is

@@ -21,6 +21,7 @@
 #include "platform/lang/lang.h"
 #include "services/frm_language.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/doc_support.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/document/frm_doc.h"
@@ -87,7 +88,7 @@ TEST(HelpWiring, F1InEachDialogOpensItsPageInAHelpWindowUsableWhileTheDialogIsOp
         if (window && window->isVisible()) {
           shownInDialog = help::ShownPage();
           // The help window takes the user's clicks while the dialog is open.
-          ClickThroughTheWindow(window->findChild<QToolButton*>(QStringLiteral("btnContents")));
+          ClickThroughTheWindow(testsupport::FindByName<QToolButton>(window, QStringLiteral("btnContents")));
           shownAfterContents = help::ShownPage();
           helpBlocked = shownAfterContents != QLatin1String("index.html");
         }
@@ -119,12 +120,12 @@ TEST(HelpWiring, TheHelpWindowClosesWithTheProgram) {
 
 // Chooses a language in the Language command's window, as the user does: the list, then OK.
 void ChooseLanguage(TfrmLanguage& form, const char* language) {
-  auto* list = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+  auto* list = testsupport::FindByName<QComboBox>(form, QStringLiteral("ComboBox1"));
   ASSERT_NE(list, nullptr);
   list->setFocus();
   QTest::keyClicks(list, QString::fromLatin1(language).left(1));
   EXPECT_EQ(list->currentText(), QLatin1String(language));
-  QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+  QTest::mouseClick(testsupport::FindByName<QPushButton>(form, QStringLiteral("Button3")), Qt::LeftButton);
 }
 
 TEST(LanguageWiring, ASwitchReachesTheUntitledTabsTheTitleTheToolboxAndTheStatusBar) {
@@ -132,7 +133,7 @@ TEST(LanguageWiring, ASwitchReachesTheUntitledTabsTheTitleTheToolboxAndTheStatus
   Corner c;
   auto w = c.Window(true);
   ASSERT_EQ(w->TabBar()->tabText(0), QLatin1String("Untitled1"));
-  auto* labels = w->findChild<TmbTBXExpandablePanel*>(QStringLiteral("tboxLabels"));
+  auto* labels = testsupport::FindByName<TmbTBXExpandablePanel>(w, QStringLiteral("tboxLabels"));
   ASSERT_NE(labels, nullptr);
   ASSERT_EQ(labels->Caption(), QLatin1String("Labels"));
   {
@@ -143,7 +144,7 @@ TEST(LanguageWiring, ASwitchReachesTheUntitledTabsTheTitleTheToolboxAndTheStatus
   EXPECT_EQ(w->TabBar()->tabText(0), QLatin1String("Bez naslova1"));
   EXPECT_TRUE(w->windowTitle().startsWith(QLatin1String("Bez naslova1"))) << w->windowTitle().toStdString();
   EXPECT_EQ(labels->Caption(), QLatin1String("Nalepnice"));
-  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text(), QLatin1String("Spreman"));
+  EXPECT_EQ(testsupport::FindByName<QLabel>(w, QStringLiteral("StatusPanel1"))->text(), QLatin1String("Spreman"));
   // A second design opened now continues the numbering in the new language.
   w->Action(QStringLiteral("ANew"))->trigger();
   EXPECT_EQ(w->TabBar()->tabText(1), QLatin1String("Bez naslova2"));
@@ -164,7 +165,7 @@ TEST(LanguageWiring, TheFirstStartAppliesTheLocalesLanguageOffersTheChoiceAndThe
   {
     testsupport::ScopedModalAnswer<TfrmLanguage> answer([&](TfrmLanguage& f) {
       // The locale's language is applied already (English here) and is the one offered.
-      languageWhenOffered = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText();
+      languageWhenOffered = testsupport::FindByName<QComboBox>(f, QStringLiteral("ComboBox1"))->currentText();
       EXPECT_TRUE(question.texts.empty()) << "the first-start question came before the language";
       ChooseLanguage(f, "Srpski");
     });

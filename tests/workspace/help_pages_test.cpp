@@ -23,6 +23,7 @@
 #include "services/frm_options.h"
 #include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/dialogs/new_wizard_data.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class HelpPages : public ::testing::Test {
 };
 
 QWidget* CurrentPage(QWidget& window) {
-  auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("PageControl1"));
+  auto* pages = testsupport::FindByName<QStackedWidget>(window, QStringLiteral("PageControl1"));
   return pages ? pages->currentWidget() : nullptr;
 }
 
@@ -96,7 +97,7 @@ TEST_F(HelpPages, EachPageOfAWindowIsDescribedWithTheNamesOfItsControlsInBothLan
   const HelpRow rows[] = {
       {"Options", [&] { return std::unique_ptr<QWidget>(new TfrmOptions(center)); }, 5,
        [](QWidget& w, int page) {
-         auto* list = w.findChild<QListWidget*>(QStringLiteral("ListView1"));
+         auto* list = testsupport::FindByName<QListWidget>(w, QStringLiteral("ListView1"));
          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(page)).center());
        }},
       {"New label wizard",
@@ -108,7 +109,7 @@ TEST_F(HelpPages, EachPageOfAWindowIsDescribedWithTheNamesOfItsControlsInBothLan
        },
        TfrmNewWizard::kPageCount,
        [](QWidget& w, int page) {
-         if (page > 0) QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("NextBtn")), Qt::LeftButton);
+         if (page > 0) QTest::mouseClick(testsupport::FindByName<QPushButton>(w, QStringLiteral("NextBtn")), Qt::LeftButton);
        }},
   };
   for (const HelpRow& row : rows) {

@@ -33,6 +33,7 @@
 #include "platform/imaging/row_picture_writer.h"
 #include "platform/shell/folders.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/editors_support.h"
 #include "workspace/pictures/frm_image_browser.h"
 #include "workspace/pictures/frm_manage_favorites.h"
@@ -326,9 +327,9 @@ struct BrowserWorld {
 struct Browser {
   RecordingWebView* web = new RecordingWebView;
   std::unique_ptr<TfrmImageBrowser> form{new TfrmImageBrowser(nullptr, std::unique_ptr<TWebView>(web))};
-  QListView* List() const { return form->findChild<QListView*>(QStringLiteral("VirtualExplorerEasyListview1")); }
-  TmbTBXComboBox* Address() const { return form->findChild<TmbTBXComboBox*>(QStringLiteral("SpTBXComboBox1")); }
-  QAction* Action(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
+  QListView* List() const { return testsupport::FindByName<QListView>(form, QStringLiteral("VirtualExplorerEasyListview1")); }
+  TmbTBXComboBox* Address() const { return testsupport::FindByName<TmbTBXComboBox>(form, QStringLiteral("SpTBXComboBox1")); }
+  QAction* Action(const char* name) const { return testsupport::FindByName<QAction>(form, QLatin1String(name)); }
   // The listed names of the current folder once the file model has read it.
   QStringList Listed(int expected) const {
     QAbstractItemModel* m = List()->model();
@@ -371,7 +372,7 @@ TEST(ImageBrowserFrame, FolderTreeAndFolderBoxFollowAndChooseTheFolder) {
   QTemporaryDir dir;
   QDir(dir.path()).mkpath("Trips/Sea");
   Browser b;
-  auto* tree = b.form->findChild<QTreeView*>(QStringLiteral("FolderTree"));
+  auto* tree = testsupport::FindByName<QTreeView>(b.form, QStringLiteral("FolderTree"));
   ASSERT_NE(tree, nullptr);
   ASSERT_TRUE(b.form->SetRootFolder(dir.filePath("Trips")));
   const auto treePath = [&] { return static_cast<QFileSystemModel*>(tree->model())->filePath(tree->currentIndex()); };
@@ -380,7 +381,7 @@ TEST(ImageBrowserFrame, FolderTreeAndFolderBoxFollowAndChooseTheFolder) {
   EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.filePath("Trips/Sea")));
   EXPECT_EQ(treePath(), b.form->RootFolder());
 
-  auto* box = b.form->findChild<TmbTBXComboBox*>(QStringLiteral("VirtualExplorerCombobox1"));
+  auto* box = testsupport::FindByName<TmbTBXComboBox>(b.form, QStringLiteral("VirtualExplorerCombobox1"));
   EXPECT_EQ(box->currentText(), QDir::toNativeSeparators(b.form->RootFolder()));
   box->setEditText(dir.path());
   emit box->lineEdit()->returnPressed();
@@ -434,7 +435,7 @@ TEST(ImageBrowserFrame, ViewItemsSetTheStyleAndTheSetting) {
   b.SelectNames({"a.png"});
   b.Action("mnuDetails")->trigger();
   EXPECT_EQ(world.Values().GetInt("FileView"), 3);
-  auto* details = b.form->findChild<QTreeView*>(QStringLiteral("VirtualExplorerDetails"));
+  auto* details = testsupport::FindByName<QTreeView>(b.form, QStringLiteral("VirtualExplorerDetails"));
   EXPECT_TRUE(details->isVisibleTo(b.form.get()));
   EXPECT_FALSE(b.List()->isVisibleTo(b.form.get()));
   EXPECT_EQ(details->model()->rowCount(details->rootIndex()), 1);
@@ -446,10 +447,10 @@ TEST(ImageBrowserFrame, ViewItemsSetTheStyleAndTheSetting) {
   EXPECT_TRUE(b.List()->isVisibleTo(b.form.get()));
 
   // The tab shown is remembered for the next start.
-  b.form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+  testsupport::FindByName<QTabWidget>(b.form, QStringLiteral("PageControl1"))->setCurrentIndex(1);
   EXPECT_EQ(world.Values().GetInt("LastTab"), 1);
   Browser later;
-  EXPECT_EQ(later.form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 1);
+  EXPECT_EQ(testsupport::FindByName<QTabWidget>(later.form, QStringLiteral("PageControl1"))->currentIndex(), 1);
   EXPECT_EQ(later.form->ViewStyle(), 0);
   EXPECT_TRUE(b.Action("mnuIcons")->isChecked());
   EXPECT_FALSE(b.Action("mnuList")->isChecked());
@@ -511,7 +512,7 @@ TEST(ImageBrowserFrame, FavouriteFoldersAreStoredAsAddedAndOpenFromTheMenu) {
   const QString clean = QDir::cleanPath(a.path());
   EXPECT_EQ(b.form->FolderFavorites(), (QStringList{clean, clean}));
   EXPECT_EQ(ReadAll(world.UserFile(kFolderFavoritesFile)), (clean + "\r\n" + clean + "\r\n").toUtf8());
-  auto* menu = b.form->findChild<QMenu*>(QStringLiteral("mnuFileFav"));
+  auto* menu = testsupport::FindByName<QMenu>(b.form, QStringLiteral("mnuFileFav"));
   ASSERT_EQ(menu->actions().size(), 5);
   b.form->SetRootFolder(other.path());
   menu->actions()[4]->trigger();
@@ -781,7 +782,7 @@ TEST(ImageBrowserFrame, TheFolderBoxTakesRelativePathsFromTheShownFolder) {
   QDir::setCurrent(elsewhere.path());
   Browser b;
   ASSERT_TRUE(b.form->SetRootFolder(dir.filePath(QStringLiteral("Trips"))));
-  auto* box = b.form->findChild<TmbTBXComboBox*>(QStringLiteral("VirtualExplorerCombobox1"));
+  auto* box = testsupport::FindByName<TmbTBXComboBox>(b.form, QStringLiteral("VirtualExplorerCombobox1"));
   const auto type = [&](const char* text) {
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), QLatin1String(text));
@@ -808,23 +809,23 @@ TEST(ImageBrowserFrame, WebButtonsAreOffWhileNoPageIsShownInside) {
   };
   TfrmImageBrowser form(nullptr, std::unique_ptr<TWebView>(web));
   form.resize(500, 600);
-  form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+  testsupport::FindByName<QTabWidget>(form, QStringLiteral("PageControl1"))->setCurrentIndex(1);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  auto* address = form.findChild<TmbTBXComboBox*>(QStringLiteral("SpTBXComboBox1"));
+  auto* address = testsupport::FindByName<TmbTBXComboBox>(form, QStringLiteral("SpTBXComboBox1"));
   QTest::keyClicks(address->lineEdit(), QStringLiteral("example.org"));
   QTest::keyClick(address->lineEdit(), Qt::Key_Return);
   ASSERT_EQ(opened.size(), 1);
-  auto* bar = form.findChild<QToolBar*>(QStringLiteral("SpTBXToolbar1"));
+  auto* bar = testsupport::FindByName<QToolBar>(form, QStringLiteral("SpTBXToolbar1"));
   for (const char* name : {"SpTBXItem1", "SpTBXItem2", "SpTBXItem3"}) {
-    QAction* a = form.findChild<QAction*>(QLatin1String(name));
+    QAction* a = testsupport::FindByName<QAction>(form, QLatin1String(name));
     EXPECT_FALSE(a->isEnabled()) << name;
     QWidget* button = bar->widgetForAction(a);
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
   }
   EXPECT_EQ(opened.size(), 1);  // the desktop's browser was not started again
-  EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("SpTBXItem4"))->isEnabled());  // Home
+  EXPECT_TRUE(testsupport::FindByName<QAction>(form, QStringLiteral("SpTBXItem4"))->isEnabled());  // Home
   // A view that shows pages inside steps through them.
   Browser inside;
   for (const char* name : {"SpTBXItem1", "SpTBXItem2", "SpTBXItem3"}) EXPECT_TRUE(inside.Action(name)->isEnabled()) << name;
@@ -844,12 +845,12 @@ TEST(ImageBrowserFrame, ThePointerRestingOnAPictureShowsItsThumbnailInAHint) {
   ASSERT_TRUE(WaitFor([&] { return !b.form->Thumbnails().Thumbnail(path).isNull(); }));
   const QRect item = b.List()->visualRect(b.List()->model()->index(0, 0, b.List()->rootIndex()));
   QTest::mouseMove(b.List()->viewport(), item.center());
-  auto* hint = b.form->findChild<QFrame*>(QStringLiteral("PictureHint"));
+  auto* hint = testsupport::FindByName<QFrame>(b.form, QStringLiteral("PictureHint"));
   ASSERT_NE(hint, nullptr);
   ASSERT_TRUE(WaitFor([&] { return hint->isVisible(); }, 5000));
-  auto* image = hint->findChild<QLabel*>(QStringLiteral("PictureHintImage"));
+  auto* image = testsupport::FindByName<QLabel>(hint, QStringLiteral("PictureHintImage"));
   EXPECT_EQ(image->pixmap().size(), QSize(96, 48));
-  const QString text = hint->findChild<QLabel*>(QStringLiteral("PictureHintText"))->text();
+  const QString text = testsupport::FindByName<QLabel>(hint, QStringLiteral("PictureHintText"))->text();
   EXPECT_TRUE(text.startsWith(QLatin1String("sunset.png\n"))) << text.toStdString();
   EXPECT_TRUE(text.endsWith(QLatin1String("200 x 100"))) << text.toStdString();
   // Leaving the picture for an empty spot hides it.
@@ -919,8 +920,8 @@ namespace {
 struct Manager {
   std::unique_ptr<TfrmManageFavorites> form;
   explicit Manager(const QStringList& list) : form(new TfrmManageFavorites(list)) {}
-  bool Enabled(const char* name) const { return form->findChild<QAction*>(QLatin1String(name))->isEnabled(); }
-  void Run(const char* name) const { form->findChild<QAction*>(QLatin1String(name))->trigger(); }
+  bool Enabled(const char* name) const { return testsupport::FindByName<QAction>(form, QLatin1String(name))->isEnabled(); }
+  void Run(const char* name) const { testsupport::FindByName<QAction>(form, QLatin1String(name))->trigger(); }
 };
 
 // What each text prompt was asked with: "title|prompt|value".

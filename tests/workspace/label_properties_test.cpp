@@ -625,11 +625,11 @@ TEST_F(LabelPropertiesTest, ThePresetNamePromptFitsItsTitlePromptAndName) {
     lang::SetCurrentLanguage(language);
     testsupport::ScopedModalAnswer<QInputDialog> prompt([&](QInputDialog& dialog) {
       EXPECT_GE(dialog.width(), dialogs::TitleBarWidth(dialog.windowTitle())) << dialog.windowTitle().toStdString();
-      auto* label = dialog.findChild<QLabel*>();
+      auto* label = testsupport::FindByClass<QLabel>(dialog);
       ASSERT_NE(label, nullptr);
       EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
       // The name's start and its end are in view at once.
-      auto* edit = dialog.findChild<QLineEdit*>();
+      auto* edit = testsupport::FindByClass<QLineEdit>(dialog);
       ASSERT_NE(edit, nullptr);
       ASSERT_EQ(edit->text(), name);
       edit->home(false);

@@ -8,6 +8,7 @@
 #include "controls/themed_controls.h"
 #include "core/document/booklet.h"
 #include "core/objects/cd_group.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 
 using maintest::Corner;
@@ -54,7 +55,7 @@ TEST(MainCommandsWiring, ASizeBoxValueMovesTheSelection) {
   ASSERT_TRUE(w->OpenDocument(c.WriteDesign(QStringLiteral("one.vrx")), false));
   TfrmDoc* doc = w->GetActiveDocument();
   SelectAll(doc);
-  auto* x = w->findChild<TmbTBXFloatSpinEdit*>(QStringLiteral("ObjX"));
+  auto* x = testsupport::FindByName<TmbTBXFloatSpinEdit>(w, QStringLiteral("ObjX"));
   ASSERT_NE(x, nullptr);
   ASSERT_TRUE(x->isEnabled()) << "the document enables the position boxes for a selection";
   const int before = Front(doc)->FObjects->GetItem(0)->FBounds.Left;
@@ -70,7 +71,7 @@ TEST(MainCommandsWiring, ThePageBoxTakesInputOnlyWhileTheBookletIsShown) {
   auto w = c.Window(true);
   ASSERT_TRUE(w->OpenDocument(c.WriteDesign(QStringLiteral("one.vrx")), false));
   TfrmDoc* doc = w->GetActiveDocument();
-  auto* box = w->findChild<QLineEdit*>(QStringLiteral("TBXEditItem1"));
+  auto* box = testsupport::FindByName<QLineEdit>(w, QStringLiteral("TBXEditItem1"));
   ASSERT_NE(box, nullptr);
   const auto type = [box](const QString& text) {
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());

@@ -20,6 +20,7 @@
 #include "services/frm_tutorial_balloon.h"
 #include "tests/support/find_by_name.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/pictures/frm_get_resolution.h"
 
@@ -85,7 +86,7 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   TfrmDoc* doc = w->GetActiveDocument();
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->Label().GetSide(siBack)->FVisible);
-  auto* toolboxBack = w->findChild<QPushButton*>(QStringLiteral("tboxLabelsBack"));
+  auto* toolboxBack = testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsBack"));
   ASSERT_NE(toolboxBack, nullptr);
   const auto shown = [&] {
     return std::tuple{w->Action("AViewBack")->isVisible(), w->Action("AExportBack")->isVisible(),
@@ -97,12 +98,12 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   testsupport::ScopedModalAnswer<QDialog> properties([&](QDialog& window) {
     QDialog* dialog = &window;
     seen = true;
-    auto* tabs = dialog->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    auto* tabs = testsupport::FindByName<QTabBar>(dialog, QStringLiteral("TabControl1"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());  // Back
-    auto* visible = dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+    auto* visible = testsupport::FindByName<QCheckBox>(dialog, QStringLiteral("CheckBox1"));
     ASSERT_TRUE(visible->isChecked());
     QTest::mouseClick(visible, Qt::LeftButton, {}, QPoint(8, visible->height() / 2));
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::mouseClick(testsupport::FindByName<QPushButton>(dialog, QStringLiteral("Button1")), Qt::LeftButton);
   });
   w->Action("ALabelProperties")->trigger();
   ASSERT_TRUE(seen);
@@ -189,9 +190,9 @@ TEST(MainDialogsWiring, TheTutorialPointsAtTheMainWindowsControls) {
   EXPECT_EQ(TutorialBalloon()->parentWidget(), w.get());
   // The last tip ("Print ... Export") points at the Print command's own button.
   while (TutorialBalloon() && TutorialBalloon()->Current() < 4)
-    QTest::mouseClick(TutorialBalloon()->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(testsupport::FindByName<QPushButton>(TutorialBalloon(), "SpeedButton1"), Qt::LeftButton);
   ASSERT_NE(TutorialBalloon(), nullptr);
-  QWidget* print = w->findChild<QToolBar*>("TBMainToolbar")->widgetForAction(w->Action("APrint"));
+  QWidget* print = testsupport::FindByName<QToolBar>(w, "TBMainToolbar")->widgetForAction(w->Action("APrint"));
   ASSERT_NE(print, nullptr);
   EXPECT_EQ(TutorialBalloon()->pos(), print->mapToGlobal(QPoint(0, print->height())));
   CloseTutorial();
@@ -202,7 +203,7 @@ TEST(MainDialogsWiring, ALanguageSwitchRetranslatesTheMenus) {
   auto w = c.Window();
   QAction* about = w->Action("AAbout");
   const QString english = about->text();
-  QMenu* help = w->findChild<QMenu*>("Help1");
+  QMenu* help = testsupport::FindByName<QMenu>(w, "Help1");
   ASSERT_NE(help, nullptr);
   const QString helpTitle = help->title();
   w->SetLanguage("Serbian");
@@ -220,8 +221,8 @@ TEST(MainDialogsWiring, ExportWritesThePartAtTheChosenResolution) {
   {
     testsupport::ScopedFileAnswers saver({file});
     testsupport::ScopedModalAnswer<TfrmGetResolution> resolution([](TfrmGetResolution& form) {
-      form.findChild<QComboBox*>("mbTBXComboBox1")->setCurrentIndex(3);  // 300 dpi
-      form.findChild<QCheckBox*>("CheckBox1")->setChecked(false);        // no bleed
+      testsupport::FindByName<QComboBox>(form, "mbTBXComboBox1")->setCurrentIndex(3);  // 300 dpi
+      testsupport::FindByName<QCheckBox>(form, "CheckBox1")->setChecked(false);        // no bleed
       return int(QDialog::Accepted);
     });
     w->Action("AExportFront")->trigger();

@@ -77,8 +77,8 @@ TEST(MainWindow, StartsWithOneUntitledDesign) {
   }
   for (const char* bar : {"TBMainToolbar", "TBEditToolbar", "TBZoomToolbar", "TBBookletToolbar",
                           "TBSizeToolbar", "TBObjectToolbar", "TBViewToolbar"})
-    EXPECT_NE(w->findChild<QToolBar*>(QLatin1String(bar)), nullptr) << bar;
-  EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("TBViewToolbar"))->isHidden());
+    EXPECT_NE(testsupport::TryFindByName<QToolBar>(w, QLatin1String(bar)), nullptr) << bar;
+  EXPECT_TRUE(FindByName<QToolBar>(w, QStringLiteral("TBViewToolbar"))->isHidden());
 }
 
 TEST(MainWindow, CommandsStillToComeDoNothingWhenTriggered) {
@@ -514,7 +514,7 @@ TEST(MainWindow, TheImageBrowserStartsWideEnoughForItsToolbars) {
   Corner c;
   auto w = c.Window(true);
   QApplication::processEvents();
-  auto* dock = w->findChild<QDockWidget*>(QStringLiteral("TBImageBrowser"));
+  auto* dock = FindByName<QDockWidget>(w, QStringLiteral("TBImageBrowser"));
   ASSERT_TRUE(dock && dock->isVisible());
   int shown = 0;
   for (QToolBar* bar : dock->findChildren<QToolBar*>()) {
@@ -530,9 +530,9 @@ TEST(MainWindow, ToolbarsWindowAndSettingsComeBackAtTheNextStart) {
   Corner c;
   {
     auto w = c.Window(true);
-    w->findChild<QToolBar*>(QStringLiteral("TBEditToolbar"))->hide();
-    w->findChild<QToolBar*>(QStringLiteral("TBViewToolbar"))->show();
-    w->findChild<QDockWidget*>(QStringLiteral("TBImageBrowser"))->hide();
+    FindByName<QToolBar>(w, QStringLiteral("TBEditToolbar"))->hide();
+    FindByName<QToolBar>(w, QStringLiteral("TBViewToolbar"))->show();
+    FindByName<QDockWidget>(w, QStringLiteral("TBImageBrowser"))->hide();
     w->setGeometry(40, 50, 900, 640);
     w->Action(QStringLiteral("ALockRatio"))->trigger();  // on at first: now off
     w->close();
@@ -546,10 +546,10 @@ TEST(MainWindow, ToolbarsWindowAndSettingsComeBackAtTheNextStart) {
     EXPECT_TRUE(rc.ReadBinary(QStringLiteral("\\Toolbars\\Free"), QStringLiteral("State")).has_value());
   }
   auto w = c.Window(true);
-  EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("TBEditToolbar"))->isHidden());
-  EXPECT_FALSE(w->findChild<QToolBar*>(QStringLiteral("TBViewToolbar"))->isHidden());
-  EXPECT_FALSE(w->findChild<QToolBar*>(QStringLiteral("TBMainToolbar"))->isHidden());
-  EXPECT_TRUE(w->findChild<QDockWidget*>(QStringLiteral("TBImageBrowser"))->isHidden());
+  EXPECT_TRUE(FindByName<QToolBar>(w, QStringLiteral("TBEditToolbar"))->isHidden());
+  EXPECT_FALSE(FindByName<QToolBar>(w, QStringLiteral("TBViewToolbar"))->isHidden());
+  EXPECT_FALSE(FindByName<QToolBar>(w, QStringLiteral("TBMainToolbar"))->isHidden());
+  EXPECT_TRUE(FindByName<QDockWidget>(w, QStringLiteral("TBImageBrowser"))->isHidden());
   EXPECT_EQ(w->size(), QSize(900, 640));
   EXPECT_FALSE(w->Action(QStringLiteral("ALockRatio"))->isChecked());
 }
@@ -626,7 +626,7 @@ TEST(MainWindow, TheToolboxFollowsTheActiveDesignsSelection) {
   auto w = c.Window();
   ASSERT_TRUE(w->OpenDocument(c.WriteDesign(QStringLiteral("one.vrx")), false));
   TfrmDoc* doc = w->GetActiveDocument();
-  auto* bold = w->findChild<QWidget*>(QStringLiteral("btnFontBold"));
+  auto* bold = FindByName<QWidget>(w, QStringLiteral("btnFontBold"));
   ASSERT_NE(bold, nullptr) << "no toolbox in the dock";
   doc->RefreshToolbox();
   EXPECT_FALSE(bold->isEnabled());

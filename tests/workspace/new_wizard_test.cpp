@@ -494,7 +494,7 @@ TEST(NewWizardForm, TheFontDialogKeepsTheTitlesFont) {
     testsupport::ScopedModalAnswer<QFontDialog> font(
         [&](QFontDialog& f) {
           answer(f);
-          QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+          QTest::mouseClick(testsupport::FindByClass<QDialogButtonBox>(f)->button(QDialogButtonBox::Ok), Qt::LeftButton);
         },
         "font dialog");
     QTest::mouseClick(FindByName<QPushButton>(&w, "SpeedButton2"), Qt::LeftButton);
@@ -547,6 +547,34 @@ TEST(NewWizardForm, F1OpensTheWizardsHelp) {
 
 // ---- the command -------------------------------------------------------------------------------
 
+// The user's way through the wizard the command opens: the template and "Read drive" on the
+// first page, the title on the second, the background picture on the third, "Save" on the last,
+// each page left with Next; then Finish.
+struct WizardWay {
+  QString templ;
+  bool readDrive = false;
+  QString title;
+  QString background;
+  bool saveNow = false;
+};
+
+void Click(QWidget& form, const char* button) {
+  QTest::mouseClick(FindByName<QPushButton>(&form, button), Qt::LeftButton);
+}
+
+void Walk(TfrmNewWizard& form, const WizardWay& way) {
+  FindByName<QLineEdit>(&form, "Edit2")->setText(way.templ);
+  FindByName<QCheckBox>(&form, "CheckBox5")->setChecked(way.readDrive);
+  Click(form, "NextBtn");
+  FindByName<QLineEdit>(&form, "Edit1")->setText(way.title);
+  Click(form, "NextBtn");
+  FindByName<QLineEdit>(&form, "mbTBXEdit1")->setText(way.background);
+  Click(form, "NextBtn");
+  FindByName<QCheckBox>(&form, "CheckBox7")->setChecked(way.saveNow);
+  FindByName<QCheckBox>(&form, "CheckBox8")->setChecked(false);
+  Click(form, "FinishBtn");
+}
+
 TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
   maintest::Corner c;
   auto w = c.Window(true);
@@ -558,17 +586,14 @@ TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
     testsupport::PickDrive(c.Path("disc"))(window);
   }, "Select Drive");
   const QString png = WritePicture(c.Path("bg.png"), qRgb(9, 9, 9));
-  TNewWizardCommandHooks run;
-  run.Run = [&](TNewWizardData& d, QWidget*) {
-    d.Template = WriteTemplate(c.Path("t.vpz"), {siDVDBox});
-    d.Title = QStringLiteral("Holiday");
-    d.Background = png;
-    d.ReadDrive = true;
-    return true;
-  };
-  run.IsAudioCD = [](const QString&) { return false; };
+  WizardWay way;
+  way.templ = WriteTemplate(c.Path("t.vpz"), {siDVDBox});
+  way.readDrive = true;
+  way.title = QStringLiteral("Holiday");
+  way.background = png;
+  testsupport::ScopedModalAnswer<TfrmNewWizard> wizard([&](TfrmNewWizard& form) { Walk(form, way); }, "new-label wizard");
   const int before = w->DocumentCount();
-  ASSERT_TRUE(NewWizardCommand(*w, run));
+  ASSERT_TRUE(NewWizardCommand(*w));
   EXPECT_EQ(drives.shown, 1u);
   EXPECT_TRUE(repaintsBehindTheDriveDialog);
   EXPECT_TRUE(w->updatesEnabled());
@@ -606,17 +631,23 @@ TEST(NewWizardCommand, ABuildThatFailsIsReportedAndTheWindowRepaintsAgain) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("not a picture");
   f.close();
-  TNewWizardCommandHooks run;
-  run.Run = [&](TNewWizardData& d, QWidget*) {
-    d.Template = WriteTemplate(c.Path("t.vpz"), {});
-    d.Background = bad;
-    d.ReadDrive = false;
-    d.SaveNow = true;
-    return true;
-  };
+  // The picture reads while the wizard is open and is damaged before the design is built.
+  const QString png = WritePicture(c.Path("bg.png"), qRgb(9, 9, 9));
+  WizardWay way;
+  way.templ = WriteTemplate(c.Path("t.vpz"), {});
+  way.title = QStringLiteral("Title");
+  way.background = png;
+  way.saveNow = true;
+  testsupport::ScopedModalAnswer<TfrmNewWizard> wizard(
+      [&](TfrmNewWizard& form) {
+        Walk(form, way);
+        QFile::remove(png);
+        QFile::copy(bad, png);
+      },
+      "new-label wizard");
   testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
   testsupport::ScopedFileAnswers files({QString()});  // Save as: cancelled
-  ASSERT_TRUE(NewWizardCommand(*w, run));
+  ASSERT_TRUE(NewWizardCommand(*w));
   EXPECT_TRUE(w->updatesEnabled());
   EXPECT_EQ(files.asked, 1u);
 }
@@ -624,13 +655,16 @@ TEST(NewWizardCommand, ABuildThatFailsIsReportedAndTheWindowRepaintsAgain) {
 TEST(NewWizardCommand, CancelStoresNothing) {
   maintest::Corner c;
   auto w = c.Window(false);
-  TNewWizardCommandHooks run;
-  run.Run = [](TNewWizardData& d, QWidget*) {
-    d.Title = QStringLiteral("Kept in memory");
-    return false;
-  };
+  testsupport::ScopedModalAnswer<TfrmNewWizard> wizard(
+      [](TfrmNewWizard& form) {
+        Click(form, "NextBtn");
+        FindByName<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("Kept in memory"));
+        Click(form, "NextBtn");  // the title page was left: its answers count
+        Click(form, "CancelBtn");
+      },
+      "new-label wizard");
   const int before = w->DocumentCount();
-  EXPECT_FALSE(NewWizardCommand(*w, run));
+  EXPECT_FALSE(NewWizardCommand(*w));
   EXPECT_EQ(w->DocumentCount(), before);
   EXPECT_EQ(w->FNewWizardData.Title, QStringLiteral("Kept in memory"));
   EXPECT_FALSE(w->RC().ReadBinary(QString(), QStringLiteral("NewWizardData"), TNewWizardData::kSize).has_value());

@@ -88,7 +88,7 @@ struct PictureDesign {
   // Object > Properties from the main window's menu; answer runs on the open dialog and closes it.
   void Properties(std::function<void(TfrmPicProp&)> answer) {
     ScopedModalAnswer<TfrmPicProp> modal(Closing<TfrmPicProp>(std::move(answer)), "picture properties dialog");
-    QMenu* object = window->findChild<QMenu*>(QStringLiteral("Object1"));
+    QMenu* object = FindByName<QMenu>(window, QStringLiteral("Object1"));
     ASSERT_NE(object, nullptr);
     QAction* properties = nullptr;
     for (QAction* a : object->actions())
@@ -103,7 +103,7 @@ QToolBar* Toolbar(TfrmPicProp& form) { return FindByName<QToolBar>(&form, "SpTBX
 
 // A click on the toolbar button of a command of the dialog.
 void ClickCommand(TfrmPicProp& form, const char* name) {
-  QAction* action = form.findChild<QAction*>(QLatin1String(name));
+  QAction* action = FindByName<QAction>(form, QLatin1String(name));
   ASSERT_NE(action, nullptr) << name;
   QWidget* button = Toolbar(form)->widgetForAction(action);
   ASSERT_NE(button, nullptr) << name;
@@ -242,7 +242,7 @@ TEST(PicPropWiring, TransparentColourSwatchesShowTheirColours) {
       } swatches[] = {{0, qRgb(0, 0, 0)}, {2, qRgb(192, 192, 192)}, {4, qRgb(255, 0, 0)},
                       {11, qRgb(128, 128, 0)}, {13, kTeal}};
       for (const auto& s : swatches) {
-        auto* swatch = menu->findChild<QToolButton*>(QStringLiteral("TransColorSwatch%1").arg(s.index));
+        auto* swatch = FindByName<QToolButton>(menu, QStringLiteral("TransColorSwatch%1").arg(s.index));
         if (swatch == nullptr) {
           ADD_FAILURE() << "no swatch " << s.index;
           continue;
@@ -251,7 +251,7 @@ TEST(PicPropWiring, TransparentColourSwatchesShowTheirColours) {
         const QPoint centre(shot.width() / 2, shot.height() / 2);
         EXPECT_EQ(shot.pixel(centre) & 0xFFFFFF, s.colour & 0xFFFFFF) << "swatch " << s.index;
       }
-      if (auto* teal = menu->findChild<QToolButton*>(QStringLiteral("TransColorSwatch13")))
+      if (auto* teal = testsupport::TryFindByName<QToolButton>(menu, QStringLiteral("TransColorSwatch13")))
         QTest::mouseClick(teal, Qt::LeftButton);
       menu->close();  // closed by the swatch's click already
     });
@@ -275,7 +275,7 @@ TEST(PicPropWiring, OpensAtItsSizeWithEveryCommandOnTheToolbar) {
     EXPECT_LE(form.height(), 400);
     for (const char* name : {"AModeDrag", "AModeSelect", "AOpenFile", "AScan", "AResize", "ACrop", "ATransparent",
                              "ATile", "AFlipHor", "AFlipVert", "ARotateLeft", "ARotateRight", "AEffects"}) {
-      QAction* a = form.findChild<QAction*>(QLatin1String(name));
+      QAction* a = FindByName<QAction>(form, QLatin1String(name));
       ASSERT_NE(a, nullptr) << name;
       QWidget* button = Toolbar(form)->widgetForAction(a);
       ASSERT_NE(button, nullptr) << name;
@@ -327,7 +327,7 @@ TEST(PicPropWiring, ScanShowsProgressAndCancelStopsIt) {
       ++ticks;
       TfrmProgress* progress = ProgressWindow();
       if (progress == nullptr) return;
-      auto* bar = progress->findChild<TmbTBXProgressBar*>(QStringLiteral("ProgressBar1"));
+      auto* bar = FindByName<TmbTBXProgressBar>(progress, QStringLiteral("ProgressBar1"));
       if (bar) maxShown = std::max(maxShown, bar->Position());
       if (cancelNow && !cancelled && maxShown > 10) {
         cancelled = true;
@@ -411,7 +411,7 @@ TEST(PicPropWiring, ExportTakesTheChosenTypeAndKeepsTheFilter) {
     rc.Values().SetValue(QStringLiteral("LastImgFilter"), picturefiles::pfBitmap + 1);
   });
   ScopedModalAnswer<TfrmGetResolution> resolution([](TfrmGetResolution& form) {
-    form.findChild<QComboBox*>(QStringLiteral("mbTBXComboBox1"))->setCurrentIndex(1);  // 120 dpi
+    FindByName<QComboBox>(form, QStringLiteral("mbTBXComboBox1"))->setCurrentIndex(1);  // 120 dpi
     return int(QDialog::Accepted);
   });
   const QString name = d.corner.Path(QStringLiteral("front"));

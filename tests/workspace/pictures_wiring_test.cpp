@@ -1,6 +1,6 @@
-// The picture dialogs where the program opens them: the toolbox's effects and resize buttons on
-// the selected picture of a real document window (one undo step on OK, none on Cancel, undo
-// brings the old picture back) and the large-picture question when a picture file is inserted.
+// The picture dialogs where the program opens them: the main window's toolbox's effects and resize
+// buttons on the selected picture of its design (one undo step on OK, none on Cancel, undo brings
+// the old picture back) and the large-picture question when a picture file is inserted.
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
@@ -10,38 +10,40 @@
 #include "core/settings/registry_center.h"
 #include "platform/imaging/dib_graphic.h"
 #include "tests/support/dialog_answers.h"
-#include "tests/workspace/editors_support.h"
+#include "tests/support/find_by_name.h"
+#include "tests/workspace/doc_support.h"
+#include "tests/workspace/main_test_support.h"
 #include "tests/workspace/pictures_support.h"
-#include "workspace/document/doc_command_hooks.h"
+#include "workspace/editors/frm_toolbox.h"
 #include "workspace/pictures/frm_img_transform.h"
 #include "workspace/pictures/frm_large_picture_ask.h"
 #include "workspace/pictures/frm_pic_resize.h"
-#include "workspace/pictures/picture_hooks.h"
 
-using namespace edtest;
 using doctest::AddPicture;
 
 namespace {
 
-struct PictureWiringTest : EditorFixture {
-  std::unique_ptr<TfrmToolbox> toolbox;
-  std::unique_ptr<TScopedDocCommandHooks> hooks;
+// The main window as the program makes it, with its toolbox and the design it opens with.
+struct PictureWiringTest : ::testing::Test {
+  maintest::Corner corner;
+  std::unique_ptr<TfrmVeltraneMain> window = corner.Window(false);
+  TfrmDoc* doc = window->GetActiveDocument();
+  TfrmToolbox* toolbox = testsupport::FindByName<TfrmToolbox>(window.get(), "frmToolbox");
 
   void SetUp() override {
-    EditorFixture::SetUp();
-    hooks = std::make_unique<TScopedDocCommandHooks>(DocCommandHooks());
-    toolbox = std::make_unique<TfrmToolbox>(&host);
-    host.toolbox = toolbox.get();
-    InstallPictureDialogs(*toolbox, [this]() -> TDocContext* { return doc; }, nullptr);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModified(false);
+    doc->StartUndoHistory();
   }
-  void TearDown() override {
-    host.toolbox = nullptr;
-    toolbox.reset();
-    hooks.reset();
-    EditorFixture::TearDown();
+  TCDSide* Side() const { return doc->Label().CurrentSide(); }
+  // Selects exactly these objects and lets the document window refresh the toolbox.
+  void Select(std::initializer_list<TCDObject*> objects) {
+    Side()->DeselectAll();
+    for (TCDObject* o : objects) o->SetSelected(true);
+    doc->RefreshToolbox();
   }
   void Click(const char* name) {
-    auto* b = toolbox->findChild<QPushButton*>(QString::fromLatin1(name));
+    auto* b = testsupport::FindByName<QPushButton>(toolbox, QString::fromLatin1(name));
     ASSERT_NE(b, nullptr) << name;
     ASSERT_TRUE(b->isEnabled()) << name;
     b->click();
@@ -55,7 +57,7 @@ struct PictureWiringTest : EditorFixture {
 
 int NegativeThenOk(QDialog& dialog) {
   auto& d = static_cast<TfrmImgTransform&>(dialog);
-  d.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(epNegative);
+  testsupport::FindByName<QComboBox>(d, QStringLiteral("ComboBox1"))->setCurrentIndex(epNegative);
   d.Button3Click();
   d.Button1Click();
   return d.result();
@@ -117,7 +119,7 @@ TEST_F(PictureWiringTest, ResizeFromTheToolboxIsOneUndoStep) {
 }
 
 TEST_F(PictureWiringTest, InsertingATooLargePictureAsksAndCrops) {
-  program.Center().Values().SetValue(QStringLiteral("DefaultLargePictureAction"), 0);
+  window->RC().Values().SetValue(QStringLiteral("DefaultLargePictureAction"), 0);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("large.png"));
   const TRect part = Side()->FRect;
@@ -134,7 +136,7 @@ TEST_F(PictureWiringTest, InsertingATooLargePictureAsksAndCrops) {
   ASSERT_TRUE(doc->InsertPictureFile(file));
   TCDImage* inserted = FirstPicture();
   ASSERT_NE(inserted, nullptr);
-  const bool noBleed = program.Center().Values().GetInt(QStringLiteral("PrintDiskLabel")) == 1;
+  const bool noBleed = window->RC().Values().GetInt(QStringLiteral("PrintDiskLabel")) == 1;
   const TRect target = LargePictureTargetArea(*Side(), noBleed);
   EXPECT_EQ(inserted->FBounds, target);
   EXPECT_EQ(inserted->Graphic()->Width(), std::min(big.width(), target.Width()));

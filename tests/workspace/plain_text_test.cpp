@@ -54,7 +54,7 @@ class MessageBoxText {
   MessageBoxText()
       : answer_(
             [this](QMessageBox& box) {
-              const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+              const QLabel* label = testsupport::FindByName<QLabel>(box, QStringLiteral("qt_msgbox_label"));
               shown = label ? Shown(*label) : QStringLiteral("(no label)");
               return int(QMessageBox::No);
             },
@@ -79,19 +79,19 @@ QString OpenErrorFileName(const QString& text, QTemporaryDir& dir) {
   const QString path = dir.filePath(text + QStringLiteral(".vrx"));
   testsupport::ScopedFileAnswers files({path});
   MessageBoxText box;
-  w->findChild<QAction*>(QStringLiteral("AOpen"))->trigger();
+  testsupport::FindByName<QAction>(w, QStringLiteral("AOpen"))->trigger();
   return box.shown;
 }
 
 QString SaveErrorFileName(const QString& text, QTemporaryDir& dir) {
   maintest::Corner corner;
   auto w = corner.Window();
-  w->findChild<QAction*>(QStringLiteral("ANew"))->trigger();
+  testsupport::FindByName<QAction>(w, QStringLiteral("ANew"))->trigger();
   // A folder that does not exist: the save fails and names the file.
   const QString path = dir.filePath(QStringLiteral("missing/") + text + QStringLiteral(".vrx"));
   testsupport::ScopedFileAnswers files({path});
   MessageBoxText box;
-  w->findChild<QAction*>(QStringLiteral("ASaveAs"))->trigger();
+  testsupport::FindByName<QAction>(w, QStringLiteral("ASaveAs"))->trigger();
   return box.shown;
 }
 
@@ -113,7 +113,7 @@ QString UpdatePageVersion(const QString& text, QTemporaryDir& dir) {
   {
     MessageBoxText box;
     w.StartCheck();
-    label = Shown(*w.findChild<QLabel*>(QStringLiteral("Label2")));
+    label = Shown(*testsupport::FindByName<QLabel>(w, QStringLiteral("Label2")));
   }
   shell::SetUserDataFolderForTesting(QString());
   return label;
@@ -168,7 +168,7 @@ QString KindNameOnSheet(const QString& text, QTemporaryDir&) {
     layout->SaveToFile(PrintLayoutsFolder() + QStringLiteral("front.xml"));
     testsupport::ScopedModalAnswer<TPrintLayoutForm> answer([&](TPrintLayoutForm& form) {
       form.SelectLayoutByName(QStringLiteral("Front sheet"));
-      auto* sheet = form.findChild<QWidget*>(QStringLiteral("pb"));
+      auto* sheet = testsupport::FindByName<QWidget>(form, QStringLiteral("pb"));
       shown = QStringLiteral("(no label under the pointer)");
       // The pointer crosses the sheet until it rests on the label.
       for (int y = 5; sheet && y < sheet->height() && sheet->toolTip().isEmpty(); y += 5)
@@ -208,7 +208,7 @@ QString CddbTitle(const QString& text, QTemporaryDir&) {
   w.SetReply(QStringLiteral("211 Found inexact matches\r\nrock 7a0b3c0d Artist / ") + text +
              QStringLiteral("\r\n.\r\n"));
   w.show();
-  const QString shown = w.findChild<QComboBox*>()->currentText();
+  const QString shown = testsupport::FindByClass<QComboBox>(w)->currentText();
   return shown.section(QStringLiteral(" / "), 1);
 }
 
@@ -223,7 +223,7 @@ QString LanguageFileCaption(const QString& text, QTemporaryDir&) {
   {
     TfrmLanguage w;
     w.show();
-    shown = Shown(*w.findChild<QLabel*>(QStringLiteral("Label1")));
+    shown = Shown(*testsupport::FindByName<QLabel>(w, QStringLiteral("Label1")));
   }
   lang::SetCurrentLanguage(previous);
   return shown;
@@ -244,13 +244,13 @@ QString ToolTip(const QString& text, QTemporaryDir&) { return ShownToolTip(Plain
 QString DocumentTabFileName(const QString& text, QTemporaryDir& dir) {
   maintest::Corner corner;
   auto w = corner.Window();
-  w->findChild<QAction*>(QStringLiteral("ANew"))->trigger();
+  testsupport::FindByName<QAction>(w, QStringLiteral("ANew"))->trigger();
   // A name with a slash: the folders up to its last part are made first.
   const QString path = dir.filePath(text + QStringLiteral(".vrx"));
   EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
   {
     testsupport::ScopedFileAnswers files({path});
-    w->findChild<QAction*>(QStringLiteral("ASaveAs"))->trigger();
+    testsupport::FindByName<QAction>(w, QStringLiteral("ASaveAs"))->trigger();
   }
   auto* tabs = testsupport::FindByName<QTabBar>(w.get(), "JvTabBar1");
   const QString tip = tabs->tabToolTip(tabs->currentIndex());

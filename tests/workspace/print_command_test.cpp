@@ -16,6 +16,7 @@
 #include "printing/ui/frm_print.h"
 #include "printing/ui/print_command.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/document/frm_doc.h"
@@ -40,13 +41,13 @@ bool RunPrintCommand(TfrmVeltraneMain& w, const char* command,
 
 // In the print dialog: a new layout of that name with a disc on it, saved, and Close.
 void MakeLayoutAndClose(TPrintLayoutForm& form, const QString& name) {
-  form.findChild<QAction*>(QStringLiteral("NewA"))->trigger();
-  auto* edit = form.findChild<QLineEdit*>(QStringLiteral("LayoutName"));
+  testsupport::FindByName<QAction>(form, QStringLiteral("NewA"))->trigger();
+  auto* edit = testsupport::FindByName<QLineEdit>(form, QStringLiteral("LayoutName"));
   edit->selectAll();
   QTest::keyClicks(edit, name);
-  for (QAction* a : form.findChild<QMenu*>(QStringLiteral("AddLabelMenu"))->actions())
+  for (QAction* a : testsupport::FindByName<QMenu>(form, QStringLiteral("AddLabelMenu"))->actions())
     if (a->data().toInt() == 4) a->trigger();
-  form.findChild<QAction*>(QStringLiteral("SaveA"))->trigger();
+  testsupport::FindByName<QAction>(form, QStringLiteral("SaveA"))->trigger();
   form.CancelBClick();
 }
 
@@ -58,7 +59,7 @@ TEST(PrintCommand, GetFromPrintLayoutTakesTheChosenLayoutsSizesIntoTheDesign) {
   TfrmDoc* doc = w->GetActiveDocument();
   const QString layout = QStringLiteral("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)");
   ASSERT_TRUE(RunPrintCommand(*w, "AGetDimFromLayout", [&](TPrintLayoutForm& form) {
-    EXPECT_EQ(form.findChild<QPushButton*>("OKB")->text(), MainText(maintext::kOk));
+    EXPECT_EQ(testsupport::FindByName<QPushButton>(form, "OKB")->text(), MainText(maintext::kOk));
     EXPECT_TRUE(form.DimensionsOnly());
     form.SelectLayoutByName(layout);
     ASSERT_NE(form.SelectedLayout(), nullptr);
@@ -77,7 +78,7 @@ TEST(PrintCommand, PrintOpensTheDialogOnTheActiveDesignAndCloseChangesNothing) {
   const double diameter = doc->Label().FDiscDiameter;
   ASSERT_TRUE(RunPrintCommand(*w, "APrint", [&](TPrintLayoutForm& form) {
     EXPECT_FALSE(form.DimensionsOnly());
-    EXPECT_GT(form.findChild<QTreeWidget*>("LayoutsLB")->topLevelItemCount(), 0);
+    EXPECT_GT(testsupport::FindByName<QTreeWidget>(form, "LayoutsLB")->topLevelItemCount(), 0);
     EXPECT_NE(form.SelectedLayout(), nullptr) << "the first layout is selected";
     form.CancelBClick();
     EXPECT_FALSE(form.isVisible());
@@ -90,7 +91,7 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
-  auto* toolboxLayouts = w->findChild<QComboBox*>(QStringLiteral("cmbLayout"));
+  auto* toolboxLayouts = testsupport::FindByName<QComboBox>(w, QStringLiteral("cmbLayout"));
   ASSERT_NE(toolboxLayouts, nullptr);
   const int before = toolboxLayouts->count();
   const QString shown = toolboxLayouts->currentText();
@@ -111,7 +112,7 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
 TEST(PrintCommand, ALayoutMadeFromLabelPropertiesIsListedInTheToolbox) {
   Corner c;
   auto w = c.Window();
-  auto* toolboxLayouts = w->findChild<QComboBox*>(QStringLiteral("cmbLayout"));
+  auto* toolboxLayouts = testsupport::FindByName<QComboBox>(w, QStringLiteral("cmbLayout"));
   ASSERT_NE(toolboxLayouts, nullptr);
   const int before = toolboxLayouts->count();
   testsupport::ScopedModalAnswer<TfrmLabelProperties> properties(
@@ -119,7 +120,7 @@ TEST(PrintCommand, ALayoutMadeFromLabelPropertiesIsListedInTheToolbox) {
         testsupport::ScopedModalAnswer<TPrintLayoutForm> print(
             [](TPrintLayoutForm& form) { MakeLayoutAndClose(form, QStringLiteral("From the properties")); },
             "print dialog");
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("mbTBXButton3")), Qt::LeftButton);
+        QTest::mouseClick(testsupport::FindByName<QPushButton>(dialog, QStringLiteral("mbTBXButton3")), Qt::LeftButton);
         dialog.reject();
       },
       "label properties");

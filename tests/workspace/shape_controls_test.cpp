@@ -10,6 +10,7 @@
 #include "core/objects/cd_shape.h"
 #include "workspace/editors/editor_widgets.h"
 #include "workspace/editors/shape_controls.h"
+#include "tests/support/find_by_name.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(ShapeControls, RowsNameTheirControls) {
   int index = 0;
   for (const editors::TShapeBinding& b : editors::ShapeBindings()) {
     EXPECT_EQ(static_cast<int>(b.Field), index++);
-    QWidget* named = p.form.findChild<QWidget*>(QString::fromLatin1(b.Control));
+    QWidget* named = testsupport::FindByName<QWidget>(p.form, QString::fromLatin1(b.Control));
     ASSERT_NE(named, nullptr) << b.Control;
     EXPECT_EQ(&editors::ShapeBinding(b.Field), &b);
   }

@@ -146,7 +146,7 @@ TEST_F(ShapeEditorTest, OkWritesEverythingAsOneUndoStep) {
     Find<QComboBox>(&d, "cmbGradType")->setCurrentIndex(4);
     // "More Colors..." through the colour chooser.
     auto* second = Find<editors::TColorButton>(&d, "btnSecondColor");
-    second->menu()->findChild<QAction*>(QStringLiteral("btnSecondColorMoreColors"))->trigger();
+    testsupport::FindByName<QAction>(second->menu(), QStringLiteral("btnSecondColorMoreColors"))->trigger();
   });
   EXPECT_TRUE(ok);
   EXPECT_EQ(shape->FShapeType, stPolygon);

@@ -12,6 +12,7 @@
 
 #include "core/settings/registry_center.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/new_wizard_data.h"
 #include "workspace/main/frm_splash.h"
@@ -325,7 +326,7 @@ TEST(StartupSplash, ClosesByItselfOrOnAClick) {
     TfrmSplash splash;
     splash.show();
     EXPECT_EQ(splash.size(), QSize(420, 240));
-    QTest::mouseClick(splash.findChild<QWidget*>(QStringLiteral("Image1")), Qt::LeftButton);
+    QTest::mouseClick(testsupport::FindByName<QWidget>(splash, QStringLiteral("Image1")), Qt::LeftButton);
     EXPECT_FALSE(splash.isVisible());
   }
 }

@@ -86,7 +86,7 @@ TEST_F(TextEditorTest, FormatsASelectionAndOkStoresWhatTheEditorShows) {
     QTextCursor c = f.Memo()->textCursor();
     c.movePosition(QTextCursor::End);
     f.Memo()->setTextCursor(c);
-    f.FieldsMenu()->findChild<QAction*>(QStringLiteral("Field0"))->trigger();
+    testsupport::FindByName<QAction>(f.FieldsMenu(), QStringLiteral("Field0"))->trigger();
     editorRtf = f.EditedText().SaveRtf();
     editorPicture = Rendered(f.EditedText());
   }));
@@ -265,7 +265,7 @@ TEST_F(TextEditorTest, AutoSizeAndStretchExcludeEachOtherAndFrameWidthIsTaken) {
     f.Action(QStringLiteral("AAutoSize"))->trigger();
     EXPECT_FALSE(f.Action(QStringLiteral("AStretch"))->isChecked());
     auto* frame = Find<QSpinBox>(&f, "seFrameWidth");
-    frame->findChild<QLineEdit*>()->setText(QStringLiteral("3"));
+    testsupport::FindByClass<QLineEdit>(frame)->setText(QStringLiteral("3"));
     frame->interpretText();
   }));
   EXPECT_TRUE(text->FAutoSize);
@@ -353,7 +353,7 @@ TEST_F(TextEditorTest, BackgroundColourClearsTransparentAndColoursTheText) {
     EXPECT_EQ(f.Memo()->palette().color(QPalette::Base), QColor(255, 255, 0));
     // The frame colour comes from its own menu and leaves the background alone.
     testsupport::ScopedChoiceAnswers choose({.colors = {QColor(0, 128, 0)}});
-    Find<editors::TColorButton>(&f, "btnFrameColor")->menu()->findChild<QAction*>(QStringLiteral("FrMoreColor"))->trigger();
+    testsupport::FindByName<QAction>(Find<editors::TColorButton>(&f, "btnFrameColor")->menu(), QStringLiteral("FrMoreColor"))->trigger();
   }));
   EXPECT_FALSE(text->FTransparent);
   EXPECT_EQ(text->FBackColor, 0x00FFFFu);
@@ -361,7 +361,7 @@ TEST_F(TextEditorTest, BackgroundColourClearsTransparentAndColoursTheText) {
   EXPECT_EQ(text->GetRichEdit().CharAttributes(1).backColor, 0x00FFFFu);
   // "Default" of the Back Color menu is white and shows checked while the colour is white.
   ASSERT_TRUE(RunEditor(*text, "Button1", [&](TfrmTextEdit& f) {
-    QAction* def = Find<editors::TColorButton>(&f, "btnBackColor")->menu()->findChild<QAction*>(QStringLiteral("BkClrDefault"));
+    QAction* def = testsupport::FindByName<QAction>(Find<editors::TColorButton>(&f, "btnBackColor")->menu(), QStringLiteral("BkClrDefault"));
     ASSERT_NE(def, nullptr);
     EXPECT_FALSE(def->isChecked());
     def->trigger();
@@ -410,7 +410,7 @@ TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
     QTextCursor c = f.Memo()->textCursor();
     c.insertText(QStringLiteral("Grüße from Beograd – "));
     f.Memo()->setTextCursor(c);
-    f.FieldsMenu()->findChild<QAction*>(QStringLiteral("Field0"))->trigger();
+    testsupport::FindByName<QAction>(f.FieldsMenu(), QStringLiteral("Field0"))->trigger();
     // Typed on the keyboard: a new paragraph and its words.
     QTest::keyClick(f.Memo(), Qt::Key_Return);
     QTest::keyClicks(f.Memo(), QStringLiteral("Second line"));

@@ -300,7 +300,7 @@ TEST_F(ToolboxTest, TheWheelScrollsThePanelsAndChangesOnlyAFocusedControl) {
   toolbox->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbox.get()));
   Select({picture});
-  auto* scroll = toolbox->findChild<QScrollArea*>();
+  auto* scroll = testsupport::FindByClass<QScrollArea>(toolbox);
   ASSERT_NE(scroll, nullptr);
   QScrollBar* bar = scroll->verticalScrollBar();
   const auto wheel = [](QWidget* over, int delta) {
@@ -336,7 +336,7 @@ TEST_F(ToolboxTest, TheWheelScrollsThePanelsAndChangesOnlyAFocusedControl) {
   auto* spin = Find<QSpinBox>("seShOffsetX");
   scroll->ensureWidgetVisible(spin, 0, 0);
   QApplication::processEvents();
-  QTest::mouseClick(spin->findChild<QLineEdit*>(), Qt::LeftButton);
+  QTest::mouseClick(testsupport::FindByClass<QLineEdit>(spin), Qt::LeftButton);
   ASSERT_TRUE(spin->hasFocus());
   wheel(spin, 120);
   EXPECT_EQ(spin->value(), 5 + spin->singleStep());

@@ -19,9 +19,9 @@
 #include "core/document/cd_side.h"
 #include "core/settings/registry_center.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/doc_support.h"
 #include "tests/workspace/main_test_support.h"
-#include "workspace/document/doc_command_hooks.h"
 #include "workspace/document/picture_files.h"
 
 using maintest::Corner;
@@ -29,7 +29,7 @@ using maintest::Corner;
 namespace {
 
 QScrollArea* ToolboxScroll(TfrmVeltraneMain& w) {
-  QWidget* body = w.findChild<QWidget*>(QStringLiteral("ToolboxBody"));
+  QWidget* body = testsupport::FindByName<QWidget>(w, QStringLiteral("ToolboxBody"));
   return body ? qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget()) : nullptr;
 }
 
@@ -59,13 +59,13 @@ TEST(Usability, ToolboxListsExactlyThePartsTheDesignUses) {
   w->RefreshPartCommands();
   for (const char* name : {"tboxLabelsFront", "tboxLabelsInside", "tboxLabelsBack", "tboxLabelsDVD",
                            "tboxLabelsBooklet", "tboxLabelsDisk"})
-    EXPECT_FALSE(w->findChild<QPushButton*>(QLatin1String(name))->isHidden()) << name;
-  EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
-  EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsBusiness"))->isHidden());
+    EXPECT_FALSE(testsupport::FindByName<QPushButton>(w, QLatin1String(name))->isHidden()) << name;
+  EXPECT_TRUE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsSleeve"))->isHidden());
+  EXPECT_TRUE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsBusiness"))->isHidden());
   EXPECT_FALSE(w->Action(QStringLiteral("AViewSleeve"))->isVisible());
   doc->Label().GetSide(siSleeve)->SetVisible(true);
   w->RefreshPartCommands();
-  EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
+  EXPECT_FALSE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsSleeve"))->isHidden());
 }
 
 TEST(Usability, ToolboxFitsItsDockAtEveryWindowSizeAndNeverScrollsSideways) {
@@ -87,7 +87,7 @@ TEST(Usability, ToolboxFitsItsDockAtEveryWindowSizeAndNeverScrollsSideways) {
     }
   }
   // Focus in the toolbox: the view stays where it was sideways.
-  QWidget* layoutBox = w->findChild<QWidget*>(QStringLiteral("cmbLayout"));
+  QWidget* layoutBox = testsupport::FindByName<QWidget>(w, QStringLiteral("cmbLayout"));
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
   layoutBox->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
@@ -107,13 +107,13 @@ TEST(Usability, ToolboxStartsAtItsTopOnArialWithItsLabelItemsInOrder) {
   QApplication::processEvents();
   EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 
-  auto* font = w->findChild<QComboBox*>(QStringLiteral("cmbFontName"));
+  auto* font = testsupport::FindByName<QComboBox>(w, QStringLiteral("cmbFontName"));
   const QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family();
   EXPECT_TRUE(font->currentText() == QLatin1String("Arial") || font->currentText() == arial)
       << font->currentText().toStdString();
 
   // The part items, the two spacers, then Get From Print Layout and Label properties.
-  QLayout* labels = w->findChild<QWidget*>(QStringLiteral("tboxLabelsFront"))->parentWidget()->layout();
+  QLayout* labels = testsupport::FindByName<QWidget>(w, QStringLiteral("tboxLabelsFront"))->parentWidget()->layout();
   QStringList order;
   for (int i = 0; i < labels->count(); ++i)
     if (QWidget* item = labels->itemAt(i)->widget()) order << item->objectName();
@@ -132,7 +132,7 @@ TEST(Usability, EachDesignsContextMenuFollowsItsOwnSelection) {
   TfrmDoc* second = w->GetActiveDocument();
   ASSERT_NE(first, second);
   const auto shown = [](TfrmDoc* doc, const char* menu) {
-    return doc->findChild<QMenu*>(QLatin1String(menu))->menuAction()->isVisible();
+    return testsupport::FindByName<QMenu>(doc, QLatin1String(menu))->menuAction()->isVisible();
   };
   first->RefreshCommands();
   ASSERT_FALSE(shown(first, "Picture3"));
@@ -259,7 +259,11 @@ TEST(PictureDialogs, InsertPictureAsksWithThePictureFiltersAndTheMainWindowKeeps
   {
     auto w = c.Window();
     testsupport::ScopedFileAnswers chooser({QStringLiteral("/nowhere/none.png")}, {picturefiles::pfPng});
-    EXPECT_EQ(DocCommandHooks().ChoosePictureFile(nullptr), QStringLiteral("/nowhere/none.png"));
+    testsupport::ScopedMessageAnswers unread({dialogs::mrOk});  // the chosen file is not there
+    w->GetActiveDocument()->FindAction(QStringLiteral("AInsertPicture"))->trigger();
+    EXPECT_EQ(chooser.asked, 1u);
+    ASSERT_EQ(unread.texts.size(), 1u);
+    EXPECT_TRUE(unread.texts[0].contains(QStringLiteral("none.png"))) << "the command took the chosen file";
     w->close();
   }
   TRegistryCenter rc(c.StoreFile());
@@ -280,10 +284,10 @@ TEST(Usability, SwitchingTabsShowsThePartsOfTheDesignShown) {
   w->RefreshPartCommands();
   w->ANewExecute();  // a second design using every part
   ASSERT_EQ(w->DocumentCount(), 2);
-  EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
+  EXPECT_FALSE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsSleeve"))->isHidden());
   w->TabBar()->setCurrentIndex(0);
-  EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
+  EXPECT_TRUE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsSleeve"))->isHidden());
   EXPECT_FALSE(w->Action(QStringLiteral("AViewSleeve"))->isVisible());
   w->TabBar()->setCurrentIndex(1);
-  EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("tboxLabelsSleeve"))->isHidden());
+  EXPECT_FALSE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsSleeve"))->isHidden());
 }

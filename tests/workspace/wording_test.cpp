@@ -20,6 +20,7 @@
 #include "disc/ui/frm_file_list.h"
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/find_by_name.h"
 #include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_label_properties.h"
 #include "workspace/dialogs/frm_new_wizard.h"
@@ -91,16 +92,16 @@ TEST(Wording, SerbianNamesEachThingAlike) {
   auto w = c.Window(true);
   w->SetLanguage(QStringLiteral("Serbian"));
 
-  auto* toolbox = w->findChild<TfrmToolbox*>();
+  auto* toolbox = testsupport::FindByClass<TfrmToolbox>(w);
   ASSERT_NE(toolbox, nullptr);
-  const auto item = [&](const char* name) { return toolbox->findChild<QAbstractButton*>(name)->text(); };
+  const auto item = [&](const char* name) { return testsupport::FindByName<QAbstractButton>(toolbox, name)->text(); };
 
   // Label properties: the Label menu's command, the toolbox's link and the window's title.
   QString propertiesTitle, businessTab;
   {
     testsupport::ScopedModalAnswer<TfrmLabelProperties> answer([&](TfrmLabelProperties& dlg) {
       propertiesTitle = dlg.windowTitle();
-      auto* tabs = dlg.findChild<QTabBar*>(QStringLiteral("TabControl1"));
+      auto* tabs = testsupport::FindByName<QTabBar>(dlg, QStringLiteral("TabControl1"));
       ASSERT_NE(tabs, nullptr);
       businessTab = tabs->tabText(tabs->count() - 1);
       dlg.reject();
@@ -115,7 +116,7 @@ TEST(Wording, SerbianNamesEachThingAlike) {
   QString wizardCard;
   {
     testsupport::ScopedModalAnswer<TfrmNewWizard> answer([&](TfrmNewWizard& wizard) {
-      wizardCard = Plain(wizard.findChild<QAbstractButton*>(QStringLiteral("mbTBXCheckBox10"))->text());
+      wizardCard = Plain(testsupport::FindByName<QAbstractButton>(wizard, QStringLiteral("mbTBXCheckBox10"))->text());
       wizard.reject();
     }, "new-label wizard");
     w->Action(QStringLiteral("ANewWizard"))->trigger();
@@ -137,10 +138,10 @@ TEST(Wording, SerbianNamesEachThingAlike) {
   // The toolbox is not the Tools menu.
   auto* dock = qobject_cast<QDockWidget*>(toolbox->parentWidget());
   ASSERT_NE(dock, nullptr);
-  EXPECT_NE(dock->windowTitle(), Plain(w->findChild<QMenu*>(QStringLiteral("Tools1"))->title()));
+  EXPECT_NE(dock->windowTitle(), Plain(testsupport::FindByName<QMenu>(w, QStringLiteral("Tools1"))->title()));
 
   // The tip that sends the user to the toolbox's Labels panel calls it by its caption.
-  auto* labels = toolbox->findChild<TmbTBXExpandablePanel*>(QStringLiteral("tboxLabels"));
+  auto* labels = testsupport::FindByName<TmbTBXExpandablePanel>(toolbox, QStringLiteral("tboxLabels"));
   ASSERT_NE(labels, nullptr);
   QFile tips(QStringLiteral(QUILLORA_SOURCE_DIR "/resources/tips_rs.txt"));
   ASSERT_TRUE(tips.open(QIODevice::ReadOnly));
@@ -206,16 +207,16 @@ TEST(Wording, TheToolboxLinksReadTheSameAfterALanguageSwitch) {
   EnglishAfterwards restore;
   Corner c;
   auto w = c.Window(true);
-  auto* toolbox = w->findChild<TfrmToolbox*>();
+  auto* toolbox = testsupport::FindByClass<TfrmToolbox>(w);
   ASSERT_NE(toolbox, nullptr);
   QStringList atStart;
   for (const char* name : {"tboxLabelsProperties", "tboxLabelsGetFromLayout"})
-    atStart << toolbox->findChild<QAbstractButton*>(name)->text();
+    atStart << testsupport::FindByName<QAbstractButton>(toolbox, name)->text();
   w->SetLanguage(QStringLiteral("Serbian"));
   w->SetLanguage(QStringLiteral("English"));
   QStringList afterSwitch;
   for (const char* name : {"tboxLabelsProperties", "tboxLabelsGetFromLayout"})
-    afterSwitch << toolbox->findChild<QAbstractButton*>(name)->text();
+    afterSwitch << testsupport::FindByName<QAbstractButton>(toolbox, name)->text();
   EXPECT_EQ(afterSwitch, atStart);
 }
 
@@ -224,7 +225,7 @@ TEST(Wording, TheThemesAreNamedInTheProgramsLanguage) {
   EnglishAfterwards restore;
   Corner c;
   auto w = c.Window(true);
-  auto* style = w->findChild<QMenu*>(QStringLiteral("Style1"));
+  auto* style = testsupport::FindByName<QMenu>(w, QStringLiteral("Style1"));
   ASSERT_NE(style, nullptr);
   const auto names = [&] {
     QStringList n;
@@ -274,8 +275,8 @@ TEST(Wording, TheWizardsDefaultTitleFollowsTheLanguage) {
     {
       testsupport::ScopedModalAnswer<TfrmNewWizard> answer([&](TfrmNewWizard& wizard) {
         // The title page is the second.
-        QTest::mouseClick(wizard.findChild<QPushButton*>(QStringLiteral("NextBtn")), Qt::LeftButton);
-        offered = wizard.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+        QTest::mouseClick(testsupport::FindByName<QPushButton>(wizard, QStringLiteral("NextBtn")), Qt::LeftButton);
+        offered = testsupport::FindByName<QLineEdit>(wizard, QStringLiteral("Edit1"))->text();
         wizard.reject();
       }, "new-label wizard");
       w->Action(QStringLiteral("ANewWizard"))->trigger();

@@ -35,9 +35,11 @@ struct TDocCommandHooks {
 };
 
 // The hooks every document window uses. The default covers the picture chooser; the editors, the
-// picture properties, the large-picture question and scanning stay empty until installed.
+// picture properties, the large-picture question and scanning stay empty until the main window
+// fills them.
 TDocCommandHooks& DocCommandHooks();
-// Replaces the hooks for the lifetime of the guard (tests).
+// Replaces the hooks for the lifetime of the guard and puts back those before it when it goes:
+// the main window holds one while it lives, so that no hook outlives the window it calls.
 class TScopedDocCommandHooks {
  public:
   explicit TScopedDocCommandHooks(TDocCommandHooks hooks);

@@ -11,7 +11,7 @@
 #include "workspace/document/design_canvas.h"
 #include "workspace/document/frm_doc.h"
 #include "workspace/main/frm_veltrane_main.h"
-#include "workspace/main/main_actions.h"
+#include "workspace/main/main_texts.h"
 
 namespace drop {
 

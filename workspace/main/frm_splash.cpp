@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "workspace/main/main_actions.h"
+#include "workspace/main/main_texts.h"
 
 TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmSplash"));

@@ -1265,6 +1265,10 @@ void TfrmVeltraneMain::AFileListExecute(QAction*) {
 
 void TfrmVeltraneMain::ANewWizardExecute(QAction*) { NewWizardCommand(*this); }
 
+TfrmDoc* TfrmVeltraneMain::OpenWizardDesign(const QString& templatePath) {
+  return OpenDocument(templatePath, true) ? GetActiveDocument() : nullptr;
+}
+
 void TfrmVeltraneMain::AConfigWizardExecute(QAction*) { RunConfigWizard(true, *FRC, this); }
 
 void TfrmVeltraneMain::AResetTutorialsExecute(QAction*) {
@@ -1383,6 +1387,7 @@ void TfrmVeltraneMain::ABookDeleteExecute(QAction*) { FCommands.ABookDeleteExecu
 void TfrmVeltraneMain::ABookPageLeftExecute(QAction* a) { FCommands.ABookPageLeftExecute(TagOf(a)); }
 
 void TfrmVeltraneMain::InstallDocumentCommandHooks() {
+  FDocCommandHooks = std::make_unique<TScopedDocCommandHooks>(DocCommandHooks());
   TDocCommandHooks& hooks = DocCommandHooks();
   hooks.EditTextObject = [this](TfrmDoc& doc, TCDText& text) {
     TEditorResult r;

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/document/label_host.h"
-#include "workspace/dialogs/new_wizard_data.h"
 #include "workspace/document/doc_host.h"
 #include "workspace/document/doc_label_host.h"
 #include "workspace/main/main_commands.h"
+#include "workspace/main/new_wizard_command.h"
 #include "workspace/main/recent_files.h"
 
 class QAction;
@@ -24,6 +24,7 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class TRegistryCenter;
+class TScopedDocCommandHooks;
 class TfrmDoc;
 class TmbTBXComboBox;
 class TmbTBXEdit;
@@ -41,7 +42,7 @@ struct TMainWindowOptions {
   bool show = true;             // show the window at the end of its creation
 };
 
-class TfrmVeltraneMain : public QMainWindow, public TDocHost {
+class TfrmVeltraneMain : public QMainWindow, public TDocHost, public TNewWizardHost {
   Q_OBJECT
  public:
   explicit TfrmVeltraneMain(const TMainWindowOptions& options = {}, QWidget* parent = nullptr);
@@ -175,6 +176,13 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   // bound on the document as well would be ambiguous and run neither.
   bool ForwardsDocumentShortcuts() const override { return true; }
 
+  // ---- TNewWizardHost ----
+  TNewWizardData& WizardAnswers() override { return FNewWizardData; }
+  TRegistryCenter& WizardSettings() override { return RC(); }
+  TfrmDoc* OpenWizardDesign(const QString& templatePath) override;
+  QAction* WizardCommand(const QString& name) const override { return Action(name); }
+  QWidget* WizardWindow() override { return this; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -222,6 +230,9 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost {
   TRegistryCenter* FPreviousSettings = nullptr;
   std::unique_ptr<TDocLabelHost> FLabelHost;
   TLabelHost* FPreviousLabelHost = nullptr;
+  // The document commands' hooks are this window's while it lives; those before it come back
+  // when it goes.
+  std::unique_ptr<TScopedDocCommandHooks> FDocCommandHooks;
   QList<TfrmDoc*> FDocuments;
   QHash<TfrmDoc*, QString> FCaptions;
   QHash<TfrmDoc*, bool> FModifiedMarks;

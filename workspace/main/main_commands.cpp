@@ -15,7 +15,7 @@
 #include "platform/dialogs/message_dlg.h"
 #include "workspace/document/doc_commands.h"
 #include "workspace/document/frm_doc.h"
-#include "workspace/main/main_actions.h"
+#include "workspace/main/main_texts.h"
 
 namespace maincmd {
 

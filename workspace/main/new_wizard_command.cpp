@@ -15,8 +15,7 @@
 #include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/dialogs/new_wizard_build.h"
 #include "workspace/document/frm_doc.h"
-#include "workspace/main/frm_veltrane_main.h"
-#include "workspace/main/main_actions.h"
+#include "workspace/main/main_texts.h"
 
 namespace names = settings::names;
 
@@ -51,26 +50,19 @@ void RunIfEnabled(QAction* a) {
 
 }  // namespace
 
-TNewWizardCommandHooks DefaultNewWizardCommandHooks() {
-  TNewWizardCommandHooks h;
-  h.Run = [](TNewWizardData& data, QWidget* parent) { return RunNewWizard(data, parent); };
-  h.IsAudioCD = [](const QString& drive) { return IsAudioCD(drive); };
-  return h;
-}
-
-bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& hooks) {
-  TNewWizardData& data = window.FNewWizardData;
+bool NewWizardCommand(TNewWizardHost& host) {
+  TNewWizardData& data = host.WizardAnswers();
+  QWidget* window = host.WizardWindow();
   data.Title = OfferedTitle(data.Title);
-  if (!hooks.Run || !hooks.Run(data, &window)) return false;
+  if (!RunNewWizard(data, window)) return false;
 
   // The next run starts with the default title and every other answer of this one.
   QString title = data.Title;
   data.Title = MainText(maintext::kTitle).left(TNewWizardData::kMaxTitle);
-  window.RC().WriteBinary(QString(), names::kNewWizardData, data.ToBytes());
+  host.WizardSettings().WriteBinary(QString(), names::kNewWizardData, data.ToBytes());
 
   // A new untitled design from the template (a template that is missing gives an empty one).
-  if (!window.OpenDocument(data.Template, true)) return false;
-  TfrmDoc* doc = window.GetActiveDocument();
+  TfrmDoc* doc = host.OpenWizardDesign(data.Template);
   if (!doc) return false;
 
   {
@@ -82,21 +74,21 @@ bool NewWizardCommand(TfrmVeltraneMain& window, const TNewWizardCommandHooks& ho
       // The drive dialog opens before repainting is held off, so that the window repaints
       // behind it (no picture of the closed wizard is left on the screen).
       if (data.ReadDrive) RunIfEnabled(doc->FindAction(QStringLiteral("AReadDrive")));
-      freeze = std::make_unique<TRepaintFreeze>(&window);
-      title = wizard::TitleForDesign(doc->Label(), data, title, hooks.IsAudioCD);
+      freeze = std::make_unique<TRepaintFreeze>(window);
+      title = wizard::TitleForDesign(doc->Label(), data, title, IsAudioCD);
       wizard::ApplyWizardAnswers(doc->Label(), data, title);
     } catch (const EPictureLoadError& e) {
       freeze.reset();  // the window repaints behind the message
-      dialogs::ShowError(e.Message(), &window);
+      dialogs::ShowError(e.Message(), window);
     } catch (const std::exception& e) {
       freeze.reset();
-      dialogs::ShowError(QString::fromUtf8(e.what()), &window);
+      dialogs::ShowError(QString::fromUtf8(e.what()), window);
     }
     edit.Changed();
     freeze.reset();  // the view draws the design once the edit ends
   }
 
-  if (data.SaveNow) RunIfEnabled(window.Action(QStringLiteral("ASave")));
-  if (data.PrintNow) RunIfEnabled(window.Action(QStringLiteral("APrint")));
+  if (data.SaveNow) RunIfEnabled(host.WizardCommand(QStringLiteral("ASave")));
+  if (data.PrintNow) RunIfEnabled(host.WizardCommand(QStringLiteral("APrint")));
   return true;
 }

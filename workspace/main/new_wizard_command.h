@@ -3,24 +3,33 @@
 // new design from the chosen template with the title, backgrounds and contents list the answers
 // ask for, and at the end Save and Print when asked.
 #include <QString>
-#include <functional>
 
 #include "workspace/dialogs/new_wizard_data.h"
 
+class QAction;
 class QWidget;
-class TfrmVeltraneMain;
+class TRegistryCenter;
+class TfrmDoc;
 
-struct TNewWizardCommandHooks {
-  // The wizard itself; true on Finish (the answers are in data also after Cancel).
-  std::function<bool(TNewWizardData& data, QWidget* parent)> Run;
-  // Whether a drive holds an audio CD.
-  std::function<bool(const QString& drive)> IsAudioCD;
+// What the command needs of the window it runs in; the main window implements it.
+class TNewWizardHost {
+ public:
+  // The wizard's answers of the last run; the command leaves this run's answers in it.
+  virtual TNewWizardData& WizardAnswers() = 0;
+  // The settings store the answers are kept in.
+  virtual TRegistryCenter& WizardSettings() = 0;
+  // Opens the template as a new untitled design (a missing template gives an empty one) and
+  // gives its window; nullptr when nothing was opened.
+  virtual TfrmDoc* OpenWizardDesign(const QString& templatePath) = 0;
+  // The window's command of this name ("ASave", "APrint"); nullptr when it has none.
+  virtual QAction* WizardCommand(const QString& name) const = 0;
+  // The window the wizard is shown over; it is not repainted while the design is built.
+  virtual QWidget* WizardWindow() = 0;
+
+ protected:
+  ~TNewWizardHost() = default;
 };
 
-// The wizard and the audio-CD test of the program.
-TNewWizardCommandHooks DefaultNewWizardCommandHooks();
-
-// Runs the command on window (its FNewWizardData, settings and documents). False when the
-// wizard was cancelled or no design could be made.
-bool NewWizardCommand(TfrmVeltraneMain& window,
-                      const TNewWizardCommandHooks& hooks = DefaultNewWizardCommandHooks());
+// Runs the wizard in host on its last answers and makes the design they ask for. False when the
+// wizard was cancelled (its answers stay in host) or no design could be made.
+bool NewWizardCommand(TNewWizardHost& host);
