@@ -604,7 +604,7 @@ void TfrmOptions::SpeedButton2Click() {
   if (!f) return;
   ShowSampleFont(*f);
   TFont start;
-  start.Size = 12;  // a font without a size in points
+  start.Size = 12;  // when the answer has no size in points
   const TFont font = DesignFontOf(*f, start);
   TFontRecord rec;
   FontToRecord(font, rec);

@@ -362,6 +362,7 @@ void TCDSide::AddSelected(std::vector<std::unique_ptr<TCDObject>> objects) {
 }
 
 TCDObject* TCDSide::AddSelected(std::unique_ptr<TCDObject> object) {
+  if (FObjects == nullptr) return nullptr;
   TCDObject* added = object.get();
   std::vector<std::unique_ptr<TCDObject>> one;
   one.push_back(std::move(object));

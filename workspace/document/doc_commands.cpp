@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "core/common/globals.h"
-#include "core/contents/contents_list.h"
-#include "core/document/back_side.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -16,7 +14,6 @@
 #include "core/objects/cd_shape.h"
 #include "core/objects/cd_text.h"
 #include "core/objects/circled_text.h"
-#include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
 #include "disc/cd_audio.h"
 #include "disc/cddb.h"

@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLocale>
 #include <QMenu>
@@ -44,7 +43,6 @@
 #include "core/document/dvd_box.h"
 #include "core/contents/contents_list.h"
 #include "core/stream/stream_io.h"
-#include "disc/cd_audio.h"
 #include "disc/cddb.h"
 #include "disc/read_contents.h"
 #include "disc/ui/cddb_dlg.h"
