@@ -9,7 +9,9 @@
 # job the peers' enlargement of the rendered picture stands beside.
 #
 #   bench/export_peers.sh [WORKDIR]      (RUNS=1 by default; BUILD_DIR=build; FACTOR=4;
-#                                         WRITERS="export quillora imagemagick vips")
+#                                         WRITERS="export quillora imagemagick vips";
+#                                         DESIGN=FILE: the DVD box of a saved design instead,
+#                                         e.g. "resources/Templates/DVD Cover.vpz")
 #
 # ImageMagick's system policy refuses pictures wider than 16,000 pixels; it runs here under a
 # policy of this script's own (MAGICK_CONFIGURE_PATH) that allows the picture, with 2 GiB of
@@ -28,6 +30,13 @@ WRITERS="${WRITERS:-export quillora imagemagick vips}"
 DPI=$((600 * FACTOR))
 WORK="${1:-${TMPDIR:-/tmp}/quillora-export-peers}"
 mkdir -p "$WORK"
+# The rendered part is kept in WORK under a name of the design it comes from.
+SRC=dvd600
+if [ -n "${DESIGN:-}" ]; then
+  DESIGN=$(realpath "$DESIGN")
+  export DESIGN
+  SRC="dvd600-$(basename "$DESIGN" | tr -c 'A-Za-z0-9\n' _)"
+fi
 
 need=()
 [ -x /usr/bin/convert ] || need+=(imagemagick)
@@ -41,8 +50,8 @@ QUILLORA_JOBS="${QUILLORA_JOBS:-3}" ./scripts/build.sh --target export_peer_tool
 TOOL="$TOP/$BUILD_DIR/bench/export_peers/export_peer_tool"
 
 cd "$WORK"
-[ -s dvd600.ppm ] || "$TOOL" dvd600 dvd600.ppm
-[ -s dvd600.v ] || vips copy dvd600.ppm dvd600.v
+[ -s "$SRC.ppm" ] || "$TOOL" dvd600 "$SRC.ppm"
+[ -s "$SRC.v" ] || vips copy "$SRC.ppm" "$SRC.v"
 mkdir -p policy cache
 cat > policy/policy.xml <<POLICY
 <policymap>
@@ -56,7 +65,7 @@ cat > policy/policy.xml <<POLICY
 </policymap>
 POLICY
 
-read -r W H < <(head -c 64 dvd600.ppm | awk 'NR == 2 {print $1, $2}')
+read -r W H < <(head -c 64 "$SRC.ppm" | awk 'NR == 2 {print $1, $2}')
 OW=$(awk "BEGIN {printf \"%d\", $W * $FACTOR + 0.5}")
 OH=$(awk "BEGIN {printf \"%d\", $H * $FACTOR + 0.5}")
 echo
@@ -68,9 +77,9 @@ printf '|%s|\n' "--------|--------------|--------------|---------|---------|----
 for ext in png jpg; do
   declare -A cmds=(
     ["export"]="$TOOL export out-e.$ext $DPI"
-    ["quillora"]="$TOOL enlarge dvd600.ppm out-q.$ext $FACTOR $DPI"
-    ["imagemagick"]="env MAGICK_CONFIGURE_PATH=$WORK/policy $CONVERT dvd600.ppm -filter Lanczos -resize ${OW}x${OH}! -units PixelsPerInch -density $DPI -quality $([ $ext = png ] && echo 25 || echo 90) out-im.$ext"
-    ["vips"]="vips resize dvd600.v out-v.$ext[$([ $ext = png ] && echo compression=2 || echo Q=90)] $FACTOR --kernel lanczos3"
+    ["quillora"]="$TOOL enlarge $SRC.ppm out-q.$ext $FACTOR $DPI"
+    ["imagemagick"]="env MAGICK_CONFIGURE_PATH=$WORK/policy $CONVERT $SRC.ppm -filter Lanczos -resize ${OW}x${OH}! -units PixelsPerInch -density $DPI -quality $([ $ext = png ] && echo 25 || echo 90) out-im.$ext"
+    ["vips"]="vips resize $SRC.v out-v.$ext[$([ $ext = png ] && echo compression=2 || echo Q=90)] $FACTOR --kernel lanczos3"
   )
   for writer in $WRITERS; do
     cmd=${cmds[$writer]}

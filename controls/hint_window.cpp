@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtMath>
 
+#include "controls/screen_area.h"
 #include "controls/theme.h"
 
 TTimerHintScheduler::TTimerHintScheduler() : FTimer(std::make_unique<QTimer>()) {
@@ -103,10 +104,8 @@ void TmbTBXHintWindow::ActivateHint(const QPoint& pointer, const QString& text) 
   QScreen* screen = QGuiApplication::screenAt(pointer);
   if (!screen) screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-  QRect r = PlaceHint(pointer, area, size, &FCorner);
-  // A hint larger than the screen's half stays on the screen.
-  r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
-  r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+  // Inside the screen's free area, also a hint larger than the screen's half, beside a panel.
+  QRect r = FitInside(PlaceHint(pointer, area, size, &FCorner), screen ? screen->availableGeometry() : area);
   FBody = QRect(QPoint(0, 0), r.size());
   if (hint->UseShadow()) {
     FShadow = std::make_unique<TShadow>(TShadow{std::clamp(hint->ShadowSize(), 0, 20), std::clamp(hint->ShadowOpacity(), 0, 100), QPixmap()});

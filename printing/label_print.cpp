@@ -20,6 +20,7 @@
 #include "core/document/sleeve.h"
 #include "core/objects/cd_image.h"
 #include "platform/base/delphi_math.h"
+#include "platform/imaging/band_buffer.h"
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
 #include "platform/printer/dev_mode.h"
@@ -608,10 +609,16 @@ bool TLabelPrintJob::DrawInBands(TCDSide& side, int index, bool filler, QSize si
     explicit TBandsOn(TCDLabel& l) : label(l) { label.SetOutputInBands(true); }
     ~TBandsOn() { label.SetOutputInBands(false); }
   } bandsOn(label_);
+  // Every band is drawn in the same memory; each is a picture of its own for the printer.
+  imaging::TBandBuffer memory;
   for (int top = 0; top < size.height(); top += rows) {
     const int h = std::min(rows, size.height() - top);
-    QImage band(size.width(), h, QImage::Format_RGB32);
-    if (band.isNull()) throw printer::PrintError("Not enough memory to print the label.");
+    QImage band;
+    try {
+      band = memory.Take(size.width(), h, QImage::Format_RGB32);
+    } catch (const imaging::EImageError&) {
+      throw printer::PrintError("Not enough memory to print the label.");
+    }
     RenderPart(side, index, filler, band, top);
     const QRect bandRect(0, top, size.width(), h);
     std::vector<TPlacement> parts;

@@ -33,6 +33,8 @@ PACKAGES=(
   # the file association: checking the desktop entry, the MIME database and the default handler;
   # gio is the opener xdg-open uses on a desktop that reads the MIME database
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
+  # what the program looks up in the file system at start (the icon look-ups)
+  strace
 )
 
 # --fuzz: also the compiler and the libFuzzer runtime of the fuzz build (README, "Fuzzing").

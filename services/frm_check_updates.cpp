@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
@@ -21,7 +21,6 @@
 #include "core/settings/registry_center.h"
 #include "core/settings/web_proxy.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
@@ -76,27 +75,19 @@ QString WithValue(int id, const QString& value) {
   return Text(id).replace(QLatin1String("%s"), value);
 }
 
-// The "What's new" window: F1 opens its help.
-class TfrmShowInfoUpdate : public QDialog {
- public:
-  using QDialog::QDialog;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_F1) {
-      help::ShowHelp(TfrmCheckUpdates::kInfoHelpContext);
-      return;
-    }
-    QDialog::keyPressEvent(event);
-  }
-};
-
 // A browser that shows the page as it came and fetches nothing it names: every resource is an
 // empty one (an answer of none would let the document read the file itself).
+// The page comes from the network: it reads nothing, neither from the network nor from a file.
+// The answer is never empty: for an empty picture the layout would read the named file itself.
 class TPageBrowser : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;
-  QVariant loadResource(int, const QUrl&) override { return QVariant(QByteArray()); }
+  QVariant loadResource(int type, const QUrl&) override {
+    if (type != QTextDocument::ImageResource) return QStringLiteral(" ");
+    QImage none(1, 1, QImage::Format_ARGB32);
+    none.fill(Qt::transparent);
+    return none;
+  }
 };
 
 }  // namespace
@@ -117,6 +108,7 @@ TfrmCheckUpdates::TfrmCheckUpdates(TKeyValues& settings, TStart start, QWidget* 
   FAutomatic = start == TStart::Automatic;
   RegisterTexts();
   setObjectName(kForm);
+  setProperty(kHelpContextProperty, kHelpContext);
 
   Panel1 = new TmbTBXPanel(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -340,7 +332,7 @@ void TfrmCheckUpdates::closeEvent(QCloseEvent* event) {
 
 std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByteArray& page, QWidget* parent) {
   RegisterTexts();
-  auto window = std::make_unique<TfrmShowInfoUpdate>(parent);
+  auto window = std::make_unique<QDialog>(parent);
   QDialog& dlg = *window;
   dlg.setObjectName(kInfoForm);
   auto* WebBrowser = new TPageBrowser(&dlg);
@@ -367,7 +359,7 @@ std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByt
   layout->addWidget(WebBrowser, 1);
   layout->addLayout(buttons);
   dlg.resize(530, 453);
-  dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kInfoHelpContext);
+  dlg.setProperty(kHelpContextProperty, TfrmCheckUpdates::kHelpContext);
   ApplyFormTexts(&dlg);
   return window;
 }

@@ -30,8 +30,8 @@ class TfrmCheckUpdates : public QDialog {
   static constexpr const char* kForm = "frmCheckUpdates";
   enum { IDS_1 = 1, IDS_2, IDS_3, IDS_4, IDS_5, IDS_6, IDS_7, IDS_8, IDS_9, IDS_10, IDS_11,
          IDS_12, IDS_13 };
-  // The help of the information page's window ("What's new").
-  static constexpr int kInfoHelpContext = 1034;
+  // The help of the window and of its information page's ("What's new").
+  static constexpr int kHelpContext = 1034;
 
   // Who started the check: the user (Help > Check for Updates) or the program at start, whose
   // check closes without a word when it finds nothing or fails.
@@ -81,8 +81,7 @@ class TfrmCheckUpdates : public QDialog {
 };
 
 // The information page in a window of ours (no scripts, nothing fetched; a page too large or
-// nested too deep for the layout is shown as its plain text): true for Download. F1 opens its
-// help.
+// nested too deep for the layout is shown as its plain text): true for Download.
 bool ShowUpdateInfo(const QString& address, const QByteArray& page, QWidget* parent = nullptr);
 // The "What's new" window ShowUpdateInfo runs, made and not yet shown.
 std::unique_ptr<QDialog> MakeUpdateInfoWindow(const QString& address, const QByteArray& page,

@@ -7,7 +7,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -23,7 +22,6 @@
 #include "core/settings/registry_center.h"
 #include "core/settings/setting_names.h"
 #include "platform/base/file_io.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "services/frm_options.h"
 
@@ -509,14 +507,6 @@ void TfrmConfigWizard::showEvent(QShowEvent* event) {
   if (needed > height()) resize(width(), needed);
 }
 
-void TfrmConfigWizard::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    QWidget* focused = focusWidget();
-    help::ShowHelp(HelpContextOf(focused ? static_cast<QObject*>(focused) : this));
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void TfrmConfigWizard::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {

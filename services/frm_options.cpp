@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -682,13 +681,6 @@ void TfrmOptions::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
-void TfrmOptions::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    help::ShowHelp(HelpContextOf(this));
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool ExecuteOptions(int page, TRegistryCenter& settings, QWidget* parent) {
   TfrmOptions dlg(settings, parent);

@@ -52,7 +52,6 @@ class TfrmOptions : public QDialog {
   bool ApplyEnabled() const;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

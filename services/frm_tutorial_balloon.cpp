@@ -12,6 +12,7 @@
 #include "controls/form_texts.h"
 #include "controls/theme.h"
 #include "controls/plain_text.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/settings/registry_center.h"
 #include "platform/lang/lang.h"
@@ -62,8 +63,7 @@ void RegisterTexts() {
 
 TfrmTutorialBalloon::TfrmTutorialBalloon(TTipArr tips, const QString& title,
                                          const QString& setting, TKeyValues& settings, int titleId)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       FTips(std::move(tips)), FTitle(title), FTitleId(titleId), FSetting(setting), FSettings(settings) {
   RegisterTexts();
   setObjectName(kForm);
@@ -197,7 +197,7 @@ void TfrmTutorialBalloon::PlaceAtControl() {
     case 2: at = QPoint(anchor.x(), anchor.y() - height()); break;
     default: at = anchor; break;
   }
-  move(at);
+  move(FitToScreen(QRect(at, size())).topLeft());
   setMask(QRegion(Outline().toFillPolygon().toPolygon()));
 }
 
@@ -217,6 +217,23 @@ bool TfrmTutorialBalloon::eventFilter(QObject* watched, QEvent* event) {
   if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
     PlaceAtControl();
   return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmTutorialBalloon::event(QEvent* event) {
+  // A modal window over the balloon's window takes the input: the balloon steps aside while it
+  // is open and comes back, with its time anew, when it closes.
+  if (event->type() == QEvent::WindowBlocked && isVisible()) {
+    FBlocked = true;
+    Timer1->stop();
+    hide();
+  } else if (event->type() == QEvent::WindowUnblocked && FBlocked && !FClosed) {
+    FBlocked = false;
+    if (ShowFrom(FCurrent))
+      Timer1->start();
+    else
+      CloseBalloon();
+  }
+  return QWidget::event(event);
 }
 
 void TfrmTutorialBalloon::changeEvent(QEvent* event) {

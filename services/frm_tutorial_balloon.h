@@ -1,9 +1,11 @@
 #pragma once
 // Tutorials: a short sequence of tips, each in a balloon that points at one control. The
-// balloon is a frameless tool window of its own, placed in screen coordinates beside its control
-// (so no window clips it, a floating toolbox's neither), following the control when it or any
-// window around it moves or resizes; it takes the colours of the current theme and speaks the
-// current language, also after a switch while it is open. At most one balloon exists at a time.
+// balloon is a frameless tool window of the control's window, above that window only, placed in
+// screen coordinates beside its control (so no window clips it, a floating toolbox's neither)
+// and inside the screen, following the control when it or any window around it moves or
+// resizes; while a modal window is open over its window it is hidden. It takes the colours of
+// the current theme and speaks the current language, also after a switch while it is open. At
+// most one balloon exists at a time.
 // Each tutorial has a setting that says whether it still starts by itself, written by "Don't
 // show again".
 #include <QPainterPath>
@@ -59,6 +61,7 @@ class TfrmTutorialBalloon : public QWidget {
   void CloseBalloon();
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -83,6 +86,7 @@ class TfrmTutorialBalloon : public QWidget {
   int FCurrent = 0;
   int FSide = 0;
   bool FClosed = false;
+  bool FBlocked = false;  // hidden while a modal window is open over its window
   std::vector<QPointer<QWidget>> FWatched;  // the control the balloon points at and its ancestors
   QWidget* spcTop = nullptr;
   QWidget* Panel1 = nullptr;

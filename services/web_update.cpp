@@ -6,7 +6,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
+
+#include "platform/base/html_limits.h"
 
 namespace {
 
@@ -108,30 +109,8 @@ QString PlainClientFileName(const QString& name) {
   return plain;
 }
 
-bool PageRenderable(const QByteArray& page, int maxDepth, qsizetype maxBytes) {
-  if (page.size() > maxBytes) return false;
-  static const QByteArrayList kEmpty = {"area", "base", "br", "col", "embed", "hr", "img", "input",
-                                        "link", "meta", "param", "source", "wbr"};
-  static const QByteArrayList kClosedByNext = {"p", "li", "dt", "dd", "option", "tr", "td", "th"};
-  int depth = 0;
-  for (qsizetype at = page.indexOf('<'); at >= 0; at = page.indexOf('<', at + 1)) {
-    qsizetype i = at + 1;
-    const bool closing = i < page.size() && page[i] == '/';
-    if (closing) ++i;
-    const qsizetype nameStart = i;
-    while (i < page.size() && (std::isalnum(uchar(page[i])) != 0)) ++i;
-    if (i == nameStart) continue;  // a comment, a declaration or a lone '<'
-    const QByteArray name = page.mid(nameStart, i - nameStart).toLower();
-    if (kEmpty.contains(name) || kClosedByNext.contains(name)) continue;
-    if (closing) {
-      depth = std::max(0, depth - 1);
-      continue;
-    }
-    const qsizetype end = page.indexOf('>', i);
-    if (end > 0 && page[end - 1] == '/') continue;  // <x/>
-    if (++depth > maxDepth) return false;
-  }
-  return true;
+bool PageRenderable(const QByteArray& page, qsizetype maxBytes) {
+  return page.size() <= maxBytes && html::PageWithinLimits(QString::fromUtf8(page));
 }
 
 QString PageTextWithoutMarkup(const QByteArray& page, qsizetype maxChars) {

@@ -54,11 +54,11 @@ QString UpdatePageAddress(const QString& typed);
 // last '/' or '\'; empty for "", "." and "..".
 QString PlainClientFileName(const QString& name);
 
-// Whether the information page may be laid out as rich text: at most maxBytes, and no element
-// nested deeper than maxDepth (deep nesting takes the layout's recursion towards the stack's
-// end and its time up steeply). Elements that the next one of their kind closes (p, li, td,
-// ...) and empty ones (br, img, ...) do not count.
-bool PageRenderable(const QByteArray& page, int maxDepth = 48, qsizetype maxBytes = 256 * 1024);
+// Whether the information page may be laid out as rich text: at most maxBytes, its elements
+// nested as the layout's HTML parser nests them and its tables within html::kDefaultPageLimits
+// (deep nesting takes the layout's recursion towards the stack's end, and every table around a
+// cell multiplies the time its layout takes).
+bool PageRenderable(const QByteArray& page, qsizetype maxBytes = 256 * 1024);
 // The page's text without its markup (for a page that is not laid out), at most maxChars.
 QString PageTextWithoutMarkup(const QByteArray& page, qsizetype maxChars = 256 * 1024);
 

@@ -5,6 +5,9 @@
 //                                              a PNG or JPEG by its extension, in bands
 //   export_peer_tool export OUT DPI             the whole export of the DVD box (with bleed) at
 //                                              DPI into OUT: rendering, enlargement, writing
+// With DESIGN=FILE in the environment, dvd600 and export take the DVD box of that design (a
+// saved design or template, such as resources/Templates/DVD Cover.vpz) instead.
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
@@ -43,7 +46,18 @@ int main(int argc, char** argv) {
       if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
       QGuiApplication app(argc, argv);
       TCDLabel label;
-      MakeDvdBox(label);
+      const QString design = qEnvironmentVariable("DESIGN");
+      if (design.isEmpty()) {
+        MakeDvdBox(label);
+      } else {
+        QFile file(design);
+        if (!file.open(QIODevice::ReadOnly)) {
+          std::fprintf(stderr, "cannot read %s\n", qPrintable(design));
+          return 1;
+        }
+        label.LoadFromStream(file.readAll(), false);
+        label.SetPrintOverEdge(true);
+      }
       if (cmd == "export") {
         const QString out = QString::fromLocal8Bit(argv[2]);
         return label.FDVDBox->ExportToFile(out, std::atoi(argv[3]), true, false) ? 0 : 1;

@@ -1,10 +1,11 @@
-// Undo and redo in designs of 1,000 to 10,000 texts: each step loads a whole-design snapshot
-// back, and each change takes one.
+// Undo and redo in designs of 1,000 to 20,000 texts, after a change to one text or to every
+// text: each change takes a whole-design snapshot, and a step replaces what differs.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,9 +55,9 @@ void BM_UndoRedoTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedoTexts)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Edit > Undo and Edit > Redo, alternately, as the user runs them in a shown window, after a
-// change to one text of a design of that many texts: the step, the redraw and the repaint.
-void BM_EditUndoTexts(benchmark::State& state) {
+// Edit > Undo and Edit > Redo, alternately, as the user runs them in a shown window holding a
+// design of that many texts, after the change: the step, the redraw and the repaint.
+void EditUndoRedo(benchmark::State& state, const std::function<void(TfrmDoc&)>& change) {
   struct Host : TDocHost {
     TfrmDoc* doc = nullptr;
     TfrmDoc* ActiveDocument() const override { return doc; }
@@ -74,8 +75,7 @@ void BM_EditUndoTexts(benchmark::State& state) {
   doc->StartUndoHistory();
   doc->RedrawCurrentPart();
   QApplication::processEvents();
-  auto* first = static_cast<TCDText*>(doc->Label().GetSide(siFront)->FObjects->GetItem(0));
-  first->SetText(QStringLiteral("Edited"));
+  change(*doc);
   doc->SetModified(true);
   QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
   QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
@@ -86,7 +86,24 @@ void BM_EditUndoTexts(benchmark::State& state) {
   }
   state.SetLabel(doc->UndoHistory().LastChange().Whole ? "whole design read" : "objects replaced");
 }
+
+// After a change to one text.
+void BM_EditUndoTexts(benchmark::State& state) {
+  EditUndoRedo(state, [](TfrmDoc& doc) {
+    static_cast<TCDText*>(doc.Label().GetSide(siFront)->FObjects->GetItem(0))->SetText(QStringLiteral("Edited"));
+  });
+}
 BENCHMARK(BM_EditUndoTexts)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// After every text was selected and moved: each step changes every object.
+void BM_EditUndoEveryText(benchmark::State& state) {
+  EditUndoRedo(state, [](TfrmDoc& doc) {
+    TCDSide* side = doc.Label().GetSide(siFront);
+    side->SelectAll();
+    for (TCDObject* obj : side->FObjects->FList) obj->FBounds = obj->FBounds.Offset(8, 6);
+  });
+}
+BENCHMARK(BM_EditUndoEveryText)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Taking the snapshot after a change to one text, right after an undo (the texts are new
 // objects then) and in a steady state.

@@ -287,6 +287,8 @@ Da li ipak želite da je obrišete?</translation>
         <translation>Vrsta</translation>
     </message>
 </context>
+<!-- The style names of fonts ("Normal", "Bold", "Italic", ...) stay untranslated: the font
+     chooser looks a font's style up by them among the font's own style names. -->
 <context>
     <name>QFontDatabase</name>
     <message>
@@ -424,35 +426,6 @@ Da li ipak želite da je obrišete?</translation>
     <message>
         <source>N'Ko</source>
         <translation>Nko</translation>
-    </message>
-    <message>
-        <source>Normal</source>
-        <comment>The Normal or Regular font weight</comment>
-        <translation>Obično</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Kurziv</translation>
-    </message>
-    <message>
-        <source>Oblique</source>
-        <translation>Koso</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Podebljano</translation>
-    </message>
-    <message>
-        <source>Light</source>
-        <translation>Tanko</translation>
-    </message>
-    <message>
-        <source>Black</source>
-        <translation>Crno</translation>
-    </message>
-    <message>
-        <source>Demi Bold</source>
-        <translation>Poludebelo</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QVariant>
 #include <cmath>
@@ -259,8 +258,8 @@ bool OpenWebLink(const QString& url, const QString& source) {
 
 // ---- help contexts ---------------------------------------------------------------------------
 
-int HelpContextOf(const QObject* object) {
-  for (const QObject* o = object; o != nullptr; o = o->parent()) {
+int HelpContextOf(const QObject* object, const QObject* outermost) {
+  for (const QObject* o = object; o != nullptr; o = o == outermost ? nullptr : o->parent()) {
     const QVariant v = o->property(kHelpContextProperty);
     if (v.isValid()) {
       const int context = v.toInt();
@@ -268,11 +267,6 @@ int HelpContextOf(const QObject* object) {
     }
   }
   return 0;
-}
-
-int GetFocusedHelpContext() {
-  if (qGuiApp == nullptr) return 0;
-  return HelpContextOf(QGuiApplication::focusObject());
 }
 
 // ---- business card -----------------------------------------------------------------------------

@@ -145,9 +145,8 @@ bool OpenWebLink(const QString& url, const QString& source);
 // Controls carry their help context number in this dynamic property.
 inline constexpr const char* kHelpContextProperty = "HelpContext";
 // The help context of the object, else of its nearest parent that has one (not 0); 0 when none.
-int HelpContextOf(const QObject* object);
-// HelpContextOf the application's focused object; 0 when nothing has the focus.
-int GetFocusedHelpContext();
+// Given outermost, the search ends with it (a window's controls look no further than the window).
+int HelpContextOf(const QObject* object, const QObject* outermost = nullptr);
 
 // ---- business card -----------------------------------------------------------------------------
 // The outline of the business card with the canvas's pen and brush: a rounded rectangle with

@@ -193,6 +193,10 @@ class TCDLabel {
   void LoadFromStream(const QByteArray& data, bool undo);
   // Reads an old design (magic "Veltrane", up to version 2.1), in the same way.
   void LoadFromOldStream(const QByteArray& data);
+  // Whether the last design read from a file had pictures refused because together they
+  // decode to more than imaging::DocumentPixelBudget() (they show as empty boxes and keep their
+  // bytes).
+  bool PicturesRefused() const { return FPicturesRefused; }
   // The top-level object lists in the order the stream writes them (the parts', a booklet
   // page's each), with the part that owns each.
   std::vector<std::pair<TCDSide*, TCDObjectList*>> StreamedObjectLists() const;
@@ -222,6 +226,7 @@ class TCDLabel {
     bool OutputInBands = false;
   };
   TLabelState FState;
+  bool FPicturesRefused = false;
   // The size values in their stored order (TLabelSize).
   std::array<double, kLabelSizeCount> FSizeValues{
       label_defaults::FrontWidth,       label_defaults::FrontHeight,
@@ -239,7 +244,8 @@ class TCDLabel {
   const std::function<void(TLabelChange)>& FOnChange = FState.OnChange;
   const bool& FPrinting = FState.Printing;
   // Output drawn in bands (FOutputOffset): a picture object resamples only the rows a band
-  // shows and keeps no whole resampled picture.
+  // shows (going on from band to band, once for the job) and keeps no whole resampled picture;
+  // an upright text renders only the rows a band shows.
   const bool& FOutputInBands = FState.OutputInBands;
   const QString& FFileName = FState.FileName;
   const int& FZoom = FState.Zoom;

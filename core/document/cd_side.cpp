@@ -510,7 +510,7 @@ void TCDSide::BuildMask() {
                         ? BleedPixels(Zoom())
                         : 0;
   const QSize size = MaskSize(2 * bleed, 2 * bleed);
-  FMask = canvas::NewMask(size.width(), size.height());
+  canvas::RenewMask(FMask, size.width(), size.height());
   canvas::Canvas mc(&FMask);
   FillMaskOutside(mc);
   TRect area = GetZoomedRect();

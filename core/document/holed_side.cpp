@@ -123,7 +123,7 @@ void THoledSide::BuildMask() {
   const bool printing = Printing();
   const bool bleed = printing && HasBleed();
   const QSize size = MaskSize(0, 0);
-  FMask = canvas::NewMask(size.width(), size.height());
+  canvas::RenewMask(FMask, size.width(), size.height());
   canvas::Canvas mc(&FMask);
   FillMaskOutside(mc);
   mc.pen.Style = canvas::PenStyle::Solid;

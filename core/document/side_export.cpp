@@ -19,6 +19,7 @@
 #include "core/document/sleeve.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/canvas.h"
+#include "platform/imaging/band_buffer.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/row_picture_writer.h"
 #include "platform/imaging/transforms.h"
@@ -54,6 +55,7 @@ class TSavedExportState {
     label_.SetCurrentSide(currentSide_);
     label_.SetPrinting(false);
     label_.SetOutputOffset({});
+    label_.SetOutputInBands(false);
     label_.FBooklet->SetPageIndex(page_);
     try {
       label_.SetZoom(zoom_);  // rebuilds the view's masks on its canvas
@@ -88,12 +90,21 @@ class TProgressGuard {
   TWorkProgress* progress_;
 };
 
+// Rows first..first+count-1 of a picture, as a picture that holds a share of it (no copy).
+QImage SharedRows(const QImage& picture, int first, int count) {
+  if (first == 0 && count == picture.height()) return picture;
+  auto* share = new QImage(picture);
+  return QImage(share->constScanLine(first), share->width(), count, share->bytesPerLine(),
+                share->format(), [](void* kept) { delete static_cast<QImage*>(kept); }, share);
+}
+
 // The part's output picture drawn band by band, as 24-bit rows of the picture less `crop`
-// pixels on every side (the margin of the disc and the card): each band of rows is drawn on a
-// picture of its own with the label's output offset at the band's top, so that its pixels are
-// those of the whole picture, and its rows are kept only until the enlargement or the file has
-// taken them. Band tops are multiples of 32 rows of the whole picture, so that patterns tied to
-// the picture's corner keep their phase.
+// pixels on every side (the margin of the disc and the card): each band of rows is drawn with
+// the label's output offset at the band's top, so that its pixels are those of the whole
+// picture, and its rows are kept only until the enlargement or the file has taken them. Band
+// tops are multiples of 32 rows of the whole picture, so that patterns tied to the picture's
+// corner keep their phase. Every band is drawn in the same memory, and its rows are kept in
+// memory used again once the rows before are taken.
 class TPartRows {
  public:
   // A picture of width x height at the label's zoom; bandRows 0: bands of about 16 MB.
@@ -108,14 +119,47 @@ class TPartRows {
   }
   int Width() const { return width_ - 2 * crop_; }
   int Height() const { return height_ - 2 * crop_; }
-  // The rows of a band.
-  int BandRows() const { return bandRows_; }
 
-  // Rows top..top+rows-1 of the whole picture, uncropped, as the label draws them.
-  QImage Draw(int top, int rows) {
-    QImage picture(width_, rows, QImage::Format_RGB32);
+  // The whole picture, uncropped, as the label draws it.
+  QImage DrawWhole() {
+    QImage picture(width_, height_, QImage::Format_RGB32);
     if (picture.isNull()) throw imaging::EImageError("Not enough memory to export the part");
+    DrawInto(picture, 0);
+    return picture;
+  }
+
+  // Rows lo..hi-1 of the cropped picture (Format_BGR888); lo never goes back.
+  QImage Rows(int lo, int hi) {
+    Reach(lo, hi);
+    for (const auto& [first, rows] : kept_)
+      if (first <= lo && hi <= first + rows.height()) return SharedRows(rows, lo - first, hi - lo);
+    // Rows of two bands: put together.
+    QImage out = joined_.Take(Width(), hi - lo, QImage::Format_BGR888);
+    const size_t rowBytes = size_t(Width()) * 3;
+    for (const auto& [first, rows] : kept_)
+      for (int y = std::max(lo, first); y < std::min(hi, first + int(rows.height())); ++y)
+        std::memcpy(out.scanLine(y - lo), rows.constScanLine(y - first), rowBytes);
+    return out;
+  }
+
+  // The rows from `y` to the end of the drawn band that holds row y (y never goes back).
+  QImage Band(int y) {
+    Reach(y, y + 1);
+    for (const auto& [first, rows] : kept_)
+      if (first <= y && y < first + rows.height())
+        return SharedRows(rows, y - first, first + rows.height() - y);
+    throw imaging::EImageError("The part's rows are missing");
+  }
+
+ private:
+  static constexpr int kPhase = 32;
+  static constexpr int kKeptSets = 3;
+
+  // Rows top.. of the whole picture, uncropped, drawn into `picture` (as many as it holds).
+  void DrawInto(QImage& picture, int top) {
     label_.SetOutputOffset(TPoint{0, top});
+    // A band that is not the whole picture: its pictures and texts make only the band's rows.
+    label_.SetOutputInBands(picture.height() < height_);
     canvas::Canvas out(&picture);
     label_.SetCanvas(&out);
     out.brush.Style = canvas::BrushStyle::Solid;
@@ -126,40 +170,51 @@ class TPartRows {
     out.Release();
     label_.SetCanvas(nullptr);
     label_.SetOutputOffset({});
-    return picture;
+    label_.SetOutputInBands(false);
   }
 
-  // Rows lo..hi-1 of the cropped picture (Format_BGR888); lo never goes back.
-  QImage Rows(int lo, int hi) {
+  // Drops the bands above row lo and draws the bands down to row hi - 1.
+  void Reach(int lo, int hi) {
     while (!kept_.empty() && kept_.front().first + kept_.front().second.height() <= lo)
       kept_.pop_front();
     while (nextTop_ - crop_ < hi) {
       const int top = nextTop_;
       const int bottom = std::min(top + bandRows_, height_ - crop_);
-      const QImage band = Draw(top, bottom - top);
       const int first = std::max(top, crop_);
-      QImage rows = band.copy(crop_, first - top, Width(), bottom - first)
-                        .convertToFormat(QImage::Format_BGR888);
-      if (rows.isNull()) throw imaging::EImageError("Not enough memory to export the part");
+      // The first memory no rows are held in any more (while the enlargement works on rows
+      // of the band before, or of two bands, that memory is still held).
+      int set = 0;
+      while (set + 1 < kKeptSets && keptMemory_[set].Held()) ++set;
+      QImage rows = keptMemory_[set].Take(Width(), bottom - first, QImage::Format_BGR888);
+      {
+        QImage band = drawn_.Take(width_, bottom - top, QImage::Format_RGB32);
+        DrawInto(band, top);
+        // 32-bit pixels to 24: the fourth byte of each left out.
+        uchar* const bits = rows.bits();
+        const int w = Width();
+        for (int y = 0; y < rows.height(); ++y) {
+          const uchar* s = band.constScanLine(first - top + y) + size_t(crop_) * 4;
+          uchar* d = bits + y * rows.bytesPerLine();
+          for (int x = 0; x < w; ++x, s += 4, d += 3) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+          }
+        }
+      }
       kept_.emplace_back(first - crop_, std::move(rows));
       nextTop_ = bottom;
       if (afterBand_) afterBand_();
     }
-    QImage out(Width(), hi - lo, QImage::Format_BGR888);
-    if (out.isNull()) throw imaging::EImageError("Not enough memory to export the part");
-    const size_t rowBytes = size_t(Width()) * 3;
-    for (const auto& [first, rows] : kept_)
-      for (int y = std::max(lo, first); y < std::min(hi, first + int(rows.height())); ++y)
-        std::memcpy(out.scanLine(y - lo), rows.constScanLine(y - first), rowBytes);
-    return out;
   }
 
- private:
-  static constexpr int kPhase = 32;
   TCDLabel& label_;
   TCDSide& side_;
   int width_, height_, crop_, bandRows_ = kPhase, nextTop_ = 0;
   std::function<void()> afterBand_;
+  // The band being drawn, the rows of drawn bands and rows of two bands put together.
+  imaging::TBandBuffer drawn_, joined_;
+  imaging::TBandBuffer keptMemory_[kKeptSets];
   // Drawn rows not yet taken: the cropped picture's row of each band's first, and its rows.
   std::deque<std::pair<int, QImage>> kept_;
 };
@@ -313,7 +368,7 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
     // never sits in memory.
     QImage sheet;
     if (sleeve) {
-      QImage picture = part.Draw(0, int(ph));
+      QImage picture = part.DrawWhole();
       label.FSleeve->MakeSheet(picture);
       sheet = picture.convertToFormat(QImage::Format_BGR888);
       if (sheet.isNull()) throw imaging::EImageError("Not enough memory to export the part");
@@ -368,8 +423,11 @@ bool TCDSide::ExportToFile(const QString& fileName, int dpi, bool withBleed, boo
         else if (s > 1.0)
           resize.ResizeBands(part.Width(), part.Height(), partRows, write, 0, overlap);
         else
-          for (int y = 0; y < part.Height(); y += part.BandRows())
-            writer.Write(part.Rows(y, std::min(part.Height(), y + part.BandRows())));
+          for (int y = 0; y < part.Height();) {
+            const QImage rows = part.Band(y);
+            writer.Write(rows);
+            y += rows.height();
+          }
       }
       sheet = QImage();
       writer.Commit();

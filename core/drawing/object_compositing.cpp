@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/drawing/parallel_rows.h"
+#include "platform/base/parallel_rows.h"
 #include "platform/canvas/mask.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -634,7 +634,7 @@ void ComposeSupported(QImage& canvas, const QImage& mask, const QImage& picture,
                       blendOn && keyPixels == KeyPixels::ShowBackground && !key.none, placed};
   const int top = static_cast<int>(land.top), bottom = static_cast<int>(land.bottom);
   const int64_t pixels = (land.right - land.left) * (land.bottom - land.top);
-  ParallelRows(top, bottom, pixels / kPixelsPerBand,
+  qpool::ParallelRows(top, bottom, pixels / kPixelsPerBand,
                [&c](int y0, int y1) { ComposeRows(c, y0, y1); });
 }
 

@@ -14,6 +14,7 @@
 #include "core/document/label_host.h"
 #include "core/drawing/object_compositing.h"
 #include "platform/base/delphi_math.h"
+#include "platform/imaging/band_buffer.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/transforms.h"
 #include "platform/lang/lang.h"
@@ -100,9 +101,23 @@ QImage ScaledPart(const QImage& source, int64_t fullW, int64_t fullH, int64_t x0
 
 }  // namespace
 
+struct TCDImage::TBandRows {
+  // The picture (and its pixels) and the size it is resampled to.
+  const void* Source = nullptr;
+  int64_t SourceKey = 0;
+  int Width = 0, Height = 0;
+  std::unique_ptr<imaging::TRowResizer> Resizer;
+  imaging::TBandBuffer Part;
+};
+
 TCDImage::TCDImage(TCDSide* side) : TCDObject(side) {}
 
 TCDImage::~TCDImage() = default;
+
+void TCDImage::DropOutputPicture() {
+  FOutput = {};
+  FBandRows.reset();
+}
 
 bool TCDImage::HasPicture() const { return FGraphic != nullptr && !FGraphic->Empty(); }
 
@@ -125,6 +140,7 @@ void TCDImage::InvalidateScaledCache() {
   FScreen = {};
   FOutput = {};
   FTileCache = {};
+  FBandRows.reset();
 }
 
 void TCDImage::Assign(const TCDObject& source) {
@@ -346,19 +362,8 @@ QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, boo
     // Output in bands: only the rows the band shows, the same pixels the whole picture has.
     slot = {};
     if (!interpolate) return NearestPart(source, fullW, fullH, ox, oy, w, h);
-    const int top = static_cast<int>(oy);
-    QImage rows;
-    if (fullW == source.width() && fullH == source.height()) {
-      rows = source.copy(0, top, source.width(), h);
-    } else {
-      imaging::TResizeTransform resize(static_cast<int>(fullW), static_cast<int>(fullH), true,
-                                       imaging::kFilterLanczos3);
-      resize.WholeOrder = true;
-      rows = resize.ResizeRows(source, top, top + h);
-    }
-    QImage part = rows.copy(static_cast<int>(ox), 0, w, h).convertToFormat(QImage::Format_RGB32);
-    if (part.isNull()) throw std::bad_alloc();
-    return part;
+    return BandPart(static_cast<int>(fullW), static_cast<int>(fullH), static_cast<int>(ox),
+                    static_cast<int>(oy), w, h);
   }
   const int64_t cap = printing ? kMaxKeptOutputPixels : kMaxKeptScreenPixels;
   if (fullW > imaging::kMaxSide || fullH > imaging::kMaxSide || fullW * fullH > cap) {
@@ -381,6 +386,43 @@ QImage TCDImage::Render(const TRect64& rect, const TRect& visible, int zoom, boo
   const uchar* first = share->constBits() + oy * share->bytesPerLine() + ox * (share->depth() / 8);
   return QImage(first, w, h, share->bytesPerLine(), share->format(),
                 [](void* kept) { delete static_cast<QImage*>(kept); }, share);
+}
+
+QImage TCDImage::BandPart(int fullW, int fullH, int x0, int top, int w, int h) {
+  const QImage& source = FGraphic->Image();
+  if (!FBandRows || FBandRows->Source != FGraphic.get() ||
+      FBandRows->SourceKey != source.cacheKey() || FBandRows->Width != fullW ||
+      FBandRows->Height != fullH) {
+    FBandRows = std::make_unique<TBandRows>();
+    FBandRows->Source = FGraphic.get();
+    FBandRows->SourceKey = source.cacheKey();
+    FBandRows->Width = fullW;
+    FBandRows->Height = fullH;
+  }
+  // The band's rows of the picture at its own size are its rows; other sizes are resampled as
+  // the bands come, once for the whole job.
+  QImage rows;
+  if (fullW == source.width() && fullH == source.height()) {
+    rows = QImage(source.constScanLine(top), source.width(), h, source.bytesPerLine(),
+                  source.format());
+  } else {
+    if (!FBandRows->Resizer) {
+      imaging::TResizeTransform resize(fullW, fullH, true, imaging::kFilterLanczos3);
+      resize.WholeOrder = true;
+      FBandRows->Resizer = std::make_unique<imaging::TRowResizer>(resize, source);
+    }
+    rows = FBandRows->Resizer->Rows(top, top + h);
+  }
+  if (rows.format() != QImage::Format_BGR888) rows = rows.convertToFormat(QImage::Format_BGR888);
+  QImage part = FBandRows->Part.Take(w, h, QImage::Format_RGB32);
+  uchar* const bits = part.bits();
+  for (int y = 0; y < h; ++y) {
+    const uchar* s = rows.constScanLine(y) + size_t(x0) * 3;
+    auto* d = reinterpret_cast<uint32_t*>(bits + y * part.bytesPerLine());
+    for (int x = 0; x < w; ++x, s += 3)
+      d[x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+  }
+  return part;
 }
 
 void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
@@ -409,7 +451,7 @@ void TCDImage::Draw(canvas::Canvas& canvas, int zoom) {
   if (visible.IsEmpty()) return;
   const bool printing = FSide->FLabel != nullptr && FSide->FLabel->FPrinting;
   // The picture resampled for output is kept while output lasts (pages, copies), not after.
-  if (!printing) FOutput = {};
+  if (!printing) DropOutputPicture();
   const QImage picture = Render(rect, visible, zoom, printing);
 
   QImage& mask = FSide->FMask;

@@ -111,8 +111,9 @@ class TCDImage : public TCDObject {
   // The picture counts as changed: the next undo snapshot stores a fresh copy of it.
   void MarkPictureChanged() { FModified = true; }
   // Drops only the picture resampled for output (kept while output lasts, so that later passes
-  // over the same label reuse it); it is made again when needed.
-  void DropOutputPicture() { FOutput = {}; }
+  // over the same label reuse it), and the resampling of output drawn in bands; they are made
+  // again when needed.
+  void DropOutputPicture();
 
   std::unique_ptr<imaging::TDibGraphic> FGraphic;  // owned; nullptr: no picture
   TColor FTransparentColor = kNoTransparentColor;
@@ -143,4 +144,11 @@ class TCDImage : public TCDObject {
   QImage Render(const TRect64& rect, const TRect& visible, int zoom, bool printing);
 
   TScaled FScreen, FOutput, FTileCache;
+  // Output drawn in bands: the resampling that goes on from band to band, and the memory of
+  // the band's part of the picture (kept while output lasts).
+  struct TBandRows;
+  std::unique_ptr<TBandRows> FBandRows;
+  // The rows of the band (at the top of the box's rows `top`, h of them, columns x0..x0+w-1) of
+  // the picture resampled to fullW x fullH, as a 32-bit picture.
+  QImage BandPart(int fullW, int fullH, int x0, int top, int w, int h);
 };

@@ -248,6 +248,9 @@ class TCDObjectList {
   void Clear();            // frees every object
   // Takes every object out, back to front, and hands them to the caller.
   TOwnedObjects::TStorage TakeAll();
+  // Exchanges the list's objects with the caller's, back to front: nothing is freed or
+  // allocated, and the storage's room goes with its objects.
+  void SwapAll(TOwnedObjects::TStorage& objects) noexcept { FList.items_.swap(objects); }
   // Gives every object (and every object inside it) to side.
   void SetSide(TCDSide* side) const;
   // Every object draws itself, back to front.

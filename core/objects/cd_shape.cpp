@@ -392,6 +392,25 @@ void TCDShape::Draw(canvas::Canvas& canvas, int zoom) {
   const QImage* kept = found ? &found->picture : nullptr;
 
   QImage picture;
+  if (!onKey && printing && FShapeType == stRectangle) {
+    // Output draws a rectangle straight over the canvas in strips of rows on the box's 8-pixel
+    // grid, so that no copy of the canvas under a large box (a part's background) is held. Its
+    // edges lie on whole pixels, so the strips are the rows of the rectangle drawn at once
+    // (slanted and curved edges may step a pixel apart where a strip starts).
+    const int stripRows =
+        static_cast<int>(std::max<int64_t>(32, (int64_t{1} << 18) / part.Width() / 32 * 32));
+    for (int top = part.Top; top < part.Bottom;) {
+      const TRect strip{part.Left, top, part.Right,
+                        ClampToInt(std::min<int64_t>(part.Bottom, int64_t{top} + stripRows))};
+      picture = target->copy(strip.ToQRect()).convertToFormat(QImage::Format_RGB32);
+      RenderFigure(picture, {offset.X, ClampToInt(int64_t{offset.Y} + top - part.Top)}, boxWidth,
+                   boxHeight, zoom);
+      core::ComposeObject(*target, FSide->FMask, picture, strip, zoom, core::kObjectKeyColor,
+                          FShadow, FTransparency, core::KeyPixels::ShowBackground);
+      top = strip.Bottom;
+    }
+    return;
+  }
   if (onKey) {
     if (kept) {
       picture = *kept;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <typeinfo>
 
@@ -251,7 +252,7 @@ QImage TCDText::RenderCropped(const TLayout& layout) const {
   return P.copy(keep);
 }
 
-TRect TCDText::FittedBounds(const TLayout& layout, const QImage& P) {
+TRect TCDText::FittedBounds(const TLayout& layout, QSize P) {
   if (!layout.fitBounds) return layout.bounds;
   const int64_t fw = layout.frame;
   const int z = layout.layoutZoom;
@@ -274,7 +275,7 @@ QImage TCDText::Turned(QImage P, const TLayout& layout, const TRect& R) {
   return P;
 }
 
-TPoint TCDText::Placement(const TLayout& layout, const TRect& R, const QImage& P) const {
+TPoint TCDText::Placement(const TLayout& layout, const TRect& R, QSize P) const {
   const int m = static_cast<int>(layout.frame * layout.layoutZoom / 100);
   const int cx = TRect::Sat(R.Left + (int64_t{R.Width()} - P.width()) / 2);
   const int cy = TRect::Sat(R.Top + (int64_t{R.Height()} - P.height()) / 2);
@@ -387,8 +388,13 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
     }
   }
   if (P.isNull()) {
+    // Output in bands renders an upright text only for the rows the band shows.
+    const TCDLabel* label = FSide->FLabel;
+    if (label != nullptr && label->FPrinting && label->FOutputInBands && layout.angle == 0 &&
+        !FStretch && layout.width * layout.height <= kMaxTextPixels)
+      return DrawBandRows(canvas, layout);
     P = RenderCropped(layout);
-    fitted = FittedBounds(layout, P);
+    fitted = FittedBounds(layout, P.size());
     turnBox = CanvasRectOf(fitted, layout.layoutZoom);
     P = Turned(std::move(P), layout, turnBox);
     if (!key.isEmpty() && inRange(fitted.Right) && inRange(fitted.Bottom))
@@ -398,13 +404,74 @@ TRect TCDText::DrawInBox(canvas::Canvas& canvas, int zoom, const TRect& bounds, 
            static_cast<int32_t>(int64_t{fitted.Bottom} - fitted.Top), turnBox.Width(),
            turnBox.Height()});
   }
-  const TPoint at = Placement(layout, turnBox, P);
+  const TPoint at = Placement(layout, turnBox, P.size());
 
   // Back at the real zoom, the object picture covers the box.
   const TRect R = CanvasRectOf(fitted, layout.zoom);
   if (R.Width() <= 0 || R.Height() <= 0 || int64_t{R.Width()} * R.Height() > kMaxTextPixels)
     return fitted;
   const TRect F = ComposeBox(*target, layout, R, std::move(P), at);
+  DrawFrame(canvas, layout, F);
+  return fitted;
+}
+
+TRect TCDText::DrawBandRows(canvas::Canvas& canvas, const TLayout& layout) const {
+  QImage& target = *canvas.Target();
+  const richtext::TRichText& text = RenderText();
+  constexpr auto kLeave = richtext::TRichText::Backgrounds::Leave;
+  const int w = static_cast<int>(layout.width), h = static_cast<int>(layout.height);
+  // Rows first..last-1 of the text's whole picture: rendered from the row above them where
+  // every line that reaches them starts, so that they are the whole rendering's rows.
+  QImage memory;
+  const auto renderRows = [&](int first, int last) {
+    const int top = text.RenderTop(w, h, layout.layoutZoom, kLeave, first, last);
+    if (memory.isNull() || memory.height() < last - top) {
+      memory = QImage();
+      memory = QImage(w, last - top, QImage::Format_RGB32);
+      if (memory.isNull()) throw std::bad_alloc();
+    }
+    QImage rows(memory.bits(), w, last - top, memory.bytesPerLine(), memory.format());
+    rows.fill(kKeyRgb | 0xFF000000);
+    text.Render(rows, QRect(0, -top, w, h), layout.layoutZoom, kLeave);
+    return QImage(memory.bits() + qsizetype{first - top} * memory.bytesPerLine(), w, last - first,
+                  memory.bytesPerLine(), memory.format());
+  };
+  // 1. What the crop keeps, from strips of about a megabyte.
+  const bool leftAligned = text.FirstAlignment() == richtext::ParaAlignment::Left;
+  const bool rightAligned = text.FirstAlignment() == richtext::ParaAlignment::Right;
+  core::TContentExtent extent(kKeyRgb, layout.fitBounds ? !leftAligned : false,
+                              layout.fitBounds ? !rightAligned : false, true, true);
+  const int stripRows = static_cast<int>(std::clamp<int64_t>((int64_t{1} << 18) / w, 16, h));
+  for (int top = 0; top < h; top += stripRows)
+    extent.Add(renderRows(top, std::min(h, top + stripRows)), top);
+  const QRect keep = extent.CropRect(w, h);
+  // 2. The box and the place of the cropped picture, from its size alone.
+  const TRect fitted = FittedBounds(layout, keep.size());
+  const TRect turnBox = CanvasRectOf(fitted, layout.layoutZoom);
+  const TPoint at = Placement(layout, turnBox, keep.size());
+  const TRect R = CanvasRectOf(fitted, layout.zoom);
+  if (R.Width() <= 0 || R.Height() <= 0 || int64_t{R.Width()} * R.Height() > kMaxTextPixels)
+    return fitted;
+  // 3. The cropped picture's rows that land on the band or cast their shadow onto it.
+  const int64_t reach =
+      FShadow.Active ? std::abs(int64_t{core::ZoomedShadowOffset(FShadow.OffsetY, layout.zoom)})
+                     : 0;
+  const int64_t r0 = std::clamp<int64_t>(-reach - at.Y, 0, keep.height());
+  const int64_t r1 =
+      std::clamp<int64_t>(target.height() + reach - int64_t{at.Y}, r0, keep.height());
+  QImage P;
+  TPoint placed = at;
+  if (r1 > r0) {
+    const QImage rows =
+        renderRows(keep.top() + static_cast<int>(r0), keep.top() + static_cast<int>(r1));
+    P = QImage(rows.constBits() + qsizetype{keep.left()} * 4, keep.width(), rows.height(),
+               rows.bytesPerLine(), rows.format());
+    placed.Y = TRect::Sat(int64_t{at.Y} + r0);
+  } else {
+    // No row of the text lands: the box alone (a pixel of the key colour shows the box).
+    P = NewFilled(1, 1, kKeyRgb);
+  }
+  const TRect F = ComposeBox(target, layout, R, std::move(P), placed);
   DrawFrame(canvas, layout, F);
   return fitted;
 }

@@ -121,17 +121,22 @@ class TCDText : public TCDObject {
   QImage RenderCropped(const TLayout& layout) const;
   // The box fitted to the rendered text (2 frame widths and 4 canvas pixels around it), or the
   // layout's bounds when the text does not size itself.
-  static TRect FittedBounds(const TLayout& layout, const QImage& picture);
+  static TRect FittedBounds(const TLayout& layout, QSize picture);
   // The picture turned by the layout's angle, cut to the box R (at the layout zoom).
   static QImage Turned(QImage picture, const TLayout& layout, const TRect& R);
   // Where the picture's top-left corner lands in the box R (at the layout zoom): by the
   // vertical alignment in the text's own orientation, centred otherwise.
-  TPoint Placement(const TLayout& layout, const TRect& R, const QImage& picture) const;
+  TPoint Placement(const TLayout& layout, const TRect& R, QSize picture) const;
   // The object picture of the box R (canvas zoom) with the text at `at`, composed onto the
   // target through the side's mask; returns the rectangle the composition covered.
   TRect ComposeBox(QImage& target, const TLayout& layout, const TRect& R, QImage picture,
                    TPoint at) const;
   void DrawFrame(canvas::Canvas& canvas, const TLayout& layout, const TRect& covered) const;
+  // Output drawn in bands, an upright text that is not stretched: the stages above with the
+  // text rendered in strips of rows (to find what the crop keeps) and then only for the rows
+  // of its picture that can land on the band's picture, never its whole picture; the same
+  // pixels as the whole picture composed. Returns the box, as DrawInBox does.
+  TRect DrawBandRows(canvas::Canvas& canvas, const TLayout& layout) const;
 
   struct RenderState;
   mutable std::unique_ptr<RenderState> render_;  // made when first drawn

@@ -51,8 +51,12 @@ int TCDCircledText::GetRadius() const {
   return static_cast<int>(std::clamp<int64_t>(std::min(w, h), INT32_MIN, INT32_MAX));
 }
 
+QString TCDCircledText::DrawnText() const {
+  return FRichEdit->WithinLayoutLimits() ? FRichEdit->TextWithoutBreaks() : QString();
+}
+
 int TCDCircledText::GetTextHeight() const {
-  const QString t = FRichEdit->TextWithoutBreaks();
+  const QString t = DrawnText();
   const int z = Zoom();
   int h = 1;
   for (int i = 0; i < t.size(); ++i) h = std::max(h, QFontMetrics(CharFont(i, z)).height());
@@ -60,7 +64,7 @@ int TCDCircledText::GetTextHeight() const {
 }
 
 int TCDCircledText::GetTextWidth() const {
-  const QString t = FRichEdit->TextWithoutBreaks();
+  const QString t = DrawnText();
   const int z = Zoom();
   int64_t w = 0;
   for (int i = 0; i < t.size(); ++i) w += CharWidth(CharFont(i, z), t[i]);
@@ -73,7 +77,7 @@ void TCDCircledText::Draw(canvas::Canvas& canvas, int zoom) {
   zoom = std::max(1, zoom);
   const TRect box = GetCanvasRect();
   const TPoint C{box.Left + box.Width() / 2, box.Top + box.Height() / 2};
-  const QString T = FRichEdit->TextWithoutBreaks();
+  const QString T = DrawnText();
   const int Wt = GetTextWidth();
   const int h = GetTextHeight();
   const int R = GetRadius();

@@ -32,9 +32,12 @@ class TCDCircledText : public TCDText {
   // Outer radius in canvas pixels: the smaller of the box's half width and half height at the
   // label's zoom.
   int GetRadius() const;
-  // The tallest character of the text (line breaks removed) at the zoom; at least 1.
+  // The characters drawn: the text without its line breaks, none for a text beyond the
+  // layout's limits (richtext::TRichText::WithinLayoutLimits).
+  QString DrawnText() const;
+  // The tallest drawn character at the zoom; at least 1.
   int GetTextHeight() const;
-  // The sum of the character widths (line breaks removed) at the zoom.
+  // The sum of the drawn characters' widths at the zoom.
   int GetTextWidth() const;
   // The font character `index` of the text (line breaks removed) is measured and drawn with:
   // its face, a pixel height of its size in points x zoom / 100, bold or not, italic or not.

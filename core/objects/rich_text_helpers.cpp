@@ -83,37 +83,58 @@ QImage As32(const QImage& image) {
 
 QRect AutoCropRect(const QImage& picture, QRgb background, bool cropLeft, bool cropRight,
                    bool cropTop, bool cropBottom) {
-  const QImage img = As32(picture);
-  const int w = img.width(), h = img.height();
-  if (w <= 0 || h <= 0) return {0, 0, 1, 1};
-  background &= 0xFFFFFF;
-  const auto row = [&img](int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); };
+  if (picture.width() <= 0 || picture.height() <= 0) return {0, 0, 1, 1};
+  TContentExtent extent(background, cropLeft, cropRight, cropTop, cropBottom);
+  extent.Add(picture, 0);
+  return extent.CropRect(picture.width(), picture.height());
+}
 
-  int left = 0, top = 0, right = w, bottom = h;
-  if (cropTop)
-    for (int y = 0; y < h; ++y)
-      if (RowHasContent(row(y), w, background)) {
-        if (y - 1 > 0) top = y - 1;
-        break;
-      }
-  if (cropBottom)
-    for (int y = h - 1; y >= 0; --y)
-      if (RowHasContent(row(y), w, background)) {
-        if (y + 3 < bottom) bottom = y + 3;
-        break;
-      }
-  if (cropLeft || cropRight) {
-    int minFirst = w, maxLast = -1;
+TContentExtent::TContentExtent(QRgb background, bool cropLeft, bool cropRight, bool cropTop,
+                               bool cropBottom)
+    : background_(background & 0xFFFFFF), cropLeft_(cropLeft), cropRight_(cropRight),
+      cropTop_(cropTop), cropBottom_(cropBottom) {}
+
+void TContentExtent::Add(const QImage& strip, int top) {
+  const QImage img = As32(strip);
+  const int w = img.width(), h = img.height();
+  if (w <= 0 || h <= 0) return;
+  const auto row = [&img](int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); };
+  if (cropLeft_ || cropRight_) {
+    // Every row's first and last content column.
     for (int y = 0; y < h; ++y) {
       int first, last;
-      RowContent(row(y), w, background, first, last);
+      RowContent(row(y), w, background_, first, last);
       if (first < 0) continue;
-      minFirst = std::min(minFirst, first);
-      maxLast = std::max(maxLast, last);
+      if (firstRow_ < 0) firstRow_ = top + y;
+      lastRow_ = top + y;
+      minFirst_ = std::min(minFirst_, first);
+      maxLast_ = std::max(maxLast_, last);
     }
-    if (cropLeft) left = maxLast < 0 ? w : minFirst - 1;
-    if (cropRight) right = maxLast < 0 ? 0 : maxLast + 1;
+    return;
   }
+  // The first content row from the top, the last from the bottom: rows between are not read.
+  int y = 0;
+  if (firstRow_ < 0 && cropTop_) {
+    for (; y < h && !RowHasContent(row(y), w, background_); ++y) {
+    }
+    if (y == h) return;
+    firstRow_ = top + y;
+  }
+  if (!cropBottom_) return;
+  for (int b = h - 1; b >= y; --b)
+    if (RowHasContent(row(b), w, background_)) {
+      lastRow_ = top + b;
+      return;
+    }
+}
+
+QRect TContentExtent::CropRect(int w, int h) const {
+  if (w <= 0 || h <= 0) return {0, 0, 1, 1};
+  int left = 0, top = 0, right = w, bottom = h;
+  if (cropTop_ && firstRow_ - 1 > 0) top = firstRow_ - 1;
+  if (cropBottom_ && lastRow_ >= 0 && lastRow_ + 3 < bottom) bottom = lastRow_ + 3;
+  if (cropLeft_) left = maxLast_ < 0 ? w : minFirst_ - 1;
+  if (cropRight_) right = maxLast_ < 0 ? 0 : maxLast_ + 1;
   if (right <= left || bottom <= top) return {0, 0, 1, 1};
   left = std::max(left, 0);
   top = std::max(top, 0);

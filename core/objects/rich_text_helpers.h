@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <cstdint>
 
 namespace core {
 
@@ -14,6 +15,23 @@ namespace core {
 // the flagged sides keeps (0, 0, 1, 1). Sides that are not flagged keep the picture's edge.
 QRect AutoCropRect(const QImage& picture, QRgb background, bool cropLeft, bool cropRight,
                    bool cropTop, bool cropBottom);
+
+// AutoCropRect of a picture seen in strips of rows, top to bottom, that never sits in memory
+// whole (a text rendered for output a strip at a time).
+class TContentExtent {
+ public:
+  TContentExtent(QRgb background, bool cropLeft, bool cropRight, bool cropTop, bool cropBottom);
+  // The picture's rows from `top` on (the strips follow each other down the picture).
+  void Add(const QImage& strip, int top);
+  // The rectangle AutoCropRect gives for the picture of width x height the strips made.
+  QRect CropRect(int width, int height) const;
+
+ private:
+  QRgb background_;
+  bool cropLeft_, cropRight_, cropTop_, cropBottom_;
+  int firstRow_ = -1, lastRow_ = -1;      // rows with content
+  int minFirst_ = INT32_MAX, maxLast_ = -1;  // columns with content (when cropping sideways)
+};
 
 // Copies `source` onto `target` with its top-left corner at (x, y), leaving out the pixels of
 // colour `key` (0x00RRGGBB); parts outside the target are skipped.

@@ -88,6 +88,7 @@ struct TStoredPicture {
   uint8_t Format = ifBitmap;  // TImageFormat
   QByteArray Bytes;           // what a file carries; the kind fills it before a file is saved
   QImage Image;               // the decoded picture when its kind has decoded it; may be null
+  bool Refused = false;       // refused for the pixel budget of its design: never decoded again
 };
 
 // The picture fields of a picture object's record (after the common part).

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/document/back_side.h"
@@ -20,6 +21,7 @@
 #include "core/objects/spine_text.h"
 #include "platform/base/delphi_math.h"
 #include "platform/codepage/codepage.h"
+#include "platform/imaging/dib_graphic.h"
 
 namespace {
 
@@ -313,6 +315,10 @@ QByteArray TCDLabel::SaveToBytes(bool undo) {
 }
 
 void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
+  // The pictures of a design read from a file share one budget of decoded pixels; a snapshot's
+  // pictures are those already read.
+  std::optional<imaging::TPixelBudget> budget;
+  if (!undo) budget.emplace(imaging::DocumentPixelBudget());
   TStreamReader r(data);
   r.Undo = undo;
   r.Cache = &FImageCache;
@@ -333,6 +339,7 @@ void TCDLabel::LoadFromStream(const QByteArray& data, bool undo) {
   QByteArray block = TLabelStreamer::ReadBody(r, n, parts);
   TLabelStreamer::TakeOver(*this, n, parts, true);
   TLabelStreamer::TakeOverMergeFields(*this, std::move(block), r.CodePage);
+  if (budget) FPicturesRefused = budget->Refused();
 }
 
 std::vector<std::pair<TCDSide*, TCDObjectList*>> TCDLabel::StreamedObjectLists() const {
@@ -349,6 +356,7 @@ std::vector<std::pair<TCDSide*, TCDObjectList*>> TCDLabel::StreamedObjectLists()
 }
 
 void TCDLabel::LoadFromOldStream(const QByteArray& data) {
+  imaging::TPixelBudget budget(imaging::DocumentPixelBudget());
   TStreamReader r(data);
   const TDocumentHeader header = TDocumentHeader::Read(r);
   const double version = ParseVersionText(header.VersionText);
@@ -361,6 +369,7 @@ void TCDLabel::LoadFromOldStream(const QByteArray& data) {
   TLabelStreamer::TParts parts;
   TLabelStreamer::ReadOldBody(r, n, parts);
   TLabelStreamer::TakeOver(*this, n, parts, false);
+  FPicturesRefused = budget.Refused();
 }
 
 void TCDLabel::ResetImageCache() {

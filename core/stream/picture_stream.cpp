@@ -123,6 +123,7 @@ std::unique_ptr<imaging::TDibGraphic> GraphicOfRecord(const TPictureRecord& reco
   if (const auto* kept = dynamic_cast<const TStoredGraphic*>(&stored); kept && kept->Graphic)
     return kept->Graphic->Clone();
   if (stored.Image.isNull() && stored.Bytes.isEmpty()) return nullptr;
+  if (stored.Refused) throw imaging::EImageError("The picture was refused for its design's pixel budget");
   std::unique_ptr<imaging::TDibGraphic> graphic = imaging::GraphicClassOfFormat(record.Format);
   if (!stored.Image.isNull())
     graphic->SetImage(stored.Image);  // a snapshot's copy: nothing to decode
@@ -188,6 +189,14 @@ void TCDImage::TakeRecord(const TPictureRecord& record) {
     graphic = GraphicOfRecord(record);
   } catch (const std::bad_alloc&) {
     throw;
+  } catch (const imaging::EPixelBudgetExceeded&) {
+    // Beyond the pixels the design's pictures may take together: an empty box as for a picture
+    // that cannot be read, which undo and redo do not decode again.
+    auto refused = std::make_shared<TStoredPicture>();
+    refused->Format = record.Picture->Format;
+    refused->Bytes = record.Picture->Bytes;
+    refused->Refused = true;
+    unreadable = std::move(refused);
   } catch (const imaging::EImageError&) {
     // The design opens with an empty picture box; its bytes are kept, nothing is lost.
     unreadable = record.Picture;

@@ -19,7 +19,6 @@
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/frm_select_drive.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 
 #include <QAction>
@@ -29,7 +28,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -857,14 +855,6 @@ void TfrmFileList::mbTBXButton1Click() {
       });
 }
 
-void TfrmFileList::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    const int context = GetFocusedHelpContext();
-    help::ShowHelp(context ? context : kHelpContext);
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool EditFileList(TDocContext& doc, QWidget* parent, const TFileListHooks& hooks) {
   TfrmFileList dialog(doc, hooks, parent ? parent : doc.DialogParent());

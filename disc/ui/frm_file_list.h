@@ -93,7 +93,6 @@ class TfrmFileList : public QDialog {
   void reject() override;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

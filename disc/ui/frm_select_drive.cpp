@@ -6,7 +6,6 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 
 #include <QApplication>
@@ -14,7 +13,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -189,13 +187,6 @@ void TfrmSelectDrive::btnFolderClick() {
   JvDriveCombo1->setCurrentIndex(index);
 }
 
-void TfrmSelectDrive::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    help::ShowHelp(GetFocusedHelpContext() ? GetFocusedHelpContext() : kHelpContext);
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool SelectDrive(QString& drive, bool& onlyFolders, int& maxLevels, QWidget* parent) {
   TfrmSelectDrive dialog(parent);

@@ -42,7 +42,6 @@ class TfrmSelectDrive : public QDialog {
   void btnFolderClick();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

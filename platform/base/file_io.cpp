@@ -1,13 +1,16 @@
 #include "platform/base/file_io.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace qfile {
@@ -16,23 +19,45 @@ namespace {
 
 constexpr qsizetype kBufferBytes = qsizetype(256) * 1024;
 
-// Qt's text for a failure of its own, or the system's when Qt has none to give.
-QString ReasonOf(const QFileDevice& file, int savedErrno) {
-  QString reason = file.errorString();
-  if (file.error() == QFileDevice::NoError || reason.isEmpty() ||
-      reason == QLatin1String("Unknown error")) {
-    if (savedErrno != 0) return QString::fromLocal8Bit(std::strerror(savedErrno));
-    return QStringLiteral("The file could not be written completely.");
-  }
-  return reason;
-}
+QString SystemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 }  // namespace
 
-TAtomicFile::TAtomicFile(const QString& fileName) : fileName_(fileName), file_(fileName) {
-  // A file that cannot be replaced as a whole is not written into in place either.
-  file_.setDirectWriteFallback(false);
+QByteArray NativePath(const QString& fileName) {
+  const QByteArray encoded = QFile::encodeName(fileName);
+  if (!fileName.contains(QChar::ReplacementCharacter)) return encoded;
+  struct stat st {};
+  if (::lstat(encoded.constData(), &st) == 0) return encoded;  // a name that has U+FFFD itself
+  const QStringList parts = fileName.split(QLatin1Char('/'));
+  QByteArray path;  // the native path of the parts so far
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    QByteArray native = QFile::encodeName(part);
+    if (part.contains(QChar::ReplacementCharacter)) {
+      const QByteArray folder = i == 0 ? QByteArray(".") : path.isEmpty() ? QByteArray("/") : path;
+      if (DIR* d = ::opendir(folder.constData())) {
+        QByteArray found;
+        int matches = 0;
+        while (const dirent* e = ::readdir(d)) {
+          const QByteArray name(e->d_name);
+          if (QFile::decodeName(name) == part && ++matches == 1) found = name;
+        }
+        ::closedir(d);
+        if (matches == 1) native = found;  // two that read the same: neither is guessed
+      }
+    }
+    if (i > 0) path += '/';
+    path += native;
+  }
+  return path;
 }
+
+bool IsRegularFile(const QString& fileName) {
+  struct stat st {};
+  return !fileName.isEmpty() && ::stat(NativePath(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TAtomicFile::TAtomicFile(const QString& fileName) : fileName_(fileName) {}
 
 TAtomicFile::~TAtomicFile() {
   if (!done_) Cancel();
@@ -45,21 +70,50 @@ bool TAtomicFile::Fail(const QString& reason) {
   return false;
 }
 
+bool TAtomicFile::FailErrno(int code) { return Fail(SystemReason(code)); }
+
 void TAtomicFile::Discard() {
-  if (!open_) return;
-  // After cancelWriting(), commit() removes the temporary file and leaves the target alone.
-  file_.cancelWriting();
-  file_.commit();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.isEmpty()) ::unlink(temp_.constData());
+  temp_.clear();
   open_ = false;
 }
 
 bool TAtomicFile::Open() {
   if (open_ || done_) return Fail(QStringLiteral("The file is already open."));
-  // Unbuffered: Qt's own buffer is written out in commit() without its failure being noticed,
-  // so the helper keeps the buffer and checks every write of it.
-  errno = 0;
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return Fail(ReasonOf(file_, errno));
+  if (fileName_.isEmpty()) return Fail(QStringLiteral("No file was named."));
+  target_ = NativePath(fileName_);
+  struct stat st {};
+  // A link stays a link: the file it leads to is replaced.
+  if (::lstat(target_.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* resolved = ::realpath(target_.constData(), nullptr)) {
+      target_ = QByteArray(resolved);
+      std::free(resolved);
+    }
+  }
+  const bool existing = ::stat(target_.constData(), &st) == 0;
+  if (existing && S_ISDIR(st.st_mode)) return FailErrno(EISDIR);
+  if (existing && ::access(target_.constData(), W_OK) != 0) return FailErrno(errno);
+  // A short name of its own in the same folder, so that the replacement is a rename and a
+  // target name as long as the folder allows leaves room for it.
+  const qsizetype slash = target_.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray() : target_.left(slash + 1);
+  for (int attempt = 0; attempt < 64 && fd_ < 0; ++attempt) {
+    temp_ = folder + ".qtmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    // A new file gets the permissions the user's mask leaves; a replaced one keeps its own.
+    fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing ? 0600 : 0666);
+    if (fd_ < 0 && errno != EEXIST) {
+      const int code = errno;
+      temp_.clear();
+      return FailErrno(code);
+    }
+  }
+  if (fd_ < 0) {
+    temp_.clear();
+    return FailErrno(EEXIST);
+  }
+  if (existing) ::fchmod(fd_, st.st_mode & 07777);
   open_ = true;
   buffer_.reserve(kBufferBytes);
   return true;
@@ -69,13 +123,13 @@ bool TAtomicFile::Drain() {
   const char* p = buffer_.constData();
   qsizetype left = buffer_.size();
   while (left > 0) {
-    errno = 0;
-    const qint64 written = file_.write(p, left);
+    const ssize_t written = ::write(fd_, p, size_t(left));
+    if (written < 0 && errno == EINTR) continue;
     // A short write is followed by another, which then reports the system's reason.
     if (written <= 0) {
-      const int saved = errno;
+      const int code = written < 0 ? errno : EIO;
       buffer_.clear();
-      return Fail(ReasonOf(file_, saved));
+      return FailErrno(code);
     }
     p += written;
     left -= written;
@@ -110,27 +164,19 @@ bool TAtomicFile::Commit() {
   if (!open_ || done_) return Fail(QStringLiteral("The file is not open for writing."));
   done_ = true;
   if (!Drain()) return false;
-  errno = 0;
-  if (!file_.flush() || file_.error() != QFileDevice::NoError) return Fail(ReasonOf(file_, errno));
   // Some file systems (network, quota) report a failed write only when the data reach the
   // disc; the replacement ignores that, so it is asked here first.
-  if (const int fd = file_.handle(); fd >= 0) {
-    int rc;
-    do {
-      rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 && errno != EINVAL && errno != ENOTSUP)
-      return Fail(QString::fromLocal8Bit(std::strerror(errno)));
-  }
-  errno = 0;
-  const bool committed = file_.commit();
-  const int saved = errno;
+  int rc;
+  do {
+    rc = ::fsync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno != EINVAL && errno != ENOTSUP) return FailErrno(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return FailErrno(errno);
+  if (::rename(temp_.constData(), target_.constData()) != 0) return FailErrno(errno);
+  temp_.clear();
   open_ = false;
-  if (!committed) {
-    failed_ = true;
-    error_ = ReasonOf(file_, saved);
-    return false;
-  }
   return true;
 }
 
@@ -157,7 +203,7 @@ ReadStatus ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray*
     return fail(status, QString::fromLocal8Bit(std::strerror(code)));
   };
   if (fileName.isEmpty()) return fail(ReadStatus::Missing, QStringLiteral("No file was named."));
-  const QByteArray path = QFile::encodeName(fileName);
+  const QByteArray path = NativePath(fileName);
   // Opened without waiting, and its kind taken from what was opened: opening a pipe for
   // reading would otherwise block until someone writes to it.
   const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

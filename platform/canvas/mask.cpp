@@ -43,6 +43,16 @@ QImage NewMask(int width, int height) {
   return m;
 }
 
+void RenewMask(QImage& mask, int width, int height) {
+  if (width > 0 && height > 0 && mask.width() == width && mask.height() == height &&
+      mask.format() == QImage::Format_Grayscale8 && mask.isDetached()) {
+    mask.fill(kMaskKeep);
+    return;
+  }
+  mask = QImage();
+  mask = NewMask(width, height);
+}
+
 void MaskedCopy(QImage& dst, int dx, int dy, int w, int h, const QImage& src0, int sx, int sy,
                 const QImage& mask, int mx, int my) {
   if (dst.isNull() || src0.isNull() || mask.isNull() || w <= 0 || h <= 0) return;

@@ -231,21 +231,8 @@ QPointer<THelpWindow> gWindow;
 
 }  // namespace
 
-bool HelpPageWithinLimits(const QByteArray& html) {
-  if (html.size() > kMaxHelpPageBytes) return false;
-  // Frames and lists nest in the layout's recursion: their depth is what the stack pays for.
-  static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*(table|ul|ol|dl|div|blockquote|center)\\b"),
-                                      QRegularExpression::CaseInsensitiveOption);
-  int depth = 0;
-  for (auto m = tag.globalMatch(QString::fromLatin1(html)); m.hasNext();) {
-    const auto match = m.next();
-    if (match.capturedView(1).isEmpty()) {
-      if (++depth > kMaxHelpNesting) return false;
-    } else if (depth > 0) {
-      --depth;
-    }
-  }
-  return true;
+bool HelpPageWithinLimits(const QByteArray& page) {
+  return page.size() <= kMaxHelpPageBytes && html::PageWithinLimits(QString::fromUtf8(page));
 }
 
 QString HelpFolder() { return shell::ProgramFolder() + QStringLiteral("help/"); }

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include "platform/base/html_limits.h"
+
 class QWidget;
 
 namespace help {
@@ -29,11 +31,12 @@ void ShowHelp(int context);
 // Closes the help window (the program's last window closes).
 void CloseHelp();
 
-// What a help page may be: at most this size, with frames and lists nested at most this deep
-// (deeper nesting would exhaust the stack while the page is laid out).
+// What a help page may be: at most this size, its elements and tables nested within these
+// html::kDefaultPageLimits as the layout's HTML parser nests them (deeper nesting would exhaust
+// the stack while the page is laid out, and every table around a cell multiplies the layout's
+// time).
 inline constexpr qint64 kMaxHelpPageBytes = 1024 * 1024;
 inline constexpr qint64 kMaxHelpResourceBytes = 8 * 1024 * 1024;
-inline constexpr int kMaxHelpNesting = 32;
 bool HelpPageWithinLimits(const QByteArray& html);
 
 // The open help window, or nullptr (tests).

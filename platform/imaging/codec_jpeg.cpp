@@ -86,6 +86,7 @@ void CheckSize(int64_t width, int64_t height) {
   if (!SizeAllowed(width, height))
     throw EImageError("The picture is too large (" + std::to_string(width) + " x " +
                       std::to_string(height) + " pixels)");
+  TPixelBudget::Check(width, height);
 }
 
 void CheckStreamedSize(int64_t width, int64_t height) {

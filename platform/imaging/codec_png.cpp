@@ -457,10 +457,23 @@ constexpr size_t kWindowBytes = 32768;  // the deflate window (windowBits 15)
 // (memLevel 9) find more: the settings under which libpng writes filtered rows through
 // ImageMagick. Each band starts with the filtered rows before it as its dictionary, which is
 // what the joined stream holds before it, so splitting the picture costs almost nothing.
+// The rows a slab codes: those written before (the context) and the new ones, held in one
+// picture or in two.
+struct SlabRows {
+  const QImage* context = nullptr;  // rows 0..contextRows-1, or none
+  const QImage* rows = nullptr;     // the rows after them
+  int contextRows = 0;
+  int Width() const { return rows->width(); }
+  int Height() const { return contextRows + rows->height(); }
+  const uint8_t* Line(int y) const {
+    return y < contextRows ? context->constScanLine(y) : rows->constScanLine(y - contextRows);
+  }
+};
+
 class BandCoder {
  public:
-  BandCoder(const QImage& image, int level)
-      : image_(image), rowBytes_(size_t(image.width()) * 3), cur_(rowBytes_ + 3),
+  BandCoder(const SlabRows& image, int level)
+      : image_(image), rowBytes_(size_t(image.Width()) * 3), cur_(rowBytes_ + 3),
         prev_(rowBytes_ + 3), filter_(rowBytes_), scratch_(1 << 16) {
     std::memset(&zs_, 0, sizeof zs_);
     ready_ = deflateInit2(&zs_, level, Z_DEFLATED, -15, 9,
@@ -522,8 +535,8 @@ class BandCoder {
  private:
   // Row y as RGB bytes at dst, which has three zero bytes before it.
   void ToRgb(int y, uint8_t* dst) const {
-    const uint8_t* s = image_.constScanLine(y);
-    const int w = image_.width();
+    const uint8_t* s = image_.Line(y);
+    const int w = image_.Width();
     dst[-3] = dst[-2] = dst[-1] = 0;
     int x = 0;
 #ifdef QUILLORA_PNG_X86
@@ -573,7 +586,7 @@ class BandCoder {
     }
   }
 
-  const QImage& image_;
+  const SlabRows& image_;
   const size_t rowBytes_;
   std::vector<uint8_t> cur_, prev_;
   RowFilter filter_;
@@ -629,6 +642,8 @@ class IdatWriter {
 struct PngStreamEncoder::Impl {
   Impl(int w, int h, int level, const PngSink& sink)
       : width(w), height(h), level(level), sink(sink), idat(this->sink) {}
+  // Codes the slab's rows from firstRow on.
+  void Write(const SlabRows& image, int firstRow);
   int width, height, level;
   PngSink sink;
   IdatWriter idat;
@@ -677,16 +692,30 @@ int PngStreamEncoder::ContextRows(int width) {
 int PngStreamEncoder::RowsWritten() const { return impl_->written; }
 
 void PngStreamEncoder::Write(const QImage& slab, int firstRow) {
-  Impl& s = *impl_;
-  if (slab.isNull() || slab.format() != QImage::Format_BGR888 || slab.width() != s.width)
+  if (slab.isNull() || slab.format() != QImage::Format_BGR888 || slab.width() != impl_->width)
     throw EImageError("There is no 24-bit picture to save");
+  impl_->Write(SlabRows{nullptr, &slab, 0}, firstRow);
+}
+
+void PngStreamEncoder::Write(const QImage& context, const QImage& rows) {
+  const int width = impl_->width;
+  const bool contextFits = context.isNull() || (context.format() == QImage::Format_BGR888 &&
+                                                 context.width() == width);
+  if (rows.isNull() || rows.format() != QImage::Format_BGR888 || rows.width() != width ||
+      !contextFits)
+    throw EImageError("There is no 24-bit picture to save");
+  const int contextRows = context.isNull() ? 0 : context.height();
+  impl_->Write(SlabRows{&context, &rows, contextRows}, contextRows);
+}
+
+void PngStreamEncoder::Impl::Write(const SlabRows& image, int firstRow) {
+  Impl& s = *this;
   const int before = std::min(s.written, ContextRows(s.width));
-  if (firstRow < 0 || firstRow > slab.height() || firstRow < before || s.finished ||
-      s.written + (slab.height() - firstRow) > s.height)
+  if (firstRow < 0 || firstRow > image.Height() || firstRow < before || s.finished ||
+      s.written + (image.Height() - firstRow) > s.height)
     throw EImageError("Cannot write the PNG file: the rows do not fit the picture");
-  const int rows = slab.height() - firstRow;
+  const int rows = image.Height() - firstRow;
   if (rows == 0) return;
-  const QImage& image = slab;
   const int level = s.level;
   const size_t rowBytes = size_t(s.width) * 3;
   const int bandRows =
@@ -694,7 +723,7 @@ void PngStreamEncoder::Write(const QImage& slab, int firstRow) {
   const int bandCount = (rows + bandRows - 1) / bandRows;
   const bool lastSlab = s.written + rows == s.height;
   auto bandFirst = [&](int b) { return firstRow + b * bandRows; };
-  auto bandEnd = [&](int b) { return std::min(slab.height(), firstRow + (b + 1) * bandRows); };
+  auto bandEnd = [&](int b) { return std::min(image.Height(), firstRow + (b + 1) * bandRows); };
   auto put = [&](const Band& band) {
     if (!band.ok) throw EImageError("Cannot write the PNG file: compression failed");
     s.idat.Append(band.deflated.data(), band.deflated.size());

@@ -22,6 +22,8 @@ struct Decoded {
 
 // A new 24-bit picture; throws when the size is refused or memory is short.
 QImage NewBgr(int64_t width, int64_t height);
+// Throws when a picture of that size is refused: beyond the caps, or beyond the pixel budget
+// in force (TPixelBudget).
 void CheckSize(int64_t width, int64_t height);
 // The side limit alone, for pictures written as they are made (never whole in memory).
 void CheckStreamedSize(int64_t width, int64_t height);
@@ -72,6 +74,9 @@ class PngStreamEncoder {
   PngStreamEncoder& operator=(const PngStreamEncoder&) = delete;
   static int ContextRows(int width);
   void Write(const QImage& slab, int firstRow);
+  // The same with the rows written before (at least as many as a slab holds; a null picture
+  // before the first rows) in a picture of their own, so that the new rows need no copy.
+  void Write(const QImage& context, const QImage& rows);
   void Finish();
   int RowsWritten() const;
 

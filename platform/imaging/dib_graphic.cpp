@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace imaging {
 
@@ -22,6 +24,31 @@ bool SizeAllowed(int64_t width, int64_t height) {
 
 void SetPixelLimit(int64_t maxPixels) {
   gPixelLimit = (maxPixels <= 0 || maxPixels > kMaxPixels) ? kMaxPixels : maxPixels;
+}
+
+int64_t DocumentPixelBudget() { return gPixelLimit.load(std::memory_order_relaxed) / 5 * 6; }
+
+namespace {
+thread_local TPixelBudget* tBudget = nullptr;
+}
+
+TPixelBudget::TPixelBudget(int64_t pixels) : remaining_(pixels), previous_(tBudget) { tBudget = this; }
+
+TPixelBudget::~TPixelBudget() { tBudget = previous_; }
+
+TPixelBudget* TPixelBudget::Current() { return tBudget; }
+
+void TPixelBudget::Check(int64_t width, int64_t height) {
+  TPixelBudget* b = tBudget;
+  if (b == nullptr || width * height <= b->remaining_) return;
+  b->refused_ = true;
+  throw EPixelBudgetExceeded("The pictures together are too large (" + std::to_string(width) + " x " +
+                             std::to_string(height) + " pixels more than the " +
+                             std::to_string(std::max<int64_t>(0, b->remaining_)) + " that remain)");
+}
+
+void TPixelBudget::Take(int64_t pixels) {
+  if (tBudget != nullptr) tBudget->remaining_ -= pixels;
 }
 
 FileKind DetectFileKind(const QByteArray& bytes) {
@@ -235,6 +262,7 @@ void TDibGraphic::LoadFromBytes(const QByteArray& bytes) {
   // Decoded into a copy, so that a failure leaves this picture as it was.
   std::unique_ptr<TDibGraphic> fresh = Clone();
   fresh->Decode(bytes, kind);
+  TPixelBudget::Take(int64_t{fresh->image_.width()} * fresh->image_.height());
   image_ = fresh->image_;
   xdpi_ = fresh->xdpi_;
   ydpi_ = fresh->ydpi_;

@@ -26,11 +26,49 @@ bool SizeAllowed(int64_t width, int64_t height);
 // Lowers the pixel cap below kMaxPixels for this process (never raises it): fuzzing harnesses
 // use it to keep inputs quick. 0 restores the default.
 void SetPixelLimit(int64_t maxPixels);
+// The decoded pixels the pictures of one design, or of one paste, may take together (see
+// TPixelBudget): a little more than one picture at the pixel cap.
+int64_t DocumentPixelBudget();
 
 // Every failure of this layer (unreadable or damaged file, unsupported format, write error).
 class EImageError : public std::runtime_error {
  public:
   explicit EImageError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A picture refused because the pictures read before it took the pixel budget in force.
+class EPixelBudgetExceeded : public EImageError {
+ public:
+  using EImageError::EImageError;
+};
+
+// The decoded pixels the pictures of one design, or of one paste, may take together. While a
+// budget is in force on this thread, a picture that would take more pixels than remain is
+// refused (EPixelBudgetExceeded) before anything is allocated for it, and every picture read
+// from bytes (LoadFromBytes) takes its pixels from the budget. An inner budget is in force
+// until it ends.
+class TPixelBudget {
+ public:
+  explicit TPixelBudget(int64_t pixels);
+  ~TPixelBudget();
+  TPixelBudget(const TPixelBudget&) = delete;
+  TPixelBudget& operator=(const TPixelBudget&) = delete;
+
+  int64_t Remaining() const { return remaining_; }
+  // Whether a picture was refused for this budget.
+  bool Refused() const { return refused_; }
+  // The budget in force on this thread; nullptr when none.
+  static TPixelBudget* Current();
+  // A picture of this size is about to be made: throws EPixelBudgetExceeded when more pixels
+  // than remain would be taken (nothing when no budget is in force).
+  static void Check(int64_t width, int64_t height);
+  // A picture of that many pixels was read.
+  static void Take(int64_t pixels);
+
+ private:
+  int64_t remaining_;
+  bool refused_ = false;
+  TPixelBudget* previous_;
 };
 
 // File formats recognised by their content.

@@ -3,6 +3,8 @@
 
 #include <future>
 
+#include "platform/base/parallel_rows.h"
+#include "platform/imaging/band_buffer.h"
 #include "platform/imaging/codecs.h"
 
 #include <algorithm>
@@ -37,25 +39,10 @@ void ParallelRows(int count, int threads, int64_t workPerRow,
   const int64_t byWork = total / (1 << 20);
   if (byWork < n) n = int(std::max<int64_t>(byWork, 1));
   if (n > count) n = count;
-  if (n <= 1) {
-    body(0, count);
-    return;
-  }
-  // Bands of a few rows handed out in turn balance uneven rows.
+  // Bands of a few rows handed out in turn balance uneven rows; the threads are the program's
+  // pool's, not made for each call.
   const int band = std::max(1, std::min(64, count / (n * 4)));
-  std::atomic<int> next{0};
-  auto worker = [&] {
-    for (;;) {
-      const int first = next.fetch_add(band);
-      if (first >= count) return;
-      body(first, std::min(count, first + band));
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(size_t(n - 1));
-  for (int i = 1; i < n; ++i) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
+  qpool::ParallelRows(0, count, n, body, band);
 }
 
 namespace {
@@ -307,8 +294,16 @@ bool HasSsse3() {
 }
 #endif
 
-QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, int threads) {
-  QImage dst = codec::NewBgr(dstW, src.height());
+// A picture of w x h for a pass's result: in `into`'s memory when one is given, else new.
+QImage NewRows(TBandBuffer* into, int w, int h) {
+  return into != nullptr ? into->Take(w, h, QImage::Format_BGR888) : codec::NewBgr(w, h);
+}
+
+// The horizontal pass of src's rows into dst's (dstW wide, as many rows as src).
+void HorizontalPass(const QImage& src, const Contributions& c, int dstW, int threads, QImage& dst) {
+  uint8_t* const dstBits = dst.bits();
+  const qsizetype dstLine = dst.bytesPerLine();
+  const auto dstRow = [dstBits, dstLine](int y) { return dstBits + y * dstLine; };
   const int taps = c.taps;
   auto row = &ResampleRow<0>;
   switch (taps) {
@@ -342,23 +337,31 @@ QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, i
     }
     const int srcBytes = src.width() * 3;
     ParallelRows(src.height(), threads, int64_t(dstW) * taps * 3, [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) vrow(src.constScanLine(y), dst.scanLine(y), c, dstW, srcBytes);
+      for (int y = y0; y < y1; ++y) vrow(src.constScanLine(y), dstRow(y), c, dstW, srcBytes);
     });
-    return dst;
+    return;
   }
 #endif
   ParallelRows(src.height(), threads, int64_t(dstW) * taps * 3, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) row(src.constScanLine(y), dst.scanLine(y), c, dstW);
+    for (int y = y0; y < y1; ++y) row(src.constScanLine(y), dstRow(y), c, dstW);
   });
+}
+
+QImage ResampleHorizontal(const QImage& src, const Contributions& c, int dstW, int threads,
+                          TBandBuffer* into = nullptr) {
+  QImage dst = NewRows(into, dstW, src.height());
+  HorizontalPass(src, c, dstW, threads, dst);
   return dst;
 }
 
 // Output rows y0..y1 of the vertical pass (the result's row 0 is output row y0); src's row 0
 // is the source's row srcTop.
 QImage ResampleVerticalRows(const QImage& src, const Contributions& c, int y0, int y1,
-                            int threads, int srcTop = 0) {
+                            int threads, int srcTop = 0, TBandBuffer* into = nullptr) {
   const int dstH = y1 - y0;
-  QImage dst = codec::NewBgr(src.width(), dstH);
+  QImage dst = NewRows(into, src.width(), dstH);
+  uint8_t* const dstBits = dst.bits();
+  const qsizetype dstLine = dst.bytesPerLine();
   const int taps = c.taps;
   const int rowBytes = src.width() * 3;
   constexpr int kChunk = 4096;
@@ -368,7 +371,7 @@ QImage ResampleVerticalRows(const QImage& src, const Contributions& c, int y0, i
       const int y = y0 + r;
       const int16_t* w = &c.weight[size_t(y) * size_t(taps)];
       const int s = c.start[size_t(y)] - srcTop;
-      uint8_t* out = dst.scanLine(r);
+      uint8_t* out = dstBits + r * dstLine;
       int done = 0;
 #ifdef QUILLORA_RESAMPLE_X86
       // SSE2: two rows at a time, bytes of the pair interleaved as 16-bit lanes and multiplied
@@ -440,8 +443,10 @@ int NearestSourceRow(int y, int srcH, int h) {
 // Rows y0..y1 of the nearest-pixel picture of w x h from a source of srcH rows, of which src
 // holds the rows from srcTop on.
 QImage NearestRows(const QImage& src, int srcH, int w, int h, int y0, int y1, int threads,
-                   int srcTop = 0) {
-  QImage dst = codec::NewBgr(w, y1 - y0);
+                   int srcTop = 0, TBandBuffer* into = nullptr) {
+  QImage dst = NewRows(into, w, y1 - y0);
+  uint8_t* const dstBits = dst.bits();
+  const qsizetype dstLine = dst.bytesPerLine();
   std::vector<int> xs(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x)
     xs[size_t(x)] = std::min(src.width() - 1, int((int64_t(2 * x + 1) * src.width()) / (2 * int64_t(w))));
@@ -449,7 +454,7 @@ QImage NearestRows(const QImage& src, int srcH, int w, int h, int y0, int y1, in
     for (int r = r0; r < r1; ++r) {
       const int y = y0 + r;
       const uint8_t* in = src.constScanLine(NearestSourceRow(y, srcH, h) - srcTop);
-      uint8_t* out = dst.scanLine(r);
+      uint8_t* out = dstBits + r * dstLine;
       for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 3 * xs[size_t(x)], 3);
     }
   });
@@ -528,18 +533,29 @@ class TBandPlan {
     return {lo, std::min(hi, sh_)};
   }
 
-  // Output rows y0..y1-1 from src, the source's rows from lo on.
-  QImage Rows(const QImage& src, int lo, int y0, int y1) const {
+  // Output rows y0..y1-1 from src, the source's rows from lo on; the passes' results in the
+  // memory of mid and out where given.
+  QImage Rows(const QImage& src, int lo, int y0, int y1, TBandBuffer* mid = nullptr,
+              TBandBuffer* out = nullptr) const {
     const int threads = t_.Threads;
-    if (!t_.Interpolate) return NearestRows(src, sh_, t_.Width, t_.Height, y0, y1, threads, lo);
+    if (!t_.Interpolate)
+      return NearestRows(src, sh_, t_.Width, t_.Height, y0, y1, threads, lo, out);
     if (horizontalFirst_) {
-      const QImage mid = ResampleHorizontal(src, cx_, t_.Width, threads);
-      return ResampleVerticalRows(mid, cy_, y0, y1, threads, lo);
+      const QImage wide = ResampleHorizontal(src, cx_, t_.Width, threads, mid);
+      return ResampleVerticalRows(wide, cy_, y0, y1, threads, lo, out);
     }
-    const QImage mid =
-        sh_ != t_.Height ? ResampleVerticalRows(src, cy_, y0, y1, threads, lo) : src.copy();
-    return sw_ != t_.Width ? ResampleHorizontal(mid, cx_, t_.Width, threads) : mid;
+    if (sh_ == t_.Height)
+      return sw_ != t_.Width ? ResampleHorizontal(src, cx_, t_.Width, threads, out) : src.copy();
+    const bool across = sw_ != t_.Width;
+    const QImage down = ResampleVerticalRows(src, cy_, y0, y1, threads, lo, across ? mid : out);
+    return across ? ResampleHorizontal(down, cx_, t_.Width, threads, out) : down;
   }
+
+  // Whether a band widens the source rows it reads before weighting them down (and so could
+  // take again the widened rows an earlier band shares with it), and the horizontal weights.
+  bool HorizontalFirst() const { return horizontalFirst_; }
+  const Contributions& Across() const { return cx_; }
+  const Contributions& Down() const { return cy_; }
 
  private:
   const TResizeTransform& t_;
@@ -568,6 +584,62 @@ QImage TResizeTransform::ResizeRows(const QImage& source, int y0, int y1) const 
   y1 = std::clamp(y1, y0, Height);
   const auto [lo, hi] = plan.SourceRows(y0, y1);
   return plan.Rows(RowsView(source, lo, hi), lo, y0, y1);
+}
+
+struct TRowResizer::Impl {
+  Impl(const TResizeTransform& t, const QImage& s)
+      : transform(t), source(s), plan(transform, s.width(), s.height()) {}
+  const TResizeTransform transform;
+  const QImage source;
+  const TBandPlan plan;
+  // The widened source rows of the last band, from the source's row wideLo on.
+  QImage wide;
+  int wideLo = 0;
+  // The widened rows alternate between two buffers: a band's are made from the last one's.
+  TBandBuffer wideBuffers[2];
+  int wideSet = 0;
+  TBandBuffer mid, out;
+};
+
+TRowResizer::TRowResizer(const TResizeTransform& transform, const QImage& source) {
+  CheckBgr(source);
+  impl_ = std::make_unique<Impl>(transform, source);
+}
+
+TRowResizer::~TRowResizer() = default;
+
+QImage TRowResizer::Rows(int y0, int y1) {
+  Impl& s = *impl_;
+  const TResizeTransform& t = s.transform;
+  y0 = std::clamp(y0, 0, t.Height);
+  y1 = std::clamp(y1, y0, t.Height);
+  const auto [lo, hi] = s.plan.SourceRows(y0, y1);
+  if (!s.plan.HorizontalFirst())
+    return s.plan.Rows(RowsView(s.source, lo, hi), lo, y0, y1, &s.mid, &s.out);
+  // The source rows lo..hi-1 widened: those the last band widened too are copied, the others
+  // widened now (a row widens on its own, so the rows are the same either way).
+  s.wideSet = 1 - s.wideSet;
+  QImage wide = s.wideBuffers[s.wideSet].Take(t.Width, hi - lo, QImage::Format_BGR888);
+  uint8_t* const bits = wide.bits();
+  const qsizetype line = wide.bytesPerLine();
+  const int keptLo = std::max(lo, s.wideLo);
+  const int keptHi = std::min(hi, s.wide.isNull() ? lo : s.wideLo + s.wide.height());
+  const auto widen = [&](int a, int b) {
+    if (a >= b) return;
+    QImage rows(bits + (a - lo) * line, t.Width, b - a, line, QImage::Format_BGR888);
+    HorizontalPass(RowsView(s.source, a, b), s.plan.Across(), t.Width, t.Threads, rows);
+  };
+  if (keptLo < keptHi) {
+    for (int y = keptLo; y < keptHi; ++y)
+      std::memcpy(bits + (y - lo) * line, s.wide.constScanLine(y - s.wideLo), size_t(t.Width) * 3);
+    widen(lo, keptLo);
+    widen(keptHi, hi);
+  } else {
+    widen(lo, hi);
+  }
+  s.wide = wide;
+  s.wideLo = lo;
+  return ResampleVerticalRows(wide, s.plan.Down(), y0, y1, t.Threads, lo, &s.out);
 }
 
 void TResizeTransform::ResizeBands(const QImage& source,
@@ -599,9 +671,14 @@ void TResizeTransform::ResizeBands(int sw, int sh, const TSourceRows& rows,
       throw EImageError("The source rows do not fit the picture");
     return b;
   };
-  const auto makeBand = [&plan](const TBandSource& b) { return plan.Rows(b.src, b.lo, b.y0, b.y1); };
+  // Bands are made in memory used again: two sets, as with overlap one band is made while the
+  // sink takes the other.
+  TBandBuffer mids[2], outs[2];
+  const auto makeBand = [&plan, &mids, &outs](const TBandSource& b, int set) {
+    return plan.Rows(b.src, b.lo, b.y0, b.y1, &mids[set], &outs[set]);
+  };
   if (!overlap) {
-    for (int y0 = 0; y0 < Height; y0 += bandRows) sink(makeBand(sourceOf(y0)));
+    for (int y0 = 0; y0 < Height; y0 += bandRows) sink(makeBand(sourceOf(y0), 0));
     return;
   }
   // The next band is made while the caller's sink takes the current one, and its source rows
@@ -609,14 +686,17 @@ void TResizeTransform::ResizeBands(int sw, int sh, const TSourceRows& rows,
   // they may draw, write a file, show progress or end the work by throwing; a throw waits for
   // the band being made, then leaves).
   TBandSource pending = sourceOf(0);
+  int set = 0;
   std::future<QImage> next =
-      std::async(std::launch::async, [&makeBand, b = pending] { return makeBand(b); });
+      std::async(std::launch::async, [&makeBand, b = pending, set] { return makeBand(b, set); });
   for (int y0 = 0; y0 < Height; y0 += bandRows) {
     const bool more = y0 + bandRows < Height;
     if (more) pending = sourceOf(y0 + bandRows);
     const QImage band = next.get();
+    set = 1 - set;
     if (more)
-      next = std::async(std::launch::async, [&makeBand, b = pending] { return makeBand(b); });
+      next = std::async(std::launch::async,
+                        [&makeBand, b = pending, set] { return makeBand(b, set); });
     sink(band);
   }
 }

@@ -70,15 +70,19 @@ void TRowPictureWriter::Write(const QImage& rows) {
   if (s.jpeg) {
     s.jpeg->Write(rows);
   } else if (s.png) {
+    // The rows are coded where they lie, after the last rows written before them.
+    s.png->Write(s.context, rows);
     const int before = s.context.isNull() ? 0 : s.context.height();
-    QImage slab = codec::NewBgr(s.width, before + rows.height());
-    for (int y = 0; y < before; ++y)
-      std::memcpy(slab.scanLine(y), s.context.constScanLine(y), rowBytes);
-    for (int y = 0; y < rows.height(); ++y)
-      std::memcpy(slab.scanLine(before + y), rows.constScanLine(y), rowBytes);
-    s.png->Write(slab, before);
-    const int keep = std::min(slab.height(), codec::PngStreamEncoder::ContextRows(s.width));
-    s.context = slab.copy(0, slab.height() - keep, s.width, keep);
+    const int keep =
+        std::min(before + rows.height(), codec::PngStreamEncoder::ContextRows(s.width));
+    QImage context = codec::NewBgr(s.width, keep);
+    for (int y = 0; y < keep; ++y) {
+      const int from = before + rows.height() - keep + y;  // in the rows before and the new ones
+      std::memcpy(context.scanLine(y),
+                  from < before ? s.context.constScanLine(from) : rows.constScanLine(from - before),
+                  rowBytes);
+    }
+    s.context = context;
   } else {
     for (int y = 0; y < rows.height(); ++y)
       std::memcpy(s.whole.scanLine(s.written + y), rows.constScanLine(y), rowBytes);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <functional>
+#include <memory>
 
 namespace imaging {
 
@@ -61,6 +62,27 @@ class TResizeTransform {
   void ResizeBands(int sourceWidth, int sourceHeight, const TSourceRows& rows,
                    const std::function<void(const QImage& band)>& sink, int bandRows = 0,
                    bool overlap = false) const;
+};
+
+// The rows of one resize of a Format_BGR888 picture held whole, asked for band after band from
+// the top (output drawn in bands): the filters' weights are made once, the source rows one band
+// widened are kept for the next band that reads them, and the bands are made in memory used
+// again, so that the bands together cost about what the whole resize costs. Each band is
+// ResizeRows's rows to the bit.
+class TRowResizer {
+ public:
+  // The source is shared, not copied; the transform is taken as it stands.
+  TRowResizer(const TResizeTransform& transform, const QImage& source);
+  ~TRowResizer();
+  TRowResizer(const TRowResizer&) = delete;
+  TRowResizer& operator=(const TRowResizer&) = delete;
+  // Rows y0..y1-1 (0 <= y0 < y1 <= the transform's Height). The rows lie in memory the next
+  // call uses again unless they are still held then.
+  QImage Rows(int y0, int y1);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Tests: the widest vector code the resampling may use where the processor has it (0: the plain

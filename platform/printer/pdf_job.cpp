@@ -5,6 +5,43 @@
 
 namespace printer {
 
+// The spool file as the PDF writer sees it. The writer does not look at what its writes return,
+// so this device remembers the first write the file refused and counts the bytes it took; the
+// job ends with that failure, or when the file holds fewer bytes than were written to it.
+class TSpoolDevice : public QIODevice {
+ public:
+  explicit TSpoolDevice(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
+
+  // Writes out what the file still buffers; the reason the spool is not complete, or empty.
+  QString Finish() {
+    if (error_.isEmpty() && !file_.flush()) error_ = file_.errorString();
+    if (error_.isEmpty() && file_.size() != written_)
+      error_ = QStringLiteral("%1 of %2 bytes written").arg(file_.size()).arg(written_);
+    return error_;
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (!error_.isEmpty()) return -1;
+    for (qint64 done = 0; done < size;) {
+      const qint64 n = file_.write(data + done, size - done);
+      if (n <= 0) {
+        error_ = file_.errorString();
+        return -1;
+      }
+      done += n;
+    }
+    written_ += size;
+    return size;
+  }
+
+ private:
+  QFileDevice& file_;
+  QString error_;
+  qint64 written_ = 0;
+};
+
 TPdfJobDevice::TPdfJobDevice(TPrinter& printer) : printer_(printer) {
   const TPrinterCapabilities& caps = printer_.Capabilities();
   supportsCopies_ = caps.Copies;
@@ -23,7 +60,8 @@ void TPdfJobDevice::BeginDoc() {
     spool_.reset();
     throw PrintError(QStringLiteral("Cannot create the print spool file: %1").arg(why).toStdString());
   }
-  writer_ = std::make_unique<QPdfWriter>(spool_.get());
+  spoolDevice_ = std::make_unique<TSpoolDevice>(*spool_);
+  writer_ = std::make_unique<QPdfWriter>(spoolDevice_.get());
   writer_->setResolution(dpi_);
   writer_->setCreator(QStringLiteral("Quillora"));
   writer_->setTitle(title_);
@@ -32,6 +70,7 @@ void TPdfJobDevice::BeginDoc() {
   if (!painter_->begin(writer_.get())) {
     painter_.reset();
     writer_.reset();
+    spoolDevice_.reset();
     spool_.reset();
     throw PrintError("Cannot start the print job.");
   }
@@ -96,7 +135,14 @@ void TPdfJobDevice::Close() {
 void TPdfJobDevice::EndDoc() {
   if (!Printing()) return;
   Close();
-  spool_->flush();
+  const QString failure = spoolDevice_->Finish();
+  spoolDevice_.reset();
+  if (!failure.isEmpty()) {
+    spool_.reset();
+    throw PrintError(QStringLiteral("Cannot write the print spool file in \"%1\": %2.")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath()), failure)
+                         .toStdString());
+  }
   const QString file = spool_->fileName();
   try {
     printer_.Submit(file, title_, copies_, jobDevMode_);
@@ -109,6 +155,7 @@ void TPdfJobDevice::EndDoc() {
 
 void TPdfJobDevice::Abort() {
   Close();
+  spoolDevice_.reset();
   spool_.reset();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A print job drawn with QPainter into a private PDF spool file at the printer's resolution.
-// Nothing reaches the printer before EndDoc; Abort deletes the spool file.
+// Nothing reaches the printer before EndDoc; Abort deletes the spool file. A spool file that
+// could not be written in full (a full disc, a quota) fails the job at EndDoc: nothing is
+// submitted.
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -12,6 +14,8 @@
 #include "platform/printer/printer.h"
 
 namespace printer {
+
+class TSpoolDevice;
 
 class TPdfJobDevice : public TPainterPrintDevice {
  public:
@@ -61,6 +65,7 @@ class TPdfJobDevice : public TPainterPrintDevice {
   QPageLayout layout_;
   TDevMode jobDevMode_;
   std::unique_ptr<QTemporaryFile> spool_;
+  std::unique_ptr<TSpoolDevice> spoolDevice_;  // what the writer writes through, into spool_
   std::unique_ptr<QPdfWriter> writer_;
   std::unique_ptr<QPainter> painter_;
 };

@@ -525,6 +525,8 @@ void TPrinter::Submit(const QString& pdfFile, const QString& title, int copies, 
     if (target.isEmpty()) {
       QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
       if (folder.isEmpty()) folder = QDir::homePath();
+      // A home without its documents folder gets one, as the desktop's own programs make it.
+      QDir().mkpath(folder);
       QString base = QFileInfo(title).completeBaseName();
       if (base.isEmpty()) base = QStringLiteral("Label");
       target = folder + '/' + base + ".pdf";

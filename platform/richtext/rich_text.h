@@ -124,8 +124,25 @@ class TRichText {
   enum class Backgrounds { Paint, Leave };
   void Render(QImage& target, const QRect& rect, int percent,
               Backgrounds backgrounds = Backgrounds::Paint) const;
-  // Height in pixels of the whole text laid out at width and percent.
+  // A rendering of only some rows (output drawn in bands): the row, at or above `first`, from
+  // which a picture must be rendered (Render with its rect moved up by that row) for its rows
+  // first..last-1 to be those of the whole rendering of a rect of width x height at (0, 0).
+  // Every line that draws into those rows is then drawn whole below the picture's top edge: a
+  // glyph cut by that edge may be drawn a pixel apart from the whole rendering.
+  int RenderTop(int width, int height, int percent, Backgrounds backgrounds, int first,
+                int last) const;
+  // Height in pixels of the whole text laid out at width and percent (0 for a text beyond the
+  // layout's limits).
   int LayoutHeight(int width, int percent) const;
+  // Whether the text stays within what its layout may be asked for: fonts of at most
+  // kMaxLayoutFonts names, and at most kMaxLayoutHeight pixels high at 100 % even with every
+  // character on a line of its own. Sizes alone cannot bound it (a long text at the largest
+  // size runs to millions of pixels, past what Qt's text layout handles in bounded time), and
+  // every new font name costs a font lookup. A text beyond them draws nothing; its content and
+  // the RTF it saves stay as they are.
+  static constexpr int kMaxLayoutFonts = 64;
+  static constexpr double kMaxLayoutHeight = 4'000'000;
+  bool WithinLayoutLimits() const;
   // The alignment of the first paragraph (wherever the selection is).
   ParaAlignment FirstAlignment() const;
 
@@ -200,6 +217,8 @@ class TRichText {
   mutable QByteArray savedRtf_;                // the last save, valid at savedGeneration_
   mutable uint64_t savedGeneration_ = ~uint64_t{0};
   mutable uint64_t flatGeneration_ = ~uint64_t{0};
+  mutable uint64_t limitsGeneration_ = ~uint64_t{0};  // WithinLayoutLimits was found at it
+  mutable bool withinLimits_ = true;
   mutable QString flatText_;
   mutable std::vector<int> flatPositions_;   // document position of each flat character
 };

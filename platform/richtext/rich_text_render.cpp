@@ -1,6 +1,8 @@
 // Rendering of a rich text into a picture at the design resolution.
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -303,12 +305,86 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
   c.complete = c.nextBlock >= count;
 }
 
+bool TRichText::WithinLayoutLimits() const {
+  if (limitsGeneration_ == generation_) return withinLimits_;
+  // The height bound: every character on a line of its own, a line as high as twice its font's
+  // size (and a raised run its rise higher), a picture as high as itself, with the paragraphs'
+  // spacing.
+  const auto lineBound = [](const RunFormat& f) {
+    return (2.0 * f.halfPoints + std::abs(f.raise)) * kDesignDpi / 144.0;
+  };
+  const RtfContent* content = DirectContent();
+  const int count = content != nullptr ? static_cast<int>(content->paragraphs.size()) : Doc()->blockCount();
+  QTextBlock b = content != nullptr ? QTextBlock() : Doc()->begin();
+  QSet<QString> fonts;
+  double height = 0;
+  bool within = true;
+  ParaView view;
+  for (int i = 0; i < count && within; ++i) {
+    if (content != nullptr) {
+      ViewOf(content->paragraphs[static_cast<size_t>(i)], view);
+    } else {
+      ViewOf(b, view);
+      b = b.next();
+    }
+    const ParaFormat& para = view.para;
+    const auto line = [&para](double natural) {
+      if (para.lineSpacing != 0 && para.lineMultiple) return natural * std::abs(para.lineSpacing) / 240.0;
+      if (para.lineSpacing > 0) return std::max(natural, TwipsToPixels(para.lineSpacing, 100));
+      if (para.lineSpacing < 0) return TwipsToPixels(-para.lineSpacing, 100);
+      return natural;
+    };
+    height += TwipsToPixels(para.spaceBefore, 100) + TwipsToPixels(para.spaceAfter, 100);
+    fonts.insert(view.mark.family.toCaseFolded());
+    if (view.runs.empty()) height += line(lineBound(view.mark));
+    for (const ParaRun& run : view.runs) {
+      fonts.insert(run.format.family.toCaseFolded());
+      double natural = lineBound(run.format);
+      if (run.picture) natural = std::max(natural, TwipsToPixels(run.picture->HeightTwips(), 100));
+      height += run.length * line(natural);
+    }
+    within = fonts.size() <= kMaxLayoutFonts && height <= kMaxLayoutHeight;
+  }
+  withinLimits_ = within;
+  limitsGeneration_ = generation_;
+  return within;
+}
+
 int TRichText::LayoutHeight(int width, int percent) const {
+  if (!WithinLayoutLimits()) return 0;
   return Layout(std::max(1, width), std::max(1, percent), INT_MAX, Backgrounds::Paint).height;
 }
 
+int TRichText::RenderTop(int width, int height, int percent, Backgrounds backgrounds, int first,
+                         int last) const {
+  if (width <= 0 || height <= 0 || !WithinLayoutLimits()) return std::max(0, first);
+  const RenderCache& c = Layout(width, std::max(1, percent), height, backgrounds);
+  int top = first;
+  for (const RenderCache::Line& l : c.lines) {
+    if (l.top + l.height > height) break;  // not drawn (Render ends there)
+    // The rows the line may draw into: its box, its glyphs' outlines (drawn moved down by the
+    // line's shift) and its pictures, and two rows more for the rounding of their edges.
+    double above = l.top, below = l.top + l.height;
+    const QTextLine line = c.layouts[static_cast<size_t>(l.layout)]->lineAt(l.index);
+    for (const QGlyphRun& run : line.glyphRuns()) {
+      const QRectF r = run.boundingRect();
+      above = std::min(above, r.top() + l.shift);
+      below = std::max(below, r.bottom() + l.shift);
+    }
+    for (int i = l.firstPicture; i < l.firstPicture + l.pictureCount; ++i) {
+      const QRectF& r = c.pictures[static_cast<size_t>(i)].rect;
+      above = std::min(above, r.top());
+      below = std::max(below, r.bottom());
+    }
+    const int reachTop = static_cast<int>(std::floor(above)) - 2;
+    const int reachBottom = static_cast<int>(std::ceil(below)) + 2;
+    if (reachBottom > first && reachTop < last) top = std::min(top, reachTop);
+  }
+  return std::max(0, top);
+}
+
 void TRichText::Render(QImage& target, const QRect& rect, int percent, Backgrounds backgrounds) const {
-  if (target.isNull() || rect.width() <= 0 || rect.height() <= 0) return;
+  if (target.isNull() || rect.width() <= 0 || rect.height() <= 0 || !WithinLayoutLimits()) return;
   const RenderCache& c = Layout(rect.width(), std::max(1, percent), rect.height(), backgrounds);
   QPainter p(&target);
   p.setRenderHint(QPainter::Antialiasing, false);

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "platform/base/file_io.h"
+#include "platform/shell/icon_theme_cache.h"
 
 namespace shell {
 
@@ -130,6 +131,15 @@ TAssociationResult RegisterFileType(const TFileAssociation& a) {
     QString name = QLatin1String(kDesignMimeType);
     name.replace(u'/', u'-');
     WriteIfChanged(base + QStringLiteral("/mimetypes/") + name + QStringLiteral(".png"), png, result);
+  }
+  // The index of the icon folder, so that looking up an icon that is not there costs desktops
+  // (and this program) one look-up instead of one per folder the theme declares.
+  const QString theme = home + QStringLiteral("/icons/hicolor");
+  if (QFileInfo(theme).isDir()) {
+    bool written = false;
+    QString error;
+    if (!UpdateIconThemeCache(theme, &written, &error) && result.Error.isEmpty()) result.Error = error;
+    if (written) result.Written << theme + u'/' + QLatin1String(kIconCacheName);
   }
   const bool mimeChanged =
       WriteIfChanged(mime + QStringLiteral("/packages/quillora.xml"), MimePackageText(), result);

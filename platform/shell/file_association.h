@@ -1,8 +1,9 @@
 #pragma once
 // Ties the design files to the program on a freedesktop.org desktop: a desktop entry that opens
 // them, a shared-mime-info package that names their types by extension, and the program's icon
-// in the hicolor theme, all under the user's data folder. Files are written only when their
-// content changed; the desktop and MIME databases are then refreshed when their tools exist.
+// in the hicolor theme with the index of that theme folder, all under the user's data folder.
+// Files are written only when their content changed; the desktop and MIME databases are then
+// refreshed when their tools exist.
 // Nothing here ever fails loudly: a desktop without these folders or tools simply has no
 // association.
 #include <QImage>

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -25,7 +24,6 @@
 #include "core/document/business.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/lightscribe/lightscribe.h"
 #include "platform/printer/printer.h"
 #include "printing/label_layout.h"
@@ -369,14 +367,6 @@ void TPrintLayoutForm::done(int result) {
   QDialog::done(result);
 }
 
-void TPrintLayoutForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-    // The focused control's help; the dialog's own where the control has none.
-    help::ShowHelp(HelpContextOf(focusWidget() ? static_cast<QObject*>(focusWidget()) : this));
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void TPrintLayoutForm::SelectLayoutByName(const QString& name) {
   QTreeWidgetItem* found = nullptr;

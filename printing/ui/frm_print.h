@@ -93,7 +93,6 @@ class TPrintLayoutForm : public QDialog,
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void reject() override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FormShow();

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolBar>
@@ -13,7 +12,6 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "platform/base/delphi_math.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 
 namespace {
@@ -178,12 +176,5 @@ void TfrmPrintPreview::resizeEvent(QResizeEvent* event) {
   Render();
 }
 
-void TfrmPrintPreview::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-    help::ShowHelp(HelpContextOf(this));
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool ShowPrintPreview(TfrmPrintPreview& form) { return RunModal(form) == QDialog::Accepted; }

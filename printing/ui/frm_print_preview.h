@@ -30,8 +30,6 @@ class TfrmPrintPreview : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  // F1: the preview's help.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QToolBar* SpTBXToolbar1 = nullptr;

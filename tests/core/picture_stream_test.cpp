@@ -217,4 +217,54 @@ TEST(PictureStream, MetafilesWhoseBitmapExceedsThePictureLimitsOpenWithoutAlloca
   EXPECT_EQ(again.Data(), record.Data());
 }
 
+// The pictures of a design share a budget of decoded pixels: a little more than one picture at
+// the pixel cap (lowered here, so that small pictures show it). Those beyond it are left out
+// as empty boxes, the rest of the design loads, the file's bytes are written back unchanged,
+// and undo and redo do not decode them after all.
+TEST(PictureStream, PicturesBeyondTheDesignsPixelBudgetAreLeftOutAndKeptAsTheyAre) {
+  struct Restore {
+    ~Restore() { imaging::SetPixelLimit(0); }
+  } restore;
+  imaging::SetPixelLimit(1'000'000);
+  ASSERT_EQ(imaging::DocumentPixelBudget(), 1'200'000);
+  TCDLabel written;
+  TCDSide* front = written.GetSide(siFront);
+  for (int i = 0; i < 3; ++i)
+    AddPicture(front, {10 * i, 0, 10 * i + 100, 70},
+               Loaded(imaging::kFormatPng, Painted(1000, 700, 0xA0A0A0, 0x0000FF)));
+  AddPicture(written.GetSide(siBack), {0, 0, 60, 50},
+             Loaded(imaging::kFormatPng, Painted(600, 500, 0x102030, 0x405060)));
+  const QByteArray file = written.SaveToBytes(false);
+
+  TCDLabel label;
+  label.LoadFromStream(file, false);
+  EXPECT_TRUE(label.PicturesRefused());
+  const auto shown = [&label] {
+    std::vector<bool> has;
+    for (int part : {siFront, siBack}) {
+      const TCDSide* side = label.GetSide(part);
+      for (int i = 0; i < side->FObjects->GetCount(); ++i)
+        has.push_back(static_cast<const TCDImage*>(side->FObjects->GetItem(i))->HasPicture());
+    }
+    return has;
+  };
+  // 0.7 of 1.2 million pixels taken by the first picture: the next two do not fit, the
+  // 0.3 million of the back's picture do.
+  EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(label.SaveToBytes(false), file);
+  const QByteArray snapshot = label.SaveToBytes(true);
+  label.LoadFromStream(snapshot, true);
+  EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(label.SaveToBytes(false), file);
+
+  // A design within the budget: nothing left out.
+  TCDLabel one;
+  TCDLabel oneWritten;
+  AddPicture(oneWritten.GetSide(siFront), {0, 0, 100, 70},
+             Loaded(imaging::kFormatPng, Painted(1000, 700, 0, 0xFFFFFF)));
+  one.LoadFromStream(oneWritten.SaveToBytes(false), false);
+  EXPECT_FALSE(one.PicturesRefused());
+  EXPECT_TRUE(static_cast<const TCDImage*>(one.GetSide(siFront)->FObjects->GetItem(0))->HasPicture());
+}
+
 }  // namespace

@@ -27,6 +27,8 @@
 #include "text_support.h"
 #include "platform/base/delphi_math.h"
 #include "platform/imaging/dib_graphic.h"
+#include "platform/richtext/rich_format.h"
+#include "platform/richtext/rich_text.h"
 
 namespace {
 
@@ -354,6 +356,52 @@ TEST(SideExport, BandsGiveThePictureDrawnWhole) {
     for (int bandRows : {32, 96})
       EXPECT_EQ(FirstDifferentRow(exported(bandRows), whole), -1) << bandRows;
   }
+}
+
+// An upright text drawn in bands is rendered only for the rows each band shows, and the bands
+// are the part drawn whole, pixel for pixel: large slanted glyphs (drawn as outlines) cut by
+// the seams between bands, a text sized to its text with a frame, right-aligned and cropped
+// at its sides, a shadow that falls into a band its text never reaches, texts see-through and
+// half transparent at every vertical alignment.
+TEST(SideExport, UprightTextsDrawnForTheirBandsAreTheTextsDrawnWhole) {
+  FakeHost host;
+  View v;
+  TCDSide* front = v.label.FFront;
+  TCDText* big =
+      texttest::AddText(front, {20, 30, 430, 260}, QStringLiteral("AVWXZ kyz\nNMW /"), 72);
+  big->GetRichEdit().SelectAll();
+  big->GetRichEdit().SetSelStyle(richtext::kItalic);
+  big->GetRichEdit().SetAllAlignment(richtext::ParaAlignment::Center);
+  TCDText* sized =
+      texttest::AddText(front, {60, 250, 300, 300}, QStringLiteral("Side A\nSide B"), 30);
+  sized->SetAutoSize(true);
+  sized->SetFrameWidth(3);
+  sized->GetRichEdit().SetAllAlignment(richtext::ParaAlignment::Right);
+  TObjectShadow shadow;
+  shadow.Active = true;
+  shadow.OffsetY = -40;
+  sized->SetShadow(shadow);
+  for (uint8_t align : {0, 1, 2}) {
+    TCDText* t = texttest::AddText(front, {40 + align * 120, 300, 150 + align * 120, 440},
+                                   QStringLiteral("Wave\nYz"), 26);
+    t->SetVertAlign(align);
+    t->SetTransparent(align != 1);
+    t->SetTransparency(align == 2 ? 40 : 0);
+  }
+  QTemporaryDir dir;
+  const auto exported = [&](int bandRows) {
+    const QString file = dir.filePath(QStringLiteral("t%1.bmp").arg(bandRows));
+    TExportOptions options = Quiet();
+    options.BandRows = bandRows;
+    EXPECT_TRUE(front->ExportToFile(file, 450, true, false, options));
+    imaging::TDibGraphic read;
+    read.LoadFromFile(file);
+    return read.Image();
+  };
+  const QImage whole = exported(1 << 20);
+  ASSERT_EQ(whole.size(), ExpectedSize(v.label, siFront, 450, true));
+  for (int bandRows : {32, 64, 96, 160})
+    EXPECT_EQ(FirstDifferentRow(exported(bandRows), whole), -1) << "bands of " << bandRows;
 }
 
 // Each writer's file as another program reads it: the format named by the extension, the

@@ -583,3 +583,59 @@ TEST(TextObject, DamagedValuesDrawWithoutHarm) {
     EXPECT_EQ(t->FFrameWidth, k.frame) << k.what;
   }
 }
+
+namespace {
+
+// An RTF text in one font per character: names the layout must each look up.
+QByteArray ManyFonts(int n) {
+  QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl";
+  for (int i = 0; i < n; ++i) rtf += "{\\f" + QByteArray::number(i) + " Face " + QByteArray::number(i) + ";}";
+  rtf += "}";
+  for (int i = 0; i < n; ++i) rtf += "\\f" + QByteArray::number(i) + "\\fs40 x";
+  return rtf + "\\par}";
+}
+
+QByteArray LongAtTheLargestSize() {
+  QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs32000 ";
+  for (int i = 0; i < 2000; ++i) rtf += "Hello world ";
+  return rtf + "\\par}";
+}
+
+}  // namespace
+
+// A text that asks more of the layout than it can give in bounded time (thousands of fonts, or
+// a long text at the largest size, which lays out millions of pixels high) draws its box with
+// its frame and no text, as a text, a circled text and at output resolution; its RTF stays.
+TEST(TextObject, ATextBeyondTheLayoutsLimitsDrawsAnEmptyFrame) {
+  const struct {
+    const char* what;
+    QByteArray rtf;
+    bool circled;
+    int zoom;
+  } cases[] = {
+      {"thousands of fonts", ManyFonts(5000), false, 100},
+      {"thousands of fonts, circled", ManyFonts(5000), true, 100},
+      {"a long text at the largest size", LongAtTheLargestSize(), false, 100},
+      {"a long text at the largest size, three times as large", LongAtTheLargestSize(), false, 300},
+      {"a long text at the largest size, circled", LongAtTheLargestSize(), true, 100},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    TCDLabel label;
+    TCDText* t = k.circled ? new TCDCircledText(label.FFront) : new TCDText(label.FFront);
+    t->FBounds = {20, 20, 320, 220};
+    t->SetFrameWidth(2);
+    t->SetFrameColor(0x0000FF);
+    label.FFront->FObjects->Add(t);
+    t->GetRichEdit().LoadRtf(k.rtf);
+    const QByteArray saved = t->GetRichEdit().SaveRtf();
+    const QImage img = RenderPart(label, label.FFront, k.zoom);
+    const int z = k.zoom;
+    // Inside the frame: not one pixel of ink.
+    EXPECT_EQ(BoxOf(img, IsInk, {30 * z / 100, 30 * z / 100, 310 * z / 100, 210 * z / 100}), std::nullopt);
+    if (!k.circled) {
+      EXPECT_TRUE(BoxOf(img, IsRed).has_value()) << "the frame";
+    }
+    EXPECT_EQ(t->GetRichEdit().SaveRtf(), saved);
+  }
+}

@@ -5,8 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "tests/support/test_support.h"
 
@@ -149,6 +155,79 @@ TEST(ReadRegularFile, OtherKindsOfFilesAreNeverOpenedForReading) {
   EXPECT_EQ(qfile::ReadRegularFile("/dev/zero", 1000, &out), qfile::ReadStatus::NotAFile);
   EXPECT_EQ(qfile::ReadRegularFile(dir.filePath("none"), 1000, &out), qfile::ReadStatus::Missing);
   EXPECT_EQ(qfile::ReadRegularFile(QString(), 1000, &out), qfile::ReadStatus::Missing);
+}
+
+void WriteNative(const QByteArray& native, const QByteArray& bytes) {
+  FILE* f = std::fopen(native.constData(), "wb");
+  ASSERT_NE(f, nullptr) << native.toHex().toStdString();
+  ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f), size_t(bytes.size()));
+  std::fclose(f);
+}
+
+// Every entry of a folder but "." and "..".
+QList<QByteArray> Entries(const QByteArray& folder) {
+  QList<QByteArray> names;
+  if (DIR* d = ::opendir(folder.constData())) {
+    while (const dirent* e = ::readdir(d))
+      if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0) names << QByteArray(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A name as long as a folder allows is written and replaced (the temporary file does not take a
+// longer name); a replaced file keeps its permissions, and a link stays a link to the file it
+// names, which is replaced.
+TEST(AtomicFile, LongNamesPermissionsAndLinksAreKept) {
+  QTemporaryDir dir;
+  const QByteArray root = QFile::encodeName(dir.path());
+  const QString longName = dir.filePath(QString(251, 'n') + ".vpz");
+  QString error;
+  ASSERT_TRUE(qfile::WriteFileAtomically(longName, "first", &error)) << error.toStdString();
+  ASSERT_TRUE(qfile::WriteFileAtomically(longName, "second", &error)) << error.toStdString();
+  EXPECT_EQ(ReadFileBytes(longName), QByteArray("second"));
+
+  const QString kept = dir.filePath("kept.vpz");
+  WriteAll(kept, "old");
+  ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  ASSERT_TRUE(qfile::WriteFileAtomically(kept, "new", &error)) << error.toStdString();
+  EXPECT_EQ(QFile::permissions(kept), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                          QFile::ReadUser | QFile::WriteUser);
+  ASSERT_EQ(::symlink("kept.vpz", (root + "/link.vpz").constData()), 0);
+  ASSERT_TRUE(qfile::WriteFileAtomically(dir.filePath("link.vpz"), "through the link", &error));
+  EXPECT_EQ(QFileInfo(dir.filePath("link.vpz")).symLinkTarget(), kept);
+  EXPECT_EQ(ReadFileBytes(kept), QByteArray("through the link"));
+  EXPECT_EQ(Entries(root), (QList<QByteArray>{"kept.vpz", "link.vpz", QFile::encodeName(QString(251, 'n') + ".vpz")}));
+}
+
+// Names that are not valid UTF-8 reach the program with U+FFFD for the bytes it could not
+// read: the file and its folder are found by their own bytes, read and replaced there.
+TEST(NativePath, NamesThatAreNotUtf8AreReadAndWrittenWhereTheyAre) {
+  QTemporaryDir dir;
+  const QByteArray root = QFile::encodeName(dir.path());
+  ASSERT_EQ(::mkdir((root + "/d\xf6rt").constData(), 0700), 0);
+  const QByteArray native = root + "/d\xf6rt/caf\xe9.vpz";
+  WriteNative(native, "design");
+  const QString given = QFile::decodeName(native);
+  ASSERT_TRUE(given.contains(QChar::ReplacementCharacter));
+  EXPECT_EQ(qfile::NativePath(given), native);
+  EXPECT_TRUE(qfile::IsRegularFile(given));
+  QByteArray out;
+  EXPECT_EQ(qfile::ReadRegularFile(given, 100, &out), qfile::ReadStatus::Ok);
+  EXPECT_EQ(out, QByteArray("design"));
+  QString error;
+  ASSERT_TRUE(qfile::WriteFileAtomically(given, "saved", &error)) << error.toStdString();
+  EXPECT_EQ(testsupport::ReadNativeFileBytes(native), QByteArray("saved"));
+  EXPECT_EQ(Entries(root + "/d\xf6rt"), QList<QByteArray>{"caf\xe9.vpz"});
+
+  // Two names that read the same: neither is taken for the other.
+  WriteNative(root + "/d\xf6rt/caf\xe8.vpz", "other");
+  EXPECT_EQ(qfile::ReadRegularFile(given, 100, &out), qfile::ReadStatus::Missing);
+  // A name that holds U+FFFD itself is that name.
+  const QString literal = dir.filePath(QStringLiteral("caf\uFFFD.vpz"));
+  WriteAll(literal, "literal");
+  EXPECT_EQ(qfile::NativePath(literal), QFile::encodeName(literal));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <sys/stat.h>
 
+#include "platform/base/html_limits.h"
 #include "platform/shell/folders.h"
 #include "tests/support/find_by_name.h"
 
@@ -162,7 +163,7 @@ TEST_F(HostileHelp, PagesNestedTooDeepOrTooLargeAreRefusedAndTheRestShown) {
   const struct {
     int context;
     bool shown;
-  } cases[] = {{20, false}, {40, false}, {30, true}};
+  } cases[] = {{20, false}, {40, false}, {50, false}, {30, true}};
   for (const auto& k : cases) {
     Show(k.context);
     const QString text = Browser()->toPlainText();
@@ -180,8 +181,12 @@ TEST(HelpLimits, NestingIsCountedAcrossTheNestingElements) {
     for (int i = 0; i < depth; ++i) html += close;
     return html;
   };
-  EXPECT_TRUE(help::HelpPageWithinLimits(nested("<table><tr><td>", "</td></tr></table>", help::kMaxHelpNesting)));
-  EXPECT_FALSE(help::HelpPageWithinLimits(nested("<table><tr><td>", "</td></tr></table>", help::kMaxHelpNesting + 1)));
+  const int tables = html::kDefaultPageLimits.Tables;
+  EXPECT_TRUE(help::HelpPageWithinLimits(nested("<table><tr><td>", "</td></tr></table>", tables)));
+  EXPECT_FALSE(help::HelpPageWithinLimits(nested("<table><tr><td>", "</td></tr></table>", tables + 1)));
+  // A closing tag of a frame that is not open closes nothing.
+  EXPECT_FALSE(help::HelpPageWithinLimits(nested("<table></div>", "", 100)));
+  EXPECT_FALSE(help::HelpPageWithinLimits(nested("<ul></blockquote>", "", 100)));
   EXPECT_FALSE(help::HelpPageWithinLimits(nested("<TABLE >", "", 100)));  // unclosed, in capitals
   EXPECT_FALSE(help::HelpPageWithinLimits(nested("<ul><li>", "", 100)));
   EXPECT_FALSE(help::HelpPageWithinLimits(nested("<div>", "", 100)));

@@ -2,6 +2,7 @@
 // whole picture, JPEG and the collected formats read back as written, a writer dropped before
 // Commit leaves the file as it was, and the banded enlargement matches the whole one.
 #include "imaging_test_util.h"
+#include "platform/imaging/band_buffer.h"
 #include "platform/imaging/codecs.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/imaging/row_picture_writer.h"
@@ -44,15 +45,22 @@ TEST(PngStream, SlabsMakeThePicture) {
     const QImage image = Pattern(width, width > 1000 ? 120 : 300);
     for (int slabRows : {1, 7, 64, 1000}) {
       SCOPED_TRACE(testing::Message() << width << " " << slabRows);
-      QByteArray streamed;
+      QByteArray streamed, apart;
       codec::PngStreamEncoder enc(image.width(), image.height(), 2, 300, 300, false, 0,
                                   [&](const char* d, qsizetype n) { streamed.append(d, n); });
+      // The same slabs with the rows before them in a picture of their own.
+      codec::PngStreamEncoder encApart(image.width(), image.height(), 2, 300, 300, false, 0,
+                                       [&](const char* d, qsizetype n) { apart.append(d, n); });
       const int context = codec::PngStreamEncoder::ContextRows(width);
       for (int y = 0; y < image.height(); y += slabRows) {
         const int before = std::min(y, context);
-        enc.Write(Rows(image, y - before, std::min(image.height(), y + slabRows)), before);
+        const int end = std::min(image.height(), y + slabRows);
+        enc.Write(Rows(image, y - before, end), before);
+        encApart.Write(before > 0 ? Rows(image, y - before, y) : QImage(), Rows(image, y, end));
       }
       enc.Finish();
+      encApart.Finish();
+      EXPECT_EQ(apart, streamed);
       QImage read;
       ASSERT_TRUE(read.loadFromData(streamed, "PNG"));
       EXPECT_EQ(MaxDifference(read.convertToFormat(QImage::Format_BGR888), image), 0);
@@ -100,6 +108,26 @@ TEST(RowPictureWriter, FormatsReadBack) {
     EXPECT_LE(MaxDifference(read.Image(), image), c.tolerance);
     EXPECT_NEAR(read.XDotsPerInch(), 1200, 0.05);
     EXPECT_NEAR(read.YDotsPerInch(), 1200, 0.05);
+  }
+}
+
+// A PNG file written through the row writer in bands of any height, fewer rows than the coder
+// takes from before a band or more, holds the picture (the rows before each band are kept by
+// the writer, not sent again).
+TEST(RowPictureWriter, PngBandsOfAnyHeightHoldThePicture) {
+  QTemporaryDir dir;
+  const QImage image = Pattern(301, 203);
+  ASSERT_EQ(codec::PngStreamEncoder::ContextRows(301), 38);
+  for (int bandRows : {1, 7, 37, 38, 39, 100, 203}) {
+    SCOPED_TRACE(bandRows);
+    const QString file = dir.filePath(QStringLiteral("b%1.png").arg(bandRows));
+    TRowPictureWriter writer(file, kFormatPng, image.width(), image.height(), 600);
+    for (int y = 0; y < image.height(); y += bandRows)
+      writer.Write(Rows(image, y, std::min(image.height(), y + bandRows)));
+    writer.Commit();
+    QImage read;
+    ASSERT_TRUE(read.load(file, "PNG"));
+    EXPECT_EQ(MaxDifference(read.convertToFormat(QImage::Format_BGR888), image), 0);
   }
 }
 
@@ -238,6 +266,79 @@ TEST(ResizeBands, ASourceInBandsGivesTheWholeSourcesBands) {
   EXPECT_THROW(t.ResizeBands(20, 20, [](int lo, int hi) { return Smooth(20, hi - lo + 1); },
                              [](const QImage&) {}),
                EImageError);
+}
+
+// Band after band, the row resizer gives ResizeRows's rows to the bit, whatever the bands'
+// heights and order (a job that starts again at the top, a band asked twice), and a band the
+// caller still holds keeps its pixels while later bands are made: enlargements (the widened
+// rows one band shares with the next taken again), reductions, one side only, the picture's
+// own size, the nearest pixel.
+TEST(RowResizer, BandsAreTheResizedRowsAndHeldBandsKeepTheirs) {
+  struct Case {
+    int sw, sh, w, h;
+    bool interpolate;
+  };
+  const std::vector<std::vector<int>> orders = {
+      {0, 1, 8, 15, 79, 80, 200, 244},  // bands of growing heights down to the bottom
+      {0, 37, 74, 111, 148, 185, 222, 244},
+      {0, 13, 26, 0, 40, 40, 90, 244},  // again from the top, and an empty band
+  };
+  for (const Case c : {Case{97, 61, 388, 244, true}, Case{301, 257, 97, 244, true},
+                       Case{120, 244, 331, 244, true}, Case{388, 61, 388, 244, true},
+                       Case{301, 500, 97, 244, true}, Case{97, 61, 388, 244, false}}) {
+    const QImage source = Pattern(c.sw, c.sh);
+    TResizeTransform t(c.w, c.h, c.interpolate, kFilterLanczos3);
+    t.WholeOrder = true;
+    for (size_t o = 0; o < orders.size(); ++o)
+      for (bool hold : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h
+                                        << " interpolate " << c.interpolate << " order " << o
+                                        << " hold " << hold);
+        TRowResizer resizer(t, source);
+        std::vector<std::pair<int, QImage>> held;
+        const std::vector<int>& tops = orders[o];
+        for (size_t i = 0; i + 1 < tops.size(); ++i) {
+          if (tops[i + 1] <= tops[i]) continue;
+          const QImage rows = resizer.Rows(tops[i], tops[i + 1]);
+          const QImage expected = t.ResizeRows(source, tops[i], tops[i + 1]);
+          ASSERT_EQ(rows.size(), expected.size()) << "band at " << tops[i];
+          EXPECT_EQ(MaxDifference(rows, expected), 0) << "band at " << tops[i];
+          if (hold) held.emplace_back(tops[i], rows);
+        }
+        for (const auto& [top, rows] : held)
+          EXPECT_EQ(MaxDifference(rows, t.ResizeRows(source, top, top + rows.height())), 0)
+              << "held band at " << top;
+      }
+  }
+}
+
+// The band memory: a picture taken from it and still held is never written over by the next
+// one; once it is gone the next picture lies in the same memory, whatever its height up to
+// the largest taken.
+TEST(BandBuffer, APictureStillHeldIsNeverWrittenOver) {
+  TBandBuffer buffer;
+  QImage first = buffer.Take(50, 20, QImage::Format_RGB32);
+  first.fill(qRgb(10, 20, 30));
+  const uchar* memory = first.constBits();
+  QImage second = buffer.Take(50, 20, QImage::Format_RGB32);
+  EXPECT_NE(second.constBits(), memory);
+  second.fill(qRgb(200, 100, 0));
+  EXPECT_EQ(first.pixel(49, 19), qRgb(10, 20, 30));
+  EXPECT_EQ(first.constBits(), memory);  // written through without a copy of its own
+  first = QImage();
+  second = QImage();
+  // The second picture's memory is now the buffer's; a shorter band lies in it.
+  QImage third = buffer.Take(50, 20, QImage::Format_RGB32);
+  const uchar* reused = third.constBits();
+  third = QImage();
+  QImage shorter = buffer.Take(50, 7, QImage::Format_RGB32);
+  EXPECT_EQ(shorter.constBits(), reused);
+  EXPECT_EQ(shorter.size(), QSize(50, 7));
+  // Another width or format, or more rows, is memory of its own.
+  shorter = QImage();
+  const QImage taller = buffer.Take(50, 21, QImage::Format_RGB32);
+  EXPECT_EQ(taller.size(), QSize(50, 21));
+  EXPECT_THROW(buffer.Take(0, 5, QImage::Format_RGB32), EImageError);
 }
 
 // A sink that ends the work stops it at that band, also while the next band is being made.

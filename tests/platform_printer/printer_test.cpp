@@ -23,6 +23,7 @@
 #include "platform/printer/pdf_job.h"
 #include "platform/printer/printer.h"
 #include "tests/cups_scheduler/cups_scheduler.h"
+#include "tests/support/test_support.h"
 
 using namespace printer;
 
@@ -163,15 +164,26 @@ TEST_F(SchedulerTest, AnAbortedJobLeavesNothingBehind) {
   EXPECT_FALSE(QFile::exists(sched_.OutputFile()));
 }
 
-TEST(PdfFilePrinter, WithoutAnySchedulerQueueDocumentsGoToAFile) {
-  cupstest::TCupsScheduler sched;
-  QUILLORA_START_CUPS(sched);
-  sched.Stop();  // a scheduler that is gone: no queue at all
-  // (Stop points the layer back at the default scheduler; this one is unreachable.)
-  SetPrintServer("127.0.0.1:1");
-  ASSERT_EQ(PrinterNames(), QStringList({PdfFilePrinterName()}));
+// The PDF file printer, the scheduler gone; put back when the test ends.
+class PdfFileOnly : public testing::Test {
+ protected:
+  void SetUp() override {
+    QUILLORA_START_CUPS(sched_);
+    sched_.Stop();  // a scheduler that is gone: no queue at all
+    // (Stop points the layer back at the default scheduler; this one is unreachable.)
+    SetPrintServer("127.0.0.1:1");
+    ASSERT_EQ(PrinterNames(), QStringList({PdfFilePrinterName()}));
+    ASSERT_TRUE(CurrentPrinter()->IsPdfFile());
+  }
+  void TearDown() override {
+    CurrentPrinter()->OutputFileName.clear();
+    SetPrintServer(QString());
+  }
+  cupstest::TCupsScheduler sched_;
+};
+
+TEST_F(PdfFileOnly, WithoutAnySchedulerQueueDocumentsGoToAFile) {
   TPrinter* p = CurrentPrinter();
-  EXPECT_TRUE(p->IsPdfFile());
   EXPECT_FALSE(p->Capabilities().Copies);
   QTemporaryDir dir;
   p->OutputFileName = dir.filePath("out.pdf");
@@ -181,7 +193,6 @@ TEST(PdfFilePrinter, WithoutAnySchedulerQueueDocumentsGoToAFile) {
   job->EndDoc();
   EXPECT_EQ(p->LastOutputFile(), p->OutputFileName);
   EXPECT_EQ(cupstest::ReadPdfInfo(p->OutputFileName).Pages, 1);
-  SetPrintServer(QString());
 }
 
 // ---- a scheduler that is gone, refuses or stalls ---------------------------------------------
@@ -247,6 +258,55 @@ class TTimeoutGuard {
 };
 
 }  // namespace
+
+// A spool file cut short by a full disc (here the process's file size limit) stops the job with
+// a message before anything is handed on: no PDF file is written from it.
+TEST_F(PdfFileOnly, ASpoolFileThatCannotBeWrittenInFullEndsTheJobWithAMessage) {
+  QTemporaryDir dir;
+  TPrinter* p = CurrentPrinter();
+  p->OutputFileName = dir.filePath("out.pdf");
+  auto job = p->NewJob();
+  job->BeginDoc();
+  QImage noise(600, 600, QImage::Format_RGB32);
+  quint32 seed = 1;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x) line[x] = seed = seed * 1664525u + 1013904223u;
+  }
+  job->DrawPicture({0, 0}, noise, noise.rect());
+  const QString spool = static_cast<TPdfJobDevice*>(job.get())->SpoolFileName();
+  QString message;
+  {
+    testsupport::FileSizeLimit full(64 * 1024);
+    ASSERT_TRUE(full.Active());
+    message = EndDocError(*job);
+  }
+  EXPECT_TRUE(message.startsWith("Cannot write the print spool file")) << message.toStdString();
+  EXPECT_TRUE(message.contains("File too large")) << message.toStdString();
+  EXPECT_FALSE(QFile::exists(p->OutputFileName));
+  EXPECT_FALSE(QFile::exists(spool));
+  EXPECT_FALSE(job->Printing());
+}
+
+// Without a file name the PDF goes to the documents folder, made where the home has none.
+TEST_F(PdfFileOnly, TheDocumentsFolderIsMadeWhereItIsMissing) {
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+  auto job = CurrentPrinter()->NewJob();
+  job->SetTitle("/elsewhere/Disc.vrx");
+  job->BeginDoc();
+  const QString message = EndDocError(*job);
+  qputenv("HOME", oldHome);
+  if (oldConfig.isEmpty())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+  EXPECT_EQ(message.toStdString(), "<none>");
+  EXPECT_EQ(CurrentPrinter()->LastOutputFile(), home.filePath("Documents/Disc.pdf"));
+  EXPECT_EQ(cupstest::ReadPdfInfo(home.filePath("Documents/Disc.pdf")).Pages, 1);
+}
 
 TEST_F(SchedulerTest, AFailedSubmissionSaysWhatFailedInTheSchedulersWords) {
   enum What { kKilled, kQueueRemoved, kStalled };

@@ -230,3 +230,54 @@ TEST(RichTextRender, MergeRoundDrawsEachSourceAsItself) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray Repeated(const QByteArray& piece, int n) {
+  QByteArray out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+QByteArray InFonts(int n) {
+  QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl";
+  for (int i = 0; i < n; ++i) rtf += "{\\f" + QByteArray::number(i) + " Face " + QByteArray::number(i) + ";}";
+  rtf += "}";
+  for (int i = 0; i < n; ++i) rtf += "\\f" + QByteArray::number(i) + " x";
+  return rtf + "\\par}";
+}
+
+QByteArray Plain(const QByteArray& body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0" + body + "}"; }
+
+}  // namespace
+
+// What a text may ask of the layout: a text beyond it draws nothing and has no height, and
+// keeps its text and the RTF it saves.
+TEST(RenderLimits, ATextBeyondTheLayoutsLimitsDrawsNothingAndKeepsItsContent) {
+  const struct {
+    const char* what;
+    QByteArray rtf;
+    bool within;
+    int percent = 100;  // a line at the largest size fits the picture only at 10 %
+  } cases[] = {
+      {"a long text at 12 points", Plain("\\fs24 " + Repeated("Hello world ", 5000) + "\\par"), true},
+      {"a short text at the largest size", Plain("\\fs32000 Hello world\\par"), true, 10},
+      {"a long text at the largest size", Plain("\\fs32000 " + Repeated("Hello world ", 2000) + "\\par"), false},
+      {"as many fonts as may be", InFonts(TRichText::kMaxLayoutFonts), true},
+      {"one font more", InFonts(TRichText::kMaxLayoutFonts + 1), false},
+      {"thousands of fonts", InFonts(5000), false},
+      {"paragraphs spaced far apart", Plain(Repeated("\\pard\\sb31680\\sa31680 x\\par ", 1000)), false},
+      {"lines spaced far apart", Plain("\\sl-31680 " + Repeated("x", 2000) + "\\par"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = Load(c.rtf);
+    EXPECT_EQ(t->WithinLayoutLimits(), c.within);
+    QImage img = Blank(400, 300);
+    t->Render(img, img.rect(), c.percent);
+    EXPECT_EQ(Ink(img).isNull(), !c.within);
+    EXPECT_EQ(t->LayoutHeight(400, c.percent) > 0, c.within);
+    EXPECT_FALSE(t->Text().isEmpty());
+    EXPECT_EQ(Load(t->SaveRtf())->SaveRtf(), t->SaveRtf());
+  }
+}

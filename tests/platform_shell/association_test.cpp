@@ -1,15 +1,21 @@
-// The file association: the desktop entry and its Exec quoting, the MIME package, the icon,
-// writing only what changed, and what the desktop's own tools make of the files.
+// The file association: the desktop entry and its Exec quoting, the MIME package, the icon and
+// the index of its folder, writing only what changed, and what the desktop's own tools make of
+// the files.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/shell/file_association.h"
 
@@ -47,6 +53,13 @@ QString RunTool(const QString& tool, const QStringList& args, const QTemporaryDi
   return QString::fromUtf8(p.readAll()).trimmed();
 }
 
+// Gives a folder a modification time (a file's time is set through QFile).
+bool SetFolderTime(const QString& path, const QDateTime& time) {
+  const qint64 ms = time.toMSecsSinceEpoch();
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000}};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 shell::TFileAssociation At(const QTemporaryDir& dir, const QString& exe) {
   shell::TFileAssociation a;
   a.Executable = exe;
@@ -82,7 +95,8 @@ TEST(FileAssociation, FilesAreWrittenOnceAndAgainOnlyWhenTheyChange) {
   const QString package = data + "/mime/packages/quillora.xml";
   const QString icon = data + "/icons/hicolor/48x48/apps/quillora.png";
   for (const QString& f : {entry, package, icon, data + "/icons/hicolor/128x128/apps/quillora.png",
-                           data + "/icons/hicolor/48x48/mimetypes/application-x-quillora-document.png"})
+                           data + "/icons/hicolor/48x48/mimetypes/application-x-quillora-document.png",
+                           data + "/icons/hicolor/icon-theme.cache"})
     EXPECT_TRUE(first.Written.contains(f)) << f.toStdString();
   const QString text = QString::fromUtf8(Read(entry));
   EXPECT_TRUE(text.contains("Exec=\"/opt/Quillora/quillora\" %f\n"));
@@ -105,6 +119,75 @@ TEST(FileAssociation, FilesAreWrittenOnceAndAgainOnlyWhenTheyChange) {
   const shell::TAssociationResult moved = shell::RegisterFileType(a);
   EXPECT_EQ(moved.Written, QStringList{entry});
   EXPECT_TRUE(QString::fromUtf8(Read(entry)).contains("Exec=\"/home/me/bin/quillora\" %f\n"));
+}
+
+// The icon folder the association writes into is indexed, so that a toolkit looking up an icon
+// that is not there reads the index instead of trying a file in every folder the theme declares
+// (hundreds for each name). The index names every icon of the folder, another program's too,
+// and a toolkit takes it as valid: Qt's own reader trusts it so far that it no longer finds an
+// icon the index does not name.
+TEST(FileAssociation, TheIconFolderIsIndexedAsToolkitsReadIt) {
+  QTemporaryDir dir;
+  const QString theme = dir.filePath("data/icons/hicolor");
+  ASSERT_TRUE(QDir().mkpath(theme + "/48x48/apps"));
+  ASSERT_TRUE(Icon(48, 0xff00a000).save(theme + "/48x48/apps/other.png"));  // another program's
+  // The theme's description lies in the system's folder, as on a desktop.
+  const QString system = dir.filePath("system/icons/hicolor");
+  ASSERT_TRUE(QDir().mkpath(system));
+  {
+    QFile index(system + "/index.theme");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,48x48/mimetypes,128x128/apps\n\n"
+                "[48x48/apps]\nSize=48\nType=Threshold\n\n[48x48/mimetypes]\nSize=48\nType=Threshold\n\n"
+                "[128x128/apps]\nSize=128\nType=Threshold\n");
+  }
+  const QStringList searchPaths = QIcon::themeSearchPaths();
+  const QString themeName = QIcon::themeName();
+  const auto found = [&](const char* name) {
+    QIcon::setThemeSearchPaths({dir.filePath("data/icons"), dir.filePath("system/icons")});  // read afresh
+    QIcon::setThemeName("hicolor");
+    return !QIcon::fromTheme(QLatin1String(name)).availableSizes().isEmpty();
+  };
+
+  const shell::TAssociationResult first = shell::RegisterFileType(At(dir, "/usr/bin/quillora"));
+  EXPECT_TRUE(first.Error.isEmpty()) << first.Error.toStdString();
+  const QString cache = theme + "/icon-theme.cache";
+  ASSERT_TRUE(first.Written.contains(cache));
+  const QString validate = QStandardPaths::findExecutable("gtk-update-icon-cache");
+  if (!validate.isEmpty()) {
+    int code = -1;
+    const QString out = RunTool(validate, {"--validate", theme}, dir, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+  }
+  EXPECT_TRUE(found("quillora"));
+  EXPECT_TRUE(found("application-x-quillora-document"));
+  EXPECT_TRUE(found("other"));
+  EXPECT_FALSE(found("missing"));
+
+  // An icon put into a folder whose time stays as it was is unknown to the index, and a toolkit
+  // that trusts it does not find the icon; the next start indexes it.
+  const QDateTime before = QFileInfo(theme + "/48x48/apps").lastModified();
+  ASSERT_TRUE(Icon(48, 0xff0000a0).save(theme + "/48x48/apps/late.png"));
+  ASSERT_TRUE(SetFolderTime(theme + "/48x48/apps", before));
+  EXPECT_FALSE(found("late"));
+  const shell::TAssociationResult again = shell::RegisterFileType(At(dir, "/usr/bin/quillora"));
+  EXPECT_EQ(again.Written, QStringList{cache});
+  EXPECT_TRUE(found("late"));
+  EXPECT_TRUE(found("quillora"));
+
+  // A folder touched without a change of content makes the index older than it: the index is
+  // not written again but takes a newer time, so that toolkits keep trusting it.
+  ASSERT_TRUE(QFile::remove(theme + "/48x48/apps/late.png"));
+  ASSERT_TRUE(Icon(48, 0xff0000a0).save(theme + "/48x48/apps/late.png"));
+  ASSERT_TRUE(SetFolderTime(theme + "/48x48/apps", QDateTime::currentDateTime().addSecs(5)));
+  const shell::TAssociationResult touched = shell::RegisterFileType(At(dir, "/usr/bin/quillora"));
+  EXPECT_TRUE(touched.Written.isEmpty()) << touched.Written.join(' ').toStdString();
+  EXPECT_GE(QFileInfo(cache).lastModified(), QFileInfo(theme + "/48x48/apps").lastModified());
+  ASSERT_TRUE(Icon(48, 0xff0000a0).save(theme + "/48x48/apps/unindexed.png"));
+  EXPECT_FALSE(found("unindexed"));
+  EXPECT_TRUE(found("late"));
+  QIcon::setThemeSearchPaths(searchPaths);
+  QIcon::setThemeName(themeName);
 }
 
 TEST(FileAssociation, AFolderThatCannotBeWrittenIsReportedNotThrown) {

@@ -930,7 +930,80 @@ TAssembled Assemble(const TRecordingDevice& dev) {
   return out;
 }
 
+// The label printed at 600 dpi on an A4 sheet (in bands where it may be), and the preview of
+// the same job (each label drawn whole). TakesPixels: the printer takes a copy of each
+// picture's pixels as it is drawn and keeps no share of it.
+struct TPrintedAndPreviewed {
+  TRecordingDevice printed, preview;
+};
+TPrintedAndPreviewed PrintAt600Dpi(TCDLabel& label, const TPrintLayout& layout,
+                                   bool takesPixels = false) {
+  TPrintedAndPreviewed out;
+  out.printed.dpi = 600;
+  out.printed.pageSize = {4961, 7016};
+  out.printed.takesPixels = takesPixels;
+  out.preview = out.printed;
+  out.preview.preview = true;
+  PrintLabel(label, layout, 1, 0, out.printed, Quiet());
+  PrintLabel(label, layout, 1, 0, out.preview, Quiet());
+  return out;
+}
+
 }  // namespace
+
+// The bands of a label are drawn one after another in the same memory, and each reaches the
+// printer as a picture of its own: through a device that takes the pixels as they are drawn
+// (as the spool does), the bands put together are the picture the preview draws whole (no
+// band keeps pixels of the band before it), and a band is one picture at both places it is
+// printed while two bands never are (the spool stores a picture once, found by its key): an
+// enlarged picture, texts across the seams between bands, one sized to its text.
+TEST(PrintPictures, BandsDrawnInTheSameMemoryReachThePrinterAsPicturesOfTheirOwn) {
+  QImage image(150, 120, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb((x * 5 + y) % 256, y * 255 / 119, (x * 7 + y * 13) % 256));
+  TCDLabel label;
+  TCDSide* disc = label.FDisc;
+  auto* picture = new TCDImage(disc);
+  auto graphic = std::make_unique<imaging::TPngGraphic>();
+  graphic->SetImage(image);
+  picture->SetGraphic(std::move(graphic));
+  picture->FBounds = {-10, 60, 500, 420};  // beyond the disc's edge, where its mask ends it
+  disc->FObjects->Add(picture);
+  // At 600 dpi the bands of the disc are 352 rows, 56.32 design pixels: the texts cross seams.
+  const auto addText = [disc](TRect bounds, const QString& text, bool autoSize) {
+    auto* t = new TCDText(disc);
+    t->FBounds = bounds;
+    t->SetText(text);
+    t->SetAutoSize(autoSize);
+    TObjectShadow shadow;
+    shadow.Active = true;
+    t->SetShadow(shadow);
+    disc->FObjects->Add(t);
+  };
+  addText({100, 40, 380, 80}, QStringLiteral("Summer Sessions"), false);
+  addText({150, 100, 300, 120}, QStringLiteral("Side A\nSide B"), true);
+  auto layout = NewLayout();
+  Place(*layout, 4, 0.5, 0.5);
+  Place(*layout, 4, 0.5, 5.5);
+
+  const TPrintedAndPreviewed job = PrintAt600Dpi(label, *layout, true);
+  const TAssembled bands = Assemble(job.printed);
+  const TAssembled whole = Assemble(job.preview);
+  ASSERT_EQ(whole.Pieces, 2);
+  ASSERT_GT(bands.Pieces, 6);
+  ASSERT_EQ(bands.Picture.size(), whole.Picture.size());
+  EXPECT_TRUE(bands.Picture == whole.Picture);
+  // Each band at the first place, then at the second.
+  const auto& drawn = job.printed.pictures;
+  ASSERT_EQ(drawn.size() % 2, 0u);
+  for (size_t i = 0; i < drawn.size(); i += 2) {
+    SCOPED_TRACE(testing::Message() << "band " << i / 2);
+    EXPECT_EQ(drawn[i].Key, drawn[i + 1].Key);
+    EXPECT_EQ(drawn[i].Memory, drawn[0].Memory);
+    for (size_t j = 0; j < i; j += 2) EXPECT_NE(drawn[i].Key, drawn[j].Key) << "band " << j / 2;
+  }
+}
 
 // At 600 dpi the printer gets a label in bands of rows, none the whole picture, and the bands
 // put together are the picture the preview draws whole: a picture enlarged with its filter,
@@ -975,17 +1048,9 @@ TEST(PrintPictures, TheBandsOfALabelMeetToThePictureDrawnWhole) {
     auto layout = NewLayout();
     Place(*layout, c.kind, 0.5, 0.5);
 
-    TRecordingDevice printed;
-    printed.dpi = 600;
-    printed.pageSize = {4961, 7016};
-    PrintLabel(label, *layout, 1, 0, printed, Quiet());
-    TRecordingDevice preview = printed;
-    preview.pictures.clear();
-    preview.preview = true;
-    PrintLabel(label, *layout, 1, 0, preview, Quiet());
-
-    const TAssembled bands = Assemble(printed);
-    const TAssembled whole = Assemble(preview);
+    const TPrintedAndPreviewed job = PrintAt600Dpi(label, *layout);
+    const TAssembled bands = Assemble(job.printed);
+    const TAssembled whole = Assemble(job.preview);
     ASSERT_EQ(whole.Pieces, 1);
     EXPECT_GT(bands.Pieces, 3);
     EXPECT_LT(bands.TallestPiece, whole.Picture.height() / 3);

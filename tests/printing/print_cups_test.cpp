@@ -271,6 +271,35 @@ TEST_F(PrintThroughScheduler, MergeRecordsStayUnprintedWhenTheSchedulerIsGone) {
   EXPECT_EQ(modified, 0);
 }
 
+// A temporary folder too full for the spool file: the job stops with a message before it
+// reaches the printer, and no merge record counts as printed.
+TEST_F(PrintThroughScheduler, MergeRecordsStayUnprintedWhenTheSpoolFileCannotBeWritten) {
+  auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
+                                     layouttest::DefaultKinds());
+  TCDLabel label;
+  AddThreeRecords(label);
+  label.FFront->SetBackgroundColor(0x00336699);
+  auto job = printer::CurrentPrinter()->NewJob();
+  const size_t jobsBefore = sched_.Jobs().size();
+  TPrintContext ctx = Quiet();
+  int modified = 0;
+  ctx.MarkModified = [&modified] { ++modified; };
+  QString message;
+  {
+    testsupport::FileSizeLimit full(16 * 1024);
+    ASSERT_TRUE(full.Active());
+    try {
+      PrintLabel(label, *layout, 3, 0, *job, ctx);
+    } catch (const printer::PrintError& e) {
+      message = QString::fromStdString(e.what());
+    }
+  }
+  EXPECT_TRUE(message.startsWith("Cannot write the print spool file")) << message.toStdString();
+  EXPECT_EQ(PrintedRecords(label), 0);
+  EXPECT_EQ(modified, 0);
+  EXPECT_EQ(sched_.Jobs().size(), jobsBefore);
+}
+
 TEST_F(PrintThroughScheduler, CancelEndsTheWaitForAStalledScheduler) {
   auto layout = TPrintLayout::Create(ShippedLayout("A4 2 CD labels 117 mm, 41 mm hole (Avery L6043)"),
                                      layouttest::DefaultKinds());

@@ -16,7 +16,9 @@ struct TDrawnPicture {
   int Page = 0;
   QPoint At;
   QRect Source;
-  QImage Picture;  // shares the routine's picture (no copy)
+  QImage Picture;  // shares the routine's picture (no copy), or with takesPixels a copy
+  int64_t Key = 0;  // the picture's cache key when it was drawn
+  const uchar* Memory = nullptr;  // where its pixels lay when it was drawn
 };
 
 struct TDrawnOutline {
@@ -61,7 +63,8 @@ class TRecordingDevice : public printer::TPrintDevice {
   QPoint PrintingOffset() const override { return offset; }
   QSize PageSizePixels() const override { return pageSize; }
   void DrawPicture(QPoint at, const QImage& picture, const QRect& source) override {
-    pictures.push_back({page, at, source, picture});
+    pictures.push_back({page, at, source, takesPixels ? picture.copy() : picture,
+                        picture.cacheKey(), picture.constBits()});
   }
   void DrawOutline(const QPainterPath& path, printer::TLineStyle style) override {
     outlines.push_back({page, path, style});
@@ -78,6 +81,9 @@ class TRecordingDevice : public printer::TPrintDevice {
   }
 
   bool preview = false;
+  // The device takes a copy of a picture's pixels when it is drawn and keeps no share of the
+  // picture, as a printer's spool does.
+  bool takesPixels = false;
   bool supportsCopies = true;
   int dpi = 192;
   QPoint offset;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <array>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
-#include "platform/help/help.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lightscribe/lightscribe.h"
 #include "platform/registry/registry_store.h"
@@ -1265,11 +1265,6 @@ class PrintDialogWithSettings : public PrintDialog {
   TRegistryCenter* old_ = nullptr;
 };
 
-std::vector<int>& HelpAsked() {
-  static std::vector<int> asked;
-  return asked;
-}
-
 }  // namespace
 
 TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithTheDialog) {
@@ -1286,8 +1281,15 @@ TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithT
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->parentWidget(), form.get());  // a window of its own, going with the dialog
     EXPECT_EQ(balloon->Current(), 0);
-    // Right of the layouts list, its tail 80 pixels below the list's top.
+    // Right of the layouts list, its tail 80 pixels below the list's top (the dialog placed so
+    // that the balloon has room on the screen there).
     auto* list = FindByName<QWidget>(*form, "LayoutsLB");
+    const QRect screen = form->screen()->availableGeometry();
+    const int overflow = list->mapToGlobal(QPoint(list->width(), 0)).x() + balloon->width() - screen.right();
+    if (overflow > 0) {
+      form->move(form->pos() - QPoint(overflow + 20, 0));
+      QCoreApplication::processEvents();
+    }
     EXPECT_EQ(balloon->pos(), list->mapToGlobal(QPoint(list->width(), 80 - TfrmTutorialBalloon::kTailIndent)));
     EXPECT_TRUE(FindByName<QLabel>(balloon, "HTMLabel1")->text().contains("Try to find your brand"));
     form->CancelBClick();
@@ -1295,25 +1297,6 @@ TEST_F(PrintDialogWithSettings, ThePrintTutorialPointsAtTheLayoutsAndClosesWithT
     EXPECT_EQ(TutorialBalloon(), nullptr);
     EXPECT_TRUE(center_->Values().GetFlag(QStringLiteral("TutPrint"))) << "closing is no \"don't show again\"";
   }
-}
-
-TEST_F(PrintDialog, F1OpensTheHelpOfTheDialogAndOfThePreview) {
-  WriteLayout(dir_.path(), "Sheet", {{1, 10, 10, 0, 0}});
-  HelpAsked().clear();
-  help::SetHelpHook([](int context) { HelpAsked().push_back(context); });
-  auto form = Open();
-  for (const char* name : {"LayoutsLB", "SpinEdit1", "Edit4"}) {
-    SCOPED_TRACE(name);
-    QWidget* control = FindByName<QWidget>(*form, name);
-    control->setFocus();
-    QTest::keyClick(control, Qt::Key_F1);
-  }
-  TfrmPrintPreview preview(nullptr);
-  preview.show();
-  QTest::keyClick(&preview, Qt::Key_F1);
-  help::SetHelpHook(nullptr);
-  EXPECT_EQ(HelpAsked(), (std::vector<int>{1550, 1550, 1550, 1550}));
-  EXPECT_EQ(HelpContextOf(form.get()), 1550);
 }
 
 TEST_F(PrintDialog, TheDeclaredActionsCarryTheirTextsAndReachTheirCommands) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,10 +15,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QImage>
+#include <QPixmap>
 
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/shell/folders.h"
 #include "services/version.h"
 #include "tests/loopback/loopback_http_server.h"
@@ -213,10 +214,8 @@ TEST_F(CheckUpdatesWindow, TheServersVersionIsShownAsTyped) {
   EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(shown));
 }
 
-int gHelpAsked = -1;
-
 // "What's new": the page is laid out only when it is far from the layout's limits (deeper
-// pages show their plain text), it names no file it could read, and F1 opens its help.
+// pages show their plain text) and it names no file it could read.
 TEST(WhatsNew, AHostilePageIsShownSafely) {
   QTemporaryDir dir;
   const QString picture = dir.filePath("picture.png");
@@ -224,37 +223,48 @@ TEST(WhatsNew, AHostilePageIsShownSafely) {
   QByteArray deep = "<html><body>";
   for (int i = 0; i < 3000; ++i) deep += "<table><tr><td>";
   deep += "deep text";
+  // Closing tags of elements that are not open: the layout's parser ignores them.
+  QByteArray stray = "<html><body>";
+  for (int i = 0; i < 3000; ++i) stray += "<table></b>";
+  stray += "stray text";
   const struct {
     const char* what;
     QByteArray page;
     const char* shows;
   } cases[] = {
       {"3000 nested tables", deep, "deep text"},
+      {"3000 nested tables, each followed by a closing tag of nothing open", stray, "stray text"},
       {"a picture from a file", "<p>New <img src=\"" + QUrl::fromLocalFile(picture).toEncoded() + "\"> here</p>",
        "New"},
+      {"a picture by its file's path", "<p>New <img src=\"" + QFile::encodeName(picture) + "\"> here</p>", "New"},
   };
-  help::SetHelpHook([](int context) { gHelpAsked = context; });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    gHelpAsked = -1;
     QString text;
-    QVariant image;
+    QList<QImage> images;
     {
       testsupport::ScopedModalAnswer<QDialog> answer([&](QDialog& w) {
         auto* browser = testsupport::FindByName<QTextBrowser>(w, "WebBrowser");
         ASSERT_NE(browser, nullptr);
         text = browser->toPlainText();
-        image = browser->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
-        QTest::keyClick(browser, Qt::Key_F1);
+        browser->viewport()->grab();  // the page drawn, with its pictures
+        // The picture as the layout keeps it: as read, or once drawn as an image or a pixmap.
+        for (const QUrl& name : {QUrl::fromLocalFile(picture), QUrl(picture)}) {
+          const QVariant r = browser->document()->resource(QTextDocument::ImageResource, name);
+          if (r.typeId() == QMetaType::QImage)
+            images << qvariant_cast<QImage>(r);
+          else if (r.typeId() == QMetaType::QPixmap)
+            images << qvariant_cast<QPixmap>(r).toImage();
+          else
+            images << QImage::fromData(r.toByteArray());
+        }
         QTest::mouseClick(testsupport::FindByName<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
       }, "What's new window");
       EXPECT_FALSE(ShowUpdateInfo("http://updates.example/", c.page));
     }
     EXPECT_TRUE(text.contains(c.shows)) << text.left(200).toStdString();
-    EXPECT_TRUE(image.toByteArray().isEmpty() && image.value<QImage>().isNull());
-    EXPECT_EQ(gHelpAsked, TfrmCheckUpdates::kInfoHelpContext);
+    for (const QImage& image : images) EXPECT_LE(image.width(), 1) << "the picture was read from its file";
   }
-  help::SetHelpHook(nullptr);
 }
 
 }  // namespace

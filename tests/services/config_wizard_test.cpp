@@ -21,7 +21,6 @@
 #include "core/document/cd_label.h"
 #include "core/objects/cd_shape.h"
 #include "core/settings/registry_center.h"
-#include "platform/help/help.h"
 #include "platform/shell/folders.h"
 #include "tests/support/find_by_name.h"
 
@@ -334,23 +333,6 @@ TEST_F(ConfigWizard, FinishStoresThePageShownAndMarksTheWizardDone) {
     EXPECT_EQ(v.GetString("Server"), "visited.test");
     EXPECT_FALSE(v.GetFlag("ConfigWizard"));
   }
-}
-
-}  // namespace
-
-namespace {
-
-int g_helpContext = -1;
-
-TEST_F(ConfigWizard, F1OpensTheWizardsHelp) {
-  help::SetHelpHook([](int context) { g_helpContext = context; });
-  auto w = Wizard();
-  w->ShowPage(2);
-  QTest::keyClick(w.get(), Qt::Key_F1);
-  help::SetHelpHook(nullptr);
-  EXPECT_EQ(g_helpContext, TfrmConfigWizard::kHelpContext);
-  EXPECT_TRUE(help::PageForContext(g_helpContext, QStringLiteral(QUILLORA_SOURCE_DIR "/resources/help/"))
-                  .endsWith("/configuration-wizard.html"));
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ class Tutorial : public ::testing::Test {
     center = std::make_unique<TRegistryCenter>(dir.filePath("registry.json"));
     settings::SetupProgramSettings(*center);
     window.resize(800, 600);
+    // Laid out so that each tip's balloon has room on the screen beside its control.
     for (int i = 0; i < 5; ++i) {
       auto* c = new QWidget(&window);
-      c->setGeometry(100 + i * 100, 100 + i * 50, 80, 30);
+      c->setGeometry(300 + i * 60, 100 + i * 50, 80, 30);
       controls.push_back(c);
     }
     window.show();

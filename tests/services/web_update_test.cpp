@@ -286,9 +286,14 @@ TEST(UpdatePage, OnlyPagesFarFromTheLayoutsLimitsAreLaidOut) {
     bool renderable;
   } cases[] = {
       {"an ordinary page", "<html><body><h1>5.3</h1><p>New:<ul><li>one<li>two</ul><br><img src=x.png></body></html>", true},
-      {"tables twenty deep", Nested("<table><tr><td>", "</td></tr></table>", 20), true},
+      {"tables eight deep", Nested("<table><tr><td>", "</td></tr></table>", 8), true},
+      {"tables twenty deep, each laid out again for every table around it",
+       Nested("<table><tr><td>", "</td></tr></table>", 20), false},
       {"tables 300 deep", Nested("<table><tr><td>", "</td></tr></table>", 300), false},
       {"tables 3000 deep, never closed", Nested("<table><tr><td>", "", 3000), false},
+      {"tables 300 deep, each followed by a closing tag of nothing open", Nested("<table></b>", "", 300), false},
+      {"tables 3000 deep, each cell followed by closing tags of nothing open",
+       Nested("<table><tr><td></b></i>", "", 3000), false},
       {"divs 100 deep", Nested("<div>", "</div>", 100), false},
       {"a thousand paragraphs never closed", Nested("<p>", "", 1000), true},
       {"a thousand siblings", Nested("<div>x</div>", "", 1000), true},

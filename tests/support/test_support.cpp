@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <csignal>
@@ -48,6 +49,16 @@ QByteArray ReadFileBytes(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
+}
+
+QByteArray ReadNativeFileBytes(const QByteArray& path) {
+  QByteArray bytes;
+  if (FILE* f = std::fopen(path.constData(), "rb")) {
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, qsizetype(n));
+    std::fclose(f);
+  }
+  return bytes;
 }
 
 FileSizeLimit::FileSizeLimit(long long bytes) {

@@ -16,6 +16,8 @@ QString ProjectFixturesDir();
 
 // Whole contents of a file; an empty array when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
+// The same for a file named by the bytes the system knows it by (a name that is no UTF-8).
+QByteArray ReadNativeFileBytes(const QByteArray& path);
 
 // Writes disc.cue and disc.bin into dir: a disc image of three audio tracks at 0:02, 0:04 and
 // 0:07, lead-out at 0:10 (disc id 0d000803), read by libcdio like a drive. Answers the cue.

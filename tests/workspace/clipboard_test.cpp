@@ -11,6 +11,8 @@
 #include "core/objects/cd_group.h"
 #include "core/objects/circled_text.h"
 #include "core/stream/stream_io.h"
+#include "platform/imaging/dib_graphic.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/clipboard.h"
 #include "workspace/document/clipboard_block.h"
@@ -203,6 +205,29 @@ TEST_F(ClipboardFixture, PasteOfAForeignPngAndOfAHugeOne) {
   QGuiApplication::clipboard()->setMimeData(hostile);
   EXPECT_FALSE(b->PasteMimeData(QGuiApplication::clipboard()->mimeData()));
   EXPECT_EQ(Front(b)->FObjects->GetCount(), 1);
+}
+
+// The pictures of a paste share one budget of decoded pixels, as a design's do (the pixel cap
+// lowered here, so that small pictures show it): those beyond it paste as empty boxes, and a
+// message says so.
+TEST_F(ClipboardFixture, PastedPicturesBeyondThePixelBudgetArriveEmptyAndAMessageSaysSo) {
+  struct Restore {
+    ~Restore() { imaging::SetPixelLimit(0); }
+  } restore;
+  imaging::SetPixelLimit(1'000'000);
+  TfrmDoc* a = NewDoc();
+  for (int i = 0; i < 3; ++i) AddPicture(Front(a), {10 * i, 10, 10 * i + 100, 80}, 1000, 700);
+  Front(a)->SelectAll();
+  a->EditCut1Execute(false);
+  TfrmDoc* b = NewDoc();
+  testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+  b->EditPaste1Execute();
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].startsWith("Some pictures were left out")) << answers.texts[0].toStdString();
+  ASSERT_EQ(Front(b)->FObjects->GetCount(), 3);
+  std::vector<bool> shown;
+  for (const TCDObject* o : Front(b)->FObjects->FList) shown.push_back(static_cast<const TCDImage*>(o)->HasPicture());
+  EXPECT_EQ(shown, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(ClipboardFixture, PasteOfForeignRichAndPlainText) {

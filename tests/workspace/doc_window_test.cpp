@@ -16,6 +16,7 @@
 #include "core/document/cd_side.h"
 #include "core/objects/cd_group.h"
 #include "core/objects/circled_text.h"
+#include "platform/imaging/dib_graphic.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 #include "tests/support/scoped_program_settings.h"
@@ -257,6 +258,36 @@ TEST_F(DocFixture, AFileThatIsNoDesignLeavesTheWindowAsItWas) {
   EXPECT_ANY_THROW(doc->OpenFile(path));
   EXPECT_EQ(doc->Label().GetSide(siFront)->FObjects->GetCount(), 1);
   EXPECT_TRUE(doc->FileName().isEmpty());
+}
+
+// Pictures that together decode to more pixels than a design may take (the pixel cap lowered
+// here, so that small pictures show it): the design opens without them and says so.
+TEST_F(DocFixture, ADesignWhosePicturesExceedThePixelBudgetOpensWithoutThemAndSaysSo) {
+  struct Restore {
+    ~Restore() { imaging::SetPixelLimit(0); }
+  } restore;
+  imaging::SetPixelLimit(1'000'000);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("pictures.vrx"));
+  {
+    TCDLabel source;
+    for (int i = 0; i < 3; ++i) AddPicture(source.GetSide(siFront), {10 * i, 10, 10 * i + 100, 80}, 1000, 700);
+    AddText(source.GetSide(siFront), {250, 300, 400, 340}, QStringLiteral("Front"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(source.SaveToBytes(false));
+  }
+  TfrmDoc* doc = NewDoc();
+  testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+  doc->OpenFile(path);
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].startsWith("Some pictures were left out")) << answers.texts[0].toStdString();
+  EXPECT_TRUE(answers.texts[0].contains("1 million")) << answers.texts[0].toStdString();
+  const TCDSide* front = doc->Label().GetSide(siFront);
+  ASSERT_EQ(front->FObjects->GetCount(), 4);
+  EXPECT_TRUE(static_cast<const TCDImage*>(front->FObjects->GetItem(0))->HasPicture());
+  EXPECT_FALSE(static_cast<const TCDImage*>(front->FObjects->GetItem(1))->HasPicture());
+  EXPECT_FALSE(doc->Modified());
 }
 
 // ---- a real window driven with the mouse ---------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 #include "services/frm_options.h"
+#include "tests/workspace/main_test_support.h"
 #include "workspace/dialogs/frm_new_wizard.h"
 #include "workspace/dialogs/new_wizard_data.h"
 #include "tests/support/find_by_name.h"
@@ -73,6 +74,8 @@ struct HelpRow {
 class HelpPages : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program's main window: its key preview answers F1 in every window.
+    program = corner.Window();
     shell::SetProgramFolderForTesting(QStringLiteral(QUILLORA_SOURCE_DIR "/resources"));
     shell::SetUserDataFolderForTesting(dir.filePath(QStringLiteral("user")));
     settings::SetupProgramSettings(center);
@@ -81,9 +84,12 @@ class HelpPages : public ::testing::Test {
   void TearDown() override {
     help::SetHelpHook(nullptr);
     lang::SetCurrentLanguage(lang::kEnglish);
+    program.reset();
     shell::SetProgramFolderForTesting(QString());
     shell::SetUserDataFolderForTesting(QString());
   }
+  maintest::Corner corner;
+  std::unique_ptr<TfrmVeltraneMain> program;
   QTemporaryDir dir;
   TRegistryCenter center{dir.filePath(QStringLiteral("settings.dat"))};
 };

@@ -2,10 +2,16 @@
 // address box's search and history, thumbnails of every picture format made off the
 // user-interface thread and dropped when the folder changes, and "Add selected".
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractFileIconProvider>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
 #include <QItemSelectionModel>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -365,6 +371,58 @@ TEST(ImageBrowserFrame, FolderListsSubFoldersPicturesAndDesignsOnly) {
   EXPECT_EQ(world.Values().GetString("LastFolder"), QDir::cleanPath(dir.path()));
   EXPECT_FALSE(b.form->SetRootFolder(dir.filePath("missing")));
   EXPECT_EQ(b.form->RootFolder(), QDir::cleanPath(dir.path()));
+}
+
+// Each listed item shows the icon and the type name of its kind, as Qt's own file icons give them
+// for that very file, though the browser asks the icon theme once per type: two pictures of one
+// type show one icon, folders the theme's.
+TEST(ImageBrowserFrame, ItemsShowTheIconAndTypeNameOfTheirKind) {
+  BrowserWorld world;
+  // The desktop's icon theme, with icons for two picture types and for folders.
+  QTemporaryDir icons;
+  const QString theme = icons.filePath("small");
+  for (const char* sub : {"16x16/mimetypes", "16x16/places"}) ASSERT_TRUE(QDir().mkpath(theme + "/" + sub));
+  WriteBytes(theme + "/index.theme",
+             "[Icon Theme]\nName=Small\nDirectories=16x16/mimetypes,16x16/places\n\n"
+             "[16x16/mimetypes]\nSize=16\nType=Fixed\n\n[16x16/places]\nSize=16\nType=Fixed\n");
+  for (const char* icon : {"16x16/mimetypes/image-png", "16x16/mimetypes/image-jpeg", "16x16/places/folder"})
+    SavePicture<imaging::TPngGraphic>(theme + "/" + icon + ".png", 16, 16);
+  struct ScopedTheme {
+    QStringList paths = QIcon::themeSearchPaths();
+    QString name = QIcon::themeName();
+    ~ScopedTheme() {
+      QIcon::setThemeSearchPaths(paths);
+      QIcon::setThemeName(name);
+    }
+  } restore;
+  QIcon::setThemeSearchPaths({icons.path()});
+  QIcon::setThemeName("small");
+
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("Sub");
+  SavePicture<imaging::TPngGraphic>(dir.filePath("a.png"), 20, 20);
+  SavePicture<imaging::TPngGraphic>(dir.filePath("b.png"), 30, 20);
+  SavePicture<imaging::TJpegGraphic>(dir.filePath("c.jpg"), 20, 20);
+  WriteBytes(dir.filePath("d.qmx"), "design");
+  WriteBytes(dir.filePath("e.txt"), "not listed");
+  Browser b;
+  b.Action("mnuIcons")->trigger();  // the files' own icons, not thumbnails
+  ASSERT_TRUE(b.form->SetRootFolder(dir.path()));
+  ASSERT_EQ(b.Listed(5), (QStringList{"Sub", "a.png", "b.png", "c.jpg", "d.qmx"}));
+  QAbstractItemModel* m = b.List()->model();
+  const QModelIndex root = b.List()->rootIndex();
+  QAbstractFileIconProvider qt;  // what the file models show of their own
+  QHash<QString, QIcon> shown;
+  for (int r = 0; r < m->rowCount(root); ++r) {
+    const QString name = m->index(r, 0, root).data().toString();
+    SCOPED_TRACE(name.toStdString());
+    const QFileInfo info(dir.filePath(name));
+    shown[name] = m->index(r, 0, root).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(shown[name].name(), qt.icon(info).name());
+    EXPECT_EQ(m->index(r, 2, root).data().toString(), qt.type(info));  // the type column
+  }
+  EXPECT_EQ(shown["Sub"].name(), "folder");
+  EXPECT_EQ(shown["a.png"].cacheKey(), shown["b.png"].cacheKey());
 }
 
 TEST(ImageBrowserFrame, FolderTreeAndFolderBoxFollowAndChooseTheFolder) {
@@ -856,6 +914,14 @@ TEST(ImageBrowserFrame, ThePointerRestingOnAPictureShowsItsThumbnailInAHint) {
   // Leaving the picture for an empty spot hides it.
   QTest::mouseMove(b.List()->viewport(), b.List()->viewport()->rect().bottomRight() - QPoint(5, 5));
   EXPECT_TRUE(WaitFor([&] { return !hint->isVisible(); }, 2000));
+  // With the picture at the screen's bottom edge, the hint stays on the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const int pointerY = b.List()->viewport()->mapToGlobal(item.center()).y();
+  b.form->move(b.form->pos() + QPoint(0, screen.bottom() - 5 - pointerY));
+  QApplication::processEvents();
+  QTest::mouseMove(b.List()->viewport(), item.center());
+  ASSERT_TRUE(WaitFor([&] { return hint->isVisible(); }, 5000));
+  EXPECT_TRUE(screen.contains(hint->frameGeometry())) << hint->y() << " + " << hint->height();
 }
 
 // The folders this process watches for changes, as inode numbers (Linux inotify watches).

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "platform/dialogs/message_dlg.h"
@@ -195,6 +196,38 @@ TEST(MainDialogsWiring, TheTutorialPointsAtTheMainWindowsControls) {
   QWidget* print = testsupport::FindByName<QToolBar>(w, "TBMainToolbar")->widgetForAction(w->Action("APrint"));
   ASSERT_NE(print, nullptr);
   EXPECT_EQ(TutorialBalloon()->pos(), print->mapToGlobal(QPoint(0, print->height())));
+  CloseTutorial();
+}
+
+// The balloon belongs to its window: a tool window of it (kept above that window, not above
+// every program), out of the way while a modal window is open over it, whose buttons it would
+// cover and whose input keeps its own buttons from working, and back once that window closed.
+TEST(MainDialogsWiring, TheTutorialBalloonStepsAsideWhileAModalWindowIsOpen) {
+  Corner c;
+  auto w = c.Window(true);
+  w->Action("ATutorial")->trigger();
+  TfrmTutorialBalloon* balloon = TutorialBalloon();
+  ASSERT_NE(balloon, nullptr);
+  ASSERT_TRUE(balloon->isVisible());
+  EXPECT_FALSE(balloon->windowFlags() & Qt::WindowStaysOnTopHint);
+  ASSERT_NE(balloon->windowHandle(), nullptr);
+  EXPECT_EQ(balloon->windowHandle()->transientParent(), w->windowHandle());
+  bool shownOverTheDialog = true;
+  {
+    testsupport::ScopedModalAnswer<QDialog> language([&](QDialog&) {
+      shownOverTheDialog = TutorialBalloon() && TutorialBalloon()->isVisible();
+      return int(QDialog::Rejected);
+    }, "Language");
+    w->Action("ALanguage")->trigger();
+  }
+  EXPECT_FALSE(shownOverTheDialog);
+  ASSERT_EQ(TutorialBalloon(), balloon);
+  ASSERT_TRUE(balloon->isVisible());
+  // Next, clicked through the window system, shows the next tip.
+  const int current = balloon->Current();
+  QWidget* next = testsupport::FindByName<QPushButton>(balloon, "SpeedButton1");
+  QTest::mouseClick(balloon->windowHandle(), Qt::LeftButton, {}, next->mapTo(balloon, next->rect().center()));
+  EXPECT_EQ(balloon->Current(), current + 1);
   CloseTutorial();
 }
 

@@ -11,8 +11,18 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QApplication>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "controls/themed_controls.h"
+#include "core/document/doc_edit.h"
 #include "core/objects/cd_text.h"
 #include "core/objects/circled_text.h"
 #include "core/settings/registry_center.h"
@@ -20,6 +30,7 @@
 #include "workspace/document/undo_history.h"
 #include "workspace/main/main_actions.h"
 #include "platform/lang/lang.h"
+#include "services/frm_tutorial_balloon.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/find_by_name.h"
 #include "tests/support/test_support.h"
@@ -374,6 +385,69 @@ TEST(MainWindow, ASaveOnAFullDiscKeepsTheEarlierFileAndTheChanges) {
   EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 3);
 }
 
+// Designs whose names the system keeps as written: a name of the full length a folder allows
+// (the save's temporary file must not be longer), and a name or a folder that is not valid
+// UTF-8, as the command line or a file chooser hands it over (U+FFFD for each byte it cannot
+// read). Each opens, and Save writes it where it is.
+TEST(MainWindow, DesignsWithLongOrForeignNamesOpenAndSaveWhereTheyAre) {
+  Corner c;
+  const QByteArray root = QFile::encodeName(c.dir.path());
+  const struct {
+    const char* what;
+    QByteArray folder;  // under the corner, made by the test; empty: the corner itself
+    QByteArray name;
+  } cases[] = {
+      {"a name of 255 bytes", "", QByteArray(251, 'd') + ".vrx"},
+      {"a name of 249 bytes in UTF-8", "", QByteArray(122, 'e') + "\xc3\xa9" + QByteArray(121, 'f') + ".vrx"},
+      {"a Latin-1 name", "", "caf\xe9.vrx"},
+      {"a Latin-1 folder", "d\xf6rt", "design.vrx"},
+  };
+  auto w = c.Window();
+  const QByteArray design = FileBytes(c.WriteDesign(QStringLiteral("source.vrx")));
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    QByteArray folder = root;
+    if (!k.folder.isEmpty()) {
+      folder += "/" + k.folder;
+      ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    }
+    const QByteArray native = folder + "/" + k.name;
+    {
+      const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0) << strerror(errno);
+      ASSERT_EQ(::write(fd, design.constData(), size_t(design.size())), design.size());
+      ::close(fd);
+    }
+    const QString path = QFile::decodeName(native);
+    ScopedMessageAnswers none({});
+    ASSERT_TRUE(w->OpenDocument(path, false));
+    TfrmDoc* doc = w->GetActiveDocument();
+    EXPECT_EQ(doc->FileName(), path);
+    TCDSide* front = doc->Label().GetSide(siFront);
+    {
+      TDocEdit edit(*doc, TDocChange::Objects);
+      front->FObjects->Add(new TCDText(front));
+      edit.Changed();
+    }
+    w->ASaveExecute();
+    EXPECT_FALSE(doc->Modified());
+    // The file itself was replaced, keeping its permissions; no file was made beside it.
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    TCDLabel back;
+    back.LoadFromStream(testsupport::ReadNativeFileBytes(native), false);
+    EXPECT_EQ(back.GetSide(siFront)->FObjects->GetCount(), 2);
+    if (DIR* d = ::opendir(folder.constData())) {
+      while (const dirent* e = ::readdir(d)) {
+        const QByteArray entry(e->d_name);
+        EXPECT_FALSE(entry.contains("\xef\xbf\xbd") || entry.startsWith(".qtmp")) << entry.toHex().toStdString();
+      }
+      ::closedir(d);
+    }
+  }
+}
+
 struct CloseCase {
   const char* name;
   int answer;
@@ -552,6 +626,54 @@ TEST(MainWindow, ToolbarsWindowAndSettingsComeBackAtTheNextStart) {
   EXPECT_TRUE(FindByName<QDockWidget>(w, QStringLiteral("TBImageBrowser"))->isHidden());
   EXPECT_EQ(w->size(), QSize(900, 640));
   EXPECT_FALSE(w->Action(QStringLiteral("ALockRatio"))->isChecked());
+}
+
+// A toolbox floated beside the design comes back there at the next start: a window of the main
+// window's own, shown once the main window is on the screen (one shown before the window it
+// belongs to ends behind it). The tutorial's first balloon, which hangs left of the toolbox's
+// list, stays inside the screen when the toolbox lies at the screen's left edge.
+TEST(MainWindow, AFloatingToolboxComesBackWhereItWasLeftAboveTheWindowAndItsBalloonOnTheScreen) {
+  Corner c;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint left = screen.topLeft() + QPoint(screen.width() / 3, screen.height() / 5);
+  {
+    auto w = c.Window(true);
+    auto* toolbox = testsupport::FindByName<QDockWidget>(w, "TBToolbox");
+    toolbox->setFloating(true);
+    toolbox->move(left);
+    QApplication::processEvents();
+    ASSERT_EQ(toolbox->frameGeometry().topLeft(), left);
+    w->close();
+  }
+  auto w = c.Window(false);
+  auto* toolbox = testsupport::FindByName<QDockWidget>(w, "TBToolbox");
+  // Whether the main window was on the screen when the toolbox last came up.
+  struct ShowWatch : QObject {
+    QWidget* window = nullptr;
+    bool windowShown = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) windowShown = window->windowHandle() && window->windowHandle()->isVisible();
+      return false;
+    }
+  } watch;
+  watch.window = w.get();
+  toolbox->installEventFilter(&watch);
+  w->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(toolbox->isFloating());
+  ASSERT_TRUE(toolbox->isVisible());
+  EXPECT_TRUE(watch.windowShown) << "the toolbox came up before its main window";
+  EXPECT_EQ(toolbox->frameGeometry().topLeft(), left);
+  ASSERT_NE(toolbox->windowHandle(), nullptr);
+  EXPECT_EQ(toolbox->windowHandle()->transientParent(), w->windowHandle());
+  toolbox->move(screen.topLeft() + QPoint(0, 60));
+  QApplication::processEvents();
+  w->Action(QStringLiteral("ATutorial"))->trigger();
+  ASSERT_NE(TutorialBalloon(), nullptr);
+  ASSERT_EQ(TutorialBalloon()->Current(), 0) << "the first tip points into the toolbox";
+  EXPECT_TRUE(screen.contains(TutorialBalloon()->frameGeometry()))
+      << TutorialBalloon()->frameGeometry().x() << "," << TutorialBalloon()->frameGeometry().y();
+  CloseTutorial();
 }
 
 TEST(MainWindow, ZoomBoxReadsAndClampsItsText) {

@@ -22,7 +22,6 @@
 #include "core/objects/circled_text.h"
 #include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
-#include "platform/help/help.h"
 #include "platform/imaging/dib_graphic.h"
 #include "platform/lang/lang.h"
 #include "tests/support/dialog_answers.h"
@@ -533,16 +532,6 @@ TEST(NewWizardForm, TheFontDialogKeepsTheTitlesFont) {
     EXPECT_EQ(data.TitleFont.Size, 24);
     EXPECT_EQ(data.TitleFont.Style, 1);
   }
-}
-
-TEST(NewWizardForm, F1OpensTheWizardsHelp) {
-  {
-    TfrmNewWizard form(Answers());
-    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(&form, &f1);
-  }
-  EXPECT_EQ(help::ShownPage(), QLatin1String("new-label-wizard.html"));
-  help::CloseHelp();
 }
 
 // ---- the command -------------------------------------------------------------------------------

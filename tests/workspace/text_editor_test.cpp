@@ -21,7 +21,6 @@
 #include "core/document/custom_fields.h"
 #include "core/objects/circled_text.h"
 #include "core/objects/spine_text.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 #include "platform/richtext/rich_text.h"
 #include "tests/support/dialog_answers.h"
@@ -400,6 +399,11 @@ TEST_F(TextEditorTest, TheWindowComesBackWhereItWasClosed) {
   TfrmTextEdit lost(*text, doc);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(QRect(lost.pos(), lost.size())));
+  // One left partly beyond the screen's edge comes back inside it.
+  v.SetValue(QStringLiteral("TextDlgLeft"), screen.right() - 200);
+  v.SetValue(QStringLiteral("TextDlgTop"), screen.top() + 40);
+  TfrmTextEdit edge(*text, doc);
+  EXPECT_TRUE(screen.contains(edge.frameGeometry())) << edge.x() << "," << edge.y();
 }
 
 TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
@@ -440,20 +444,6 @@ TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
   EXPECT_TRUE(back->GetText().contains(QStringLiteral("Grüße from Beograd – %%FIELD_1%%")));
   EXPECT_TRUE(back->GetRichEdit().CharAttributes(2).style & richtext::kItalic);
   EXPECT_TRUE(back->GetText().endsWith(QStringLiteral("%%FIELD_1%%\r\nSecond line")));
-}
-
-TEST_F(TextEditorTest, F1OpensTheHelpOfTheKind) {
-  auto* circled = new TCDCircledText(Side());
-  Side()->FObjects->Add(circled);
-  QStringList pages;
-  for (TCDText* t : {static_cast<TCDText*>(AddText(Side(), {10, 10, 100, 50})), static_cast<TCDText*>(circled),
-                     static_cast<TCDText*>(doc->Label().FBack->FSpine.get())}) {
-    TfrmTextEdit f(*t, doc);
-    QTest::keyClick(&f, Qt::Key_F1);
-    pages << help::ShownPage();
-    help::CloseHelp();
-  }
-  EXPECT_EQ(pages, (QStringList{"text-editor.html#text", "text-editor.html#circled", "text-editor.html#spine"}));
 }
 
 TEST_F(TextEditorTest, TextsInBothLanguages) {
@@ -564,3 +554,23 @@ TEST_F(TextEditorTest, TheFontBoxShowsTheDesignsFontName) {
 }
 
 }  // namespace
+
+// The editor lays out the whole text: a text beyond the layout's limits (here a long text at
+// the largest size, millions of pixels high) is not opened, and a message says why.
+TEST_F(TextEditorTest, ATextBeyondTheLayoutsLimitsIsNotOpenedAndAMessageSaysWhy) {
+  TCDText* t = AddText(Side(), {10, 10, 300, 200});
+  QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs32000 ";
+  for (int i = 0; i < 2000; ++i) rtf += "Hello world ";
+  t->GetRichEdit().LoadRtf(rtf + "\\par}");
+  const QByteArray before = t->GetRichEdit().SaveRtf();
+  const int steps = doc->UndoCount();
+  testsupport::ScopedMessageAnswers answers({dialogs::mrOk});
+  bool applied = true;
+  EXPECT_FALSE(EditTextObject(*t, *doc, nullptr, {}, &applied));
+  EXPECT_FALSE(applied);
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].contains("too long for its font sizes")) << answers.texts[0].toStdString();
+  EXPECT_EQ(answers.types[0], dialogs::mtError);
+  EXPECT_EQ(t->GetRichEdit().SaveRtf(), before);
+  EXPECT_EQ(doc->UndoCount(), steps);
+}

@@ -11,6 +11,8 @@
 #include "core/document/booklet.h"
 #include "core/document/cd_side.h"
 #include "core/objects/cd_group.h"
+#include "core/objects/cd_image.h"
+#include "core/objects/cd_shape.h"
 #include "tests/workspace/doc_support.h"
 #include "workspace/document/undo_history.h"
 
@@ -105,17 +107,31 @@ QImage WholeRedraw(TfrmDoc* doc) {
   return doc->Buffer().copy();
 }
 
-TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
+// Each edit on a window of its own, holding the part and as many small objects more: after the
+// edit the design reads differently, and Edit > Undo and Edit > Redo, twice each, give exactly
+// the state stepped to, leave nothing selected, show what a whole redraw draws and take the
+// path expected of the edit.
+void StepsBackAndForth(const std::vector<Edit>& edits, int more = 0) {
   DocWindows w;
   // Each edit without a contents list, and with one that flows around the objects on the part,
   // so that the step moves its lines also far from the objects' own boxes.
   for (const bool list : {false, true})
-  for (const Edit& edit : Edits()) {
+  for (const Edit& edit : edits) {
     SCOPED_TRACE(testing::Message() << edit.name << (list ? ", with a contents list" : ""));
     TfrmDoc* doc = w.NewDoc();
     doc->resize(700, 600);
     if (list) FillContentsList(doc->Label());
-    Part part = FillPart(DocWindows::Front(doc));
+    TCDSide* side = DocWindows::Front(doc);
+    Part part = FillPart(side);
+    for (int i = 0; i < more; ++i) {
+      const int x = 10 + i % 20 * 22, y = 300 + i / 20 * 14;
+      if (i % 3 == 0)
+        AddShape(side, {x, y, x + 18, y + 10}, 0x000080 + i);
+      else if (i % 3 == 1)
+        AddText(side, {x, y, x + 20, y + 12}, QStringLiteral("T%1").arg(i))->SetTransparency(i % 50);
+      else
+        AddPicture(side, {x, y, x + 16, y + 11}, 8 + i % 5, 6);
+    }
     doc->SetModified(true);
     doc->RedrawCurrentPart();
     const QByteArray before = doc->Label().SaveToBytes(false);
@@ -126,7 +142,7 @@ TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
     const QByteArray after = doc->Label().SaveToBytes(false);
     ASSERT_NE(before, after) << "the edit changes nothing";
     // A selection before the step is cleared by it, and its handles leave the picture.
-    DocWindows::Front(doc)->FObjects->GetItem(0)->SetSelected(true);
+    if (TCDObject* first = side->FObjects->GetItem(0)) first->SetSelected(true);
     doc->RedrawCurrentPart();
 
     QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
@@ -136,7 +152,7 @@ TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
       undo->trigger();
       EXPECT_EQ(doc->Label().SaveToBytes(false), before);
       EXPECT_EQ(doc->UndoHistory().LastChange().Whole, edit.wholeDesign);
-      EXPECT_EQ(DocWindows::Front(doc)->SelectedCount(), 0);
+      EXPECT_EQ(side->SelectedCount(), 0);
       QImage stepped = doc->Buffer().copy();
       EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after undo, round " << round;
 
@@ -147,6 +163,55 @@ TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) {
       EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after redo, round " << round;
     }
   }
+}
+
+TEST(UndoStep, EachEditStepsBackAndForthToTheExactStateAndPicture) { StepsBackAndForth(Edits()); }
+
+// A change to every object of a long part (select all, then move, lock, recolour, delete)
+// steps by objects too, and reads back exactly: an object that only moved stays and takes its
+// old place, one whose own fields changed is read again.
+TEST(UndoStep, AChangeToEveryObjectOfALongPartStepsObjectsOnly) {
+  const auto everyObject = [](TfrmDoc* d, const std::function<void(TCDObject*)>& change) {
+    TCDSide* side = DocWindows::Front(d);
+    side->SelectAll();
+    for (TCDObject* obj : side->FObjects->FList.Snapshot()) change(obj);
+  };
+  const std::vector<Edit> edits = {
+      {"move every object",
+       [&](TfrmDoc* d, Part&) { everyObject(d, [](TCDObject* o) { o->SetBounds(o->FBounds.Offset(7, -4)); }); },
+       false},
+      {"lock every object", [&](TfrmDoc* d, Part&) { everyObject(d, [](TCDObject* o) { o->FLocked = true; }); }, false},
+      {"shadow on every object",
+       [&](TfrmDoc* d, Part&) {
+         TObjectShadow s;
+         s.Active = true;
+         s.OffsetX = 3;
+         everyObject(d, [&](TCDObject* o) { o->SetShadow(s); });
+       },
+       false},
+      {"move every object, recolour every shape and retitle one text",
+       [&](TfrmDoc* d, Part& p) {
+         everyObject(d, [](TCDObject* o) {
+           o->SetBounds(o->FBounds.Offset(-3, 9));
+           if (auto* shape = dynamic_cast<TCDShape*>(o)) shape->SetBrushColor(0x30A0F0);
+         });
+         p.text->SetText(QStringLiteral("Moved title"));
+       },
+       false},
+      {"resize every text and delete every picture",
+       [&](TfrmDoc* d, Part&) {
+         TCDObjectList& list = *DocWindows::Front(d)->FObjects;
+         everyObject(d, [&](TCDObject* o) {
+           if (dynamic_cast<TCDImage*>(o) != nullptr)
+             list.Delete(list.IndexOf(o));
+           else if (dynamic_cast<TCDText*>(o) != nullptr)
+             o->SetBounds({o->FBounds.Left, o->FBounds.Top, o->FBounds.Right + 30, o->FBounds.Bottom + 12});
+         });
+       },
+       false},
+      {"delete every object", [](TfrmDoc* d, Part&) { DocWindows::Front(d)->FObjects->Clear(); }, false},
+  };
+  StepsBackAndForth(edits, 300);
 }
 
 // Two steps at once (undo twice, then redo twice) pass through the state between them.

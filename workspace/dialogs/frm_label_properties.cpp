@@ -544,13 +544,6 @@ bool TfrmLabelProperties::SavePresets() {
   return false;
 }
 
-void TfrmLabelProperties::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(-1, focusWidget() ? focusWidget() : this);  // the focused control's help
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool EditLabelProperties(TCDLabel& label, int sideIndex, QWidget* parent, const QString& presetsFile,
                          const QString& seedFile, TDocContext* doc) {

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QStackedWidget>
@@ -497,13 +496,6 @@ void TfrmNewWizard::ChoosePicture() {
   LoadPreview(name);  // a picture that does not read leaves the preview empty
 }
 
-void TfrmNewWizard::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(-1, focusWidget() ? focusWidget() : this);
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void TfrmNewWizard::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {

@@ -37,7 +37,6 @@ class TfrmNewWizard : public QDialog {
   bool Finish();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -95,6 +95,7 @@ enum {
   kTextCannotRead = 50,
   kTextCannotWrite = 51,
   kTextTooLarge = 52,
+  kTextPicturesRefused = 53,
 };
 
 // The largest design file the window reads into memory.
@@ -116,6 +117,11 @@ void RegisterDocTexts() {
         {kTextCannotRead, "Cannot read the file \"%1\": %2", "Datoteka \"%1\" ne može da se pročita: %2"},
         {kTextCannotWrite, "Cannot write the file \"%1\": %2", "Datoteka \"%1\" ne može da se upiše: %2"},
         {kTextTooLarge, "The file is too large.", "Datoteka je prevelika."},
+        {kTextPicturesRefused,
+         "Some pictures were left out: together with the others they would take more than %1 million "
+         "pixels. They show as empty boxes and are kept as they are.",
+         "Neke slike su izostavljene: zajedno sa ostalima zauzele bi više od %1 miliona piksela. "
+         "Prikazuju se kao prazni okviri i čuvaju se kakve jesu."},
     });
     RegisterDocActionTexts();
     return true;
@@ -892,6 +898,12 @@ void TfrmDoc::OpenFile(const QString& fileName, bool asTemplate) {
   EndUpdate();
   FHost->SetDocumentModifiedMark(this, false);
   if (!FDocument->Untitled()) UpdateCaption();
+  if (FLabel->PicturesRefused()) TellPicturesRefused();
+}
+
+void TfrmDoc::TellPicturesRefused() {
+  dialogs::MessageDlg(lang::Text(kForm, kTextPicturesRefused).arg(imaging::DocumentPixelBudget() / 1'000'000),
+                      dialogs::mtWarning, dialogs::mbOK, this);
 }
 
 QByteArray TfrmDoc::DesignFileBytes() { return FDocument->FileBytes(); }
@@ -1291,6 +1303,8 @@ bool TfrmDoc::PasteMimeData(const QMimeData* data) {
   switch (clipboard::KindOf(data)) {
     case clipboard::TPasteKind::Objects: {
       std::vector<std::unique_ptr<TCDObject>> objects;
+      // The pasted pictures share one budget of decoded pixels, as a design's do.
+      imaging::TPixelBudget budget(imaging::DocumentPixelBudget());
       try {
         objects = clipboard::DecodeLabelObjects(clipboard::LabelObjectsOf(data), side);
       } catch (const TStreamError&) {
@@ -1299,6 +1313,7 @@ bool TfrmDoc::PasteMimeData(const QMimeData* data) {
         return false;
       }
       if (objects.empty()) return false;
+      if (budget.Refused()) TellPicturesRefused();
       TDocEdit edit(*this, TDocChange::Objects | TDocChange::Extent);
       side->AddSelected(std::move(objects));
       return true;

@@ -209,6 +209,8 @@ class TfrmDoc : public QWidget, public TDocContext {
   void InsertNewPicture(std::unique_ptr<class TCDImage> picture, bool centre);
   void FitCanvasWidget();
   void UpdateCaption();
+  // Says that pictures of a design or a paste were left out for the pixel budget.
+  void TellPicturesRefused();
   void ScrollBox1MouseWheel(int delta);
   void PopupMenu1Popup(const QPoint& canvasPoint);
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,10 +16,6 @@
 
 namespace {
 
-// A step that replaces more objects than this reads the whole snapshot instead: inserting
-// into long lists one by one would cost more than reading them.
-constexpr int kMaxSplicedObjects = 256;
-
 bool SameBytes(const QByteArray& a, qsizetype a0, qsizetype a1, const QByteArray& b, qsizetype b0,
                qsizetype b1) {
   if (a0 < 0 || b0 < 0 || a1 < a0 || b1 < b0 || a1 > a.size() || b1 > b.size()) return false;
@@ -143,14 +139,34 @@ bool TUndoHistory::Splice(int pos) {
   if (!SameBytes(from.Data, a, from.Data.size(), to.Data, b, to.Data.size())) return false;
 
   // Per list, the records between the common front and the common back are replaced. All new
-  // objects are read before the design is touched.
+  // objects are read before the design is touched. An object whose record differs from the one
+  // stepped to only in the common part (bounds, lock, transparency, shadow: a move, a resize)
+  // stays and takes that part from the snapshot, as a read of the record would set it.
   struct TRun {
     size_t List;
     int First, Removed;
+    // The run's objects as the step leaves them, from First on; null where the object at that
+    // place stays, and Common holds where the common part it takes begins in the snapshot.
     std::vector<std::unique_ptr<TCDObject>> Made;
+    std::vector<qsizetype> Common;
   };
   std::vector<TRun> runs;
-  int replaced = 0;
+  const auto snapshotReader = [this](const QByteArray& data) {
+    TStreamReader reader(data);
+    reader.Undo = true;
+    reader.Cache = &FLabel.FImageCache;
+    reader.CodePage = codepage::kUtf8CodePage;
+    return reader;
+  };
+  TStreamReader r = snapshotReader(to.Data), rf = snapshotReader(from.Data);
+  TCDObject common(nullptr);
+  // Where the common part of the record at begin ends; -1 for a kind without one.
+  const auto commonEnd = [&common](TStreamReader& reader, qsizetype begin) -> qsizetype {
+    reader.Seek(begin);
+    if (ObjectTypeFromTag(reader.ReadInt32("object type")) == otGroup) return -1;
+    common.LoadFromStream(reader);
+    return reader.Position();
+  };
   try {
     for (size_t k = 0; k < n; ++k) {
       const TStreamedList& f = from.Lists[k];
@@ -166,23 +182,41 @@ bool TUndoHistory::Splice(int pos) {
       int q = 0;
       while (q < oc - p && q < nc - p && same(oc - 1 - q, nc - 1 - q)) ++q;
       if (p == oc && p == nc) continue;
-      replaced += (oc - p - q) + (nc - p - q);
-      if (replaced > kMaxSplicedObjects) return false;
-      TRun run{k, p, oc - p - q, {}};
-      TStreamReader r(to.Data);
-      r.Undo = true;
-      r.Cache = &FLabel.FImageCache;
-      r.CodePage = codepage::kUtf8CodePage;
-      r.Seek(t.RecordBegin(static_cast<size_t>(p)));
+      TRun run{k, p, oc - p - q, {}, {}};
+      run.Made.reserve(static_cast<size_t>(nc - p - q));
+      run.Common.reserve(static_cast<size_t>(nc - p - q));
       for (int j = p; j < nc - q; ++j) {
+        const auto v = static_cast<size_t>(j);
+        // The object at the same place, when it is of the same kind and its record differs
+        // at most in the common part.
+        if (j < oc - q) {
+          const auto u = static_cast<size_t>(j);
+          const qsizetype a0 = f.RecordBegin(u), b0 = t.RecordBegin(v);
+          if (SameBytes(from.Data, a0, a0 + 4, to.Data, b0, b0 + 4)) {
+            const qsizetype a1 = commonEnd(rf, a0), b1 = commonEnd(r, b0);
+            if (a1 >= 0 && b1 >= 0 && SameBytes(from.Data, a1, f.Ends[u], to.Data, b1, t.Ends[v])) {
+              run.Made.push_back(nullptr);
+              run.Common.push_back(b0 + 4);
+              continue;
+            }
+          }
+        }
+        r.Seek(t.RecordBegin(v));
         run.Made.push_back(ReadTaggedObject(r, lists[k].first));
-        if (r.Position() != t.Ends[static_cast<size_t>(j)]) return false;
+        run.Common.push_back(-1);
+        if (r.Position() != t.Ends[v]) return false;
       }
       runs.push_back(std::move(run));
     }
   } catch (const std::exception&) {
     return false;  // the whole read tells what is wrong
   }
+
+  // Room for every list as the step leaves it, made before the design is touched.
+  std::vector<TOwnedObjects::TStorage> rooms(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i)
+    rooms[i].reserve(static_cast<size_t>(lists[runs[i].List].second->GetCount() - runs[i].Removed) +
+                     runs[i].Made.size());
 
   const TCDSide* shown = FLabel.CurrentSide();
   const TCDObjectList* shownList = shown != nullptr ? shown->FObjects : nullptr;
@@ -196,20 +230,34 @@ bool TUndoHistory::Splice(int pos) {
       if (list == shownList) change.Area |= ObjectRedrawArea(*obj, zoom);
       obj->SetSelected(false);
     }
-  for (TRun& run : runs) {
+  for (size_t at = 0; at < runs.size(); ++at) {
+    TRun& run = runs[at];
     TCDObjectList* list = lists[run.List].second;
     const bool onShown = list == shownList;
     // Only the part shown is redrawn by area; a change elsewhere redraws everything.
     if (!onShown) change.Whole = true;
-    for (int i = 0; i < run.Removed; ++i) {
-      if (onShown) change.Area |= ObjectRedrawArea(*list->GetItem(run.First), zoom);
-      list->Delete(run.First);
-    }
-    int at = run.First;
-    for (std::unique_ptr<TCDObject>& obj : run.Made) {
+    // The list is put together again in one pass, in its room (a long run inserted and
+    // deleted object by object would move the rest of the list each time). The objects it no
+    // longer holds are freed once it is whole again.
+    TOwnedObjects::TStorage& old = rooms[at];
+    list->SwapAll(old);
+    const auto first = static_cast<size_t>(run.First);
+    for (size_t i = 0; i < first; ++i) list->Add(std::move(old[i]));
+    for (size_t m = 0; m < run.Made.size(); ++m) {
+      std::unique_ptr<TCDObject> obj = std::move(run.Made[m]);
+      if (obj == nullptr) {
+        obj = std::move(old[first + m]);
+        if (onShown) change.Area |= ObjectRedrawArea(*obj, zoom);
+        r.Seek(run.Common[m]);
+        obj->TCDObject::LoadFromStream(r);  // read once above: cannot fail
+      }
       if (onShown) change.Area |= ObjectRedrawArea(*obj, zoom);
-      list->Insert(at++, std::move(obj));
+      list->Add(std::move(obj));
     }
+    for (size_t i = first; i < first + static_cast<size_t>(run.Removed); ++i)
+      if (old[i] != nullptr && onShown) change.Area |= ObjectRedrawArea(*old[i], zoom);
+    for (size_t i = first + static_cast<size_t>(run.Removed); i < old.size(); ++i)
+      list->Add(std::move(old[i]));
   }
   if (!change.Whole) change.Area = reflow.Widen(change.Area);
   FLastChange = change;

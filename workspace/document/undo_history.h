@@ -62,8 +62,9 @@ class TUndoHistory {
   void ReleaseUnreferenced();
   bool LoadAt(int pos);
   // Brings the design from what it is now to the snapshot at pos by replacing only the objects
-  // whose records differ; false, with nothing changed, when the two differ elsewhere or in too
-  // many objects (the caller then reads the whole snapshot).
+  // whose records differ (an object whose record differs only in its bounds, lock,
+  // transparency or shadow keeps its place and takes them); false, with nothing changed, when
+  // the two differ elsewhere (the caller then reads the whole snapshot).
   bool Splice(int pos);
 
   TCDLabel& FLabel;

@@ -18,7 +18,6 @@
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/color.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/help/help.h"
 #include "platform/lang/lang.h"
 
 namespace editors {
@@ -33,10 +32,6 @@ std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent)
   const std::optional<QFont> f = RunFontDialog(start.Font, parent);
   if (!f) return std::nullopt;
   return TFontChoice{*f, start.Color};
-}
-
-void ShowHelp(int context, QWidget* focused) {
-  help::ShowHelp(context < 0 ? HelpContextOf(focused) : context);
 }
 
 void TFontNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

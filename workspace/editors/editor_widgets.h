@@ -23,9 +23,6 @@ struct TFontChoice {
   QFont Font;
   TColor Color = 0;
 };
-// Opens the help at a context number (-1: the help context of the focused control, else of its
-// nearest parent that has one; the contents when none has).
-void ShowHelp(int context, QWidget* focused);
 // The font chooser on start's font: the chosen font with start's colour, or nothing when
 // cancelled.
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent);

@@ -1,7 +1,6 @@
 #include "workspace/editors/frm_edit_shape.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -182,13 +181,6 @@ void TfrmEditShape::ShapeControlChange(editors::TShapeField field) {
   if (field == editors::TShapeField::BrushStyle) UpdateControls();
 }
 
-void TfrmEditShape::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(-1, focusWidget());  // the focused control's help
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool EditShapeObject(TCDShape& shape, TDocContext& doc, QWidget* parent, bool* applied) {
   TfrmEditShape dialog(shape, &doc, parent);

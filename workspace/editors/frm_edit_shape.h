@@ -41,9 +41,6 @@ class TfrmEditShape : public QDialog {
   bool FLoading = false;
   bool FApplied = false;  // Apply wrote the shape while the editor was open
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   std::unique_ptr<TCDShape> FShape;  // the working copy
   TCDShape* FTarget;                 // the shape edited, not owned

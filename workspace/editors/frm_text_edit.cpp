@@ -24,6 +24,7 @@
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/modal_run.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/contents/contents_list.h"
@@ -87,13 +88,17 @@ const QList<TActionRow<TfrmTextEdit>>& TextEditActionRows() {
   return rows;
 }
 
-enum { IDS_0 = 0 };
+enum { IDS_0 = 0, IDS_TooLarge = 1 };
 
 void RegisterTextEditTexts() {
   static const bool done = [] {
     lang::RegisterTexts(kForm, {
         {IDS_0, "List is empty. Do you want to read it now?",
          "Spisak je prazan. Da li želite da ga sada učitate?"},
+        {IDS_TooLarge,
+         "This text cannot be shown or edited: it is too long for its font sizes, or it uses too many fonts.",
+         "Ovaj tekst ne može da se prikaže ni uređuje: predugačak je za svoje veličine fonta ili koristi "
+         "previše fontova."},
     });
     lang::RegisterTexts(kForm, {
         {100, "&Undo", "&Opozovi"},
@@ -378,21 +383,12 @@ void TfrmTextEdit::FormCreate() {
   const TRegistryCenter* store = GetSettings();
   if (!store) return;
   const TKeyValues& v = store->Values();
-  TFormPosition p;
-  p.Left = settings::Get<settings::TextDlgLeft>(v);
-  p.Top = settings::Get<settings::TextDlgTop>(v);
-  p.Width = settings::Get<settings::TextDlgWidth>(v);
-  p.Height = settings::Get<settings::TextDlgHeight>(v);
-  if (p.Width != 0 && p.Height != 0) resize(std::max(p.Width, 300), std::max(p.Height, 200));
-  p.Width = width();
-  p.Height = height();
-  if (p.Left != 0) {
-    // A position on a screen that is gone comes back onto one that is there.
-    QList<QRect> screens;
-    for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
-    const TFormPosition kept = KeepOnScreen(p, screens);
-    move(kept.Left, kept.Top);
-    resize(kept.Width, kept.Height);
+  const int w = settings::Get<settings::TextDlgWidth>(v), h = settings::Get<settings::TextDlgHeight>(v);
+  if (w != 0 && h != 0) resize(std::max(w, 300), std::max(h, 200));
+  if (const int left = settings::Get<settings::TextDlgLeft>(v); left != 0) {
+    // A position beyond the screen's edge, or on a screen that is gone, comes back onto one.
+    move(left, settings::Get<settings::TextDlgTop>(v));
+    KeepWindowOnScreen(*this);
   } else if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect g = s->availableGeometry();
     move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
@@ -806,13 +802,6 @@ void TfrmTextEdit::ACustomFieldsExecute() {
 
 int TfrmTextEdit::HelpContextOfKind() const { return FKind == tkCircled ? 1610 : FKind == tkSpine ? 1600 : 1590; }
 
-void TfrmTextEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(HelpContextOfKind(), focusWidget());
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
@@ -840,6 +829,13 @@ bool TfrmTextEdit::eventFilter(QObject* watched, QEvent* event) {
 
 bool EditTextObject(TCDText& text, TDocContext& doc, QWidget* parent, std::function<void()> editCustomFields,
                     bool* applied) {
+  // The editor lays the whole text out: a text beyond the layout's limits would not come back.
+  if (!text.GetRichEdit().WithinLayoutLimits()) {
+    RegisterTextEditTexts();
+    dialogs::ShowError(lang::Text(kForm, IDS_TooLarge), parent);
+    if (applied) *applied = false;
+    return false;
+  }
   TfrmTextEdit dialog(text, &doc, parent);
   dialog.OnEditCustomFields = std::move(editCustomFields);
   const bool ok = RunModal(dialog) == QDialog::Accepted;

@@ -93,7 +93,6 @@ class TfrmTextEdit : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void done(int result) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int HelpContextOfKind() const;

@@ -30,6 +30,7 @@
 
 #include "controls/form_teardown.h"
 #include "controls/plain_text.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/document/cd_label.h"
 #include "core/document/doc_edit.h"
@@ -38,6 +39,7 @@
 #include "core/settings/setting_names.h"
 #include "core/stream/stream_io.h"
 #include "platform/base/delphi_math.h"
+#include "platform/base/file_io.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lang/lang.h"
 #include "controls/alt_fix.h"
@@ -148,6 +150,15 @@ const QHash<QString, QString>& CommandIcons() {
   return icons;
 }
 
+// The help context of control, else of the nearest control around it in its window (an open
+// list belongs to the window it drops from); 0, the contents, when none has one.
+int WindowHelpContext(const QWidget* control) {
+  if (!control) return 0;
+  const QWidget* window = control->window();
+  while (window->windowType() == Qt::Popup && window->parentWidget()) window = window->parentWidget()->window();
+  return HelpContextOf(control, window);
+}
+
 }  // namespace
 
 // ---- creation ------------------------------------------------------------------------------
@@ -209,6 +220,7 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   FHint = new TmbTBXHint(this);
   FHint->setObjectName(QStringLiteral("mbTBXHint1"));
   InstallDocumentCommandHooks();
+  // The key preview of every window of the program (F1; the arrows on a design).
   qApp->installEventFilter(this);
   ApplyTheme(settings::Get<settings::Style>(FRC->Values()));
   if (settings::Get<settings::Server>(FRC->Values()).isEmpty())
@@ -627,6 +639,20 @@ void TfrmVeltraneMain::FormShow() {
   // Toolbar and tool-window positions, as the last run left them.
   if (const auto state = FRC->ReadBinary(kToolbarsKey, kToolbarsState))
     restoreState(*state, kLayoutVersion);
+  // A floating tool window is shown while the main window is still coming up, and a window shown
+  // before the one it belongs to ends behind it: once the main window is on the screen, each
+  // comes up again where it was left, inside the screen, above the main window.
+  QTimer::singleShot(0, this, [this] {
+    for (QDockWidget* dock : {TBToolbox, TBImageBrowser}) {
+      if (!dock || !dock->isFloating() || !dock->isVisible()) continue;
+      const QRect where = dock->geometry();
+      dock->hide();
+      dock->setGeometry(where);
+      KeepWindowOnScreen(*dock);
+      dock->show();
+      dock->raise();
+    }
+  });
   if (FToolbox) FToolbox->ScrollToTop();
 }
 
@@ -849,7 +875,7 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
 }
 
 bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
-  const bool exists = QFileInfo(path).isFile();
+  const bool exists = qfile::IsRegularFile(path);
   if (!exists && !asTemplate) {
     dialogs::MessageDlg(Formatted(maintext::kFileDoesNotExist, path), dialogs::mtError,
                         dialogs::mbOK, this);
@@ -1183,7 +1209,11 @@ void TfrmVeltraneMain::ALanguageExecute(QAction*) {
   if (ChooseLanguage(name, this)) SetLanguage(name);
 }
 
-void TfrmVeltraneMain::AContentsExecute(QAction*) { help::ShowHelp(GetFocusedHelpContext()); }
+void TfrmVeltraneMain::AContentsExecute(QAction*) { ShowHelp(-1); }
+
+void TfrmVeltraneMain::ShowHelp(int context) {
+  help::ShowHelp(context < 0 ? WindowHelpContext(QApplication::focusWidget()) : context);
+}
 
 void TfrmVeltraneMain::ATipOfTheDayExecute(QAction*) {
   TKeyValues& v = FRC->Values();
@@ -1412,11 +1442,18 @@ void TfrmVeltraneMain::InstallDocumentCommandHooks() {
 }
 
 bool TfrmVeltraneMain::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::KeyPress || watched != QApplication::focusWidget()) return false;
+  if (e->type() != QEvent::KeyPress) return false;
+  const auto* k = static_cast<QKeyEvent*>(e);
+  // F1 in every window of the program, its dialogs and message boxes included: the key goes
+  // first to the focused control, or to the window when nothing in it has the focus.
+  if (k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+    ShowHelp(WindowHelpContext(static_cast<QWidget*>(watched)));
+    return true;
+  }
+  if (watched != QApplication::focusWidget()) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this || !GetActiveDocument() || !GetActiveDocument()->isAncestorOf(w))
     return false;
-  const auto* k = static_cast<QKeyEvent*>(e);
   switch (k->key()) {
     case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: {
       const QAction* lock = Action(QStringLiteral("ALockRatio"));

@@ -93,6 +93,9 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost, public TNewWizardH
   // Chooses and applies a language (empty: the locale's), stores it and re-translates every
   // open window.
   void SetLanguage(const QString& name);
+  // Opens the help at context; -1: the focused control's, else that of the nearest control
+  // around it in its window, else the contents.
+  void ShowHelp(int context);
   void ALockRatioExecute(QAction* Sender = nullptr);
   // Zoom out (Tag 1) or in (Tag 2) by a quarter step of the zoom box.
   void AZoomInExecute(QAction* Sender);
@@ -191,7 +194,8 @@ class TfrmVeltraneMain : public QMainWindow, public TDocHost, public TNewWizardH
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  // Arrow keys on a design move (or, with Shift, size) the selection through the size boxes.
+  // The program's key preview: F1 in any window opens its help (ShowHelp); arrow keys on a
+  // design move (or, with Shift, size) the selection through the size boxes.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -25,6 +25,18 @@ void ReportTiming(const char* what) {
 
 }  // namespace
 
+void SetUpDesktop() {
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+  QApplication::setWindowIcon(TfrmSplash::ProgramIcon());
+  // The design files open with this program from the desktop.
+  shell::TFileAssociation association;
+  association.Executable = QApplication::applicationFilePath();
+  for (int size : {16, 24, 32, 48, 64, 128})
+    association.Icons << TfrmSplash::ProgramIcon().pixmap(size, size).toImage();
+  shell::RegisterFileType(association);
+}
+
 int RunQuillora(int argc, char** argv) {
   QStringList parameters;
   for (int i = 1; i < argc; ++i) parameters << QString::fromLocal8Bit(argv[i]);
@@ -38,18 +50,7 @@ int RunQuillora(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Quillora"));
   QApplication::setOrganizationName(QStringLiteral("Mirefold Software"));
   crash::InstallFatalSignalHandler(CrashReportFolder());
-  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-    QIcon::setThemeName(QStringLiteral("Adwaita"));
-
-  QApplication::setWindowIcon(TfrmSplash::ProgramIcon());
-  // The design files open with this program from the desktop (rewritten only when changed).
-  {
-    shell::TFileAssociation association;
-    association.Executable = QApplication::applicationFilePath();
-    for (int size : {16, 24, 32, 48, 64, 128})
-      association.Icons << TfrmSplash::ProgramIcon().pixmap(size, size).toImage();
-    shell::RegisterFileType(association);
-  }
+  SetUpDesktop();
   bool ok = false;
   const int splashMs = qEnvironmentVariableIntValue("QUILLORA_SPLASH_MS", &ok);
   ShowSplash(ok ? splashMs : 3000);

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -108,14 +107,6 @@ void TfrmGetResolution::Store(int& dpi, bool& bleed) const {
   if (CheckBox1->isEnabled()) bleed = CheckBox1->isChecked();
 }
 
-void TfrmGetResolution::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(-1, focusWidget() != nullptr ? focusWidget() : this);  // the focused control's
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void TfrmGetResolution::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {

@@ -21,7 +21,6 @@ class TfrmGetResolution : public QDialog {
   void Store(int& dpi, bool& bleed) const;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

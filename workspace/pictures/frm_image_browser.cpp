@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QEvent>
+#include <QAbstractFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFrame>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -32,6 +34,7 @@
 #include "controls/action_rows.h"
 #include "controls/form_teardown.h"
 #include "controls/plain_text.h"
+#include "controls/screen_area.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
 #include "core/settings/registry_center.h"
@@ -106,6 +109,45 @@ class TPictureFolderModel : public QSortFilterProxyModel {
   TThumbnailLoader* loader_;
   bool thumbnails_ = true;
   mutable QCache<QString, QIcon> icons_;
+};
+
+// The icons and type names of the browser's files and folders, asked of the icon theme once per
+// kind of item and file type rather than once per file: looking up a type's icon can take the
+// theme a file look-up in each of its folders, and a folder read in one go hands the model a
+// thousand files at once. Files the browser does not list are not looked up at all. The file
+// models ask it on the user-interface thread only.
+class TFileTypeIcons : public QAbstractFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override {
+    auto it = kinds_.find(type);
+    if (it == kinds_.end()) it = kinds_.insert(type, QAbstractFileIconProvider::icon(type));
+    return *it;
+  }
+  QIcon icon(const QFileInfo& info) const override { return Of(info).icon; }
+  QString type(const QFileInfo& info) const override { return Of(info).type; }
+
+ private:
+  struct TEntry {
+    QIcon icon;
+    QString type;
+  };
+  const TEntry& Of(const QFileInfo& info) const {
+    static const TEntry unlisted;
+    const bool dir = info.isDir();
+    if (!dir && !IsListedFile(info.fileName())) return unlisted;
+    // What the icon and the name depend on besides the type: a drive, the home folder, a link.
+    QString key = info.isSymLink() ? QStringLiteral("L") : QStringLiteral("-");
+    if (dir)
+      key += info.isRoot() ? u'R' : info.absoluteFilePath() == QDir::homePath() ? u'H' : u'D';
+    else
+      key += u'F' + mimes_.mimeTypeForFile(info).name();
+    auto it = types_.find(key);
+    if (it == types_.end()) it = types_.insert(key, TEntry{QAbstractFileIconProvider::icon(info), QAbstractFileIconProvider::type(info)});
+    return *it;
+  }
+  QMimeDatabase mimes_;
+  mutable QHash<QString, TEntry> types_;
+  mutable QHash<int, QIcon> kinds_;
 };
 
 // Every item of an icon view takes one grid cell with room for the icon size, whether or not
@@ -246,6 +288,7 @@ TfrmImageBrowser::TfrmImageBrowser(QWidget* parent, std::unique_ptr<TWebView> we
   PageControl1->addTab(internet, QString());
   layout->addWidget(PageControl1);
 
+  FTypeIcons = std::make_unique<imgbrowse::TFileTypeIcons>();
   const QString userFolder = GetUserDataFolder();
   FThumbnails = std::make_unique<imgbrowse::TThumbnailLoader>(userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("Thumbnails"));
   BuildLocalTab(local);
@@ -320,6 +363,7 @@ void TfrmImageBrowser::BuildLocalTab(QWidget* page) {
   VirtualExplorerCombobox1->setMinimumContentsLength(8);
   VirtualExplorerCombobox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   FFolderTreeModel = new QFileSystemModel(this);
+  FFolderTreeModel->setIconProvider(FTypeIcons.get());
   // The tree is read once; only the folder shown is watched for changes.
   FFolderTreeModel->setOption(QFileSystemModel::DontWatchForChanges, true);
   FFolderTreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -540,7 +584,7 @@ void TfrmImageBrowser::ShowPictureHint(const QString& path, const QPoint& global
   }
   FHintText->setText(text);
   FHint->adjustSize();
-  FHint->move(global + QPoint(0, 20));
+  FHint->move(FitToScreen(QRect(global + QPoint(0, 20), FHint->size())).topLeft());
   FHint->show();
 }
 
@@ -630,6 +674,7 @@ QString TfrmImageBrowser::RootFolder() const { return FRoot; }
 
 QFileSystemModel* TfrmImageBrowser::NewFileModel() {
   auto* files = new QFileSystemModel(this);
+  files->setIconProvider(FTypeIcons.get());
   files->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
   files->setReadOnly(true);
   return files;

@@ -26,6 +26,7 @@ class QToolBar;
 class QTreeView;
 class TmbTBXComboBox;
 namespace imgbrowse {
+class TFileTypeIcons;
 class TPictureFolderModel;
 class TThumbnailLoader;
 }  // namespace imgbrowse
@@ -127,6 +128,8 @@ class TfrmImageBrowser : public QWidget {
   QString FHintPath;
   QString FSelecting;  // the address box's text while its Enter is handled
 
+  // The file models' icons and type names (the models, destroyed after it, ask it nothing then).
+  std::unique_ptr<imgbrowse::TFileTypeIcons> FTypeIcons;
   QFileSystemModel* FFileModel = nullptr;
   QFileSystemModel* FFolderTreeModel = nullptr;
   imgbrowse::TPictureFolderModel* FFolderModel = nullptr;

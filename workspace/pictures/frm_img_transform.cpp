@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -653,13 +652,6 @@ void TfrmImgTransform::Button1Click() {
   if (ConfirmPending()) accept();
 }
 
-void TfrmImgTransform::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(-1, focusWidget());
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 bool EditPictureEffects(imaging::TDibGraphic& picture, QWidget* parent, bool* axesSwapped) {
   TfrmImgTransform dialog(parent);

@@ -69,7 +69,6 @@ class TfrmImgTransform : public QDialog {
   void SetSeed(uint32_t seed) { FSeed = seed; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -638,14 +637,6 @@ void TfrmPicProp::AcceptZoomText(const QString& text) {
   RefreshView();
 }
 
-void TfrmPicProp::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(-1, focusWidget() != nullptr ? focusWidget() : this);
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void TfrmPicProp::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) ApplyTexts();

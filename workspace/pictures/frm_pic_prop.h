@@ -70,7 +70,6 @@ class TfrmPicProp : public QDialog {
   bool Picking() const { return FPicking; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

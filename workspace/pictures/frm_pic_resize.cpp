@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QVBoxLayout>
@@ -347,13 +346,6 @@ QString TfrmPicResize::OriginalSizeText() const { return Label5->text(); }
 QString TfrmPicResize::SuggestedSizeText() const { return Label6->text(); }
 bool TfrmPicResize::AcceptEnabled() const { return mbTBXButton4->isEnabled(); }
 
-void TfrmPicResize::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    editors::ShowHelp(-1, focusWidget());
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 TPrinterDpiSource SetPrinterDpiSource(TPrinterDpiSource source) {
   return std::exchange(PrinterDpiSource(), std::move(source));

@@ -71,7 +71,6 @@ class TfrmPicResize : public QDialog {
   bool AcceptEnabled() const;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -6,11 +6,13 @@
 // piece at most.
 #include <functional>
 
-namespace core {
+namespace qpool {
 
 // Calls work(y0, y1) for consecutive pieces covering [top, bottom), on at most `bands` threads
 // (and never more than the cores), and returns when all are done. With bands <= 1, or a single
-// core, work(top, bottom) runs on the calling thread.
-void ParallelRows(int top, int bottom, long long bands, const std::function<void(int, int)>& work);
+// core, work(top, bottom) runs on the calling thread. Pieces of about pieceRows rows (at least
+// one a thread); 0: a few a thread, of at least 16 rows.
+void ParallelRows(int top, int bottom, long long bands, const std::function<void(int, int)>& work,
+                  int pieceRows = 0);
 
-}  // namespace core
+}  // namespace qpool

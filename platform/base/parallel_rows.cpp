@@ -1,4 +1,4 @@
-#include "core/drawing/parallel_rows.h"
+#include "platform/base/parallel_rows.h"
 
 #include <QRunnable>
 #include <QThread>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-namespace core {
+namespace qpool {
 namespace {
 
 constexpr int kMaxBands = 8;
@@ -72,7 +72,8 @@ class Band : public QRunnable {
 
 }  // namespace
 
-void ParallelRows(int top, int bottom, long long bands, const std::function<void(int, int)>& work) {
+void ParallelRows(int top, int bottom, long long bands, const std::function<void(int, int)>& work,
+                  int pieceRows) {
   const int rows = bottom - top;
   if (rows <= 0) return;
   const long long cores = std::max(1, QThread::idealThreadCount());
@@ -83,7 +84,10 @@ void ParallelRows(int top, int bottom, long long bands, const std::function<void
   }
   // The rows go out in pieces, several for each thread: a thread the system keeps waiting (a
   // busy machine) holds back no more than the piece it has, and the others work the rest.
-  const int count = std::min(rows, std::max(n, std::min(n * kPiecesPerThread, rows / kMinPieceRows)));
+  const int count =
+      pieceRows > 0
+          ? std::max(n, (rows + pieceRows - 1) / pieceRows)
+          : std::min(rows, std::max(n, std::min(n * kPiecesPerThread, rows / kMinPieceRows)));
   Pieces pieces(top, rows, count, work);
   QThreadPool* pool = QThreadPool::globalInstance();
   Countdown countdown(n - 1);
@@ -100,4 +104,4 @@ void ParallelRows(int top, int bottom, long long bands, const std::function<void
   countdown.Wait();
 }
 
-}  // namespace core
+}  // namespace qpool

@@ -1,4 +1,4 @@
-#include "core/drawing/parallel_rows.h"
+#include "platform/base/parallel_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(ParallelRows, WorksEveryRowOnce) {
     SCOPED_TRACE(testing::Message() << c.top << ".." << c.bottom << " in " << c.bands);
     const int rows = std::max(0, c.bottom - c.top);
     std::vector<std::atomic<int>> seen(static_cast<size_t>(rows));
-    core::ParallelRows(c.top, c.bottom, c.bands, [&](int y0, int y1) {
+    qpool::ParallelRows(c.top, c.bottom, c.bands, [&](int y0, int y1) {
       EXPECT_LE(c.top, y0);
       EXPECT_LT(y0, y1);
       EXPECT_LE(y1, c.bottom);
@@ -47,7 +47,7 @@ TEST(ParallelRows, FinishesWhenThePoolIsBusy) {
   // The pool's threads but one wait for the release; the last runs the banded work.
   for (int i = 0; i + 1 < threads; ++i) pool->start([released] { released.wait(); });
   pool->start([&] {
-    core::ParallelRows(0, 800, 8, [&](int y0, int y1) { worked += y1 - y0; });
+    qpool::ParallelRows(0, 800, 8, [&](int y0, int y1) { worked += y1 - y0; });
     finished.set_value();
   });
   const bool done = finished.get_future().wait_for(std::chrono::seconds(20)) ==
@@ -76,7 +76,7 @@ TEST(ParallelRows, AThreadKeptWaitingHoldsBackLittle) {
     }
     return true;
   };
-  core::ParallelRows(0, kRows, 2, [&](int y0, int y1) {
+  qpool::ParallelRows(0, kRows, 2, [&](int y0, int y1) {
     if (std::this_thread::get_id() == caller) {
       // The caller starts once the pool thread has its first rows.
       if (!callerWaited.exchange(true)) waitFor([&] { return poolStarted.load(); });
