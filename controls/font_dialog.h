@@ -6,6 +6,8 @@
 #include <QFont>
 #include <optional>
 
+#include "platform/canvas/canvas.h"
+
 class QWidget;
 
 // The font the dialog opens on for font: the installed family standing in for font's, with
@@ -16,3 +18,13 @@ QFont FontForDialog(const QFont& font);
 QFont FontFromDialog(const QFont& start, const QFont& chosen);
 // Runs the dialog on start; nothing when the user cancelled.
 std::optional<QFont> RunFontDialog(const QFont& start, QWidget* parent);
+
+// The largest point size the dialog opens on; a design's larger font shows at it.
+constexpr int kMaxDialogPointSize = 400;
+// A design's font as the dialog shows it: its family, styles and size in points (at most
+// kMaxDialogPointSize; without a size, the dialog's own).
+QFont DialogFontOf(const canvas::Font& font);
+// The design's font the dialog's answer gives for start: the chosen family and styles, and
+// the chosen size unless the user left the size shown (then start's own stays); colour and
+// character set stay start's.
+canvas::Font DesignFontOf(const QFont& chosen, const canvas::Font& start);

@@ -25,10 +25,11 @@ void ListToText(QString& text, const core::TFileList& list, int level) {
   }
 }
 
-void ListFromCddbLines(core::TFileList& list, const QStringList& lines) {
+void ListFromCddbLines(core::TFileList& list, const QStringList& lines, bool numerate) {
   if (lines.isEmpty()) return;
   list.Clear();
   core::TFileList* tracks = list.AddFolder(lines.first());
   tracks->Add(QString());
-  for (int i = 1; i < lines.size(); ++i) tracks->Add(lines[i]);
+  for (int i = 1; i < lines.size(); ++i)
+    tracks->Add(numerate ? QString::number(i) + QStringLiteral(". ") + lines[i] : lines[i]);
 }

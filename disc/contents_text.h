@@ -13,6 +13,6 @@ class TFileList;
 void ListToText(QString& text, const core::TFileList& list, int level);
 
 // Replaces list by a lookup's lines (artist " / " album, then one title per line): one entry
-// with the first line, whose sub-list holds an empty entry and then the titles, unnumbered.
-// Nothing changes for no lines.
-void ListFromCddbLines(core::TFileList& list, const QStringList& lines);
+// with the first line, whose sub-list holds an empty entry and then the titles, numbered
+// "1. ", "2. ", ... when numerate. Nothing changes for no lines.
+void ListFromCddbLines(core::TFileList& list, const QStringList& lines, bool numerate = false);

@@ -41,8 +41,8 @@ struct TPrintContext {
   // Asks the user to flip the printed sheets and feed them again (both-sided booklets); true
   // for OK. Without one the second side is not printed.
   std::function<bool(const QString& question)> AskFlipPages;
-  // Marks the printed document modified (its document window's SetModified): the document
-  // that is printed, whichever window is active when it is called.
+  // Tells the printed document that a pass was printed (its merge record counts as printed):
+  // one edit of the document that is printed, whichever window is active when it is called.
   std::function<void()> MarkModified;
   // Processes pending events so that Cancel works; nullptr: QCoreApplication::processEvents.
   std::function<void()> ProcessEvents;

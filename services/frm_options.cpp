@@ -513,9 +513,7 @@ void TfrmOptions::LoadSettings() {
   }
   TFont font;
   RecordToFont(rec, font);
-  QFont shown = font.ToQFont();
-  shown.setPointSize(std::max(1, font.Size));
-  ShowSampleFont(shown);
+  ShowSampleFont(DialogFontOf(font));
   Panel2->setProperty("fontRecord", rec.ToBytes());
   FLoading = false;
   FChangedPages.clear();
@@ -604,11 +602,9 @@ void TfrmOptions::SpeedButton2Click() {
   const std::optional<QFont> f = RunFontDialog(Panel2->font(), this);
   if (!f) return;
   ShowSampleFont(*f);
-  TFont font;
-  font.Name = f->family();
-  font.Size = f->pointSize() > 0 ? f->pointSize() : 12;
-  font.Style = (f->bold() ? canvas::fsBold : 0) | (f->italic() ? canvas::fsItalic : 0) |
-               (f->underline() ? canvas::fsUnderline : 0) | (f->strikeOut() ? canvas::fsStrikeOut : 0);
+  TFont start;
+  start.Size = 12;  // when the answer has no size in points
+  const TFont font = DesignFontOf(*f, start);
   TFontRecord rec;
   FontToRecord(font, rec);
   Panel2->setProperty("fontRecord", rec.ToBytes());

@@ -69,7 +69,7 @@ int WriteEditorScreenshots(const QString& folder) {
   host.toolbox = &toolbox;
   toolbox.setWindowTitle(QStringLiteral("Toolbox"));
 
-  TCDLabel& label = *doc.FLabel;
+  TCDLabel& label = doc.Label();
   label.FCustomFields->SetFieldCount(2);
   label.FCustomFields->RenameField(0, QStringLiteral("Artist"));
   label.FCustomFields->RenameField(1, QStringLiteral("Year"));

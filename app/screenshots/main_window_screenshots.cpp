@@ -134,7 +134,7 @@ int WriteMainWindowScreenshots(TfrmVeltraneMain& window, const QString& folder) 
   const QSize size = window.size();
   // Nothing selected: the commands on a selection are disabled.
   if (TfrmDoc* doc = window.GetActiveDocument()) {
-    doc->FLabel->CurrentSide()->DeselectAll();
+    doc->Label().CurrentSide()->DeselectAll();
     doc->RefreshToolbox();
     doc->RefreshCommands();
   }

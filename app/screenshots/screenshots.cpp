@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
   // Every part the first design uses.
   if (TfrmDoc* doc = window.GetActiveDocument()) {
     for (int part = 0; part < kSideCount; ++part) {
-      if (!doc->FLabel->GetSide(part)->FVisible || part == doc->FLabel->FCurrentSide) continue;
-      doc->FLabel->SetCurrentSide(part);
+      if (!doc->Label().GetSide(part)->FVisible || part == doc->Label().FCurrentSide) continue;
+      doc->Label().SetCurrentSide(part);
       doc->ResizeCanvas();
       doc->RedrawCurrentPart();
       Settle(300);
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   WriteServicesScreenshots(g_out, window.RC());
   // Select Drive, the contents-list editor, picture properties, the grid tool and the print
   // preview, in two themes and both languages.
-  if (TfrmDoc* doc = window.GetActiveDocument()) WriteFormScreenshots(g_out, *doc->FLabel);
+  if (TfrmDoc* doc = window.GetActiveDocument()) WriteFormScreenshots(g_out, doc->Label());
 
   // The getting-started tutorial over the main window: its first two tips.
   {

@@ -50,14 +50,14 @@ void FillBusyPart(TCDSide* side) {
 void BM_DragStep(benchmark::State& state) {
   const int zoom = static_cast<int>(state.range(0));
   Host host;
-  TDocLabelHost labelHost(host);
+  TDocLabelHost labelHost;
   TScopedLabelHost installed(&labelHost);
   auto* doc = new TfrmDoc(&host);
   host.doc = doc;
   doc->setAttribute(Qt::WA_DeleteOnClose, false);
   doc->resize(1280, 900);
   doc->show();
-  TCDSide* side = doc->FLabel->GetSide(siFront);
+  TCDSide* side = doc->Label().GetSide(siFront);
   FillBusyPart(side);
   doc->ApplyZoom(zoom);
   doc->RedrawCurrentPart();
@@ -102,21 +102,21 @@ BENCHMARK(BM_DragStep)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 // The two halves of a step: the render of the part alone, and the copy to the screen alone.
 void BM_PartRedrawOnly(benchmark::State& state) {
   Host host;
-  TDocLabelHost labelHost(host);
+  TDocLabelHost labelHost;
   TScopedLabelHost installed(&labelHost);
   auto doc = std::make_unique<TfrmDoc>(&host);
   host.doc = doc.get();
   doc->setAttribute(Qt::WA_DeleteOnClose, false);
   doc->resize(1280, 900);
   doc->show();
-  FillBusyPart(doc->FLabel->GetSide(siFront));
+  FillBusyPart(doc->Label().GetSide(siFront));
   doc->ApplyZoom(static_cast<int>(state.range(0)));
   doc->RedrawCurrentPart();
   QApplication::processEvents();
   // The second argument 0 draws without the pictures objects keep between redraws.
   const bool kept = state.range(1) != 0;
   core::TObjectPictureCache::SetEnabled(kept);
-  for (auto _ : state) doc->FLabel->Redraw();
+  for (auto _ : state) doc->Label().Redraw();
   core::TObjectPictureCache::SetEnabled(true);
   state.SetLabel(kept ? "pictures kept" : "nothing kept");
   // The picture the window redraws: the whole canvas, or its window around what is shown.
@@ -134,14 +134,14 @@ BENCHMARK(BM_PartRedrawOnly)
 // follows: every object is new after the step, so what they kept is found by content alone.
 void BM_UndoAndRedrawBusyPart(benchmark::State& state) {
   Host host;
-  TDocLabelHost labelHost(host);
+  TDocLabelHost labelHost;
   TScopedLabelHost installed(&labelHost);
   auto doc = std::make_unique<TfrmDoc>(&host);
   host.doc = doc.get();
   doc->setAttribute(Qt::WA_DeleteOnClose, false);
   doc->resize(1280, 900);
   doc->show();
-  TCDSide* side = doc->FLabel->GetSide(siFront);
+  TCDSide* side = doc->Label().GetSide(siFront);
   FillBusyPart(side);
   doc->ApplyZoom(100);
   doc->RedrawCurrentPart();
@@ -150,12 +150,12 @@ void BM_UndoAndRedrawBusyPart(benchmark::State& state) {
   history.Start();
   side->FObjects->GetItem(0)->FBounds = side->FObjects->GetItem(0)->FBounds.Offset(5, 5);
   history.Push();
-  doc->FLabel->Redraw();
+  doc->Label().Redraw();
   bool undo = true;
   for (auto _ : state) {
     undo ? history.Undo() : history.Redo();
     undo = !undo;
-    doc->FLabel->Redraw();
+    doc->Label().Redraw();
   }
   doc->close();
 }
@@ -163,14 +163,14 @@ BENCHMARK(BM_UndoAndRedrawBusyPart)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasRepaintOnly(benchmark::State& state) {
   Host host;
-  TDocLabelHost labelHost(host);
+  TDocLabelHost labelHost;
   TScopedLabelHost installed(&labelHost);
   auto doc = std::make_unique<TfrmDoc>(&host);
   host.doc = doc.get();
   doc->setAttribute(Qt::WA_DeleteOnClose, false);
   doc->resize(1280, 900);
   doc->show();
-  FillBusyPart(doc->FLabel->GetSide(siFront));
+  FillBusyPart(doc->Label().GetSide(siFront));
   doc->ApplyZoom(static_cast<int>(state.range(0)));
   doc->RedrawCurrentPart();
   QApplication::processEvents();

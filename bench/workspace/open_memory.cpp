@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Host host;
-  TDocLabelHost labelHost(host);
+  TDocLabelHost labelHost;
   TScopedLabelHost installed(&labelHost);
   QTemporaryDir dir;
   QString path = QString::fromLocal8Bit(argv[1]);

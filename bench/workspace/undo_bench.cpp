@@ -63,7 +63,7 @@ void EditUndoRedo(benchmark::State& state, const std::function<void(TfrmDoc&)>& 
     TfrmDoc* ActiveDocument() const override { return doc; }
     QList<TfrmDoc*> Documents() const override { return {doc}; }
   } host;
-  TDocLabelHost labelHost(host);
+  TDocLabelHost labelHost;
   TScopedLabelHost installed(&labelHost);
   richtext::TRichText::ClearParsedCache();
   auto doc = std::make_unique<TfrmDoc>(&host);
@@ -71,7 +71,7 @@ void EditUndoRedo(benchmark::State& state, const std::function<void(TfrmDoc&)>& 
   doc->setAttribute(Qt::WA_DeleteOnClose, false);
   doc->resize(1280, 900);
   doc->show();
-  FillTexts(*doc->FLabel, static_cast<int>(state.range(0)));
+  FillTexts(doc->Label(), static_cast<int>(state.range(0)));
   doc->StartUndoHistory();
   doc->RedrawCurrentPart();
   QApplication::processEvents();
@@ -90,7 +90,7 @@ void EditUndoRedo(benchmark::State& state, const std::function<void(TfrmDoc&)>& 
 // After a change to one text.
 void BM_EditUndoTexts(benchmark::State& state) {
   EditUndoRedo(state, [](TfrmDoc& doc) {
-    static_cast<TCDText*>(doc.FLabel->GetSide(siFront)->FObjects->GetItem(0))->SetText(QStringLiteral("Edited"));
+    static_cast<TCDText*>(doc.Label().GetSide(siFront)->FObjects->GetItem(0))->SetText(QStringLiteral("Edited"));
   });
 }
 BENCHMARK(BM_EditUndoTexts)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -98,7 +98,7 @@ BENCHMARK(BM_EditUndoTexts)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::
 // After every text was selected and moved: each step changes every object.
 void BM_EditUndoEveryText(benchmark::State& state) {
   EditUndoRedo(state, [](TfrmDoc& doc) {
-    TCDSide* side = doc.FLabel->GetSide(siFront);
+    TCDSide* side = doc.Label().GetSide(siFront);
     side->SelectAll();
     for (TCDObject* obj : side->FObjects->FList) obj->FBounds = obj->FBounds.Offset(8, 6);
   });

@@ -54,14 +54,10 @@ QString MeasUnitSuffixOf(int unit) {
 
 QString MeasUnitSuffix() { return MeasUnitSuffixOf(CurrentMeasUnit()); }
 
-double PixelsToMeasUnit(int pixels, bool applyZoom) {
+double PixelsToMeasUnit(int pixels, int zoom) {
   const int unit = CurrentMeasUnit();
   if (unit < muInches || unit > muMillimetres) return pixels;
-  int zoom = 100;
-  if (applyZoom) {
-    const int active = LabelHost().ActiveDocumentZoom();
-    if (active > 0) zoom = active;
-  }
+  if (zoom < 1) zoom = 100;
   return static_cast<double>(pixels) / zoom / ScreenPPI * 100.0 * MeasUnitFactor(unit);
 }
 

@@ -61,10 +61,12 @@ double MeasUnitToInches(double value, int unit = -1);
 // The suffix shown behind values of the current unit: the inch mark, " cm", " mm" or empty.
 QString MeasUnitSuffix();
 QString MeasUnitSuffixOf(int unit);
-// Pixels to the current display unit: pixels / zoom / 96 x 100 x the unit's factor, the zoom
-// being the active document's (100 when none is open or applyZoom is false). A unit outside
-// 0..2 gives the pixels unchanged.
-double PixelsToMeasUnit(int pixels, bool applyZoom);
+// Pixels to the current display unit: pixels / zoom / 96 x 100 x the unit's factor, design
+// pixels at the zoom of 100 and a view's canvas pixels at the view's zoom (a zoom below 1
+// counts as 100). A unit outside 0..2 gives the pixels unchanged.
+double PixelsToMeasUnit(int pixels, int zoom = 100);
+// A zoom is a number: a flag in its place is a mistake the compiler finds.
+double PixelsToMeasUnit(int pixels, bool) = delete;
 
 // ---- colours ---------------------------------------------------------------------------------
 // 0x00RRGGBB of a colour (system colours resolved), as the imaging transforms take colours.

@@ -112,7 +112,7 @@ void TCDLabel::Changed(TLabelChange kind) {
     FOpenEdit->Noticed(kind);
   else if (FOnChange)
     FOnChange(kind);
-  else
+  else if (kind != TLabelChange::Extent)
     Redraw();
 }
 
@@ -140,6 +140,12 @@ void TCDLabel::ReadFileList() {
   options.OnlyFolders = FOnlyFolders;
   options.MaxLevels = FMaxLevels;
   core::ReadFileList(FDrive, options, FFileList);
+}
+
+void TCDLabel::TakeFileList(core::TFileList& list) {
+  const bool same = FFileList.Equals(list);
+  FFileList.Swap(list);
+  if (!same) Changed(TLabelChange::Drawing);
 }
 
 void TCDLabel::SetColumnSeparators(bool value) {

@@ -72,6 +72,8 @@ enum class TLabelChange {
   Objects,    // objects were added or removed
   Loaded,     // the whole design was replaced (open, undo, redo)
   Stepped,    // an undo or redo replaced objects only; the history tells where (LastChange)
+  Extent,     // objects may reach elsewhere (dragged): the view sizes its canvas again; a label
+              // without a view has nothing to do
 };
 
 class TCDLabel {
@@ -85,8 +87,9 @@ class TCDLabel {
 
   // Paints the current part onto the canvas; nothing without a canvas.
   void Redraw();
-  // Tells the observer (FOnChange) what changed; without one, the label redraws itself. While
-  // an edit is open on the label (TDocEdit), the edit gathers the notice instead.
+  // Tells the observer (FOnChange) what changed; without one, the label redraws itself (but
+  // for an Extent). While an edit is open on the label (TDocEdit), the edit gathers the notice
+  // instead.
   void Changed(TLabelChange kind);
   // Installs the view of the label (FOnChange); an empty function removes it.
   void SetOnChange(std::function<void(TLabelChange)> onChange);
@@ -128,6 +131,9 @@ class TCDLabel {
   // empty), folders only when FOnlyFolders, entered FMaxLevels deep. The busy cursor shows
   // meanwhile and goes again however the read ends.
   void ReadFileList();
+  // Replaces the contents list by list's entries (list is left with the previous ones);
+  // notifies (Drawing) when they differ.
+  void TakeFileList(core::TFileList& list);
   // Draw separator lines between the list's columns; when the value changes, a label with a
   // canvas redraws.
   void SetColumnSeparators(bool value);

@@ -7,6 +7,7 @@
 
 #include "core/document/cd_label.h"
 #include "core/document/label_host.h"
+#include "core/objects/cd_group.h"
 #include "platform/base/delphi_math.h"
 #include "platform/canvas/mask.h"
 
@@ -56,11 +57,7 @@ void TCDSide::TakeOver(TCDSide& source) {
 
 bool TCDSide::Printing() const { return FLabel != nullptr && FLabel->FPrinting; }
 
-int TCDSide::Zoom() const {
-  if (FLabel != nullptr) return FLabel->FZoom;
-  const int active = LabelHost().ActiveDocumentZoom();
-  return active > 0 ? active : 100;
-}
+int TCDSide::Zoom() const { return FLabel != nullptr ? FLabel->FZoom : 100; }
 
 QString TCDSide::GetCaption() const {
   if (FLabel == nullptr) return QString();
@@ -360,6 +357,41 @@ void TCDSide::DeleteSelected() {
   for (int i = FObjects->GetCount() - 1; i >= 0; --i)
     if (FObjects->GetItem(i)->FSelected) FObjects->Delete(i);
   if (FLabel != nullptr) FLabel->Changed(TLabelChange::Objects);
+}
+
+void TCDSide::AddSelected(std::vector<std::unique_ptr<TCDObject>> objects) {
+  if (FObjects == nullptr) return;
+  DeselectAll();
+  for (std::unique_ptr<TCDObject>& obj : objects) {
+    obj->SetSelected(true);
+    FObjects->Add(std::move(obj));
+  }
+  if (FLabel != nullptr) FLabel->Changed(TLabelChange::Objects);
+}
+
+TCDObject* TCDSide::AddSelected(std::unique_ptr<TCDObject> object) {
+  if (FObjects == nullptr) return nullptr;
+  TCDObject* added = object.get();
+  std::vector<std::unique_ptr<TCDObject>> one;
+  one.push_back(std::move(object));
+  AddSelected(std::move(one));
+  return added;
+}
+
+TCDObjectGroup* TCDSide::GroupSelected() {
+  if (SelectedCount() < 2) return nullptr;
+  auto group = std::make_unique<TCDObjectGroup>(this);
+  group->GroupSelected();  // tells the label
+  group->SetSelected(true);
+  TCDObjectGroup* added = group.get();
+  FObjects->Add(std::move(group));
+  return added;
+}
+
+void TCDSide::Ungroup(TCDObjectGroup& group) {
+  if (FObjects == nullptr || FObjects->IndexOf(&group) < 0) return;
+  group.Ungroup();  // tells the label
+  FObjects->Delete(FObjects->IndexOf(&group));
 }
 
 void TCDSide::BeginDrag() {

@@ -13,6 +13,7 @@
 #include "core/common/globals.h"
 
 class TCDLabel;
+class TCDObjectGroup;
 class TStreamReader;
 class TStreamWriter;
 
@@ -112,8 +113,7 @@ class TCDSide {
   // the label prints without bleed, and always 0 on the booklet and the sleeve.
   int BleedPixels(double zoom) const;
   bool HasBleed() const { return BleedPixels(100) > 0; }
-  // The zoom the part is drawn at: the label's; for a part without a label the active
-  // document's, or 100.
+  // The zoom the part is drawn at: the label's; 100 for a part without a label.
   int Zoom() const;
   // The zoomed origin; while the label draws for its view, less the view's offset (ViewShift).
   TPoint GetZoomedOrigin() const;
@@ -138,6 +138,18 @@ class TCDSide {
   void LockSelected(bool value);
   // Frees every selected object (from the front to the back), then the label redraws.
   void DeleteSelected();
+  // Puts new objects of the part on top of its current list (the booklet's current page) in
+  // their order, and makes them the selection; the label is told (Objects).
+  void AddSelected(std::vector<std::unique_ptr<TCDObject>> objects);
+  // The same for one object; answers it.
+  TCDObject* AddSelected(std::unique_ptr<TCDObject> object);
+  // Moves the selected objects of the current list into a new group on top of it, which
+  // becomes the selection; the label is told (Objects). Nothing changes (nullptr) with fewer
+  // than two selected.
+  TCDObjectGroup* GroupSelected();
+  // Puts the objects of a group of the current list back at its place, selected, and frees the
+  // group; the label is told (Objects). Nothing happens to a group the list does not hold.
+  void Ungroup(TCDObjectGroup& group);
 
   // ---- dragging ----
   // Starts a drag of the selection: every selected object remembers its canvas rectangle, and

@@ -29,6 +29,7 @@ void TDocEdit::Noticed(TLabelChange kind) {
     case TLabelChange::Objects: noticed_ |= TDocChange::Objects; break;
     case TLabelChange::Stepped: noticed_ |= TDocChange::Objects | TDocChange::Drawing; break;
     case TLabelChange::Loaded: noticed_ |= TDocChanges::All(); break;
+    case TLabelChange::Extent: noticed_ |= TDocChange::Extent; break;
   }
 }
 
@@ -67,6 +68,43 @@ bool ApplyPlacedSize(TDocEdit& edit, const TPlacedSize& item, bool moveInside) {
   }
   edit.Changed(TDocChange::Sizes | TDocChange::PartShown);
   return true;
+}
+
+void ViewAfterOutput(TDocContext& doc) {
+  TDocEdit edit(doc, TDocChange::PartShown);
+  edit.Changed();
+}
+
+TCDObject* InsertThroughEditor(TDocContext& doc, std::unique_ptr<TCDObject> object,
+                               const std::function<void(TCDObject&)>& prepare,
+                               const std::function<TEditorResult(TCDObject&)>& edit,
+                               const std::function<void(TDocEdit&, TCDObject&)>& kept) {
+  TCDSide* side = doc.Label().CurrentSide();
+  TCDObject* o = nullptr;
+  {
+    // Shown at once; the editor takes the step.
+    TDocEdit shown(doc, TDocChange::Objects);
+    o = side->AddSelected(std::move(object));
+    if (prepare) prepare(*o);
+    shown.Changed();
+    shown.Cancel();
+  }
+  const TEditorResult result = edit(*o);
+  if (result.Ok) {
+    // The editor has taken its step; the selection and where the object reaches are shown.
+    TDocEdit shown(doc, TDocChange::Selection | TDocChange::Extent);
+    o->SetSelected(true);
+    shown.Changed();
+    if (kept) kept(shown, *o);
+    return o;
+  }
+  TDocEdit removed(doc, TDocChange::Objects | TDocChange::Extent);
+  side->DeleteSelected();
+  removed.Changed();
+  // Apply put the new object into the history: its removal is a step of its own, so that the
+  // design and its history agree.
+  if (!result.Applied) removed.Cancel();
+  return nullptr;
 }
 
 }  // namespace doccmd

@@ -20,11 +20,14 @@
 //   committed yet in this way).
 #include <QVector>
 #include <exception>
+#include <functional>
+#include <memory>
 
 #include "core/document/doc_context.h"
 #include "core/document/placed_size.h"
 
 class TCDLabel;
+class TCDObject;
 enum class TLabelChange;
 
 class TDocEdit {
@@ -62,6 +65,13 @@ class TDocEdit {
   int exceptions_ = std::uncaught_exceptions();
 };
 
+// How an object's editor ended: OK or Cancel, and whether Apply recorded the design before
+// (an Apply took a step, so that a later Cancel must take a step of its own).
+struct TEditorResult {
+  bool Ok = false;
+  bool Applied = false;
+};
+
 namespace doccmd {
 
 // Takes a print layout's placed label sizes into the design inside edit: every valid size, and
@@ -73,5 +83,22 @@ void ApplyLayoutSizes(TDocEdit& edit, const QVector<TPlacedSize>& items);
 // here); when taken, the part is shown and, with moveInside, its objects are moved inside it.
 // False (nothing changed) when the size is refused.
 bool ApplyPlacedSize(TDocEdit& edit, const TPlacedSize& item, bool moveInside);
+
+// Output (printing, its preview, an export) drew the design with its own part, zoom and canvas
+// and put them back: the view takes its part again (canvas, mask, drawing). No step.
+void ViewAfterOutput(TDocContext& doc);
+
+// A new object (made for the current part) inserted through its editor:
+// - it is put on top of the part and selected alone, and `prepare` sets it up (its place, its
+//   text); the view shows it at once, but that takes no step: the editor's OK or Apply does;
+// - `edit` runs the editor on it;
+// - OK: it stays selected; `kept` may change it further inside the edit that shows this, which
+//   takes a step when it marks a change of the design (Changed with Drawing, Objects, ...);
+// - Cancel: it is removed again, a step of its own when Apply had recorded it, else none.
+// Answers the object when it stayed, nullptr when it was removed.
+TCDObject* InsertThroughEditor(TDocContext& doc, std::unique_ptr<TCDObject> object,
+                               const std::function<void(TCDObject&)>& prepare,
+                               const std::function<TEditorResult(TCDObject&)>& edit,
+                               const std::function<void(TDocEdit&, TCDObject&)>& kept = {});
 
 }  // namespace doccmd

@@ -12,10 +12,6 @@ class TLabelHost {
  public:
   virtual ~TLabelHost() = default;
 
-  // Zoom of the active document's label in percent; 0 when no document is open.
-  virtual int ActiveDocumentZoom() const { return 0; }
-  // The active document window sizes its canvas to the design again.
-  virtual void ResizeCanvas() {}
   // The main window's font (captions of the parts are drawn with it).
   virtual QFont MainFont() const;
   // A text of the main window's shared string container in the current language.

@@ -225,7 +225,7 @@ void TCDObject::DragTo(TGrabHandle handle, int x, int y, TPoint press, bool keep
   SetBounds({ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom)});
   // Only a real change counts: a drag that snapped back onto the start marks nothing.
   if (!(FBounds == before)) FSide->FDragChanged = true;
-  if (refresh) LabelHost().ResizeCanvas();
+  if (refresh && FSide->FLabel) FSide->FLabel->Changed(TLabelChange::Extent);
 }
 
 void TCDObject::NotifyDrawing() const {

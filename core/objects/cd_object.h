@@ -101,7 +101,7 @@ class TCDObject {
   // setting "AllowMoveOutside" is on; a resize leaves at least kMinObjectSize; keepAspect
   // keeps the start rectangle's proportions for the corner handles. A locked object ignores
   // the call. Marks the side's FDragChanged only when the bounds really changed; refresh
-  // lets the active document resize its canvas.
+  // tells the label's view that the object's extent changed (TLabelChange::Extent).
   virtual void DragTo(TGrabHandle handle, int x, int y, TPoint press, bool keepAspect,
                       bool refresh);
   // Moves the object so that its centre lies on the canvas point p: a body drag from no start

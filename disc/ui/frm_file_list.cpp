@@ -13,9 +13,9 @@
 #include "core/document/label_host.h"
 #include "core/objects/cd_text.h"
 #include "core/settings/registry_center.h"
-#include "disc/cd_audio.h"
 #include "disc/cddb.h"
 #include "disc/contents_text.h"
+#include "disc/read_contents.h"
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/frm_select_drive.h"
 #include "platform/dialogs/message_dlg.h"
@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -146,29 +145,6 @@ QList<QTreeWidgetItem*> Subtree(QTreeWidgetItem* node) {
     for (int i = n->childCount() - 1; i >= 0; --i) stack.push_back(n->child(i));
   }
   return out;
-}
-
-QFont ToQFont(const TFont& f) {
-  QFont q(f.Name);
-  q.setPointSize(std::max(1, f.Size));
-  q.setBold(f.Style & canvas::fsBold);
-  q.setItalic(f.Style & canvas::fsItalic);
-  q.setUnderline(f.Style & canvas::fsUnderline);
-  q.setStrikeOut(f.Style & canvas::fsStrikeOut);
-  return q;
-}
-
-TFont FromQFont(const QFont& q, const TFont& start) {
-  TFont f = start;  // colour and character set stay
-  f.Name = q.family();
-  if (q.pointSize() > 0) f.Size = q.pointSize();
-  uint8_t style = 0;
-  if (q.bold()) style |= canvas::fsBold;
-  if (q.italic()) style |= canvas::fsItalic;
-  if (q.underline()) style |= canvas::fsUnderline;
-  if (q.strikeOut()) style |= canvas::fsStrikeOut;
-  f.Style = style;
-  return f;
 }
 
 }  // namespace
@@ -735,28 +711,19 @@ bool TfrmFileList::TreeView1Exit(QWidget* newFocus, bool byMouse) {
 
 bool TfrmFileList::ReadInto(core::TFileList& list) {
   const QString drive = FDrive;
-  // An audio CD has no folder: it is asked of the disc in the device or the disc image.
-  const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
-  if (audio && settings::Get<settings::Enabled>(LabelHost())) {
-    QStringList lines;
-    const bool found = CDDBLookup(lines, StoredCddbSettings(drive), this);
-    if (!found || lines.isEmpty()) return false;
-    ListFromCddbLines(list, lines);
-    return true;
-  }
-  if (drive.isEmpty() || !QFileInfo(drive).isDir()) {
+  TContentsReadOptions options;
+  options.OnlyFolders = CheckBox1->isChecked();
+  options.MaxLevels = SpinEdit1->Value();
+  options.LookUpAudio = settings::Get<settings::Enabled>(LabelHost());
+  const TContentsRead read = ReadContents(drive, options, [&](QStringList& lines) {
+    return CDDBLookup(lines, StoredCddbSettings(drive), this);
+  }, list);
+  if (read == TContentsRead::NoMedium) {
     QString message = lang::Text(kDocForm, kDocNoCdText);
     if (message.isEmpty()) message = Tr(IDS_10);
     dialogs::MessageDlg(message.replace(QStringLiteral("%s"), drive), dialogs::mtError, dialogs::mbOK, this);
-    return false;
   }
-  core::TFolderScanOptions options;
-  options.OnlyFolders = CheckBox1->isChecked();
-  options.MaxLevels = SpinEdit1->Value();
-  LabelHost().BeginBusyCursor();
-  core::ReadFileList(drive, options, list);
-  LabelHost().EndBusyCursor();
-  return true;
+  return read == TContentsRead::Folder || read == TContentsRead::AudioCD;
 }
 
 bool TfrmFileList::AReadDriveExecute() {
@@ -795,7 +762,9 @@ void TfrmFileList::ApplyChanges() {
                                                    {CheckBox4, siBack},   {CheckBox6, siDVDBox},
                                                    {CheckBox7, siBooklet}, {mbTBXCheckBox1, siSleeve}};
   for (const auto& [box, index] : parts) label.GetSide(index)->SetDrawList(box->isChecked());
-  StoreTree(label.FFileList);
+  core::TFileList list;
+  StoreTree(list);
+  label.TakeFileList(list);
   label.SetGroupFont(FGroupFont);
   label.SetItemFont(FItemFont);
   edit.Changed();  // Apply and OK are a step even when nothing differs, as the user asked
@@ -840,9 +809,9 @@ void TfrmFileList::reject() {
 std::optional<TFont> TfrmFileList::AskFont(const TFont& start) {
   // The dialog opens on the installed family standing in for the font's, and keeps the font's
   // own name when the user leaves that family.
-  const std::optional<QFont> chosen = RunFontDialog(ToQFont(start), this);
+  const std::optional<QFont> chosen = RunFontDialog(DialogFontOf(start), this);
   if (!chosen) return std::nullopt;
-  return FromQFont(*chosen, start);
+  return DesignFontOf(*chosen, start);
 }
 
 void TfrmFileList::SpeedButton1Click() {
@@ -868,35 +837,22 @@ void TfrmFileList::mbTBXButton1Click() {
   QString text;
   ListToText(text, label.FFileList, 0);
   text.chop(2);  // no line break after the last line
-  TCDSide* side = label.CurrentSide();
-  TCDText* object = nullptr;
-  {
-    // The new text is shown while its editor is open; the step comes with the editor's answer.
-    TDocEdit shown(FDoc, TDocChange::Objects);
-    auto owned = std::make_unique<TCDText>(side);
-    object = owned.get();
-    object->SetText(text);
-    side->DeselectAll();
-    side->FObjects->Add(owned.release());
-    object->SetSelected(true);
-    object->SetAutoSize(true);
-    shown.Changed();
-    shown.Cancel();
-  }
-
-  TListTextEdit result{true, false};
-  if (FHooks.EditText) result = FHooks.EditText(*object);
-  TDocEdit edit(FDoc, TDocChange::Objects | TDocChange::Extent);
-  edit.Changed();
-  if (result.Ok) {
-    // Into the part's corner, where the list's own columns start.
-    const TRect b = object->FBounds;
-    object->SetBounds(TRect{0, 0, b.Right - b.Left, b.Bottom - b.Top});
-  } else {
-    side->DeleteSelected();
-    // Apply in the editor recorded the new object: its removal is a step of its own.
-    if (!result.Applied) edit.Cancel();
-  }
+  doccmd::InsertThroughEditor(
+      FDoc, std::make_unique<TCDText>(label.CurrentSide()),
+      [&text](TCDObject& o) {
+        auto& made = static_cast<TCDText&>(o);
+        made.SetText(text);
+        made.SetAutoSize(true);
+      },
+      [this](TCDObject& o) {
+        return FHooks.EditText ? FHooks.EditText(static_cast<TCDText&>(o)) : TListTextEdit{true, false};
+      },
+      [](TDocEdit& edit, TCDObject& o) {
+        // Into the part's corner, where the list's own columns start: a step of its own.
+        const TRect b = o.FBounds;
+        o.SetBounds(TRect{0, 0, b.Right - b.Left, b.Bottom - b.Top});
+        edit.Changed(TDocChange::Objects);
+      });
 }
 
 

@@ -4,6 +4,7 @@
 // again from a drive, and "Create Text", which turns the list into a text object. The tree and
 // the fonts are the editor's own copies until Apply or OK writes them into the design.
 #include "core/common/globals.h"
+#include "core/document/doc_edit.h"
 
 #include <QDialog>
 #include <QList>
@@ -32,10 +33,7 @@ class TFileList;
 }
 
 // How the text editor on the new text object of "Create Text" ended.
-struct TListTextEdit {
-  bool Ok = false;
-  bool Applied = false;  // Apply recorded the design while the editor was open
-};
+using TListTextEdit = TEditorResult;
 
 // What the editor asks of other windows: the text editor on the new text object of "Create
 // Text" (none: the object is kept as made).

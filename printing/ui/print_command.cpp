@@ -9,6 +9,7 @@
 #include "core/common/globals.h"
 #include "core/document/cd_label.h"
 #include "core/document/doc_context.h"
+#include "core/document/doc_edit.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
 #include "platform/lightscribe/lightscribe.h"
@@ -50,8 +51,12 @@ bool PrintFromForm(TPrintLayoutForm& form, TDocContext& doc) {
   if (!layout) return false;
   printer::TPrinter* p = printer::CurrentPrinter();
   TWindowProgress progress;
-  TPrintContext ctx = WindowPrintContext(progress, [&doc] { doc.SetModified(true); },
-                                         doc.DialogParent());
+  // Each pass the printer took marks its merge record printed, which the design's texts show:
+  // one step each.
+  TPrintContext ctx = WindowPrintContext(progress, [&doc] {
+    TDocEdit pass(doc, TDocChange::Drawing);
+    pass.Changed();
+  }, doc.DialogParent());
   try {
     auto job = p->NewJob();
     PrintLabel(doc.Label(), *layout, form.Copies(), printer::CurrentPaperBin(), *job, ctx);
@@ -95,6 +100,6 @@ bool ExecutePrintDialog(TDocContext& doc, bool dimensionsOnly, const TPrintComma
     }
     settings::Set<settings::ShowSimplePrint>(GetSettings(), form.Compact());
   }
-  doc.RedrawCurrentPart();
+  doccmd::ViewAfterOutput(doc);
   return done;
 }

@@ -89,6 +89,26 @@ TEST(FileList, EditingKeepsTreeShape) {
   EXPECT_TRUE(list.IsEmpty());
 }
 
+// A list read or edited elsewhere goes into the design whole, and the design's view hears of
+// it only when the entries differ.
+TEST(FileList, TheLabelTakesAListAndTellsItsViewOfAChange) {
+  TCDLabel label;
+  int told = 0;
+  label.SetOnChange([&told](TLabelChange kind) { told += kind == TLabelChange::Drawing; });
+  label.FFileList.Add(QStringLiteral("old"));
+  TFileList read;
+  read.AddFolder(QStringLiteral("Album"))->Add(QStringLiteral("Track"));
+  label.TakeFileList(read);
+  EXPECT_EQ(Dump(label.FFileList), QStringLiteral("Album/[Track]"));
+  EXPECT_EQ(Dump(read), QStringLiteral("old")) << "the caller keeps the previous entries";
+  EXPECT_EQ(told, 1);
+  TFileList same;
+  same.Assign(label.FFileList);
+  label.TakeFileList(same);
+  EXPECT_EQ(Dump(label.FFileList), QStringLiteral("Album/[Track]"));
+  EXPECT_EQ(told, 1) << "the same entries change nothing";
+}
+
 // A list nested far deeper than any call stack allows is copied, compared and freed.
 TEST(FileList, DeepNestingNeedsNoRecursion) {
   auto list = std::make_unique<TFileList>();

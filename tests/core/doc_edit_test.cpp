@@ -67,6 +67,10 @@ TEST(DocEdit, OneStepAndOneNoticePerEditThatChangedTheDesign) {
          } catch (const std::runtime_error&) {
          }
        }, 0, 1, TDocChange::Sizes | TDocChange::Drawing},
+      {"objects reaching elsewhere", [](FakeDocContext& doc) {
+         TDocEdit edit(doc, {});
+         doc.Label().Changed(TLabelChange::Extent);
+       }, 0, 1, TDocChange::Extent},
       {"two edits in a row", [](FakeDocContext& doc) {
          for (int columns : {2, 4}) {
            TDocEdit edit(doc, TDocChange::Contents);
@@ -150,6 +154,58 @@ TEST(DocEdit, APlacedSizeShowsItsPartAndMovesItsObjectsInside) {
   EXPECT_EQ(doc.modifiedCalls, 1);
   EXPECT_EQ(doc.changeNotices, 1);
   EXPECT_TRUE(doc.lastChanges.Has(TDocChange::PartShown));
+}
+
+// A new object through its editor: shown at once without a step, then kept (the editor's step,
+// and one more when the caller changes it further) or removed again (a step only after Apply).
+TEST(DocEdit, AnObjectInsertedThroughItsEditorFollowsTheApplyRule) {
+  struct Case {
+    const char* name;
+    TEditorResult answer;
+    bool moveWhenKept;
+    bool stays;
+    int steps;  // besides the editor's own
+  };
+  const Case cases[] = {
+      {"OK", {true, false}, false, true, 0},
+      {"OK, then moved by the caller", {true, false}, true, true, 1},
+      {"Cancel", {false, false}, false, false, 0},
+      {"Cancel after Apply", {false, true}, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    FakeDocContext doc;
+    TCDSide* side = doc.Label().CurrentSide();
+    auto* before = new TCDShape(side);
+    before->SetSelected(true);
+    side->FObjects->Add(before);
+    int edited = 0;
+    TCDObject* made = doccmd::InsertThroughEditor(
+        doc, std::make_unique<TCDShape>(side),
+        [](TCDObject& o) { static_cast<TCDShape&>(o).SetBrushColor(0x00FF00); },
+        [&](TCDObject& o) {
+          ++edited;
+          EXPECT_EQ(side->FObjects->GetItem(1), &o) << c.name << ": on top";
+          EXPECT_TRUE(o.FSelected && !before->FSelected) << c.name << ": selected alone";
+          EXPECT_EQ(static_cast<TCDShape&>(o).FBrushColor, 0x00FF00u) << c.name;
+          EXPECT_EQ(doc.modifiedCalls, 0) << c.name << ": shown without a step";
+          EXPECT_EQ(doc.changeNotices, 1) << c.name << ": shown at once";
+          return c.answer;
+        },
+        [&](TDocEdit& edit, TCDObject& o) {
+          if (!c.moveWhenKept) return;
+          o.SetBounds(o.FBounds.Offset(5, 5));
+          edit.Changed(TDocChange::Drawing);
+        });
+    EXPECT_EQ(edited, 1) << c.name;
+    EXPECT_EQ(made != nullptr, c.stays) << c.name;
+    EXPECT_EQ(side->FObjects->GetCount(), c.stays ? 2 : 1) << c.name;
+    EXPECT_TRUE(made == nullptr || made->FSelected) << c.name;
+    EXPECT_EQ(doc.modifiedCalls, c.steps) << c.name;
+    EXPECT_EQ(doc.changeNotices, 2) << c.name << ": the view sees the answer once";
+    EXPECT_TRUE(doc.lastChanges.Has(c.stays ? TDocChange::Extent : TDocChange::Objects)) << c.name;
+    EXPECT_EQ(doc.strayNotices, 0) << c.name << ": nothing changed outside an edit";
+  }
 }
 
 }  // namespace

@@ -8,8 +8,6 @@ class FakeHost : public TLabelHost {
  public:
   FakeHost() : guard_(this) {}
 
-  int ActiveDocumentZoom() const override { return activeZoom; }
-  void ResizeCanvas() override { ++resizeCalls; }
   canvas::TColor DesignBackgroundColor() const override { return background; }
   int IntSetting(settings::TSettingId id) const override {
     return ints.value(settings::NameOf(id), TLabelHost::IntSetting(id));
@@ -24,10 +22,8 @@ class FakeHost : public TLabelHost {
   }
   void EndBusyCursor() override { --busyDepth; }
 
-  int activeZoom = 0;
   int busyShown = 0;  // BeginBusyCursor calls
   int busyDepth = 0;  // shown and not yet taken away
-  int resizeCalls = 0;
   canvas::TColor background = 0xE8D4C5;
   QHash<QString, int> ints;
   QHash<QString, bool> bools;

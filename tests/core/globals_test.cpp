@@ -59,16 +59,14 @@ TEST(Units, MeasUnitConversionsAndSuffixes) {
   }
 }
 
-TEST(Units, PixelsToMeasUnitUsesTheActiveZoomOnlyWhenAsked) {
+TEST(Units, PixelsToMeasUnitDividesByTheZoomGiven) {
   FakeHost host;
   host.ints["MeasUnit"] = 1;
-  host.activeZoom = 200;
-  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96, false), 2.54);
-  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96, true), 1.27);
-  host.activeZoom = 0;  // no open document
-  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96, true), 2.54);
+  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96), 2.54);
+  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96, 200), 1.27);
+  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96, 0), 2.54) << "no zoom counts as 100";
   host.ints["MeasUnit"] = 5;
-  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96, true), 96.0);
+  EXPECT_DOUBLE_EQ(PixelsToMeasUnit(96, 200), 96.0);
 }
 
 TEST(Colors, ByteOrderSwapsAndSystemColoursResolve) {

@@ -114,12 +114,14 @@ TEST(ObjectDragTo, LockedObjectStaysAndMarksNothing) {
   TCDSide* side = label.FFront;
   Box* box = AddBox(side, {100, 100, 200, 150}, {}, true);
   box->FLocked = true;
+  int extents = 0;
+  label.SetOnChange([&extents](TLabelChange kind) { extents += kind == TLabelChange::Extent; });
   side->BeginDrag();
   for (int h = ghBody; h <= ghMiddleRight; ++h)
     box->DragTo(static_cast<TGrabHandle>(h), 10, 10, {150, 125}, false, true);
   EXPECT_EQ(box->FBounds, (TRect{100, 100, 200, 150}));
   EXPECT_FALSE(side->FDragChanged);
-  EXPECT_EQ(host.resizeCalls, 0);
+  EXPECT_EQ(extents, 0);
 }
 
 TEST(ObjectDragTo, WorksInCanvasPixelsOfTheZoomAndOrigin) {
@@ -129,13 +131,15 @@ TEST(ObjectDragTo, WorksInCanvasPixelsOfTheZoomAndOrigin) {
   TCDSide* side = label.FFront;
   side->FOrigin = {20, 20};
   Box* box = AddBox(side, {100, 100, 200, 150}, {}, true);  // canvas (240, 240, 440, 340)
+  int extents = 0;
+  label.SetOnChange([&extents](TLabelChange kind) { extents += kind == TLabelChange::Extent; });
   side->BeginDrag();
   EXPECT_EQ(box->FDragStartRect, (TRect{240, 240, 440, 340}));
   box->DragTo(ghBody, 360, 300, {340, 290}, false, true);  // 20 canvas pixels = 10 design
   EXPECT_EQ(box->FBounds, (TRect{110, 105, 210, 155}));
   box->DragTo(ghBottomRight, 500, 401, {440, 340}, false, true);
   EXPECT_EQ(box->FBounds, (TRect{110, 105, 230, 180}));  // 500 x 100 div 200 - 20
-  EXPECT_EQ(host.resizeCalls, 2);
+  EXPECT_EQ(extents, 2) << "the view is told that the object reaches elsewhere";
   side->EndDrag();
   EXPECT_FALSE(box->FDragging);
   EXPECT_EQ(box->FDragStartRect, (TRect{260, 250, 500, 400}));

@@ -123,6 +123,48 @@ TEST(ObjectGroup, UngroupOutsideTheSidesListChangesNothing) {
   EXPECT_EQ(Order(group.FObjects).toStdString(), "X");
 }
 
+// The part's own list changes: new objects on top as the selection, a group of the selection
+// on top, and a group dissolved in its place; each tells the label once (Objects).
+TEST(SideObjectList, AddGroupAndUngroupTellTheLabel) {
+  TCDLabel label;
+  TCDSide* side = label.FFront;
+  std::vector<TLabelChange> told;
+  label.SetOnChange([&told](TLabelChange kind) { told.push_back(kind); });
+  AddBox(side, {0, 0, 5, 5}, "P", true);
+  std::vector<std::unique_ptr<TCDObject>> two;
+  two.push_back(std::make_unique<Box>(side, TRect{0, 0, 5, 5}, QStringLiteral("X")));
+  two.push_back(std::make_unique<Box>(side, TRect{0, 0, 5, 5}, QStringLiteral("Y")));
+  side->AddSelected(std::move(two));
+  EXPECT_EQ(Order(*side->FObjects).toStdString(), "PXY");
+  EXPECT_EQ(side->SelectedCount(), 2) << "the new objects alone are selected";
+  EXPECT_FALSE(side->FObjects->GetItem(0)->FSelected);
+  TCDObject* z = side->AddSelected(std::make_unique<Box>(side, TRect{0, 0, 5, 5}, QStringLiteral("Z")));
+  EXPECT_EQ(side->FObjects->GetItem(3), z);
+  EXPECT_EQ(side->SelectedCount(), 1);
+  EXPECT_EQ(told, (std::vector<TLabelChange>{TLabelChange::Objects, TLabelChange::Objects}));
+
+  told.clear();
+  EXPECT_EQ(side->GroupSelected(), nullptr) << "one object is no group";
+  EXPECT_TRUE(told.empty());
+  side->SelectAll();
+  side->FObjects->GetItem(0)->SetSelected(false);
+  TCDObjectGroup* group = side->GroupSelected();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(Order(*side->FObjects).toStdString(), "P?");
+  EXPECT_EQ(Order(group->FObjects).toStdString(), "XYZ");
+  EXPECT_TRUE(group->FSelected);
+  EXPECT_EQ(told, std::vector<TLabelChange>{TLabelChange::Objects});
+
+  told.clear();
+  TCDObjectGroup stranger(side);
+  side->Ungroup(stranger);  // not in the list: nothing happens
+  EXPECT_TRUE(told.empty());
+  side->Ungroup(*group);
+  EXPECT_EQ(Order(*side->FObjects).toStdString(), "PXYZ");
+  EXPECT_EQ(side->SelectedCount(), 3);
+  EXPECT_EQ(told, std::vector<TLabelChange>{TLabelChange::Objects});
+}
+
 TEST(ObjectGroup, DraggingAGroupOnlyEverMovesItsChildren) {
   FakeHost host;
   TCDLabel label;

@@ -1083,7 +1083,12 @@ TEST_F(PrintDialogToScheduler, PrintingReachesTheQueueWithLayoutCopiesSourceAndM
     form->OKBClick();
   }
   ASSERT_EQ(form->result(), int(QDialog::Accepted));
+  const int steps = doc_.modifiedCalls, notices = doc_.changeNotices;
   ASSERT_TRUE(PrintFromForm(*form, doc_));
+  // The printer makes the copies: one pass, one step, one notice to the view.
+  EXPECT_EQ(doc_.modifiedCalls - steps, 1);
+  EXPECT_EQ(doc_.changeNotices - notices, 1);
+  EXPECT_EQ(doc_.redrawCalls + doc_.resizeCalls, 0) << "nothing is drawn by hand";
   ASSERT_TRUE(sched_.WaitForJobs());
   const auto jobs = sched_.Jobs();
   ASSERT_EQ(jobs.size(), 1u);

@@ -294,4 +294,10 @@ TEST(PrintCommandPrinters, ASchedulerThatNeverAnswersKeepsTheWindowsPaintingAndC
   EXPECT_LT(dialogAfterMs, 5000) << "the dialog waited for the scheduler's time limit";
   EXPECT_EQ(printerShown, printer::PdfFilePrinterName()) << "without the scheduler, the PDF file printer";
   EXPECT_EQ(ProgressWindow(), nullptr);
+  // The dialog drew the parts' pictures: the view is told to take its part again, and
+  // nothing is drawn by hand or changed.
+  EXPECT_EQ(doc.changeNotices, 1);
+  EXPECT_EQ(doc.lastChanges, TDocChanges(TDocChange::PartShown));
+  EXPECT_EQ(doc.redrawCalls + doc.resizeCalls, 0);
+  EXPECT_EQ(doc.modifiedCalls, 0);
 }

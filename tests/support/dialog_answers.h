@@ -193,7 +193,8 @@ class ScopedChoiceAnswers : public ScopedChooser {
   template <class V>
   static std::optional<V> Next(std::deque<std::optional<V>>& answers, const char* what, const QString& detail) {
     if (answers.empty()) return Unexpected<std::optional<V>>(what, detail);
-    std::optional<V> answer = std::move(answers.front());
+    std::optional<V> answer;
+    answer.swap(answers.front());
     answers.pop_front();
     return answer;
   }

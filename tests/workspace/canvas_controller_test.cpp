@@ -27,7 +27,7 @@ struct RecordingSink : TCanvasSink {
 
 struct ControllerFixture : ::testing::Test {
   FakeDocHost docHost;
-  TestLabelHost settings{docHost};
+  TestLabelHost settings;
   QImage picture{600, 600, QImage::Format_RGB32};
   canvas::Canvas canvas{&picture};
   TCDLabel label{&canvas};  // a label with a view puts its parts at (20, 20)

@@ -25,7 +25,7 @@ namespace {
 
 struct CanvasWindowFixture : ::testing::Test {
   FakeDocHost docHost;
-  TestLabelHost settings{docHost};
+  TestLabelHost settings;
   std::vector<std::unique_ptr<TfrmDoc>> owned;
 
   TfrmDoc* NewDoc() {
@@ -145,7 +145,7 @@ TEST_F(CanvasWindowFixture, AWindowDrawsWhatTheWholeCanvasDrawsThere) {
                         Case{siBooklet, 100}, Case{siBusinessCard, 150}}) {
     SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << k.zoom);
     TfrmDoc* doc = NewDoc();
-    TCDLabel& label = *doc->FLabel;
+    TCDLabel& label = doc->Label();
     label.SetCurrentSide(k.part);
     if (k.part == siBack) label.FBack->FSpine->SetText(QStringLiteral("Spine text"));
     // Selected objects show their dotted frames, which the windows cut.
@@ -176,7 +176,7 @@ TEST_F(CanvasWindowFixture, AWindowDrawsWhatTheWholeCanvasDrawsThere) {
 // canvas.
 TEST_F(CanvasWindowFixture, TextsBeyondAWindowThatReachIntoItAreDrawn) {
   TfrmDoc* doc = NewDoc();
-  TCDLabel& label = *doc->FLabel;
+  TCDLabel& label = doc->Label();
   TCDSide* side = label.GetSide(siFront);
   // The window covers design pixels 100..260 across and 100..260 down at zoom 100.
   const auto shadowed = [side](const TRect& r, int dx, int dy) {
@@ -236,9 +236,9 @@ TEST_F(CanvasWindowFixture, AFarObjectKeepsThePictureSmallAndIsReached) {
   EXPECT_GE(canvas->width(), 20 + 11120);  // the scroll range reaches the objects
   EXPECT_GE(canvas->height(), 20 + 11140);
   EXPECT_LE(doc->Buffer().sizeInBytes(), kSmall);
-  for (int i = 0; i < kSideCount; ++i) EXPECT_LE(doc->FLabel->GetSide(i)->FMask.sizeInBytes(), kSmall) << i;
+  for (int i = 0; i < kSideCount; ++i) EXPECT_LE(doc->Label().GetSide(i)->FMask.sizeInBytes(), kSmall) << i;
   // The part is shown at the start.
-  const TPoint o = doc->FLabel->CurrentSide()->GetZoomedOrigin();
+  const TPoint o = doc->Label().CurrentSide()->GetZoomedOrigin();
   EXPECT_EQ(PixelAt(canvas->grab(QRect(o.X + 5, o.Y + 5, 1, 1)).toImage(), 0, 0), 0xFFFFFFu);
 
   // Scrolled to the objects.
@@ -250,9 +250,9 @@ TEST_F(CanvasWindowFixture, AFarObjectKeepsThePictureSmallAndIsReached) {
   EXPECT_LE(doc->Buffer().sizeInBytes(), kSmall);
   EXPECT_TRUE(canvas->PictureOrigin().x() > 10000 && canvas->PictureOrigin().y() > 10000);
   QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(20 + 11050, 20 + 11030));
-  ASSERT_EQ(doc->FLabel->SelectedCount(), 1);
-  EXPECT_EQ(doc->FLabel->CurrentSide()->FirstSelected(),
-            doc->FLabel->CurrentSide()->FObjects->GetItem(0));
+  ASSERT_EQ(doc->Label().SelectedCount(), 1);
+  EXPECT_EQ(doc->Label().CurrentSide()->FirstSelected(),
+            doc->Label().CurrentSide()->FObjects->GetItem(0));
   // The selection marks are drawn where the picture now lies.
   EXPECT_NE(canvas->grab(QRect(20 + 11000, 20 + 11000, 100, 60)).toImage(), shot);
 
@@ -269,13 +269,13 @@ TEST_F(CanvasWindowFixture, TheHighestZoomKeepsThePictureSmall) {
   doc->resize(800, 600);
   doc->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
-  FillPart(doc->FLabel->GetSide(siFront));
+  FillPart(doc->Label().GetSide(siFront));
   doc->ApplyZoom(kMaxZoom);
   QApplication::processEvents();
   EXPECT_GT(doc->Canvas()->width(), 20000);
   EXPECT_LE(doc->Buffer().sizeInBytes(), 16 << 20);
   for (int i = 0; i < kSideCount; ++i)
-    EXPECT_LE(doc->FLabel->GetSide(i)->FMask.sizeInBytes(), 16 << 20) << i;
+    EXPECT_LE(doc->Label().GetSide(i)->FMask.sizeInBytes(), 16 << 20) << i;
 }
 
 // A part at a zoom of 400 in a large view is held as a window of about what is shown, and the
@@ -286,13 +286,13 @@ TEST_F(CanvasWindowFixture, AZoom400ViewIsHeldAsAWindowOfTheWholeCanvas) {
   doc->resize(1280, 900);
   doc->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
-  FillPart(doc->FLabel->GetSide(siFront))->SetSelected(true);
+  FillPart(doc->Label().GetSide(siFront))->SetSelected(true);
   doc->ApplyZoom(400);
   QApplication::processEvents();
   TDesignCanvas* canvas = doc->Canvas();
   const QSize size = canvas->CanvasSize();
   ASSERT_GT(qint64{size.width()} * size.height(), 4'000'000);
-  const QImage whole = DrawWindow(*doc->FLabel, {}, size);
+  const QImage whole = DrawWindow(doc->Label(), {}, size);
   auto* scroll = testsupport::FindByName<QScrollArea>(doc, QStringLiteral("ScrollBox1"));
   for (const bool farCorner : {false, true}) {
     SCOPED_TRACE(farCorner ? "scrolled to the far corner" : "at the start");
@@ -323,7 +323,7 @@ TEST_F(CanvasWindowFixture, DragStepsInAWindowDrawWhatAWholeRedrawDraws) {
     doc->resize(700, 500);
     doc->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
-    TCDShape* s = FillPart(doc->FLabel->GetSide(siFront));
+    TCDShape* s = FillPart(doc->Label().GetSide(siFront));
     doc->ApplyZoom(zoom);
     const TRect r = s->GetCanvasRect();
     auto* scroll = testsupport::FindByName<QScrollArea>(doc, QStringLiteral("ScrollBox1"));

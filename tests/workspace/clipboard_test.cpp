@@ -27,7 +27,7 @@ struct ClipboardFixture : ::testing::Test, DocWindows {
   void TearDown() override { QGuiApplication::clipboard()->clear(); }
   static QImage Render(TfrmDoc* d) {
     QImage out;
-    d->FLabel->RenderSide(d->FLabel->CurrentSide(), out, 100);
+    d->Label().RenderSide(d->Label().CurrentSide(), out, 100);
     return out;
   }
   // A design holding one object of every kind, the group with two children.
@@ -100,7 +100,7 @@ TEST_F(ClipboardFixture, PasteStacksOnTopOfTheObjectsThereAndOnTheCurrentPart) {
 
   TfrmDoc* b = NewDoc();
   b->AViewFrontExecute(QStringLiteral("AViewLabel"));  // the disc
-  TCDSide* disc = b->FLabel->CurrentSide();
+  TCDSide* disc = b->Label().CurrentSide();
   AddPicture(disc, TRect{0, 0, 20, 20});
   b->EditPaste1Execute();
   ASSERT_EQ(disc->FObjects->GetCount(), 3);

@@ -207,7 +207,7 @@ TEST_P(DocCommandTable, ChangesTheDesignWithOneUndoStep) {
   }
 }
 
-TCDObject* First(TfrmDoc* d) { return d->FLabel->CurrentSide()->FObjects->GetItem(0); }
+TCDObject* First(TfrmDoc* d) { return d->Label().CurrentSide()->FObjects->GetItem(0); }
 
 // A picture whose top-left pixel is red and every other pixel grey.
 TCDImage* MarkedPicture(TCDSide* side) {
@@ -225,46 +225,46 @@ TCDImage* MarkedPicture(TCDSide* side) {
 const CommandCase kCases[] = {
     {"DeleteYes", "ADelete",
      [](TfrmDoc* d) {
-       AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
-       AddShape(d->FLabel->CurrentSide(), TRect{20, 0, 29, 9});
+       AddShape(d->Label().CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
+       AddShape(d->Label().CurrentSide(), TRect{20, 0, 29, 9});
      },
      {dialogs::mrYes},
      [](TfrmDoc* d) {
-       ASSERT_EQ(d->FLabel->CurrentSide()->FObjects->GetCount(), 1);
+       ASSERT_EQ(d->Label().CurrentSide()->FObjects->GetCount(), 1);
        EXPECT_EQ(First(d)->FBounds.Left, 20);
      },
      true},
     {"DeleteNo", "ADelete",
-     [](TfrmDoc* d) { AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true); },
+     [](TfrmDoc* d) { AddShape(d->Label().CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true); },
      {dialogs::mrNo},
-     [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FObjects->GetCount(), 1); }, false},
+     [](TfrmDoc* d) { EXPECT_EQ(d->Label().CurrentSide()->FObjects->GetCount(), 1); }, false},
     {"RotateLeftText", "ARotate90",
      [](TfrmDoc* d) {
-       TCDText* t = AddText(d->FLabel->CurrentSide(), TRect{0, 0, 90, 40});
+       TCDText* t = AddText(d->Label().CurrentSide(), TRect{0, 0, 90, 40});
        t->SetAngle(180);
        t->SetSelected(true);
      },
      {}, [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDText*>(First(d))->FAngle, -90); }, true},
     {"RotateRightText", "ARotate270",
-     [](TfrmDoc* d) { AddText(d->FLabel->CurrentSide(), TRect{0, 0, 90, 40})->SetSelected(true); },
+     [](TfrmDoc* d) { AddText(d->Label().CurrentSide(), TRect{0, 0, 90, 40})->SetSelected(true); },
      {}, [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDText*>(First(d))->FAngle, -90); }, true},
     // Pictures turn the way the caption says: left is counter-clockwise, so the top-left
     // corner goes to the bottom-left.
-    {"RotateLeftPicture", "ARotate90", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+    {"RotateLeftPicture", "ARotate90", [](TfrmDoc* d) { MarkedPicture(d->Label().CurrentSide()); }, {},
      [](TfrmDoc* d) {
        auto* p = static_cast<TCDImage*>(First(d));
        EXPECT_EQ(p->FBounds, (TRect{10, 10, 30, 50}));
        EXPECT_EQ(p->Graphic()->PixelRgb(0, 39), 0xFF0000u);
      },
      true},
-    {"RotateRightPicture", "ARotate270", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+    {"RotateRightPicture", "ARotate270", [](TfrmDoc* d) { MarkedPicture(d->Label().CurrentSide()); }, {},
      [](TfrmDoc* d) {
        auto* p = static_cast<TCDImage*>(First(d));
        EXPECT_EQ(p->FBounds, (TRect{10, 10, 30, 50}));
        EXPECT_EQ(p->Graphic()->PixelRgb(19, 0), 0xFF0000u);
      },
      true},
-    {"Rotate180Picture", "ARotate180", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+    {"Rotate180Picture", "ARotate180", [](TfrmDoc* d) { MarkedPicture(d->Label().CurrentSide()); }, {},
      [](TfrmDoc* d) {
        auto* p = static_cast<TCDImage*>(First(d));
        EXPECT_EQ(p->FBounds, (TRect{10, 10, 50, 30}));
@@ -272,24 +272,24 @@ const CommandCase kCases[] = {
      },
      true},
     {"RotateShapeDoesNothing", "ARotate90",
-     [](TfrmDoc* d) { AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 19})->SetSelected(true); }, {},
+     [](TfrmDoc* d) { AddShape(d->Label().CurrentSide(), TRect{0, 0, 9, 19})->SetSelected(true); }, {},
      [](TfrmDoc* d) { EXPECT_EQ(First(d)->FBounds, (TRect{0, 0, 9, 19})); }, false},
     {"LockTwo", "ALock",
      [](TfrmDoc* d) {
-       AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
-       AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
+       AddShape(d->Label().CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
+       AddShape(d->Label().CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true);
      },
      {},
      [](TfrmDoc* d) {
-       for (TCDObject* o : d->FLabel->CurrentSide()->FObjects->FList) EXPECT_TRUE(o->FLocked);
+       for (TCDObject* o : d->Label().CurrentSide()->FObjects->FList) EXPECT_TRUE(o->FLocked);
        EXPECT_TRUE(d->FindAction(QStringLiteral("ALock"))->isChecked());
      },
      true},
     {"ShapeFillColour", "AChangeBkColor",
-     [](TfrmDoc* d) { AddShape(d->FLabel->CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true); }, {},
+     [](TfrmDoc* d) { AddShape(d->Label().CurrentSide(), TRect{0, 0, 9, 9})->SetSelected(true); }, {},
      [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDShape*>(First(d))->FBrushColor, 0x123456u); }, true},
     {"TextBackColour", "AChangeBkColor",
-     [](TfrmDoc* d) { AddText(d->FLabel->CurrentSide(), TRect{0, 0, 90, 40})->SetSelected(true); }, {},
+     [](TfrmDoc* d) { AddText(d->Label().CurrentSide(), TRect{0, 0, 90, 40})->SetSelected(true); }, {},
      [](TfrmDoc* d) {
        auto* t = static_cast<TCDText*>(First(d));
        EXPECT_EQ(t->FBackColor, 0x123456u);
@@ -297,43 +297,43 @@ const CommandCase kCases[] = {
      },
      true},
     {"PictureTransparentColour", "AChangeBkColor",
-     [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+     [](TfrmDoc* d) { MarkedPicture(d->Label().CurrentSide()); }, {},
      [](TfrmDoc* d) { EXPECT_EQ(static_cast<TCDImage*>(First(d))->FTransparentColor, 0x123456u); }, true},
     {"PartBackgroundColour", "ASideBkColor", [](TfrmDoc*) {}, {},
-     [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FBackgroundColor, 0x123456u); }, true},
-    {"SetAsBackground", "ASetAsBackground", [](TfrmDoc* d) { MarkedPicture(d->FLabel->CurrentSide()); }, {},
+     [](TfrmDoc* d) { EXPECT_EQ(d->Label().CurrentSide()->FBackgroundColor, 0x123456u); }, true},
+    {"SetAsBackground", "ASetAsBackground", [](TfrmDoc* d) { MarkedPicture(d->Label().CurrentSide()); }, {},
      [](TfrmDoc* d) {
-       EXPECT_EQ(d->FLabel->CurrentSide()->FObjects->GetCount(), 0);
-       EXPECT_NE(d->FLabel->CurrentSide()->FBackground, nullptr);
+       EXPECT_EQ(d->Label().CurrentSide()->FObjects->GetCount(), 0);
+       EXPECT_NE(d->Label().CurrentSide()->FBackground, nullptr);
      },
      true},
     {"SetAsBackgroundOnTheBackAnsweredNo", "ASetAsBackground",
      [](TfrmDoc* d) {
        d->AViewFrontExecute(QStringLiteral("AViewBack"));
-       MarkedPicture(d->FLabel->CurrentSide());
+       MarkedPicture(d->Label().CurrentSide());
      },
      {dialogs::mrNo},
      [](TfrmDoc* d) {
-       EXPECT_NE(d->FLabel->CurrentSide()->FBackground, nullptr);
-       EXPECT_TRUE(d->FLabel->CurrentSide()->FBackgroundSkipsSpines);
+       EXPECT_NE(d->Label().CurrentSide()->FBackground, nullptr);
+       EXPECT_TRUE(d->Label().CurrentSide()->FBackgroundSkipsSpines);
      },
      true},
     {"ClearBackground", "AClearBackground",
      [](TfrmDoc* d) {
-       MarkedPicture(d->FLabel->CurrentSide())->SetAsBackground(false);
+       MarkedPicture(d->Label().CurrentSide())->SetAsBackground(false);
      },
-     {}, [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->CurrentSide()->FBackground, nullptr); }, true},
+     {}, [](TfrmDoc* d) { EXPECT_EQ(d->Label().CurrentSide()->FBackground, nullptr); }, true},
     {"ColumnsUp", "AColInc", [](TfrmDoc*) {}, {},
-     [](TfrmDoc* d) { EXPECT_EQ(d->FLabel->FColumns, 4); }, true},
-    {"ColumnsDownToOneDisables", "AColDec", [](TfrmDoc* d) { d->FLabel->SetColumns(2); }, {},
+     [](TfrmDoc* d) { EXPECT_EQ(d->Label().FColumns, 4); }, true},
+    {"ColumnsDownToOneDisables", "AColDec", [](TfrmDoc* d) { d->Label().SetColumns(2); }, {},
      [](TfrmDoc* d) {
-       EXPECT_EQ(d->FLabel->FColumns, 1);
+       EXPECT_EQ(d->Label().FColumns, 1);
        EXPECT_FALSE(d->FindAction(QStringLiteral("AColDec"))->isEnabled());
      },
      true},
     {"ViewBooklet", "AViewBooklet", [](TfrmDoc*) {}, {},
      [](TfrmDoc* d) {
-       EXPECT_EQ(d->FLabel->FCurrentSide, siBooklet);
+       EXPECT_EQ(d->Label().FCurrentSide, siBooklet);
        EXPECT_TRUE(d->FindAction(QStringLiteral("AViewBooklet"))->isChecked());
        EXPECT_FALSE(d->FindAction(QStringLiteral("AViewFront"))->isChecked());
      },
@@ -525,8 +525,8 @@ TEST_F(CommandsFixture, ReadDriveReadsAFolderTree) {
   QFile(root.filePath(QStringLiteral("Album/song.mp3"))).open(QIODevice::WriteOnly);
   QFile(root.filePath(QStringLiteral("readme.txt"))).open(QIODevice::WriteOnly);
   TfrmDoc* d = NewDoc();
-  d->FLabel->SetOnlyFolders(true);
-  d->FLabel->SetMaxLevels(1);
+  d->Label().SetOnlyFolders(true);
+  d->Label().SetMaxLevels(1);
   {
     DriveAnswer answer([&](TfrmSelectDrive& window) {
       EXPECT_TRUE(window.OnlyFolders()) << "the window starts on the design's options";
@@ -536,14 +536,14 @@ TEST_F(CommandsFixture, ReadDriveReadsAFolderTree) {
     }, "Select Drive");
     ReadDrive(d);
   }
-  const core::TFileList& list = d->FLabel->FFileList;
+  const core::TFileList& list = d->Label().FFileList;
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Strings(0), QStringLiteral("Album"));
   ASSERT_TRUE(list.IsFolder(0));
   EXPECT_EQ(list.Objects(0)->Count(), 2);
-  EXPECT_EQ(d->FLabel->FDrive, dir.path());
-  EXPECT_FALSE(d->FLabel->FOnlyFolders);
-  EXPECT_EQ(d->FLabel->FMaxLevels, 3);
+  EXPECT_EQ(d->Label().FDrive, dir.path());
+  EXPECT_FALSE(d->Label().FOnlyFolders);
+  EXPECT_EQ(d->Label().FMaxLevels, 3);
   EXPECT_EQ(d->UndoCount(), 2);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -552,7 +552,7 @@ TEST_F(CommandsFixture, ReadDriveReadsAFolderTree) {
     DriveAnswer cancel([](TfrmSelectDrive&) { return int(QDialog::Rejected); }, "Select Drive");
     ReadDrive(d);
   }
-  EXPECT_EQ(d->FLabel->FFileList.Count(), 2);
+  EXPECT_EQ(d->Label().FFileList.Count(), 2);
   EXPECT_EQ(d->UndoCount(), 2);
 }
 
@@ -580,7 +580,7 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   settings.bools[QStringLiteral("Numerate")] = true;
   settings.bools[QStringLiteral("TitleOnSpine")] = true;
   TfrmDoc* d = NewDoc();
-  d->FLabel->SetDrive(cue);  // the disc image read before
+  d->Label().SetDrive(cue);  // the disc image read before
   {
     DriveAnswer answer(PickDrive({}), "Select Drive");
     // The lookup window runs by itself and closes when the entry is read; never wait for ever.
@@ -593,7 +593,7 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   }
   ASSERT_EQ(server.Requests().size(), 2);
   EXPECT_TRUE(server.Requests()[0].target.contains("cmd=cddb+query+0d000803+3+")) << "the disc image's disc";
-  const core::TFileList& list = d->FLabel->FFileList;
+  const core::TFileList& list = d->Label().FFileList;
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Strings(0), QStringLiteral("Some Artist / Some Album"));
   const core::TFileList* sub = list.Objects(0);
@@ -603,7 +603,7 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
   EXPECT_EQ(sub->Strings(1), QStringLiteral("1. Intro"));
   EXPECT_EQ(sub->Strings(2), QStringLiteral("2. A very long title"));
   EXPECT_EQ(sub->Strings(3), QStringLiteral("3. End"));
-  EXPECT_EQ(d->FLabel->FBack->FSpine->GetText().trimmed(), QStringLiteral("Some Artist / Some Album"));
+  EXPECT_EQ(d->Label().FBack->FSpine->GetText().trimmed(), QStringLiteral("Some Artist / Some Album"));
   EXPECT_EQ(d->UndoCount(), 2);
 
   // A lookup that finds nothing leaves the list as it was.
@@ -615,8 +615,8 @@ TEST_F(CommandsFixture, ReadDriveLooksAnAudioCdUpInCddb) {
     ReadDrive(d);
   }
   EXPECT_EQ(none.Requests().size(), 1);
-  EXPECT_EQ(d->FLabel->FFileList.Count(), 1);
-  EXPECT_EQ(d->FLabel->FFileList.Strings(0), QStringLiteral("Some Artist / Some Album"));
+  EXPECT_EQ(d->Label().FFileList.Count(), 1);
+  EXPECT_EQ(d->Label().FFileList.Strings(0), QStringLiteral("Some Artist / Some Album"));
   EXPECT_EQ(d->UndoCount(), 2);
 }
 

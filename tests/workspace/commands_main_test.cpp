@@ -20,7 +20,7 @@ namespace {
 
 struct MainCommandsFixture : ::testing::Test {
   FakeDocHost docHost;
-  TestLabelHost settings{docHost};
+  TestLabelHost settings;
   TfrmDoc* doc = nullptr;
   TMainCommands commands{[this] { return doc; }};
   void SetUp() override {
@@ -30,7 +30,7 @@ struct MainCommandsFixture : ::testing::Test {
     doc->StartUndoHistory();
   }
   void TearDown() override { delete doc; }
-  TCDSide* Side() { return doc->FLabel->CurrentSide(); }
+  TCDSide* Side() { return doc->Label().CurrentSide(); }
 };
 
 TEST_F(MainCommandsFixture, AlignmentTable) {
@@ -39,7 +39,7 @@ TEST_F(MainCommandsFixture, AlignmentTable) {
     TRect a, b;  // expected after
   };
   // Two selected objects: a (0, 0, 20, 10) and b (40, 30, 50, 70); the part is the front.
-  const TRect part = doc->FLabel->GetSide(siFront)->FRect;
+  const TRect part = doc->Label().GetSide(siFront)->FRect;
   const int cx = (part.Width() - 50) / 2, cy = (part.Height() - 70) / 2;
   const Case cases[] = {
       {1, {15, 0, 35, 10}, {20, 30, 30, 70}},
@@ -115,7 +115,7 @@ TEST_F(MainCommandsFixture, UngroupingTwoGroupsTakesOneUndoStepAndOneDrawingEach
     Side()->DeselectAll();
     AddShape(Side(), TRect{0, 40 * g, 10, 40 * g + 10})->SetSelected(true);
     AddShape(Side(), TRect{20, 40 * g, 30, 40 * g + 10})->SetSelected(true);
-    ASSERT_TRUE(maincmd::GroupSelection(*doc->FLabel));
+    ASSERT_TRUE(maincmd::GroupSelection(doc->Label()));
   }
   for (TCDObject* o : Side()->FObjects->FList) o->SetSelected(true);  // both groups
   doc->StartUndoHistory();
@@ -132,7 +132,7 @@ TEST_F(MainCommandsFixture, UngroupingTwoGroupsTakesOneUndoStepAndOneDrawingEach
 
 TEST_F(MainCommandsFixture, BookletPagesAndThePageBox) {
   doc->AViewFrontExecute(QStringLiteral("AViewBooklet"));
-  TBooklet* booklet = doc->FLabel->FBooklet;
+  TBooklet* booklet = doc->Label().FBooklet;
   commands.ABookAddExecute();
   commands.ABookAddExecute();
   EXPECT_EQ(booklet->PageCount(), 3);
@@ -183,13 +183,13 @@ TEST_F(MainCommandsFixture, SizeBoxesMoveAndSizeTheSelection) {
   TCDObject* a = AddShape(Side(), TRect{10, 10, 50, 30});
   a->SetSelected(true);
   // Pixels as the display unit would give them: a nudge by one pixel and by the step.
-  commands.SizeBoxChanged(1, PixelsToMeasUnit(11, false), false);
+  commands.SizeBoxChanged(1, PixelsToMeasUnit(11), false);
   EXPECT_EQ(a->FBounds, (TRect{11, 10, 51, 30}));
-  commands.SizeBoxChanged(2, PixelsToMeasUnit(20, false), false);
+  commands.SizeBoxChanged(2, PixelsToMeasUnit(20), false);
   EXPECT_EQ(a->FBounds, (TRect{11, 20, 51, 40}));
-  commands.SizeBoxChanged(3, PixelsToMeasUnit(80, false), true);
+  commands.SizeBoxChanged(3, PixelsToMeasUnit(80), true);
   EXPECT_EQ(a->FBounds, (TRect{11, 20, 91, 60})) << "the ratio is kept";
-  commands.SizeBoxChanged(4, PixelsToMeasUnit(10, false), false);
+  commands.SizeBoxChanged(4, PixelsToMeasUnit(10), false);
   EXPECT_EQ(a->FBounds, (TRect{11, 20, 91, 30}));
   EXPECT_EQ(doc->UndoCount(), 5);
 }
@@ -197,7 +197,7 @@ TEST_F(MainCommandsFixture, SizeBoxesMoveAndSizeTheSelection) {
 TEST_F(MainCommandsFixture, ArrowKeysNudgeByTheStepAndByOnePixel) {
   TCDObject* a = AddShape(Side(), TRect{10, 10, 50, 30});
   a->SetSelected(true);
-  const double step = PixelsToMeasUnit(10, false);  // ten pixels in the display unit
+  const double step = PixelsToMeasUnit(10);  // ten pixels in the display unit
   EXPECT_TRUE(commands.Nudge(Qt::Key_Right, Qt::NoModifier, step, false));
   EXPECT_EQ(a->FBounds, (TRect{20, 10, 60, 30}));
   commands.Nudge(Qt::Key_Right, Qt::AltModifier, step, false);
@@ -209,7 +209,7 @@ TEST_F(MainCommandsFixture, ArrowKeysNudgeByTheStepAndByOnePixel) {
   commands.Nudge(Qt::Key_Left, Qt::ShiftModifier | Qt::AltModifier, step, false);
   EXPECT_EQ(a->FBounds, (TRect{21, 9, 60, 39}));
   EXPECT_EQ(doc->UndoCount(), 6);
-  EXPECT_EQ(docHost.size.X, PixelsToMeasUnit(21, false)) << "the size toolbar follows";
+  EXPECT_EQ(docHost.size.X, PixelsToMeasUnit(21)) << "the size toolbar follows";
   // Two objects and Shift: nothing.
   AddShape(Side(), TRect{0, 0, 5, 5})->SetSelected(true);
   EXPECT_FALSE(commands.Nudge(Qt::Key_Right, Qt::ShiftModifier, step, false));
@@ -225,7 +225,7 @@ TEST_F(MainCommandsFixture, ZoomSelectedFillsTheViewAndCentresTheSelection) {
   });
   QWidget* view = doc->ScrollBox()->viewport();
   EXPECT_EQ(applied, std::clamp(maincmd::ZoomToFit(TRect{100, 100, 180, 140}, view->width(), view->height()), 25, 500));
-  EXPECT_EQ(doc->FLabel->FZoom, applied);
+  EXPECT_EQ(doc->Label().FZoom, applied);
 }
 
 TEST(MainWindowZoomBox, ValuesAndSteps) {
@@ -241,7 +241,7 @@ TEST(MainWindowZoomBox, ValuesAndSteps) {
                         Step{25, "AZoomOut", 25}, Step{140, "AZoomOut", 125}}) {
     w->SetZoom(s.from);
     w->Action(QString::fromLatin1(s.action))->trigger();
-    EXPECT_EQ(d->FLabel->FZoom, s.to) << s.from << " " << s.action;
+    EXPECT_EQ(d->Label().FZoom, s.to) << s.from << " " << s.action;
   }
   d->Document().SetModifiedFlag(false);
 }

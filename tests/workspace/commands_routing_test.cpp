@@ -19,30 +19,30 @@ TEST(CommandRouting, ForwardedCommandsReachOnlyTheActiveDocument) {
   TfrmDoc* second = w->GetActiveDocument();
   ASSERT_NE(first, second);
   for (TfrmDoc* d : {first, second}) {
-    doctest::AddShape(d->FLabel->GetSide(siFront), TRect{0, 0, 10, 10})->SetSelected(true);
+    doctest::AddShape(d->Label().GetSide(siFront), TRect{0, 0, 10, 10})->SetSelected(true);
     d->RefreshCommands();
   }
-  const int columns = first->FLabel->FColumns;
+  const int columns = first->Label().FColumns;
 
   w->Action(QStringLiteral("AColInc"))->trigger();
-  EXPECT_EQ(second->FLabel->FColumns, columns + 1);
-  EXPECT_EQ(first->FLabel->FColumns, columns);
+  EXPECT_EQ(second->Label().FColumns, columns + 1);
+  EXPECT_EQ(first->Label().FColumns, columns);
 
   w->Action(QStringLiteral("ALock"))->trigger();
-  EXPECT_TRUE(second->FLabel->GetSide(siFront)->FObjects->GetItem(0)->FLocked);
-  EXPECT_FALSE(first->FLabel->GetSide(siFront)->FObjects->GetItem(0)->FLocked);
+  EXPECT_TRUE(second->Label().GetSide(siFront)->FObjects->GetItem(0)->FLocked);
+  EXPECT_FALSE(first->Label().GetSide(siFront)->FObjects->GetItem(0)->FLocked);
   EXPECT_TRUE(w->Action(QStringLiteral("ALock"))->isChecked()) << "the checked state comes back";
 
   {
     testsupport::ScopedMessageAnswers answers({dialogs::mrYes});
     w->Action(QStringLiteral("ADelete"))->trigger();
   }
-  EXPECT_EQ(second->FLabel->GetSide(siFront)->FObjects->GetCount(), 0);
-  EXPECT_EQ(first->FLabel->GetSide(siFront)->FObjects->GetCount(), 1);
+  EXPECT_EQ(second->Label().GetSide(siFront)->FObjects->GetCount(), 0);
+  EXPECT_EQ(first->Label().GetSide(siFront)->FObjects->GetCount(), 1);
 
   w->Action(QStringLiteral("AViewBack"))->trigger();
-  EXPECT_EQ(second->FLabel->FCurrentSide, siBack);
-  EXPECT_EQ(first->FLabel->FCurrentSide, siFront);
+  EXPECT_EQ(second->Label().FCurrentSide, siBack);
+  EXPECT_EQ(first->Label().FCurrentSide, siFront);
   for (TfrmDoc* d : {first, second}) d->Document().SetModifiedFlag(false);
 }
 

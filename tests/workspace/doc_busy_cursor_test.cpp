@@ -12,7 +12,7 @@
 #include "workspace/document/frm_doc.h"
 
 TEST(DocLabelHost, TheWaitCursorComesAndGoesAlsoWhenAPictureDoesNotLoad) {
-  TDocLabelHost host(NullDocHost());
+  TDocLabelHost host;
   TScopedLabelHost scope(&host);
   {
     TBusyCursor busy;

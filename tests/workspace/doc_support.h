@@ -65,7 +65,7 @@ class FakeDocHost : public TDocHost {
 // Settings by name over the workspace's label host; installed for its lifetime.
 class TestLabelHost : public TDocLabelHost {
  public:
-  explicit TestLabelHost(TDocHost& host) : TDocLabelHost(host), guard_(this) {
+  TestLabelHost() : guard_(this) {
     // Snapping off unless a test turns it on, so drags land where the pointer goes.
     bools[QStringLiteral("SnapToEdges")] = false;
     bools[QStringLiteral("SnapToGrid")] = false;
@@ -90,7 +90,7 @@ class TestLabelHost : public TDocLabelHost {
 // and with one snapshot; all deleted with the fixture.
 struct DocWindows {
   FakeDocHost docHost;
-  TestLabelHost settings{docHost};
+  TestLabelHost settings;
   std::vector<TfrmDoc*> owned;
 
   ~DocWindows() {
@@ -106,7 +106,7 @@ struct DocWindows {
     doc->StartUndoHistory();
     return doc;
   }
-  static TCDSide* Front(TfrmDoc* d) { return d->FLabel->GetSide(siFront); }
+  static TCDSide* Front(TfrmDoc* d) { return d->Label().GetSide(siFront); }
 };
 
 inline TCDText* AddText(TCDSide* side, const TRect& bounds, const QString& text = QStringLiteral("Text")) {
@@ -169,7 +169,7 @@ inline void ExpectZigzagDragDrawsAsARedraw(TfrmDoc* doc, const TCDObject* moved,
   }
   ASSERT_NE(moved->FBounds, start);
   const QImage stepped = doc->Buffer().copy();
-  doc->FLabel->Redraw();
+  doc->Label().Redraw();
   EXPECT_TRUE(stepped == doc->Buffer());
   send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }

@@ -51,7 +51,7 @@ TEST(DesignCanvasSizeTest, Formula) {
 
 TEST_F(DocFixture, CanvasFollowsZoomAndObjectsBeyondThePart) {
   TfrmDoc* doc = NewDoc();
-  TCDSide* front = doc->FLabel->GetSide(siFront);
+  TCDSide* front = doc->Label().GetSide(siFront);
   for (int zoom : {100, 200}) {
     doc->ApplyZoom(zoom);
     const TRect r = front->GetZoomedRect();
@@ -96,7 +96,7 @@ TEST_F(DocFixture, ThreeUntitledWindowsAndReactivation) {
   docHost.docs.removeOne(d1);
   d3->FormActivate();
   EXPECT_EQ(d3->windowTitle(), QStringLiteral("Untitled1"));
-  EXPECT_EQ(d3->FLabel->FFileName, QStringLiteral("Untitled1"));
+  EXPECT_EQ(d3->Label().FFileName, QStringLiteral("Untitled1"));
   EXPECT_TRUE(d3->FileName().isEmpty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(DocFixture, ThreeUntitledWindowsAndReactivation) {
 
 TEST_F(DocFixture, CommandsFollowTheSelection) {
   TfrmDoc* doc = NewDoc();
-  TCDSide* front = doc->FLabel->GetSide(siFront);
+  TCDSide* front = doc->Label().GetSide(siFront);
   const auto enabled = [doc](const char* name) {
     return doc->FindAction(QString::fromLatin1(name))->isEnabled();
   };
@@ -161,7 +161,7 @@ TEST_F(DocFixture, CommandsFollowTheSelection) {
   EXPECT_TRUE(docHost.Enabled(QStringLiteral("AZoomIn")));
   doc->ApplyZoom(500);
   EXPECT_FALSE(docHost.Enabled(QStringLiteral("AZoomIn")));
-  doc->FLabel->SetColumns(5);
+  doc->Label().SetColumns(5);
   doc->RefreshCommands();
   EXPECT_FALSE(enabled("AColInc"));
   EXPECT_TRUE(enabled("AColDec"));
@@ -182,7 +182,7 @@ TEST_F(DocFixture, RulersTakeTheMeasuringUnit) {
 // holds its defaults or no store is installed at all: no read has a default of its own.
 TEST_F(DocFixture, ADesignTakesTheSameSettingsWithoutAStoreAsFromAFreshOne) {
   const auto taken = [this] {
-    const TCDLabel& label = *NewDoc()->FLabel;
+    const TCDLabel& label = NewDoc()->Label();
     return std::tuple{label.FPrintOverEdge, label.FCutLineStyle, label.FFoldLineStyle};
   };
   ASSERT_EQ(GetSettings(), nullptr);
@@ -194,10 +194,10 @@ TEST_F(DocFixture, ADesignTakesTheSameSettingsWithoutAStoreAsFromAFreshOne) {
 TEST_F(DocFixture, EmptinessCountsEveryPartAndThePages) {
   TfrmDoc* doc = NewDoc();
   EXPECT_TRUE(doc->IsEmpty());
-  doc->FLabel->FBooklet->AddPage();
+  doc->Label().FBooklet->AddPage();
   EXPECT_FALSE(doc->IsEmpty());
   TfrmDoc* other = NewDoc();
-  AddText(other->FLabel->GetSide(siSleeve), {0, 0, 10, 10});
+  AddText(other->Label().GetSide(siSleeve), {0, 0, 10, 10});
   EXPECT_FALSE(other->IsEmpty());
 }
 
@@ -217,7 +217,7 @@ TEST_F(DocFixture, CloseQuestion) {
     SCOPED_TRACE(c.answer);
     TfrmDoc* doc = NewDoc();
     doc->FormActivate();
-    AddText(doc->FLabel->GetSide(siFront), {0, 0, 10, 10});
+    AddText(doc->Label().GetSide(siFront), {0, 0, 10, 10});
     doc->SetModified(true);
     docHost.saveCalls = 0;
     docHost.onSave = [&c](TfrmDoc* d) {
@@ -230,7 +230,7 @@ TEST_F(DocFixture, CloseQuestion) {
     EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("File \"Untitled")));
     EXPECT_TRUE(answers.texts[0].endsWith(QStringLiteral("Do you want to save it now?")));
     EXPECT_EQ(docHost.saveCalls, c.saves);
-    EXPECT_EQ(doc->FLabel->GetSide(siFront)->FObjects->GetCount(), 1);
+    EXPECT_EQ(doc->Label().GetSide(siFront)->FObjects->GetCount(), 1);
   }
   TfrmDoc* clean = NewDoc();
   testsupport::ScopedMessageAnswers none({});
@@ -254,9 +254,9 @@ TEST_F(DocFixture, AFileThatIsNoDesignLeavesTheWindowAsItWas) {
   f.write("not a design at all");
   f.close();
   TfrmDoc* doc = NewDoc();
-  AddText(doc->FLabel->GetSide(siFront), {0, 0, 10, 10});
+  AddText(doc->Label().GetSide(siFront), {0, 0, 10, 10});
   EXPECT_ANY_THROW(doc->OpenFile(path));
-  EXPECT_EQ(doc->FLabel->GetSide(siFront)->FObjects->GetCount(), 1);
+  EXPECT_EQ(doc->Label().GetSide(siFront)->FObjects->GetCount(), 1);
   EXPECT_TRUE(doc->FileName().isEmpty());
 }
 
@@ -283,7 +283,7 @@ TEST_F(DocFixture, ADesignWhosePicturesExceedThePixelBudgetOpensWithoutThemAndSa
   ASSERT_EQ(answers.texts.size(), 1u);
   EXPECT_TRUE(answers.texts[0].startsWith("Some pictures were left out")) << answers.texts[0].toStdString();
   EXPECT_TRUE(answers.texts[0].contains("1 million")) << answers.texts[0].toStdString();
-  const TCDSide* front = doc->FLabel->GetSide(siFront);
+  const TCDSide* front = doc->Label().GetSide(siFront);
   ASSERT_EQ(front->FObjects->GetCount(), 4);
   EXPECT_TRUE(static_cast<const TCDImage*>(front->FObjects->GetItem(0))->HasPicture());
   EXPECT_FALSE(static_cast<const TCDImage*>(front->FObjects->GetItem(1))->HasPicture());
@@ -314,9 +314,9 @@ TEST_F(DocFixture, DragResizeAndUndoOnARealWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
   doc->OpenFile(path);
   doc->FormActivate();
-  ASSERT_EQ(doc->FLabel->GetSide(siBack)->FObjects->GetCount(), 1);
-  ASSERT_EQ(doc->FLabel->GetSide(siDisc)->FObjects->GetCount(), 1);
-  TCDSide* front = doc->FLabel->GetSide(siFront);
+  ASSERT_EQ(doc->Label().GetSide(siBack)->FObjects->GetCount(), 1);
+  ASSERT_EQ(doc->Label().GetSide(siDisc)->FObjects->GetCount(), 1);
+  TCDSide* front = doc->Label().GetSide(siFront);
   TCDObject* shape = front->FObjects->GetItem(0);
   ASSERT_EQ(shape->FBounds, (TRect{100, 100, 200, 160}));
   TDesignCanvas* canvas = doc->Canvas();
@@ -351,28 +351,55 @@ TEST_F(DocFixture, DragResizeAndUndoOnARealWindow) {
 
   // Undo both through the window's command (Ctrl+Z).
   doc->FindAction(QStringLiteral("EditUndo1"))->trigger();
-  front = doc->FLabel->GetSide(siFront);
+  front = doc->Label().GetSide(siFront);
   EXPECT_EQ(front->FObjects->GetItem(0)->FBounds, (TRect{150, 150, 250, 210}));
   QTest::keyClick(FindByName<QWidget>(doc, QStringLiteral("ScrollBox1")), Qt::Key_Z, Qt::ControlModifier);
-  front = doc->FLabel->GetSide(siFront);
+  front = doc->Label().GetSide(siFront);
   EXPECT_EQ(front->FObjects->GetItem(0)->FBounds, (TRect{100, 100, 200, 160}));
   EXPECT_FALSE(doc->CanUndo());
-  EXPECT_EQ(doc->FLabel->GetSide(siBack)->FObjects->GetCount(), 1);
+  EXPECT_EQ(doc->Label().GetSide(siBack)->FObjects->GetCount(), 1);
   // Nothing is selected after an undo, so the canvas is the one first shown.
   const QImage after = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(after, before);
 }
 
+// An object dragged past the canvas's edge takes the canvas with it at once: the design tells
+// its own window, whatever label host the program has installed.
+TEST(DocWindowDrag, TheCanvasGrowsWithAnObjectDraggedPastItsEdge) {
+  FakeDocHost host;
+  auto doc = std::make_unique<TfrmDoc>(&host);
+  doc->setAttribute(Qt::WA_DeleteOnClose, false);
+  TCDObject* shape = AddShape(doc->Label().GetSide(siFront), {300, 100, 400, 160});
+  doc->resize(800, 700);
+  doc->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doc.get()));
+  doc->RedrawCurrentPart();
+  TDesignCanvas* canvas = doc->Canvas();
+  const int width = canvas->CanvasSize().width();
+  ASSERT_LT(width, 20 + 800);
+  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(370, 150));
+  for (int i = 1; i <= 8; ++i) {
+    const QPoint p(370 + 50 * i, 150);
+    QMouseEvent e(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
+  }
+  // Still held: the canvas reaches past the object's new place.
+  ASSERT_GT(shape->FBounds.Right, 700);
+  EXPECT_GE(canvas->CanvasSize().width(), 20 + shape->FBounds.Right + GrabHandleSize());
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(770, 150));
+}
+
 // A click that does not move more than 5 px marks nothing.
 TEST_F(DocFixture, ClickWithoutMoveKeepsTheDesignUnmodified) {
   TfrmDoc* doc = NewDoc();
-  AddShape(doc->FLabel->GetSide(siFront), {100, 100, 200, 160});
+  AddShape(doc->Label().GetSide(siFront), {100, 100, 200, 160});
   doc->resize(800, 700);
   doc->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
   doc->RedrawCurrentPart();
   QTest::mouseClick(doc->Canvas(), Qt::LeftButton, {}, QPoint(170, 150));
-  EXPECT_EQ(doc->FLabel->SelectedCount(), 1);
+  EXPECT_EQ(doc->Label().SelectedCount(), 1);
   EXPECT_FALSE(doc->Modified());
   EXPECT_EQ(doc->UndoCount(), 1);
   EXPECT_TRUE(doc->FindAction(QStringLiteral("ADelete"))->isEnabled());
@@ -412,10 +439,10 @@ TEST_F(DocFixture, DragStepsDrawWhatAWholeRedrawDraws) {
     const int zoom = k.zoom;
     SCOPED_TRACE(testing::Message() << "part " << k.part << " zoom " << zoom << " list " << k.list);
     TfrmDoc* doc = NewDoc();
-    if (k.list) FillContentsList(*doc->FLabel);
-    doc->FLabel->SetCurrentSide(k.part);
-    if (k.part == siBack) doc->FLabel->FBack->FSpine->SetText(QStringLiteral("Spine text"));
-    TCDSide* front = doc->FLabel->GetSide(k.part);
+    if (k.list) FillContentsList(doc->Label());
+    doc->Label().SetCurrentSide(k.part);
+    if (k.part == siBack) doc->Label().FBack->FSpine->SetText(QStringLiteral("Spine text"));
+    TCDSide* front = doc->Label().GetSide(k.part);
     TObjectShadow shadow;
     shadow.Active = true;
     shadow.OffsetX = -6;
@@ -470,7 +497,7 @@ TEST_F(DocFixture, StatusBarShowsThePointerOnThePart) {
 // two device pixels: the design stays in design pixels, the canvas scales it.
 TEST_F(DocFixture, CanvasScalesThePictureForTheScreen) {
   TfrmDoc* doc = NewDoc();
-  AddShape(doc->FLabel->GetSide(siFront), {100, 100, 110, 110}, 0x0000FF);
+  AddShape(doc->Label().GetSide(siFront), {100, 100, 110, 110}, 0x0000FF);
   doc->RedrawCurrentPart();
   ASSERT_EQ(PixelAt(doc->Buffer(), 125, 125), 0xFF0000u);
   const QSize size = doc->Canvas()->size();
@@ -527,7 +554,7 @@ TEST_F(DocFixture, RulersFollowThePartAndTheSelection) {
   doc->resize(900, 700);
   doc->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(doc));
-  TCDShape* shape = AddShape(doc->FLabel->GetSide(siFront), {100, 50, 150, 90});
+  TCDShape* shape = AddShape(doc->Label().GetSide(siFront), {100, 50, 150, 90});
   TmbTBXRuler* top = qobject_cast<TmbTBXRuler*>(FindByName<QWidget>(doc, QStringLiteral("RulerTop")));
   TmbTBXRuler* left = qobject_cast<TmbTBXRuler*>(FindByName<QWidget>(doc, QStringLiteral("RulerLeft")));
   ASSERT_TRUE(top && left);
@@ -554,7 +581,7 @@ TEST_F(DocFixture, RulersSpanThePartAfterTheWindowIsResized) {
   doc->ApplyZoom(150);
   auto* top = FindByName<TmbTBXRuler>(doc, "RulerTop");
   auto* left = FindByName<TmbTBXRuler>(doc, "RulerLeft");
-  const TRect part = doc->FLabel->GetSide(siFront)->GetZoomedRect();
+  const TRect part = doc->Label().GetSide(siFront)->GetZoomedRect();
   for (const QSize size : {QSize(1500, 1100), QSize(420, 380), QSize(800, 700)}) {
     SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
     doc->resize(size);

@@ -11,7 +11,7 @@ namespace {
 
 struct DocumentTest : ::testing::Test {
   doctest::FakeDocHost host;
-  doctest::TestLabelHost settings{host};
+  doctest::TestLabelHost settings;
   TDocument doc;
 
   int Objects() { return doc.Label().CurrentSide()->FObjects->GetCount(); }

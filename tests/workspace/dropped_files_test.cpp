@@ -166,7 +166,7 @@ TEST(DroppedFiles, AMixedDropOnTheMainWindowOpensInsertsAndRefuses) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->FileName(), design);
   // The picture went onto the design just opened, centred where it fell.
-  TCDSide* side = doc->FLabel->CurrentSide();
+  TCDSide* side = doc->Label().CurrentSide();
   TCDImage* pic = nullptr;
   for (TCDObject* o : side->FObjects->FList)
     if (auto* i = dynamic_cast<TCDImage*>(o)) pic = i;
@@ -175,7 +175,7 @@ TEST(DroppedFiles, AMixedDropOnTheMainWindowOpensInsertsAndRefuses) {
   const QPoint onCanvas = doc->Canvas()->mapFrom(w.get(), canvas->mapTo(w.get(), at));
   EXPECT_NEAR((r.Left + r.Right) / 2.0, onCanvas.x(), 1.0);
   EXPECT_NEAR((r.Top + r.Bottom) / 2.0, onCanvas.y(), 1.0);
-  EXPECT_EQ(r.Width(), 40 * doc->FLabel->FZoom / 100);
+  EXPECT_EQ(r.Width(), 40 * doc->Label().FZoom / 100);
   EXPECT_TRUE(doc->Modified());
 }
 

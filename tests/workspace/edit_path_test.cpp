@@ -51,7 +51,7 @@ TEST_F(EditPathCommands, EachCommandTakesOneStepAndDrawsOnce) {
       {"ARotate180", selectedText},
       {"ALock", selectedShape},
       {"AColInc", nullptr},
-      {"AColDec", [](TfrmDoc& d) { d.FLabel->SetColumns(3); }},
+      {"AColDec", [](TfrmDoc& d) { d.Label().SetColumns(3); }},
       {"ADelete", selectedShape, 1},
       {"AClearBackground", [](TfrmDoc& d) {
          auto picture = std::make_unique<TCDImage>(Front(&d));

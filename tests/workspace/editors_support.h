@@ -27,7 +27,7 @@ using testsupport::ScopedProgramSettings;
 struct EditorFixture : ::testing::Test {
   ScopedProgramSettings program;
   ToolboxDocHost host;
-  doctest::TestLabelHost labelHost{host};
+  doctest::TestLabelHost labelHost;
   TfrmDoc* doc = nullptr;
 
   void SetUp() override {
@@ -42,7 +42,7 @@ struct EditorFixture : ::testing::Test {
     host.active = nullptr;
     delete doc;
   }
-  TCDSide* Side() const { return doc->FLabel->CurrentSide(); }
+  TCDSide* Side() const { return doc->Label().CurrentSide(); }
   // Selects exactly these objects and lets the document window refresh the toolbox.
   void Select(std::initializer_list<TCDObject*> objects) {
     Side()->DeselectAll();

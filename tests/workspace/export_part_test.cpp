@@ -159,7 +159,9 @@ TEST(ExportPart, WritesOpensAndRemembers) {
   read.LoadFromFile(file);
   EXPECT_NEAR(read.XDotsPerInch(), 600, 0.05);
   EXPECT_EQ(opened.files, QStringList{file});
-  EXPECT_EQ(doc.redrawCalls, 1);
+  EXPECT_EQ(doc.changeNotices, 1) << "the view takes its part again";
+  EXPECT_EQ(doc.lastChanges, TDocChanges(TDocChange::PartShown));
+  EXPECT_EQ(doc.redrawCalls, 0) << "nothing is drawn by hand";
   EXPECT_EQ(doc.modifiedCalls, 0);
   EXPECT_EQ(settings.GetInt(QStringLiteral("DefaultDPI")), 600);
   EXPECT_TRUE(settings.GetFlag(QStringLiteral("ExportBleed")));
@@ -230,7 +232,8 @@ TEST(ExportPart, RefusedNameShowsAnError) {
   EXPECT_EQ(error.types.at(0), dialogs::mtError);
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(settings.GetInt(QStringLiteral("DefaultDPI")), 300);
-  EXPECT_EQ(doc.redrawCalls, 1);
+  EXPECT_EQ(doc.changeNotices, 1) << "the view takes its part again";
+  EXPECT_EQ(doc.redrawCalls, 0);
   EXPECT_TRUE(opened.files.isEmpty());
 }
 

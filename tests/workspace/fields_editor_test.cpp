@@ -45,7 +45,7 @@ class ScopedPasteAnswer {
 };
 
 struct FieldsEditorTest : EditorFixture {
-  TCustomFields& Fields() { return *doc->FLabel->FCustomFields; }
+  TCustomFields& Fields() { return *doc->Label().FCustomFields; }
   // Fields named names, one record per row of values.
   void Fill(const QStringList& names, const QList<QStringList>& rows, const QList<bool>& used = {}) {
     Fields().ClearRecords();
@@ -76,9 +76,9 @@ struct FieldsEditorTest : EditorFixture {
     return FindByName<QTableWidget>(&form, "AdvStringGrid1");
   }
   TCDText* AddText(const QString& text) {
-    auto* t = new TCDText(doc->FLabel->GetSide(siFront));
+    auto* t = new TCDText(doc->Label().GetSide(siFront));
     t->SetText(text);
-    doc->FLabel->GetSide(siFront)->FObjects->Add(t);
+    doc->Label().GetSide(siFront)->FObjects->Add(t);
     return t;
   }
 };

@@ -142,7 +142,7 @@ Reach After(std::function<void(TfrmVeltraneMain&)> prepare, Reach reach) {
 // Selects the design's first object of the kind, and only that.
 void SelectOnly(TfrmVeltraneMain& w, const std::function<bool(TCDObject*)>& kind) {
   TfrmDoc* doc = w.GetActiveDocument();
-  TCDSide* side = doc->FLabel->CurrentSide();
+  TCDSide* side = doc->Label().CurrentSide();
   bool one = false;
   for (int i = 0; i < side->FObjects->GetCount(); ++i) {
     TCDObject* o = side->FObjects->GetItem(i);
@@ -297,7 +297,7 @@ TEST(HelpWiring, F1InEveryWindowOpensItsTopicElseTheContents) {
       {"select drive", Command("AReadDrive", "frmSelectDrive"), "select-drive.html"},
       {"CDDB lookup",
        [&](TfrmVeltraneMain& w, const AtWindow& at) {
-         w.GetActiveDocument()->FLabel->SetDrive(cue);
+         w.GetActiveDocument()->Label().SetDrive(cue);
          testsupport::ScopedMessageAnswers nothingFound({dialogs::mrOk});
          testsupport::ScopedModalAnswer<TfrmCDDBDlg> lookup(
              [&](TfrmCDDBDlg& window) {
@@ -310,7 +310,7 @@ TEST(HelpWiring, F1InEveryWindowOpensItsTopicElseTheContents) {
        "index.html"},
       {"album chooser",
        [&](TfrmVeltraneMain& w, const AtWindow& at) {
-         w.GetActiveDocument()->FLabel->SetDrive(cue);
+         w.GetActiveDocument()->Label().SetDrive(cue);
          servers.several = true;
          testsupport::ScopedMessageAnswers none({}, true);
          testsupport::ScopedModalAnswer<TfrmChooseAlbum> album(
@@ -373,7 +373,7 @@ TEST(HelpWiring, F1InEveryWindowOpensItsTopicElseTheContents) {
   settings::Set<settings::TutPrint>(values, false);
   TfrmDoc* doc = w->GetActiveDocument();
   ASSERT_NE(doc, nullptr);
-  TCDSide* side = doc->FLabel->CurrentSide();
+  TCDSide* side = doc->Label().CurrentSide();
   doctest::AddText(side, {10, 10, 120, 50});
   doctest::AddShape(side, {10, 60, 120, 100});
   auto* circled = new TCDCircledText(side);

@@ -103,7 +103,7 @@ struct LabelPropertiesTest : EditorFixture {
   }
   QString PresetsFile() const { return user.filePath(QStringLiteral("Presets.ini")); }
   QString SeedFile() const { return programDir.filePath(QStringLiteral("Presets.ini")); }
-  TCDLabel& Label() { return *doc->FLabel; }
+  TCDLabel& Label() { return doc->Label(); }
   void SetUnit(int unit) { program.Center().Values().SetValue(QStringLiteral("MeasUnit"), unit); }
   std::unique_ptr<TfrmLabelProperties> Form(int side = siFront) {
     auto form = std::make_unique<TfrmLabelProperties>(Label(), side, nullptr, doc);
@@ -312,8 +312,8 @@ TEST_F(LabelPropertiesTest, OkAppliesTheSizesAsOneUndoStepAndCancelChangesNothin
   EXPECT_EQ(doc->UndoCount(), steps + 1);
   EXPECT_TRUE(QFile::exists(PresetsFile()));  // written on OK
   doc->EditUndo1Execute();
-  EXPECT_NEAR(doc->FLabel->FFrontWidth, 4.75, 1e-12);
-  EXPECT_EQ(doc->FLabel->FBooklet->FVisible, bookletWas);
+  EXPECT_NEAR(doc->Label().FFrontWidth, 4.75, 1e-12);
+  EXPECT_EQ(doc->Label().FBooklet->FVisible, bookletWas);
 }
 
 TEST_F(LabelPropertiesTest, OkWithoutAChangeTakesNoUndoStep) {

@@ -15,7 +15,7 @@ using maintest::Corner;
 
 namespace {
 
-TCDSide* Front(TfrmDoc* doc) { return doc->FLabel->GetSide(siFront); }
+TCDSide* Front(TfrmDoc* doc) { return doc->Label().GetSide(siFront); }
 
 void SelectAll(TfrmDoc* doc) {
   for (TCDObject* o : Front(doc)->FObjects->FList) o->SetSelected(true);
@@ -83,19 +83,19 @@ TEST(MainCommandsWiring, ThePageBoxTakesInputOnlyWhileTheBookletIsShown) {
 
   w->Action(QStringLiteral("AViewBooklet"))->trigger();
   w->Action(QStringLiteral("ABookAdd"))->trigger();
-  ASSERT_EQ(doc->FLabel->FBooklet->PageCount(), 2);
-  ASSERT_EQ(doc->FLabel->FBooklet->FPageIndex, 1);
+  ASSERT_EQ(doc->Label().FBooklet->PageCount(), 2);
+  ASSERT_EQ(doc->Label().FBooklet->FPageIndex, 1);
   EXPECT_TRUE(box->isEnabled());
   EXPECT_EQ(box->text(), QStringLiteral("2 / 2"));
 
   w->Action(QStringLiteral("AViewFront"))->trigger();
   EXPECT_FALSE(box->isEnabled());
   type(QStringLiteral("1"));
-  EXPECT_EQ(doc->FLabel->FBooklet->FPageIndex, 1) << "no page is chosen while the front is shown";
+  EXPECT_EQ(doc->Label().FBooklet->FPageIndex, 1) << "no page is chosen while the front is shown";
 
   w->Action(QStringLiteral("AViewBooklet"))->trigger();
   ASSERT_TRUE(box->isEnabled());
   type(QStringLiteral("1"));
-  EXPECT_EQ(doc->FLabel->FBooklet->FPageIndex, 0);
+  EXPECT_EQ(doc->Label().FBooklet->FPageIndex, 0);
   EXPECT_EQ(box->text(), QStringLiteral("1 / 2"));
 }

@@ -86,7 +86,7 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   auto w = c.Window(true);
   TfrmDoc* doc = w->GetActiveDocument();
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(doc->FLabel->GetSide(siBack)->FVisible);
+  ASSERT_TRUE(doc->Label().GetSide(siBack)->FVisible);
   auto* toolboxBack = testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsBack"));
   ASSERT_NE(toolboxBack, nullptr);
   const auto shown = [&] {
@@ -108,11 +108,11 @@ TEST(MainDialogsWiring, UndoOfLabelPropertiesBringsTheHiddenPartBack) {
   });
   w->Action("ALabelProperties")->trigger();
   ASSERT_TRUE(seen);
-  ASSERT_FALSE(doc->FLabel->GetSide(siBack)->FVisible);
+  ASSERT_FALSE(doc->Label().GetSide(siBack)->FVisible);
   EXPECT_EQ(shown(), std::tuple(false, false, false));
 
   w->Action("EditUndo1")->trigger();
-  ASSERT_TRUE(doc->FLabel->GetSide(siBack)->FVisible);
+  ASSERT_TRUE(doc->Label().GetSide(siBack)->FVisible);
   EXPECT_EQ(shown(), std::tuple(true, true, true));
   w->Action("EditRedo1")->trigger();
   EXPECT_EQ(shown(), std::tuple(false, false, false));
@@ -126,7 +126,7 @@ TEST(MainDialogsWiring, OptionsTakeEffectInTheMainWindowAndInEveryOpenDesign) {
   w->Action("ANew")->trigger();
   const QList<TfrmDoc*> docs = w->Documents();
   ASSERT_EQ(docs.size(), 2);
-  for (TfrmDoc* doc : docs) ASSERT_TRUE(doc->FLabel->FPrintOverEdge);
+  for (TfrmDoc* doc : docs) ASSERT_TRUE(doc->Label().FPrintOverEdge);
   auto* step = FindByName<QDoubleSpinBox>(*w, "ObjX");
   const double inchStep = step->singleStep();
 
@@ -149,7 +149,7 @@ TEST(MainDialogsWiring, OptionsTakeEffectInTheMainWindowAndInEveryOpenDesign) {
 
   EXPECT_NEAR(step->singleStep(), inchStep * 25.4, 1e-9);
   for (TfrmDoc* doc : docs) {
-    EXPECT_FALSE(doc->FLabel->FPrintOverEdge);
+    EXPECT_FALSE(doc->Label().FPrintOverEdge);
     for (const char* name : {"RulerTop", "RulerLeft"}) {
       auto* ruler = FindByName<TmbTBXRuler>(*doc, name);
       EXPECT_EQ(ruler->Units(), TCSSMeasureUnit::muMilimeters) << name;
@@ -262,7 +262,7 @@ TEST(MainDialogsWiring, ExportWritesThePartAtTheChosenResolution) {
   }
   QImageReader reader(file);
   ASSERT_TRUE(reader.canRead()) << file.toStdString();
-  const TCDLabel& label = *w->GetActiveDocument()->FLabel;
+  const TCDLabel& label = w->GetActiveDocument()->Label();
   EXPECT_NEAR(reader.size().width(), label.FFrontWidth * 300, 8);
   EXPECT_NEAR(reader.size().height(), label.FFrontHeight * 300, 8);
 }

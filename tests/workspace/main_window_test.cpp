@@ -60,7 +60,7 @@ void ExpectConsistent(TfrmVeltraneMain& w) {
   EXPECT_TRUE(w.updatesEnabled()) << "the window was left frozen";
 }
 
-int ObjectsOn(TfrmDoc* doc, int part) { return doc->FLabel->GetSide(part)->FObjects->GetCount(); }
+int ObjectsOn(TfrmDoc* doc, int part) { return doc->Label().GetSide(part)->FObjects->GetCount(); }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ TEST(MainWindow, OpeningADesignDrawsItOnceWithOneSnapshot) {
     ASSERT_TRUE(w->OpenDocument(path, false)) << k.name;
     TfrmDoc* doc = w->GetActiveDocument();
     EXPECT_EQ(doc == reused, first) << k.name;
-    EXPECT_EQ(doc->FLabel->FCurrentSide, k.part) << k.name;
+    EXPECT_EQ(doc->Label().FCurrentSide, k.part) << k.name;
     EXPECT_EQ(doc->DrawCount() - drawsBefore, 1) << k.name;
     EXPECT_EQ(doc->UndoHistory().Taken() - snapshotsBefore, 1) << k.name;
     EXPECT_EQ(doc->UndoCount(), 1) << k.name;
@@ -138,7 +138,7 @@ TEST(MainWindow, OpenReusesTheUntouchedUntitledTabThenAddsTabs) {
   EXPECT_EQ(w->DocumentCount(), 1);
   EXPECT_EQ(w->GetActiveDocument(), first);
   EXPECT_EQ(first->FileName(), a);
-  EXPECT_EQ(first->FLabel->FFileName, a);
+  EXPECT_EQ(first->Label().FFileName, a);
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("a.vrx"));
   EXPECT_TRUE(w->windowTitle().contains(QLatin1String("a.vrx")));
   // The same design again: a second, independent copy.
@@ -157,7 +157,7 @@ TEST(MainWindow, OpensTheFirstUsedPart) {
   const QString back = c.WriteDesign(QStringLiteral("back.vrx"), siBack, 2);
   auto w = c.Window();
   ASSERT_TRUE(w->OpenDocument(back, false));
-  EXPECT_EQ(w->GetActiveDocument()->FLabel->FCurrentSide, siBack);
+  EXPECT_EQ(w->GetActiveDocument()->Label().FCurrentSide, siBack);
 }
 
 TEST(MainWindow, NewFromTemplateAlwaysAddsAnUntitledTab) {
@@ -276,7 +276,7 @@ TEST(MainWindow, SaveAsWritesTheDesignAndNamesTheTab) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
-  doc->FLabel->GetSide(siFront)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siFront)));
+  doc->Label().GetSide(siFront)->FObjects->Add(new TCDText(doc->Label().GetSide(siFront)));
   doc->SetModified(true);
   const QString target = c.Path(QStringLiteral("saved"));
   {
@@ -320,7 +320,7 @@ TEST(MainWindow, AFailedSaveKeepsTheEarlierFileAndTheChanges) {
   auto w = c.Window();
   ASSERT_TRUE(w->OpenDocument(good, false));
   TfrmDoc* doc = w->GetActiveDocument();
-  doc->FLabel->GetSide(siFront)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siFront)));
+  doc->Label().GetSide(siFront)->FObjects->Add(new TCDText(doc->Label().GetSide(siFront)));
   doc->SetModified(true);
   const int undoCount = doc->UndoCount();
   {
@@ -349,7 +349,7 @@ TEST(MainWindow, ASaveOnAFullDiscKeepsTheEarlierFileAndTheChanges) {
   auto w = c.Window();
   ASSERT_TRUE(w->OpenDocument(good, false));
   TfrmDoc* doc = w->GetActiveDocument();
-  doc->FLabel->GetSide(siFront)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siFront)));
+  doc->Label().GetSide(siFront)->FObjects->Add(new TCDText(doc->Label().GetSide(siFront)));
   doc->SetModified(true);
   const int undoCount = doc->UndoCount();
   const QString tab = w->TabBar()->tabText(0);
@@ -423,7 +423,7 @@ TEST(MainWindow, DesignsWithLongOrForeignNamesOpenAndSaveWhereTheyAre) {
     ASSERT_TRUE(w->OpenDocument(path, false));
     TfrmDoc* doc = w->GetActiveDocument();
     EXPECT_EQ(doc->FileName(), path);
-    TCDSide* front = doc->FLabel->GetSide(siFront);
+    TCDSide* front = doc->Label().GetSide(siFront);
     {
       TDocEdit edit(*doc, TDocChange::Objects);
       front->FObjects->Add(new TCDText(front));
@@ -472,7 +472,7 @@ TEST(MainWindow, CloseAsksAboutAModifiedDesign) {
     ASSERT_TRUE(w->OpenDocument(b, false));
     w->TabBar()->setCurrentIndex(0);
     TfrmDoc* doc = w->GetActiveDocument();
-    doc->FLabel->GetSide(siInside)->FObjects->Add(new TCDText(doc->FLabel->GetSide(siInside)));
+    doc->Label().GetSide(siInside)->FObjects->Add(new TCDText(doc->Label().GetSide(siInside)));
     doc->SetModified(true);
     {
       ScopedMessageAnswers answers({k.answer});
@@ -687,13 +687,13 @@ TEST(MainWindow, ZoomBoxReadsAndClampsItsText) {
   TfrmDoc* doc = w->GetActiveDocument();
   w->SetZoom(110);
   w->Action(QStringLiteral("AZoomIn"))->trigger();
-  EXPECT_EQ(doc->FLabel->FZoom, 125);
+  EXPECT_EQ(doc->Label().FZoom, 125);
   w->SetZoom(500);
   w->Action(QStringLiteral("AZoomIn"))->trigger();
-  EXPECT_EQ(doc->FLabel->FZoom, 500);
+  EXPECT_EQ(doc->Label().FZoom, 500);
   w->SetZoom(25);
   w->Action(QStringLiteral("AZoomOut"))->trigger();
-  EXPECT_EQ(doc->FLabel->FZoom, 25);
+  EXPECT_EQ(doc->Label().FZoom, 25);
 }
 
 TEST(MainWindow, ForwardedCommandsRunTheActiveDocumentsOwn) {
@@ -752,7 +752,7 @@ TEST(MainWindow, TheToolboxFollowsTheActiveDesignsSelection) {
   ASSERT_NE(bold, nullptr) << "no toolbox in the dock";
   doc->RefreshToolbox();
   EXPECT_FALSE(bold->isEnabled());
-  TCDSide* front = doc->FLabel->GetSide(siFront);
+  TCDSide* front = doc->Label().GetSide(siFront);
   ASSERT_GT(front->FObjects->GetCount(), 0);
   front->FObjects->GetItem(0)->SetSelected(true);
   doc->RefreshToolbox();
@@ -771,8 +771,8 @@ TEST(MainWindow, AClickedTabActivatesItsDesign) {
   TmbTBXJvTabBar* tabs = w->TabBar();
   ASSERT_EQ(tabs->tabText(2), QStringLiteral("Untitled3"));
   // The first design has a picture selected, the second a circled text, the third nothing.
-  doctest::AddPicture(w->GetDocument(0)->FLabel->GetSide(siFront), {20, 20, 120, 90})->SetSelected(true);
-  TCDSide* second = w->GetDocument(1)->FLabel->GetSide(siFront);
+  doctest::AddPicture(w->GetDocument(0)->Label().GetSide(siFront), {20, 20, 120, 90})->SetSelected(true);
+  TCDSide* second = w->GetDocument(1)->Label().GetSide(siFront);
   auto* circled = new TCDCircledText(second);
   circled->SetBounds({20, 20, 200, 200});
   second->FObjects->Add(circled);
@@ -813,6 +813,6 @@ TEST(MainWindow, AClickedTabActivatesItsDesign) {
   ASSERT_EQ(w->GetActiveDocument(), third);
   EXPECT_EQ(tabs->tabText(1), QStringLiteral("Untitled2"));
   EXPECT_EQ(third->windowTitle(), QStringLiteral("Untitled2"));
-  EXPECT_EQ(third->FLabel->FFileName, QStringLiteral("Untitled2"));
+  EXPECT_EQ(third->Label().FFileName, QStringLiteral("Untitled2"));
   EXPECT_TRUE(third->FileName().isEmpty());
 }

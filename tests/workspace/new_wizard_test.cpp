@@ -591,13 +591,13 @@ TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
   EXPECT_EQ(w->DocumentCount(), before + 1);
   EXPECT_TRUE(doc->FileName().isEmpty());
   EXPECT_TRUE(doc->Modified());
-  EXPECT_FALSE(doc->FLabel->FFileList.IsEmpty());
-  const QList<TCDObject*> onFront = Objects(*doc->FLabel, siFront);
+  EXPECT_FALSE(doc->Label().FFileList.IsEmpty());
+  const QList<TCDObject*> onFront = Objects(doc->Label(), siFront);
   ASSERT_FALSE(onFront.isEmpty());
   auto* front = dynamic_cast<TCDText*>(onFront.back());
   ASSERT_NE(front, nullptr);
   EXPECT_EQ(front->GetText(), QStringLiteral("Holiday"));
-  ASSERT_NE(doc->FLabel->GetSide(siFront)->FBackground, nullptr);
+  ASSERT_NE(doc->Label().GetSide(siFront)->FBackground, nullptr);
   // The stored answers start the next run with the default title.
   EXPECT_EQ(w->FNewWizardData.Title, QStringLiteral("Title"));
   const auto stored = w->RC().ReadBinary(QString(), QStringLiteral("NewWizardData"), TNewWizardData::kSize);
@@ -609,7 +609,7 @@ TEST(NewWizardCommand, BuildsTheDesignStoresTheAnswersAndReadsTheDrive) {
   EXPECT_EQ(record->Template, c.Path("t.vpz"));
   // Undo goes back to the template.
   doc->EditUndo1Execute();
-  EXPECT_EQ(doc->FLabel->GetSide(siFront)->FObjects->GetCount(), 0);
+  EXPECT_EQ(doc->Label().GetSide(siFront)->FObjects->GetCount(), 0);
 }
 
 TEST(NewWizardCommand, ABuildThatFailsIsReportedAndTheWindowRepaintsAgain) {

@@ -81,7 +81,7 @@ struct PictureDesign {
       for (int x = 0; x < 80; ++x) pixels.setPixel(x, y, qRgb(x * 3, y * 4, 90));
     EXPECT_TRUE(pixels.save(file));
     EXPECT_TRUE(doc->InsertPictureFile(file));
-    picture = dynamic_cast<TCDImage*>(doc->FLabel->CurrentSide()->FirstSelected());
+    picture = dynamic_cast<TCDImage*>(doc->Label().CurrentSide()->FirstSelected());
     EXPECT_NE(picture, nullptr);
   }
 
@@ -396,11 +396,11 @@ TEST(PicPropWiring, SetBackgroundIsOneUndoStep) {
     ClickButton(form, "Button1");
   }), "picture properties dialog");
   d.window->Action(QStringLiteral("ASetBackground"))->trigger();
-  ASSERT_NE(d.doc->FLabel->CurrentSide()->FBackground, nullptr);
-  EXPECT_TRUE(d.doc->FLabel->CurrentSide()->FBackground->FTile);
+  ASSERT_NE(d.doc->Label().CurrentSide()->FBackground, nullptr);
+  EXPECT_TRUE(d.doc->Label().CurrentSide()->FBackground->FTile);
   EXPECT_EQ(d.doc->UndoCount(), steps + 1);
   d.doc->EditUndo1Execute();
-  EXPECT_EQ(d.doc->FLabel->CurrentSide()->FBackground, nullptr);
+  EXPECT_EQ(d.doc->Label().CurrentSide()->FBackground, nullptr);
 }
 
 // The export's save chooser: the remembered filter is proposed, the type chosen gives a name

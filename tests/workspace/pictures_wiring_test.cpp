@@ -35,7 +35,7 @@ struct PictureWiringTest : ::testing::Test {
     doc->SetModified(false);
     doc->StartUndoHistory();
   }
-  TCDSide* Side() const { return doc->FLabel->CurrentSide(); }
+  TCDSide* Side() const { return doc->Label().CurrentSide(); }
   // Selects exactly these objects and lets the document window refresh the toolbox.
   void Select(std::initializer_list<TCDObject*> objects) {
     Side()->DeselectAll();

@@ -66,8 +66,8 @@ TEST(PrintCommand, GetFromPrintLayoutTakesTheChosenLayoutsSizesIntoTheDesign) {
     ASSERT_EQ(form.SelectedLayout()->FName, layout) << "the shipped layouts are offered";
     form.OKBClick();
   }));
-  EXPECT_NEAR(doc->FLabel->FDiscDiameter, 117 / 25.4, 1e-9);
-  EXPECT_NEAR(doc->FLabel->FDiscHoleDiameter, 41 / 25.4, 1e-9);
+  EXPECT_NEAR(doc->Label().FDiscDiameter, 117 / 25.4, 1e-9);
+  EXPECT_NEAR(doc->Label().FDiscHoleDiameter, 41 / 25.4, 1e-9);
   EXPECT_TRUE(doc->Modified());
 }
 
@@ -75,7 +75,7 @@ TEST(PrintCommand, PrintOpensTheDialogOnTheActiveDesignAndCloseChangesNothing) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
-  const double diameter = doc->FLabel->FDiscDiameter;
+  const double diameter = doc->Label().FDiscDiameter;
   ASSERT_TRUE(RunPrintCommand(*w, "APrint", [&](TPrintLayoutForm& form) {
     EXPECT_FALSE(form.DimensionsOnly());
     EXPECT_GT(testsupport::FindByName<QTreeWidget>(form, "LayoutsLB")->topLevelItemCount(), 0);
@@ -83,7 +83,7 @@ TEST(PrintCommand, PrintOpensTheDialogOnTheActiveDesignAndCloseChangesNothing) {
     form.CancelBClick();
     EXPECT_FALSE(form.isVisible());
   }));
-  EXPECT_EQ(doc->FLabel->FDiscDiameter, diameter);
+  EXPECT_EQ(doc->Label().FDiscDiameter, diameter);
   EXPECT_FALSE(doc->Modified());
 }
 
@@ -95,7 +95,7 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
   ASSERT_NE(toolboxLayouts, nullptr);
   const int before = toolboxLayouts->count();
   const QString shown = toolboxLayouts->currentText();
-  const double diameter = doc->FLabel->FDiscDiameter;
+  const double diameter = doc->Label().FDiscDiameter;
   ASSERT_TRUE(RunPrintCommand(*w, "APrint", [](TPrintLayoutForm& form) {
     MakeLayoutAndClose(form, QStringLiteral("My own sheet"));
   }));
@@ -103,7 +103,7 @@ TEST(PrintCommand, ALayoutMadeInTheDialogIsListedInTheToolboxAtOnce) {
   EXPECT_GE(toolboxLayouts->findText(QStringLiteral("My own sheet")), 0);
   // The list is read again; the layout shown stays, and the design keeps its sizes.
   EXPECT_EQ(toolboxLayouts->currentText(), shown);
-  EXPECT_EQ(doc->FLabel->FDiscDiameter, diameter);
+  EXPECT_EQ(doc->Label().FDiscDiameter, diameter);
   EXPECT_FALSE(doc->Modified());
 }
 

@@ -186,15 +186,15 @@ TEST_F(ShapeEditorTest, CancelKeepsOnlyWhatApplyWrote) {
 }
 
 TEST_F(ShapeEditorTest, ShapesOnOtherPartsLeaveTheDesignAsItWas) {
-  doc->FLabel->SetCurrentSide(2);  // the back inlay
+  doc->Label().SetCurrentSide(2);  // the back inlay
   TCDShape* shape = AddShape(Side(), {30, 30, 90, 90});
-  const TPoint frontOrigin = doc->FLabel->GetSide(0)->FOrigin;
+  const TPoint frontOrigin = doc->Label().GetSide(0)->FOrigin;
   const TPoint backOrigin = Side()->FOrigin;
   {
     TfrmEditShape form(*shape, doc);
     Find<QComboBox>(&form, "cmbShapeType")->setCurrentIndex(stCircle);
   }
-  EXPECT_EQ(doc->FLabel->GetSide(0)->FOrigin, frontOrigin);
+  EXPECT_EQ(doc->Label().GetSide(0)->FOrigin, frontOrigin);
   EXPECT_EQ(Side()->FOrigin, backOrigin);
   EXPECT_EQ(shape->FBounds, (TRect{30, 30, 90, 90}));
 }

@@ -65,7 +65,7 @@ struct TextEditorTest : EditorFixture {
 
 TEST_F(TextEditorTest, FormatsASelectionAndOkStoresWhatTheEditorShows) {
   TCDText* text = AddText(Side(), {10, 10, 300, 100}, QStringLiteral("Hello wide world"));
-  doc->FLabel->FCustomFields->SetFieldCount(1);
+  doc->Label().FCustomFields->SetFieldCount(1);
   doc->StartUndoHistory();
   QByteArray editorRtf;
   QImage editorPicture;
@@ -145,7 +145,7 @@ TEST_F(TextEditorTest, TheKindDecidesTheControls) {
   auto* circled = new TCDCircledText(Side());
   Side()->FObjects->Add(circled);
   TCDText* plain = AddText(Side(), {10, 10, 200, 60});
-  TCDSpine* spine = doc->FLabel->FBack->FSpine.get();
+  TCDSpine* spine = doc->Label().FBack->FSpine.get();
   struct Case {
     TCDText* text;
     TfrmTextEdit::TKind kind;
@@ -174,7 +174,7 @@ TEST_F(TextEditorTest, TheKindDecidesTheControls) {
 }
 
 TEST_F(TextEditorTest, ASpineKeepsItsOtherProperties) {
-  TCDSpine* spine = doc->FLabel->FBack->FSpine.get();
+  TCDSpine* spine = doc->Label().FBack->FSpine.get();
   spine->SetText(QStringLiteral("Spine"));
   spine->SetFrameWidth(2);
   spine->SetAngle(0);
@@ -273,8 +273,8 @@ TEST_F(TextEditorTest, AutoSizeAndStretchExcludeEachOtherAndFrameWidthIsTaken) {
 }
 
 TEST_F(TextEditorTest, MergeFieldMenuListsEveryField) {
-  doc->FLabel->FCustomFields->SetFieldCount(3);
-  doc->FLabel->FCustomFields->RenameField(1, QStringLiteral("Artist"));
+  doc->Label().FCustomFields->SetFieldCount(3);
+  doc->Label().FCustomFields->RenameField(1, QStringLiteral("Artist"));
   TCDText* text = AddText(Side(), {10, 10, 200, 60}, QStringLiteral("ab"));
   TfrmTextEdit f(*text, doc);
   const QList<QAction*> items = f.FieldsMenu()->actions();
@@ -288,7 +288,7 @@ TEST_F(TextEditorTest, MergeFieldMenuListsEveryField) {
   items[3]->trigger();
   EXPECT_EQ(f.Memo()->toPlainText(), QStringLiteral("a%%ARTIST%%b"));
   // The editor of the fields may rename them; the menu follows.
-  f.OnEditCustomFields = [&] { doc->FLabel->FCustomFields->RenameField(0, QStringLiteral("Title")); };
+  f.OnEditCustomFields = [&] { doc->Label().FCustomFields->RenameField(0, QStringLiteral("Title")); };
   f.Action(QStringLiteral("ACustomFields"))->trigger();
   EXPECT_EQ(f.FieldsMenu()->actions()[2]->text(), QStringLiteral("%%TITLE%%"));
 }
@@ -315,7 +315,7 @@ TEST_F(TextEditorTest, ContentsListBecomesTheText) {
     EXPECT_EQ(answers.texts[0], QStringLiteral("List is empty. Do you want to read it now?"));
     EXPECT_EQ(f.Memo()->toPlainText(), QStringLiteral("old"));
   }
-  doc->FLabel->FFileList.Assign(list);
+  doc->Label().FFileList.Assign(list);
   TfrmTextEdit f(*text, doc);
   f.Action(QStringLiteral("AReadDrive"))->trigger();
   EXPECT_EQ(f.Memo()->toPlainText().split(u'\n').size(), 6);
@@ -408,7 +408,7 @@ TEST_F(TextEditorTest, TheWindowComesBackWhereItWasClosed) {
 
 TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
   TCDText* text = AddText(Side(), {10, 10, 300, 120}, QStringLiteral("x"));
-  doc->FLabel->FCustomFields->SetFieldCount(1);
+  doc->Label().FCustomFields->SetFieldCount(1);
   ASSERT_TRUE(RunEditor(*text, "Button1", [&](TfrmTextEdit& f) {
     f.Memo()->selectAll();
     QTextCursor c = f.Memo()->textCursor();
@@ -438,7 +438,7 @@ TEST_F(TextEditorTest, EditedRichTextSurvivesSaveAndLoadByteForByte) {
   QFile a(first), b(second);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
-  auto* back = dynamic_cast<TCDText*>(reopened.FLabel->CurrentSide()->FObjects->GetItem(0));
+  auto* back = dynamic_cast<TCDText*>(reopened.Label().CurrentSide()->FObjects->GetItem(0));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetRichEdit().SaveRtf(), rtf);
   EXPECT_TRUE(back->GetText().contains(QStringLiteral("Grüße from Beograd – %%FIELD_1%%")));

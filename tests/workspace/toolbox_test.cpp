@@ -517,7 +517,7 @@ TEST_F(ToolboxTest, LabelItemsRunThePartCommands) {
   Find<TmbTBXButton>("tboxTextMore")->click();
   EXPECT_EQ(commands, QStringList{QStringLiteral("AProperties")});
   // The document window checks the item of its current part (disc: item 6).
-  doc->FLabel->SetCurrentSide(3);
+  doc->Label().SetCurrentSide(3);
   doc->RefreshCommands();
   EXPECT_TRUE(Find<TmbTBXButton>("tboxLabelsDisk")->isChecked());
 }
@@ -553,13 +553,13 @@ TEST_F(ToolboxTest, PrintLayoutsWithLabelsAreListedAndOneChoiceIsOneStep) {
   EXPECT_EQ(list->currentIndex(), 0);
   EXPECT_GE(toolbox->FLayouts.size(), 2u);
   // Preselected at load: the sizes follow, without an undo step.
-  EXPECT_NEAR(doc->FLabel->FFrontWidth, 5.5, 1e-9);
+  EXPECT_NEAR(doc->Label().FFrontWidth, 5.5, 1e-9);
   EXPECT_EQ(doc->UndoCount(), 1);
 
-  doc->FLabel->SetSizeValue(svFrontWidth, 4.75);
+  doc->Label().SetSizeValue(svFrontWidth, 4.75);
   emit list->activated(0);
-  EXPECT_NEAR(doc->FLabel->FFrontWidth, 5.5, 1e-9);
-  EXPECT_NEAR(doc->FLabel->FFrontHeight, 5.25, 1e-9);
+  EXPECT_NEAR(doc->Label().FFrontWidth, 5.5, 1e-9);
+  EXPECT_NEAR(doc->Label().FFrontHeight, 5.25, 1e-9);
   EXPECT_EQ(doc->UndoCount(), 2);
   EXPECT_EQ(program.Center().Values().GetString(QStringLiteral("LastPrintLayout")), QStringLiteral("Fronts"));
 }

@@ -20,7 +20,7 @@ int TextCount(const TCDLabel& label) { return label.GetSide(siFront)->FObjects->
 
 struct UndoFixture : ::testing::Test {
   FakeDocHost docHost;
-  TestLabelHost settings{docHost};
+  TestLabelHost settings;
   TCDLabel label;  // no view
   TUndoHistory history{label};
 };
@@ -190,7 +190,7 @@ TEST_F(UndoFixture, UndoGivesBackTheSameFileBytes) {
 
 struct DocUndoFixture : ::testing::Test {
   FakeDocHost docHost;
-  TestLabelHost settings{docHost};
+  TestLabelHost settings;
   TfrmDoc* doc = nullptr;
   QTemporaryDir dir;
 
@@ -204,7 +204,7 @@ struct DocUndoFixture : ::testing::Test {
   }
   void TearDown() override { delete doc; }
   void Change() {
-    AddText(doc->FLabel->GetSide(siFront), {10, 10, 60, 30});
+    AddText(doc->Label().GetSide(siFront), {10, 10, 60, 30});
     doc->SetModified(true);
   }
   bool UndoEnabled() { return doc->FindAction(QStringLiteral("EditUndo1"))->isEnabled(); }
@@ -223,7 +223,7 @@ TEST_F(DocUndoFixture, NewDesignChangeUndoRedo) {
   EXPECT_FALSE(UndoEnabled());
   EXPECT_TRUE(RedoEnabled());
   doc->EditRedo1Execute();
-  EXPECT_EQ(TextCount(*doc->FLabel), 1);
+  EXPECT_EQ(TextCount(doc->Label()), 1);
 }
 
 TEST_F(DocUndoFixture, SaveWithClearUndoAfterSaveRestartsTheHistory) {
@@ -241,7 +241,7 @@ TEST_F(DocUndoFixture, SaveWithClearUndoAfterSaveRestartsTheHistory) {
   EXPECT_EQ(docHost.lastCaption, QStringLiteral("a.vrx"));
   Change();
   doc->EditUndo1Execute();
-  EXPECT_EQ(TextCount(*doc->FLabel), 1);  // back to the saved state, not past it
+  EXPECT_EQ(TextCount(doc->Label()), 1);  // back to the saved state, not past it
 }
 
 TEST_F(DocUndoFixture, SaveKeepingTheHistoryAndUndoAfterIt) {
@@ -255,7 +255,7 @@ TEST_F(DocUndoFixture, SaveKeepingTheHistoryAndUndoAfterIt) {
   doc->EditUndo1Execute();
   EXPECT_TRUE(doc->Modified());
   EXPECT_FALSE(docHost.tabMark);  // the tab mark is not changed by Undo
-  EXPECT_EQ(TextCount(*doc->FLabel), 1);
+  EXPECT_EQ(TextCount(doc->Label()), 1);
   // Closing now asks.
   testsupport::ScopedMessageAnswers answers({dialogs::mrCancel});
   EXPECT_FALSE(doc->FormCloseQuery());
@@ -283,7 +283,7 @@ TEST_F(DocUndoFixture, SaveReplacesTheFileWholeAndReopens) {
   EXPECT_EQ(f.readAll(), saved);
   TfrmDoc other(&docHost);
   other.OpenFile(path);
-  EXPECT_EQ(TextCount(*other.FLabel), 1);
+  EXPECT_EQ(TextCount(other.Label()), 1);
   EXPECT_FALSE(other.Modified());
   EXPECT_EQ(other.UndoCount(), 1);
   EXPECT_EQ(other.FileName(), path);
@@ -330,14 +330,14 @@ TEST_F(DocUndoFixture, APipeNamedAsADesignIsRefusedAtOnce) {
 
 TEST_F(DocUndoFixture, LockIsUndoneWithTheSnapshotBeforeIt) {
   Change();
-  TCDObject* t = doc->FLabel->GetSide(siFront)->FObjects->GetItem(0);
+  TCDObject* t = doc->Label().GetSide(siFront)->FObjects->GetItem(0);
   t->SetSelected(true);
-  doc->FLabel->GetSide(siFront)->LockSelected(true);
+  doc->Label().GetSide(siFront)->LockSelected(true);
   doc->Document().SetModifiedFlag(true);  // the lock command marks without a snapshot
   doc->EditUndo1Execute();
   EXPECT_TRUE(doc->IsEmpty());
   doc->EditRedo1Execute();
-  EXPECT_FALSE(doc->FLabel->GetSide(siFront)->FObjects->GetItem(0)->FLocked);
+  EXPECT_FALSE(doc->Label().GetSide(siFront)->FObjects->GetItem(0)->FLocked);
 }
 
 }  // namespace

@@ -96,14 +96,14 @@ const std::vector<Edit>& Edits() {
        false},
       {"background colour", [](TfrmDoc* d, Part&) { DocWindows::Front(d)->SetBackgroundColor(0x40C0C0); }, true},
       {"an object on another part",
-       [](TfrmDoc* d, Part&) { AddShape(d->FLabel->GetSide(siDisc), {10, 10, 50, 50}); }, true},
-      {"the contents list", [](TfrmDoc* d, Part&) { d->FLabel->FFileList.Add(QStringLiteral("Track 1")); }, true},
+       [](TfrmDoc* d, Part&) { AddShape(d->Label().GetSide(siDisc), {10, 10, 50, 50}); }, true},
+      {"the contents list", [](TfrmDoc* d, Part&) { d->Label().FFileList.Add(QStringLiteral("Track 1")); }, true},
   };
   return edits;
 }
 
 QImage WholeRedraw(TfrmDoc* doc) {
-  doc->FLabel->Redraw();
+  doc->Label().Redraw();
   return doc->Buffer().copy();
 }
 
@@ -120,7 +120,7 @@ void StepsBackAndForth(const std::vector<Edit>& edits, int more = 0) {
     SCOPED_TRACE(testing::Message() << edit.name << (list ? ", with a contents list" : ""));
     TfrmDoc* doc = w.NewDoc();
     doc->resize(700, 600);
-    if (list) FillContentsList(*doc->FLabel);
+    if (list) FillContentsList(doc->Label());
     TCDSide* side = DocWindows::Front(doc);
     Part part = FillPart(side);
     for (int i = 0; i < more; ++i) {
@@ -134,12 +134,12 @@ void StepsBackAndForth(const std::vector<Edit>& edits, int more = 0) {
     }
     doc->SetModified(true);
     doc->RedrawCurrentPart();
-    const QByteArray before = doc->FLabel->SaveToBytes(false);
+    const QByteArray before = doc->Label().SaveToBytes(false);
 
     edit.apply(doc, part);
     doc->SetModified(true);
     doc->RedrawCurrentPart();
-    const QByteArray after = doc->FLabel->SaveToBytes(false);
+    const QByteArray after = doc->Label().SaveToBytes(false);
     ASSERT_NE(before, after) << "the edit changes nothing";
     // A selection before the step is cleared by it, and its handles leave the picture.
     if (TCDObject* first = side->FObjects->GetItem(0)) first->SetSelected(true);
@@ -150,14 +150,14 @@ void StepsBackAndForth(const std::vector<Edit>& edits, int more = 0) {
     ASSERT_TRUE(undo && redo);
     for (int round = 0; round < 2; ++round) {
       undo->trigger();
-      EXPECT_EQ(doc->FLabel->SaveToBytes(false), before);
+      EXPECT_EQ(doc->Label().SaveToBytes(false), before);
       EXPECT_EQ(doc->UndoHistory().LastChange().Whole, edit.wholeDesign);
       EXPECT_EQ(side->SelectedCount(), 0);
       QImage stepped = doc->Buffer().copy();
       EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after undo, round " << round;
 
       redo->trigger();
-      EXPECT_EQ(doc->FLabel->SaveToBytes(false), after);
+      EXPECT_EQ(doc->Label().SaveToBytes(false), after);
       EXPECT_EQ(doc->UndoHistory().LastChange().Whole, edit.wholeDesign);
       stepped = doc->Buffer().copy();
       EXPECT_TRUE(stepped == WholeRedraw(doc)) << "after redo, round " << round;
@@ -221,22 +221,22 @@ TEST(UndoStep, StepsOverSeveralEditsKeepEveryState) {
   doc->resize(700, 600);
   Part part = FillPart(DocWindows::Front(doc));
   doc->SetModified(true);
-  std::vector<QByteArray> states{doc->FLabel->SaveToBytes(false)};
+  std::vector<QByteArray> states{doc->Label().SaveToBytes(false)};
   // Move a shape, change a text, delete a picture: three steps on the objects made above.
   for (size_t i = 0; i < 3; ++i) {
     Edits()[i].apply(doc, part);
     doc->SetModified(true);
-    states.push_back(doc->FLabel->SaveToBytes(false));
+    states.push_back(doc->Label().SaveToBytes(false));
   }
   QAction* undo = doc->FindAction(QStringLiteral("EditUndo1"));
   QAction* redo = doc->FindAction(QStringLiteral("EditRedo1"));
   for (int i = static_cast<int>(states.size()) - 2; i >= 0; --i) {
     undo->trigger();
-    EXPECT_EQ(doc->FLabel->SaveToBytes(false), states[static_cast<size_t>(i)]);
+    EXPECT_EQ(doc->Label().SaveToBytes(false), states[static_cast<size_t>(i)]);
   }
   for (size_t i = 1; i < states.size(); ++i) {
     redo->trigger();
-    EXPECT_EQ(doc->FLabel->SaveToBytes(false), states[i]);
+    EXPECT_EQ(doc->Label().SaveToBytes(false), states[i]);
   }
   const QImage stepped = doc->Buffer().copy();
   EXPECT_TRUE(stepped == WholeRedraw(doc));
@@ -248,8 +248,8 @@ TEST(UndoStep, BookletPagesStepOnTheirOwnLists) {
   DocWindows w;
   TfrmDoc* doc = w.NewDoc();
   doc->resize(700, 600);
-  doc->FLabel->SetCurrentSide(siBooklet);
-  auto* booklet = static_cast<TBooklet*>(doc->FLabel->GetSide(siBooklet));
+  doc->Label().SetCurrentSide(siBooklet);
+  auto* booklet = static_cast<TBooklet*>(doc->Label().GetSide(siBooklet));
   booklet->AddPage();
   booklet->SetPageIndex(1);
   TCDShape* other = AddShape(booklet, {10, 10, 80, 80}, 0x0000FF);
@@ -263,11 +263,11 @@ TEST(UndoStep, BookletPagesStepOnTheirOwnLists) {
     bool whole;
   } const cases[] = {{shown, false}, {other, true}};
   for (const auto& c : cases) {
-    const QByteArray before = doc->FLabel->SaveToBytes(false);
+    const QByteArray before = doc->Label().SaveToBytes(false);
     c.shape->SetBounds({40, 50, 110, 120});
     doc->SetModified(true);
     undo->trigger();
-    EXPECT_EQ(doc->FLabel->SaveToBytes(false), before);
+    EXPECT_EQ(doc->Label().SaveToBytes(false), before);
     EXPECT_EQ(doc->UndoHistory().LastChange().Whole, c.whole);
     const QImage stepped = doc->Buffer().copy();
     EXPECT_TRUE(stepped == WholeRedraw(doc));

@@ -54,8 +54,8 @@ TEST(Usability, ToolboxListsExactlyThePartsTheDesignUses) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* doc = w->GetActiveDocument();
-  doc->FLabel->GetSide(siSleeve)->SetVisible(false);
-  doc->FLabel->GetSide(siBusinessCard)->SetVisible(false);
+  doc->Label().GetSide(siSleeve)->SetVisible(false);
+  doc->Label().GetSide(siBusinessCard)->SetVisible(false);
   w->RefreshPartCommands();
   for (const char* name : {"tboxLabelsFront", "tboxLabelsInside", "tboxLabelsBack", "tboxLabelsDVD",
                            "tboxLabelsBooklet", "tboxLabelsDisk"})
@@ -63,7 +63,7 @@ TEST(Usability, ToolboxListsExactlyThePartsTheDesignUses) {
   EXPECT_TRUE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsSleeve"))->isHidden());
   EXPECT_TRUE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsBusiness"))->isHidden());
   EXPECT_FALSE(w->Action(QStringLiteral("AViewSleeve"))->isVisible());
-  doc->FLabel->GetSide(siSleeve)->SetVisible(true);
+  doc->Label().GetSide(siSleeve)->SetVisible(true);
   w->RefreshPartCommands();
   EXPECT_FALSE(testsupport::FindByName<QPushButton>(w, QStringLiteral("tboxLabelsSleeve"))->isHidden());
 }
@@ -137,13 +137,13 @@ TEST(Usability, EachDesignsContextMenuFollowsItsOwnSelection) {
   first->RefreshCommands();
   ASSERT_FALSE(shown(first, "Picture3"));
   // A picture selected in the second design: its own menu offers Picture and Rotate.
-  doctest::AddPicture(second->FLabel->CurrentSide(), TRect{10, 10, 74, 58})->SetSelected(true);
+  doctest::AddPicture(second->Label().CurrentSide(), TRect{10, 10, 74, 58})->SetSelected(true);
   second->RefreshCommands();
   EXPECT_TRUE(shown(second, "Picture3"));
   EXPECT_TRUE(shown(second, "Rotate2"));
   EXPECT_FALSE(shown(first, "Picture3")) << "the first design has nothing selected";
   EXPECT_FALSE(shown(first, "Rotate2"));
-  second->FLabel->CurrentSide()->DeselectAll();
+  second->Label().CurrentSide()->DeselectAll();
   second->RefreshCommands();
   EXPECT_FALSE(shown(second, "Picture3"));
   EXPECT_FALSE(shown(second, "Rotate2"));
@@ -153,7 +153,7 @@ TEST(Usability, ArrowKeyMovesTheSelectionAndTheViewStays) {
   Corner c;
   auto w = c.Window(true);
   TfrmDoc* doc = w->GetActiveDocument();
-  TCDObject* shape = doctest::AddShape(doc->FLabel->CurrentSide(), TRect{100, 100, 160, 140});
+  TCDObject* shape = doctest::AddShape(doc->Label().CurrentSide(), TRect{100, 100, 160, 140});
   shape->SetSelected(true);
   doc->RefreshCommands();
   w->SetZoom(400);
@@ -280,7 +280,7 @@ TEST(Usability, SwitchingTabsShowsThePartsOfTheDesignShown) {
   Corner c;
   auto w = c.Window();
   TfrmDoc* first = w->GetActiveDocument();
-  first->FLabel->GetSide(siSleeve)->SetVisible(false);
+  first->Label().GetSide(siSleeve)->SetVisible(false);
   w->RefreshPartCommands();
   w->ANewExecute();  // a second design using every part
   ASSERT_EQ(w->DocumentCount(), 2);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "controls/font_dialog.h"
 #include "controls/form_teardown.h"
 #include "controls/form_texts.h"
 #include "controls/modal_run.h"
@@ -117,14 +118,8 @@ bool FitsRecord(const QString& path, QWidget* parent) {
 QFont FontOfRecord(const TFontRecord& rec, QColor* color) {
   TFont f;
   RecordToFont(rec, f);
-  QFont font(f.Name);
-  if (f.Size > 0) font.setPointSize(std::clamp(f.Size, 1, 400));
-  font.setBold(f.Style & 1);
-  font.setItalic(f.Style & 2);
-  font.setUnderline(f.Style & 4);
-  font.setStrikeOut(f.Style & 8);
   if (color) *color = canvas::ToQColor(f.Color);
-  return font;
+  return DialogFontOf(f);
 }
 
 }  // namespace
@@ -486,10 +481,7 @@ void TfrmNewWizard::ChooseFont() {
   if (!chosen) return;
   TFont f;
   RecordToFont(FTitleFont, f);
-  f.Name = chosen->Font.family();
-  if (chosen->Font.pointSize() > 0) f.Size = chosen->Font.pointSize();
-  f.Style = static_cast<uint8_t>((chosen->Font.bold() ? 1 : 0) | (chosen->Font.italic() ? 2 : 0) |
-                                 (chosen->Font.underline() ? 4 : 0) | (chosen->Font.strikeOut() ? 8 : 0));
+  f = DesignFontOf(chosen->Font, f);
   f.Color = chosen->Color;
   FontToRecord(f, FTitleFont);
   UpdatePreviewFont();

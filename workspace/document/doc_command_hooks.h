@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/common/globals.h"
+#include "core/document/doc_edit.h"
 
 class QWidget;
 class TCDImage;
@@ -14,13 +15,6 @@ class TCDShape;
 class TCDSide;
 class TCDText;
 class TfrmDoc;
-
-// How an editor ended: OK or Cancel, and whether Apply was pressed before (Apply marks the
-// design modified, so a later Cancel must take a snapshot of its own).
-struct TEditorResult {
-  bool Ok = false;
-  bool Applied = false;
-};
 
 struct TDocCommandHooks {
   // The text editor on a text, circled text or spine text.

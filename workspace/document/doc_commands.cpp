@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "core/common/globals.h"
-#include "core/contents/contents_list.h"
-#include "core/document/back_side.h"
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
@@ -16,7 +14,6 @@
 #include "core/objects/cd_shape.h"
 #include "core/objects/cd_text.h"
 #include "core/objects/circled_text.h"
-#include "core/objects/spine_text.h"
 #include "core/settings/registry_center.h"
 #include "disc/cd_audio.h"
 #include "disc/cddb.h"
@@ -33,11 +30,7 @@ void CentreOnPoint(TCDObject& object, TPoint p) { object.CentreOn(p); }
 
 TCDObject* PlaceNewObject(TCDLabel& label, std::unique_ptr<TCDObject> object, TPoint insertPoint,
                           bool centre) {
-  TCDSide* side = label.CurrentSide();
-  side->DeselectAll();
-  TCDObject* o = object.get();
-  o->SetSelected(true);
-  side->FObjects->Add(object.release());
+  TCDObject* o = label.CurrentSide()->AddSelected(std::move(object));
   if (centre && InsertPointSet(insertPoint)) CentreOnPoint(*o, insertPoint);
   return o;
 }
@@ -160,17 +153,6 @@ bool ChangeColumns(TCDLabel& label, int delta) {
   if (value == label.FColumns) return false;
   label.SetColumns(value);
   return true;
-}
-
-void ApplyCddbLines(TCDLabel& label, const QStringList& lines, bool numerate, bool titleOnSpine) {
-  if (lines.isEmpty()) return;
-  core::TFileList& list = label.FFileList;
-  list.Clear();
-  core::TFileList* sub = list.AddFolder(lines.first());
-  if (titleOnSpine && label.FBack && label.FBack->FSpine) label.FBack->FSpine->SetText(lines.first());
-  sub->Add(QString());
-  for (int i = 1; i < lines.size(); ++i)
-    sub->Add(numerate ? QString::number(i) + QStringLiteral(". ") + lines[i] : lines[i]);
 }
 
 namespace {

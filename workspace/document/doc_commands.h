@@ -68,11 +68,6 @@ bool ChangeColumns(TCDLabel& label, int delta);
 constexpr int kMinColumns = 1;
 constexpr int kMaxColumns = 5;
 
-// The contents list from a CDDB lookup's lines (album line, then titles): one entry with the
-// album line whose sub-list holds an empty entry and then the titles ("1. " prefixes when
-// numerate); the back spine shows the album line when titleOnSpine.
-void ApplyCddbLines(TCDLabel& label, const QStringList& lines, bool numerate, bool titleOnSpine);
-
 // The part index of a view command's name (any other name gives the disc).
 int SideOfViewAction(const QString& name);
 // The view command's name of a part index.

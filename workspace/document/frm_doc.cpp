@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLocale>
 #include <QMenu>
@@ -19,6 +18,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "controls/color_dialog.h"
 #include "controls/form_teardown.h"
 #include "controls/themed_controls.h"
 #include "core/common/globals.h"
@@ -43,8 +43,8 @@
 #include "core/document/dvd_box.h"
 #include "core/contents/contents_list.h"
 #include "core/stream/stream_io.h"
-#include "disc/cd_audio.h"
 #include "disc/cddb.h"
+#include "disc/read_contents.h"
 #include "disc/ui/cddb_dlg.h"
 #include "disc/ui/frm_select_drive.h"
 #include "platform/imaging/dib_graphic.h"
@@ -150,13 +150,6 @@ bool IsPartLarger(const TCDImage& picture, const TCDSide& side) {
   return picture.FBounds.Width() > side.FRect.Width() || picture.FBounds.Height() > side.FRect.Height();
 }
 
-// The colour chooser starting at start; nothing when the user cancelled.
-std::optional<TColor> AskColor(TColor start, QWidget* parent) {
-  const std::optional<QColor> c = dialogs::Chooser().Color(parent, canvas::ToQColor(start));
-  if (!c) return std::nullopt;
-  return canvas::FromQColor(*c);
-}
-
 }  // namespace
 
 int NextUntitledNumber(const QString& prefix, const QStringList& captions) {
@@ -257,7 +250,8 @@ class TfrmDoc::TSink : public TCanvasSink {
       return;
     }
     const QString unit = MeasUnitSuffix();
-    const auto f = [](int v) { return QLocale().toString(PixelsToMeasUnit(v, true), 'f', 2); };
+    const int zoom = FDoc.FLabel->FZoom;
+    const auto f = [zoom](int v) { return QLocale().toString(PixelsToMeasUnit(v, zoom), 'f', 2); };
     FDoc.FHost->SetStatusText(FormatS(lang::Text(kForm, IDS_4), {f(x), unit, f(y), unit}));
   }
   void MoveRulerMarkers(TPoint p) override {
@@ -511,6 +505,12 @@ void TfrmDoc::EndUpdate() {
 }
 
 void TfrmDoc::LabelChanged(TLabelChange kind) {
+  // The canvas follows objects that reach elsewhere at once, also during a drag step, whose
+  // drawing is left to the step's end.
+  if (kind == TLabelChange::Extent) {
+    ResizeCanvas();
+    return;
+  }
   if (FInMove) return;
   switch (kind) {
     case TLabelChange::Drawing:
@@ -534,6 +534,8 @@ void TfrmDoc::LabelChanged(TLabelChange kind) {
       RefreshCommands();
       RefreshToolbox();
       FHost->DocumentPartsChanged(this);
+      break;
+    case TLabelChange::Extent:  // sized above
       break;
   }
 }
@@ -710,10 +712,10 @@ void TfrmDoc::RefreshSizeToolbar() {
   const int n = FLabel->SelectedCount();
   if (n > 0) {
     const TRect b = GetSelectionBounds();
-    v.X = PixelsToMeasUnit(b.Left, false);
-    v.Y = PixelsToMeasUnit(b.Top, false);
-    v.Width = PixelsToMeasUnit(b.Width(), false);
-    v.Height = PixelsToMeasUnit(b.Height(), false);
+    v.X = PixelsToMeasUnit(b.Left);
+    v.Y = PixelsToMeasUnit(b.Top);
+    v.Width = PixelsToMeasUnit(b.Width());
+    v.Height = PixelsToMeasUnit(b.Height());
   }
   v.PositionEnabled = n > 0;
   v.SizeEnabled = n == 1;
@@ -1016,29 +1018,16 @@ void TfrmDoc::BuildPopupMenu() {
 void TfrmDoc::InsertWithEditor(std::unique_ptr<TCDObject> object, bool centre, bool shape) {
   const TDocCommandHooks& hooks = DocCommandHooks();
   if (shape ? !hooks.EditShapeObject : !hooks.EditTextObject) return;
-  TCDObject* o = nullptr;
-  {
-    // Shown at once; the editor takes the undo step.
-    TDocEdit edit(*this, TDocChange::Objects);
-    o = doccmd::PlaceNewObject(*FLabel, std::move(object), FInsertPoint, centre);
-    edit.Changed();
-    edit.Cancel();
-  }
-  const TEditorResult result = shape ? hooks.EditShapeObject(*this, *static_cast<TCDShape*>(o))
-                                     : hooks.EditTextObject(*this, *static_cast<TCDText*>(o));
-  if (result.Ok) {
-    // The editor has taken the undo step; only the selection is shown.
-    TDocEdit edit(*this, TDocChange::Selection | TDocChange::Extent);
-    o->SetSelected(true);
-    edit.Changed();
-  } else {
-    TDocEdit edit(*this, TDocChange::Objects);
-    FLabel->CurrentSide()->DeleteSelected();
-    edit.Changed();
-    // Apply put the new object into the history: the removal is a step of its own, so that
-    // the present design and the history agree.
-    if (!result.Applied) edit.Cancel();
-  }
+  const TPoint at = FInsertPoint;
+  doccmd::InsertThroughEditor(
+      *this, std::move(object),
+      [centre, at](TCDObject& o) {
+        if (centre && doccmd::InsertPointSet(at)) doccmd::CentreOnPoint(o, at);
+      },
+      [&](TCDObject& o) {
+        return shape ? hooks.EditShapeObject(*this, static_cast<TCDShape&>(o))
+                     : hooks.EditTextObject(*this, static_cast<TCDText&>(o));
+      });
 }
 
 void TfrmDoc::AInsertTextExecute() {
@@ -1068,9 +1057,7 @@ void TfrmDoc::InsertNewPicture(std::unique_ptr<TCDImage> picture, bool centre) {
   bool asked = false;
   if (IsPartLarger(*picture, *side) && hooks.AskLargePicture)
     asked = hooks.AskLargePicture(*this, *picture, *side);
-  TCDImage* p = picture.get();
-  p->SetSelected(true);
-  side->FObjects->Add(picture.release());
+  TCDObject* p = side->AddSelected(std::move(picture));
   if (centre && !asked && doccmd::InsertPointSet(FInsertPoint)) doccmd::CentreOnPoint(*p, FInsertPoint);
   edit.Changed();
 }
@@ -1157,7 +1144,7 @@ void TfrmDoc::APropertiesExecute() {
 void TfrmDoc::AChangeBkColorExecute() {
   TColor start = 0;
   if (doccmd::ObjectColorOf(*FLabel, &start) == doccmd::TObjectColor::None) return;
-  const std::optional<TColor> chosen = AskColor(start, this);
+  const std::optional<TColor> chosen = RunColorDialog(start, this);
   if (!chosen) return;
   TDocEdit edit(*this, TDocChange::Drawing);
   if (doccmd::SetObjectColor(*FLabel, *chosen)) edit.Changed();
@@ -1188,7 +1175,7 @@ void TfrmDoc::ASetAsBackgroundExecute() {
 
 void TfrmDoc::ASideBkColorExecute() {
   TCDSide* side = FLabel->CurrentSide();
-  if (const std::optional<TColor> chosen = AskColor(side->FBackgroundColor, this)) {
+  if (const std::optional<TColor> chosen = RunColorDialog(side->FBackgroundColor, this)) {
     TDocEdit edit(*this, TDocChange::Drawing);
     side->SetBackgroundColor(*chosen);
   }
@@ -1247,26 +1234,26 @@ void TfrmDoc::AReadDriveExecute() {
 }
 
 bool TfrmDoc::ReadDrive(const QString& drive) {
-  TDocEdit edit(*this, TDocChange::Contents);
   settings::Set<settings::CDDrive>(GetSettings(), drive);
   const TLabelHost& settings = LabelHost();
-  // An audio CD has no folder to read: it is recognised on its device (or disc image) first.
-  const bool audio = !drive.isEmpty() && !QFileInfo(drive).isDir() && IsAudioCD(drive);
-  if (audio && settings::Get<settings::Enabled>(settings)) {
-    QStringList lines;
-    if (!CDDBLookup(lines, StoredCddbSettings(drive), this) || lines.isEmpty()) return false;
-    doccmd::ApplyCddbLines(*FLabel, lines, settings::Get<settings::Numerate>(settings),
-                           settings::Get<settings::TitleOnSpine>(settings));
-  } else if (drive.isEmpty() || !QFileInfo(drive).isDir()) {
+  TContentsReadOptions options;
+  options.OnlyFolders = FLabel->FOnlyFolders;
+  options.MaxLevels = FLabel->FMaxLevels;
+  options.LookUpAudio = settings::Get<settings::Enabled>(settings);
+  options.Numerate = settings::Get<settings::Numerate>(settings);
+  core::TFileList list;
+  const TContentsRead read = ReadContents(drive, options, [&](QStringList& lines) {
+    return CDDBLookup(lines, StoredCddbSettings(drive), this);
+  }, list);
+  if (read == TContentsRead::NoMedium)
     dialogs::MessageDlg(FormatS(FormText(IDS_10), drive), dialogs::mtError, dialogs::mbOK, this);
-    return false;
-  } else {
-    const TBusyCursor busy;
-    core::TFolderScanOptions options;
-    options.OnlyFolders = FLabel->FOnlyFolders;
-    options.MaxLevels = FLabel->FMaxLevels;
-    core::ReadFileList(drive, options, FLabel->FFileList);
-  }
+  if (read == TContentsRead::NoMedium || read == TContentsRead::NotFound) return false;
+  TDocEdit edit(*this, TDocChange::Contents);
+  FLabel->TakeFileList(list);
+  // The album line on the back's spine.
+  if (read == TContentsRead::AudioCD && settings::Get<settings::TitleOnSpine>(settings) &&
+      FLabel->FBack && FLabel->FBack->FSpine)
+    FLabel->FBack->FSpine->SetText(FLabel->FFileList.Strings(0));
   edit.Changed();
   return true;
 }
@@ -1328,12 +1315,7 @@ bool TfrmDoc::PasteMimeData(const QMimeData* data) {
       if (objects.empty()) return false;
       if (budget.Refused()) TellPicturesRefused();
       TDocEdit edit(*this, TDocChange::Objects | TDocChange::Extent);
-      side->DeselectAll();
-      for (auto& o : objects) {
-        o->SetSelected(true);
-        side->FObjects->Add(o.release());
-      }
-      edit.Changed();
+      side->AddSelected(std::move(objects));
       return true;
     }
     case clipboard::TPasteKind::Picture: {

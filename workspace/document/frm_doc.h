@@ -188,7 +188,6 @@ class TfrmDoc : public QWidget, public TDocContext {
   TDocHost& Host() const { return *FHost; }
 
   // ---- fields ----
-  TCDLabel* FLabel = nullptr;  // the document's label
   TPoint FInsertPoint;  // where the context menu was opened; (0, 0) for none
 
  protected:
@@ -221,6 +220,7 @@ class TfrmDoc : public QWidget, public TDocContext {
   QWidget* RulerLeftWidget() const;
 
   TDocHost* FHost;
+  TCDLabel* FLabel = nullptr;  // the document's label (Label())
   TmbTBXHorizontalRuler* RulerTop = nullptr;
   TmbTBXVerticalRuler* RulerLeft = nullptr;
   TmbTBXPanel* Panel2 = nullptr;

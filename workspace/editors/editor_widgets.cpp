@@ -9,6 +9,7 @@
 #include <QWidgetAction>
 #include <cmath>
 
+#include "controls/color_dialog.h"
 #include "controls/font_dialog.h"
 #include "core/common/globals.h"
 #include "core/drawing/gradient.h"
@@ -26,12 +27,6 @@ namespace {
 const QString kShapeForm = QStringLiteral("ShapeControls");
 
 }  // namespace
-
-std::optional<TColor> ChooseColor(TColor start, QWidget* parent) {
-  const std::optional<QColor> c = dialogs::Chooser().Color(parent, canvas::ToQColor(start));
-  if (!c) return std::nullopt;
-  return canvas::FromQRgb(c->rgb());
-}
 
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent) {
   const std::optional<QFont> f = RunFontDialog(start.Font, parent);
@@ -322,7 +317,7 @@ TColorButton::TColorButton(QWidget* parent) : TmbTBXButton(parent) {
   FMoreAction = more;
   more->setObjectName(QStringLiteral("MoreColors"));
   connect(more, &QAction::triggered, this, [this] {
-    if (const auto c = ChooseColor(FColor, this)) PickColor(*c);
+    if (const auto c = RunColorDialog(FColor, this)) PickColor(*c);
   });
   FMenu = menu;
   setMenu(menu);

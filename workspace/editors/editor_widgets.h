@@ -23,8 +23,6 @@ struct TFontChoice {
   QFont Font;
   TColor Color = 0;
 };
-// The colour chooser ("More Colors..."): the chosen colour, or nothing when cancelled.
-std::optional<TColor> ChooseColor(TColor start, QWidget* parent);
 // The font chooser on start's font: the chosen font with start's colour, or nothing when
 // cancelled.
 std::optional<TFontChoice> ChooseFont(const TFontChoice& start, QWidget* parent);

@@ -195,7 +195,7 @@ void TfrmVeltraneMain::FormCreate(const TMainWindowOptions& options) {
   // designs subscribe themselves).
   connect(&FRC->Notice(), &TSettingsNotice::Changed, this,
           &TfrmVeltraneMain::UpdateSizeIncrements);
-  FLabelHost = std::make_unique<TDocLabelHost>(*this);
+  FLabelHost = std::make_unique<TDocLabelHost>();
   FPreviousLabelHost = SetLabelHost(FLabelHost.get());
 
   CopyShippedFilesOnce();
@@ -706,7 +706,7 @@ void TfrmVeltraneMain::AppHint(const QString& hint) {
 }
 
 void TfrmVeltraneMain::UpdateSizeIncrements() {
-  const double step = PixelsToMeasUnit(10, false);
+  const double step = PixelsToMeasUnit(10);
   for (TmbTBXFloatSpinEdit* s : {ObjX, ObjY, ObjWidth, ObjHeight})
     if (s) s->setSingleStep(step);
 }
@@ -870,7 +870,7 @@ void TfrmVeltraneMain::ANewExecute(QAction*) {
     throw;
   }
   const int zoom = settings::Get<settings::DefaultZoom>(FRC->Values());
-  if (zoom != doc->FLabel->FZoom && zoom > 0) SetZoom(zoom);
+  if (zoom != doc->Label().FZoom && zoom > 0) SetZoom(zoom);
   RefreshPartCommands();
 }
 
@@ -918,7 +918,7 @@ bool TfrmVeltraneMain::OpenDocument(const QString& path, bool asTemplate) {
     return false;
   }
   const int zoom = settings::Get<settings::DefaultZoom>(FRC->Values());
-  if (zoom > 0 && zoom != doc->FLabel->FZoom) SetZoom(zoom);
+  if (zoom > 0 && zoom != doc->Label().FZoom) SetZoom(zoom);
   RefreshPartCommands();
   ShowFirstUsedPart(doc);
   if (!exists) doc->StartUndoHistory();
@@ -934,7 +934,7 @@ void TfrmVeltraneMain::ShowFirstUsedPart(TfrmDoc* doc) {
                                {siDVDBox, "AViewDVD"},    {siBooklet, "AViewBooklet"},
                                {siDisc, "AViewLabel"},    {siBusinessCard, "AViewBus"}};
   for (const Part& p : order) {
-    TCDSide* side = doc->FLabel->GetSide(p.side);
+    TCDSide* side = doc->Label().GetSide(p.side);
     if (!side || !side->FVisible || !side->FObjects || side->FObjects->GetCount() == 0) continue;
     ShowPart(doc, p.side, p.view);
     return;
@@ -1045,7 +1045,7 @@ void TfrmVeltraneMain::JvTabBar1TabSelected(int index) {
   // The design shown becomes the active one: its name, its commands and the toolbox.
   doc->FormActivate();
   RefreshPartCommands();  // the parts this design uses: View and Export commands, toolbox list
-  ShowZoom(doc->FLabel->FZoom);
+  ShowZoom(doc->Label().FZoom);
   RefreshDocActionCaptions();
   UpdateTitle();
 }
@@ -1081,9 +1081,9 @@ void TfrmVeltraneMain::RefreshDocActionCaptions() {
 
 void TfrmVeltraneMain::ShowPart(TfrmDoc* doc, int side, const char* view) {
   if (QAction* a = doc->FindAction(QLatin1String(view))) a->trigger();
-  if (doc->FLabel->FCurrentSide != side) {
+  if (doc->Label().FCurrentSide != side) {
     TDocEdit edit(*doc, TDocChange::PartShown);
-    doc->FLabel->SetCurrentSide(side);
+    doc->Label().SetCurrentSide(side);
     edit.Changed();
   }
   if (QAction* mine = Action(QLatin1String(view))) mine->setChecked(true);
@@ -1104,17 +1104,17 @@ void TfrmVeltraneMain::RefreshPartCommands() {
       {siDisc, "AViewLabel", "AExportCDLabel"},    {siBusinessCard, "AViewBus", "AExportBus"}};
   for (int i = 0; i < int(std::size(parts)); ++i) {
     const Part& p = parts[i];
-    const TCDSide* side = doc->FLabel->GetSide(p.side);
+    const TCDSide* side = doc->Label().GetSide(p.side);
     const bool visible = side && side->FVisible;
     if (QAction* a = Action(QLatin1String(p.view))) a->setVisible(visible);
     if (QAction* a = Action(QLatin1String(p.exp))) a->setVisible(visible);
     // The toolbox lists the parts in the same order.
     if (FToolbox) FToolbox->SetLabelItemVisible(i, visible);
   }
-  const TCDSide* current = doc->FLabel->CurrentSide();
+  const TCDSide* current = doc->Label().CurrentSide();
   if (current && current->FVisible) return;
   for (const Part& p : parts) {
-    const TCDSide* side = doc->FLabel->GetSide(p.side);
+    const TCDSide* side = doc->Label().GetSide(p.side);
     if (side && side->FVisible) {
       ShowPart(doc, p.side, p.view);
       return;
@@ -1160,7 +1160,7 @@ void TfrmVeltraneMain::AZoomInExecute(QAction* Sender) {
   TfrmDoc* doc = GetActiveDocument();
   if (!doc || !Sender) return;
   const int tag = Sender->property("Tag").toInt();
-  const int z = doc->FLabel->FZoom;
+  const int z = doc->Label().FZoom;
   const int base = qmath::RoundHalfEven(z / 25.0) * 25;
   if (tag == 1) SetZoom(base - 25);
   if (tag == 2) SetZoom(base + 25);
@@ -1270,14 +1270,14 @@ void TfrmVeltraneMain::AExportExecute(QAction* Sender) {
       {QStringLiteral("AExportDVD"), 4},     {QStringLiteral("AExportBooklet"), 5},
       {QStringLiteral("AExportBus"), 6},     {QStringLiteral("AExportSleeve"), 7}};
   int part = Sender ? kParts.value(Sender->objectName(), -1) : -1;
-  if (part < 0) part = doc->FLabel->FCurrentSide < 8 ? doc->FLabel->FCurrentSide : 3;
+  if (part < 0) part = doc->Label().FCurrentSide < 8 ? doc->Label().FCurrentSide : 3;
   ExportPart(*doc, part, this);
 }
 
 void TfrmVeltraneMain::ABkPropertiesExecute(QAction*) {
   TfrmDoc* doc = GetActiveDocument();
   if (!doc) return;
-  if (TCDImage* background = doc->FLabel->CurrentSide()->FBackground.get())
+  if (TCDImage* background = doc->Label().CurrentSide()->FBackground.get())
     ::EditPictureProperties(*background, *doc, this);
 }
 

@@ -95,15 +95,7 @@ bool MoveSelection(TCDLabel& label, bool forward, bool oneStep) {
   return list->IndexOf(o) != before;
 }
 
-bool GroupSelection(TCDLabel& label) {
-  TCDSide* side = label.CurrentSide();
-  if (side->SelectedCount() < 2) return false;
-  auto group = std::make_unique<TCDObjectGroup>(side);
-  group->GroupSelected();
-  group->SetSelected(true);
-  side->FObjects->Add(group.release());
-  return true;
-}
+bool GroupSelection(TCDLabel& label) { return label.CurrentSide()->GroupSelected() != nullptr; }
 
 std::vector<TCDObjectGroup*> SelectedGroups(const TCDLabel& label) {
   std::vector<TCDObjectGroup*> groups;
@@ -112,12 +104,7 @@ std::vector<TCDObjectGroup*> SelectedGroups(const TCDLabel& label) {
   return groups;
 }
 
-void Ungroup(TCDLabel& label, TCDObjectGroup* group) {
-  TCDSide* side = label.CurrentSide();
-  group->Ungroup();
-  const int at = side->FObjects->IndexOf(group);
-  if (at >= 0) side->FObjects->Delete(at);
-}
+void Ungroup(TCDLabel& label, TCDObjectGroup* group) { label.CurrentSide()->Ungroup(*group); }
 
 bool ResetPictureSize(TCDLabel& label, int kind) {
   auto* picture = dynamic_cast<TCDImage*>(label.CurrentSide()->FirstSelected());
@@ -211,7 +198,7 @@ bool ApplySizeBox(TCDLabel& label, int tag, int pixels, bool lockRatio) {
 }
 
 int MeasUnitToPixels(double value) {
-  const double perInch = PixelsToMeasUnit(96, false);
+  const double perInch = PixelsToMeasUnit(96);
   if (perInch == 0 || !std::isfinite(value)) return 0;
   return qmath::RoundHalfEven(std::clamp(value * 96.0 / perInch, -1e8, 1e8));
 }
@@ -230,7 +217,7 @@ namespace {
 void Edit(TfrmDoc* doc, TDocChanges kinds, const std::function<bool(TCDLabel&)>& change) {
   if (!doc) return;
   TDocEdit edit(*doc, kinds);
-  if (change(*doc->FLabel)) edit.Changed();
+  if (change(doc->Label())) edit.Changed();
 }
 
 constexpr TDocChanges kMoved = TDocChange::Drawing | TDocChange::Extent;
@@ -244,10 +231,10 @@ void TMainCommands::ACenterHorizExecute(int tag) {
 void TMainCommands::AZoomFitExecute(int tag, const std::function<void(int)>& setZoom) {
   TfrmDoc* doc = FActive();
   if (!doc) return;
-  const TRect r = tag == 3 ? doc->GetSelectionBounds() : doc->FLabel->CurrentSide()->FRect;
+  const TRect r = tag == 3 ? doc->GetSelectionBounds() : doc->Label().CurrentSide()->FRect;
   QWidget* view = doc->ScrollBox()->viewport();
   setZoom(std::clamp(maincmd::ZoomToFit(r, view->width(), view->height()), 25, 500));
-  const QPoint p = maincmd::ZoomFitScroll(r, doc->FLabel->CurrentSide()->FOrigin, doc->FLabel->FZoom,
+  const QPoint p = maincmd::ZoomFitScroll(r, doc->Label().CurrentSide()->FOrigin, doc->Label().FZoom,
                                           view->width(), view->height());
   doc->ScrollBox()->horizontalScrollBar()->setValue(p.x());
   doc->ScrollBox()->verticalScrollBar()->setValue(p.y());
@@ -269,7 +256,7 @@ void TMainCommands::AUngroupExecute() {
   TfrmDoc* doc = FActive();
   if (!doc) return;
   // Each group undone is an undo step of its own.
-  for (TCDObjectGroup* group : maincmd::SelectedGroups(*doc->FLabel))
+  for (TCDObjectGroup* group : maincmd::SelectedGroups(doc->Label()))
     Edit(doc, TDocChange::Objects, [group](TCDLabel& label) {
       maincmd::Ungroup(label, group);
       return true;
@@ -301,7 +288,7 @@ void TMainCommands::ABookPrevExecute(int tag) {
 
 void TMainCommands::ABookDeleteExecute() {
   TfrmDoc* doc = FActive();
-  if (!doc || doc->FLabel->FBooklet->PageCount() <= 1) return;
+  if (!doc || doc->Label().FBooklet->PageCount() <= 1) return;
   if (dialogs::MessageDlg(MainText(maintext::kDeletePageQuestion), dialogs::mtConfirmation,
                           dialogs::mbYesNo, doc) != dialogs::mrYes)
     return;
@@ -320,7 +307,7 @@ QString TMainCommands::TBXEditItem1Accept(const QString& text) {
     if (n > 0) label.FBooklet->SetPageIndex(n - 1);
     return true;
   });
-  return maincmd::PageBoxText(*doc->FLabel);
+  return maincmd::PageBoxText(doc->Label());
 }
 
 void TMainCommands::SizeBoxChanged(int tag, double value, bool lockRatio) {
@@ -332,11 +319,11 @@ void TMainCommands::SizeBoxChanged(int tag, double value, bool lockRatio) {
 bool TMainCommands::Nudge(int key, Qt::KeyboardModifiers modifiers, double step, bool lockRatio) {
   TfrmDoc* doc = FActive();
   if (!doc) return false;
-  const maincmd::TNudge n = maincmd::ArrowNudge(key, modifiers, doc->FLabel->SelectedCount(), step);
+  const maincmd::TNudge n = maincmd::ArrowNudge(key, modifiers, doc->Label().SelectedCount(), step);
   if (n.Box == 0) return false;
   const TRect b = doc->GetSelectionBounds();
   const int current[] = {0, b.Left, b.Top, b.Width(), b.Height()};
-  SizeBoxChanged(n.Box, PixelsToMeasUnit(current[n.Box], false) + n.Change, lockRatio);
+  SizeBoxChanged(n.Box, PixelsToMeasUnit(current[n.Box]) + n.Change, lockRatio);
   doc->RefreshSizeToolbar();
   return true;
 }

@@ -75,8 +75,8 @@ bool NewWizardCommand(TNewWizardHost& host) {
       // behind it (no picture of the closed wizard is left on the screen).
       if (data.ReadDrive) RunIfEnabled(doc->FindAction(QStringLiteral("AReadDrive")));
       freeze = std::make_unique<TRepaintFreeze>(window);
-      title = wizard::TitleForDesign(*doc->FLabel, data, title, IsAudioCD);
-      wizard::ApplyWizardAnswers(*doc->FLabel, data, title);
+      title = wizard::TitleForDesign(doc->Label(), data, title, IsAudioCD);
+      wizard::ApplyWizardAnswers(doc->Label(), data, title);
     } catch (const EPictureLoadError& e) {
       freeze.reset();  // the window repaints behind the message
       dialogs::ShowError(e.Message(), window);

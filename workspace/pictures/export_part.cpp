@@ -11,6 +11,7 @@
 #include "core/document/booklet.h"
 #include "core/document/cd_label.h"
 #include "core/document/cd_side.h"
+#include "core/document/doc_edit.h"
 #include "core/document/side_export.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
@@ -85,11 +86,11 @@ bool ExportPart(TDocContext& doc, int partIndex, QWidget* parent) {
     side->ExportToFile(fileName, dpi, bleed && hasBleed, true, options);
     written = true;
   } catch (const std::exception& e) {
-    doc.RedrawCurrentPart();
+    doccmd::ViewAfterOutput(doc);
     dialogs::ShowError(QString::fromStdString(e.what()), parent);
     return false;
   }
-  doc.RedrawCurrentPart();
+  doccmd::ViewAfterOutput(doc);
   settings::Set<settings::DefaultDPI>(center, dpi);
   if (hasBleed) settings::Set<settings::ExportBleed>(center, bleed);
   // The written file in the desktop's program for it; a failure here is ignored.

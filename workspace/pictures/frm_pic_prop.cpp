@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "controls/action_rows.h"
+#include "controls/color_dialog.h"
 #include "controls/form_texts.h"
 #include "controls/modal_run.h"
 #include "controls/plain_text.h"
@@ -234,7 +235,7 @@ const std::vector<TActionRow<TfrmPicProp>>& TfrmPicProp::ActionRows() {
        [](F& f, QAction*) { f.SetPaletteColor(kNone); }},
       {{"TransMoreColor", kIdsTransMoreColor},
        [](F& f, QAction*) {
-         if (auto c = editors::ChooseColor(f.FPaletteColor == kNone ? canvas::clWhite : f.FPaletteColor, &f))
+         if (auto c = RunColorDialog(f.FPaletteColor == kNone ? canvas::clWhite : f.FPaletteColor, &f))
            f.SetPaletteColor(*c);
        }},
   };

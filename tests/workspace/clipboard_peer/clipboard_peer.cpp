@@ -27,7 +27,7 @@ namespace {
 
 QString Signature(TfrmDoc& doc) {
   QStringList lines;
-  for (const TCDObject* o : doc.FLabel->CurrentSide()->FObjects->FList) {
+  for (const TCDObject* o : doc.Label().CurrentSide()->FObjects->FList) {
     const TRect b = o->FBounds;
     QString line = QStringLiteral("%1 %2,%3,%4,%5").arg(o->TypeTag()).arg(b.Left).arg(b.Top).arg(b.Right).arg(b.Bottom);
     if (auto* p = dynamic_cast<const TCDImage*>(o); p && p->HasPicture()) {
@@ -48,7 +48,7 @@ void Emit(const QString& line) {
 }
 
 void FillDesign(TfrmDoc& doc, bool all) {
-  TCDSide* side = doc.FLabel->CurrentSide();
+  TCDSide* side = doc.Label().CurrentSide();
   auto* p = new TCDImage(side);
   QImage image(64, 48, QImage::Format_RGB32);
   for (int y = 0; y < 48; ++y)
