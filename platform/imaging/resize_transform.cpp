@@ -611,7 +611,8 @@ QImage TRowResizer::Rows(int y0, int y1) {
   const TResizeTransform& t = s.transform;
   y0 = std::clamp(y0, 0, t.Height);
   y1 = std::clamp(y1, y0, t.Height);
-  const auto [lo, hi] = s.plan.SourceRows(y0, y1);
+  const auto sourceRows = s.plan.SourceRows(y0, y1);
+  const int lo = sourceRows.first, hi = sourceRows.second;
   if (!s.plan.HorizontalFirst())
     return s.plan.Rows(RowsView(s.source, lo, hi), lo, y0, y1, &s.mid, &s.out);
   // The source rows lo..hi-1 widened: those the last band widened too are taken again, the
