@@ -2,12 +2,12 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
-#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -53,6 +53,21 @@ QFont RenderFont(const RunFormat& f, int percent) {
 }
 
 bool IsWhite(QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; }
+
+// The last texts found within the layout's limits or beyond them, by the RTF they save and
+// their default format: a text object sets and clears its background around every drawing, so
+// the text it draws is a new state each time with the bytes of the last one.
+struct KnownLimits {
+  QByteArray rtf;
+  RunFormat fallback;
+  bool within = true;
+};
+constexpr qsizetype kMaxKnownLimitsBytes = 256 * 1024;  // larger texts are not kept
+std::array<KnownLimits, 8>& RecentLimits() {
+  thread_local std::array<KnownLimits, 8> recent;
+  return recent;
+}
+thread_local size_t nextKnownLimits = 0;
 
 }  // namespace
 
@@ -307,47 +322,89 @@ void TRichText::ExtendLayout(RenderCache& c, int neededHeight) const {
 
 bool TRichText::WithinLayoutLimits() const {
   if (limitsGeneration_ == generation_) return withinLimits_;
+  // The layout takes the saved RTF as its key too, so saving costs nothing more.
+  const QByteArray rtf = SaveRtf();
+  for (const KnownLimits& k : RecentLimits()) {
+    if (!k.rtf.isEmpty() && k.rtf == rtf && k.fallback == default_) {
+      withinLimits_ = k.within;
+      limitsGeneration_ = generation_;
+      return k.within;
+    }
+  }
   // The height bound: every character on a line of its own, a line as high as twice its font's
   // size (and a raised run its rise higher), a picture as high as itself, with the paragraphs'
   // spacing.
   const auto lineBound = [](const RunFormat& f) {
     return (2.0 * f.halfPoints + std::abs(f.raise)) * kDesignDpi / 144.0;
   };
-  const RtfContent* content = DirectContent();
-  const int count = content != nullptr ? static_cast<int>(content->paragraphs.size()) : Doc()->blockCount();
-  QTextBlock b = content != nullptr ? QTextBlock() : Doc()->begin();
-  QSet<QString> fonts;
+  const auto line = [](const ParaFormat& para, double natural) {
+    if (para.lineSpacing != 0 && para.lineMultiple) return natural * std::abs(para.lineSpacing) / 240.0;
+    if (para.lineSpacing > 0) return std::max(natural, TwipsToPixels(para.lineSpacing, 100));
+    if (para.lineSpacing < 0) return TwipsToPixels(-para.lineSpacing, 100);
+    return natural;
+  };
+  // The font names met, case-folded; a run in the family of the run before adds none, and
+  // counting stops once there are more than the limit.
+  std::vector<QString> fonts;
+  QString lastFamily;
+  bool anyFamily = false;
+  const auto addFont = [&](const QString& family) {
+    if ((anyFamily && family == lastFamily) || fonts.size() > size_t(kMaxLayoutFonts)) return;
+    anyFamily = true;
+    lastFamily = family;
+    QString folded = family.toCaseFolded();
+    if (std::find(fonts.begin(), fonts.end(), folded) == fonts.end()) fonts.push_back(std::move(folded));
+  };
   double height = 0;
-  bool within = true;
-  ParaView view;
-  for (int i = 0; i < count && within; ++i) {
-    if (content != nullptr) {
-      ViewOf(content->paragraphs[static_cast<size_t>(i)], view);
-    } else {
+  const auto addRun = [&](const ParaFormat& para, const RunFormat& format, int length,
+                          const RtfPicture* picture) {
+    addFont(format.family);
+    double natural = lineBound(format);
+    if (picture != nullptr) natural = std::max(natural, TwipsToPixels(picture->HeightTwips(), 100));
+    height += length * line(para, natural);
+  };
+  const auto within = [&] {
+    return fonts.size() <= size_t(kMaxLayoutFonts) && height <= kMaxLayoutHeight;
+  };
+  bool ok = true;
+  if (const RtfContent* content = DirectContent()) {
+    // The paragraphs as read, run by run: what a document filled with them would hold (empty
+    // runs left out), without building it.
+    for (const RtfParagraph& p : content->paragraphs) {
+      height += TwipsToPixels(p.format.spaceBefore, 100) + TwipsToPixels(p.format.spaceAfter, 100);
+      const RunFormat* previous = nullptr;
+      RunFormat resolved;
+      for (const RtfRun& r : p.runs) {
+        if (!r.picture && r.text.isEmpty()) continue;
+        if (previous == nullptr || !(*previous == r.format)) resolved = ResolveFormat(r.format, default_);
+        previous = &r.format;
+        addRun(p.format, resolved, r.picture ? 1 : static_cast<int>(r.text.size()), r.picture.get());
+      }
+      if (previous == nullptr) {
+        const RunFormat mark = ResolveFormat(p.markFormat, default_);
+        addFont(mark.family);
+        height += line(p.format, lineBound(mark));
+      }
+      if (!(ok = within())) break;
+    }
+  } else {
+    ParaView view;
+    for (QTextBlock b = Doc()->begin(); b.isValid() && ok; b = b.next()) {
       ViewOf(b, view);
-      b = b.next();
+      height += TwipsToPixels(view.para.spaceBefore, 100) + TwipsToPixels(view.para.spaceAfter, 100);
+      addFont(view.mark.family);
+      if (view.runs.empty()) height += line(view.para, lineBound(view.mark));
+      for (const ParaRun& run : view.runs) addRun(view.para, run.format, run.length, run.picture.get());
+      ok = within();
     }
-    const ParaFormat& para = view.para;
-    const auto line = [&para](double natural) {
-      if (para.lineSpacing != 0 && para.lineMultiple) return natural * std::abs(para.lineSpacing) / 240.0;
-      if (para.lineSpacing > 0) return std::max(natural, TwipsToPixels(para.lineSpacing, 100));
-      if (para.lineSpacing < 0) return TwipsToPixels(-para.lineSpacing, 100);
-      return natural;
-    };
-    height += TwipsToPixels(para.spaceBefore, 100) + TwipsToPixels(para.spaceAfter, 100);
-    fonts.insert(view.mark.family.toCaseFolded());
-    if (view.runs.empty()) height += line(lineBound(view.mark));
-    for (const ParaRun& run : view.runs) {
-      fonts.insert(run.format.family.toCaseFolded());
-      double natural = lineBound(run.format);
-      if (run.picture) natural = std::max(natural, TwipsToPixels(run.picture->HeightTwips(), 100));
-      height += run.length * line(natural);
-    }
-    within = fonts.size() <= kMaxLayoutFonts && height <= kMaxLayoutHeight;
   }
-  withinLimits_ = within;
+  withinLimits_ = ok;
   limitsGeneration_ = generation_;
-  return within;
+  if (!rtf.isEmpty() && rtf.size() <= kMaxKnownLimitsBytes) {
+    RecentLimits()[nextKnownLimits] = KnownLimits{rtf, default_, ok};
+    nextKnownLimits = (nextKnownLimits + 1) % RecentLimits().size();
+  }
+  return ok;
 }
 
 int TRichText::LayoutHeight(int width, int percent) const {

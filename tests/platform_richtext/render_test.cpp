@@ -279,5 +279,13 @@ TEST(RenderLimits, ATextBeyondTheLayoutsLimitsDrawsNothingAndKeepsItsContent) {
     EXPECT_EQ(t->LayoutHeight(400, c.percent) > 0, c.within);
     EXPECT_FALSE(t->Text().isEmpty());
     EXPECT_EQ(Load(t->SaveRtf())->SaveRtf(), t->SaveRtf());
+    // The same text edited (a document of its own, as a text object makes it around every
+    // drawing), and after the edit is taken back.
+    auto edited = Load(c.rtf);
+    edited->SelectAll();
+    edited->SetSelBackColor(0xFFFFFF);
+    EXPECT_EQ(edited->WithinLayoutLimits(), c.within);
+    edited->SetSelBackColor(0x00FFFF);
+    EXPECT_EQ(edited->WithinLayoutLimits(), c.within);
   }
 }
