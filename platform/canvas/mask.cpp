@@ -44,8 +44,12 @@ QImage NewMask(int width, int height) {
 }
 
 void RenewMask(QImage& mask, int width, int height) {
+  // A small mask is made anew, which the allocator serves from the block just freed at least as
+  // fast; a large one keeps its memory rather than have fresh pages mapped for every band.
+  constexpr qsizetype kKeptBytes = qsizetype(1) << 20;
   if (width > 0 && height > 0 && mask.width() == width && mask.height() == height &&
-      mask.format() == QImage::Format_Grayscale8 && mask.isDetached()) {
+      mask.format() == QImage::Format_Grayscale8 && mask.sizeInBytes() >= kKeptBytes &&
+      mask.isDetached()) {
     mask.fill(kMaskKeep);
     return;
   }

@@ -15,7 +15,7 @@ constexpr uchar kMaskKeep = 255;
 
 // A mask of the given size, all white (keep). Negative sizes give an empty mask.
 QImage NewMask(int width, int height);
-// Makes `mask` what NewMask gives, in the memory it has when it is of that size and held
+// Makes `mask` what NewMask gives, in the memory it has when it is large, of that size and held
 // nowhere else (a part drawn band after band builds its mask for every band).
 void RenewMask(QImage& mask, int width, int height);
 
