@@ -110,7 +110,7 @@ QString PlainClientFileName(const QString& name) {
 }
 
 bool PageRenderable(const QByteArray& page, qsizetype maxBytes) {
-  return page.size() <= maxBytes && html::PageWithinLimits(QString::fromUtf8(page));
+  return html::PageWithinLimits(page, maxBytes);
 }
 
 QString PageTextWithoutMarkup(const QByteArray& page, qsizetype maxChars) {

@@ -230,4 +230,8 @@ class TMeasure {
 
 bool PageWithinLimits(QStringView page, const TPageLimits& limits) { return TMeasure(page, limits).Run(); }
 
+bool PageWithinLimits(const QByteArray& page, qsizetype maxBytes) {
+  return page.size() <= maxBytes && PageWithinLimits(QString::fromUtf8(page));
+}
+
 }  // namespace html

@@ -6,6 +6,7 @@
 // paragraph or list item close the one it stands in, and adds the table and row around a cell
 // written without them. The measure follows those rules, so that a closing tag the parser
 // ignores lowers no count. Where a rule is not followed exactly, the measure errs deeper.
+#include <QByteArray>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -24,5 +25,7 @@ inline constexpr TPageLimits kDefaultPageLimits{48, 8, qint64(1) << 15};
 // True when the page's tree stays within the limits. A page whose tag names are written with
 // character entities (which the parser decodes) is outside them.
 bool PageWithinLimits(QStringView page, const TPageLimits& limits = kDefaultPageLimits);
+// The same for a page of UTF-8 bytes, which must also be at most maxBytes long.
+bool PageWithinLimits(const QByteArray& page, qsizetype maxBytes);
 
 }  // namespace html

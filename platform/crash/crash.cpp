@@ -252,10 +252,7 @@ TSendResult Post(const QString& url, const QList<QPair<QString, QString>>& field
   GlobalInit();
   TSendResult result;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
-  if (!easy) {
-    result.ErrorText = QStringLiteral("The network library could not be started.");
-    return result;
-  }
+  if (!easy) return result;
   CURL* c = easy.get();
   curl_mime* mime = curl_mime_init(c);
   std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mimeOwner(mime, &curl_mime_free);
@@ -272,7 +269,6 @@ TSendResult Post(const QString& url, const QList<QPair<QString, QString>>& field
   curl_mime_data(file, zip.constData(), size_t(zip.size()));
 
   const QByteArray u = url.toUtf8();
-  char errorBuffer[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_URL, u.constData());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
@@ -284,7 +280,6 @@ TSendResult Post(const QString& url, const QList<QPair<QString, QString>>& field
   http::ApplyProxy(c, proxy);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax(1000, timeoutMs)));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMin(15000, qMax(1000, timeoutMs))));
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
   const CURLcode code = curl_easy_perform(c);
   long status = 0;
@@ -292,10 +287,8 @@ TSendResult Post(const QString& url, const QList<QPair<QString, QString>>& field
   result.HttpStatus = int(status);
   if (code != CURLE_OK) {
     result.Failure = FailureOf(code);
-    result.ErrorText = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
   } else if (status < 200 || status > 299) {
     result.Failure = TSendFailure::HttpStatus;
-    result.ErrorText = QStringLiteral("The server answered with status %1.").arg(status);
   } else {
     result.Ok = true;
     result.Failure = TSendFailure::None;

@@ -46,7 +46,6 @@ struct TSendResult {
   bool Ok = false;
   TSendFailure Failure = TSendFailure::Other;
   int HttpStatus = 0;
-  QString ErrorText;  // the network library's own words (English), for the record
 };
 
 // Posts the report to url as multipart/form-data: every field as a part of its own (so no text

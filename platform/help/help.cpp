@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/base/file_io.h"
 #include "platform/lang/lang.h"
 #include "platform/shell/folders.h"
 
@@ -59,6 +60,14 @@ QString HelpFolderFile(const QUrl& url) {
   return file;
 }
 
+// A file of the help folder (HelpFolderFile), whole and of at most limit bytes; empty when there
+// is none, it is larger, or it cannot be read.
+QByteArray ReadHelpFile(const QString& file, qint64 limit) {
+  QByteArray bytes;
+  if (!file.isEmpty()) qfile::ReadRegularFile(file, limit, &bytes);
+  return bytes;
+}
+
 // A browser confined to the help folder: links outside it open with the desktop's handler;
 // pages and pictures are read only from regular files of the folder, within the limits.
 class THelpBrowser : public QTextBrowser {
@@ -82,10 +91,8 @@ class THelpBrowser : public QTextBrowser {
     const QUrl url = name.isRelative() ? source().resolved(name) : name;
     const QString file = HelpFolderFile(url.scheme().isEmpty() ? QUrl::fromLocalFile(url.path()) : url);
     const qint64 limit = type == QTextDocument::HtmlResource ? kMaxHelpPageBytes : kMaxHelpResourceBytes;
-    QFile f(file);
-    QByteArray bytes;
-    if (!file.isEmpty() && f.size() <= limit && f.open(QIODevice::ReadOnly)) bytes = f.read(limit + 1);
-    const bool ok = !bytes.isEmpty() && bytes.size() <= limit;
+    const QByteArray bytes = ReadHelpFile(file, limit);
+    const bool ok = !bytes.isEmpty();
     switch (type) {
       case QTextDocument::HtmlResource:
         if (ok && HelpPageWithinLimits(bytes)) return QString::fromUtf8(bytes);
@@ -120,9 +127,8 @@ class THelpBrowser : public QTextBrowser {
     const QString companion =
         HelpFolderFile(QUrl::fromLocalFile(sheet.absolutePath() + QLatin1Char('/') + sheet.completeBaseName() +
                                            QStringLiteral("-dark.css")));
-    QFile f(companion);
-    if (companion.isEmpty() || f.size() > kMaxHelpResourceBytes || !f.open(QIODevice::ReadOnly)) return {};
-    return QLatin1Char('\n') + QString::fromUtf8(f.read(kMaxHelpResourceBytes));
+    const QByteArray bytes = ReadHelpFile(companion, kMaxHelpResourceBytes);
+    return bytes.isEmpty() ? QString() : QLatin1Char('\n') + QString::fromUtf8(bytes);
   }
 };
 
@@ -232,7 +238,7 @@ QPointer<THelpWindow> gWindow;
 }  // namespace
 
 bool HelpPageWithinLimits(const QByteArray& page) {
-  return page.size() <= kMaxHelpPageBytes && html::PageWithinLimits(QString::fromUtf8(page));
+  return html::PageWithinLimits(page, kMaxHelpPageBytes);
 }
 
 QString HelpFolder() { return shell::ProgramFolder() + QStringLiteral("help/"); }

@@ -13,8 +13,6 @@ class TBandBuffer {
   // in memory of its own. Its pixels are whatever the memory held: the caller writes every
   // one. Throws EImageError when the memory cannot be had.
   QImage Take(int width, int height, QImage::Format format);
-  // Gives the memory back (pictures still held keep theirs).
-  void Release() { buffer_ = QImage(); }
   // Whether a picture it gave is still held somewhere (the next one then takes new memory).
   bool Held() const { return !buffer_.isNull() && !buffer_.isDetached(); }
 

@@ -42,9 +42,18 @@ void Put(Store& s, const QString& form, int id, int language, const QString& tex
   PutIn(s.texts[form][id], language, text);
 }
 
-QString InCurrent(const Store& s, const QStringList& per) {
-  const QString current = per.value(s.current);
-  return current.isEmpty() ? per.value(kEnglish) : current;
+// A text in the language, else in English.
+QString InLanguage(const QStringList& per, int language) {
+  const QString text = per.value(language);
+  return text.isEmpty() ? per.value(kEnglish) : text;
+}
+
+// A form's text in the language (the store locked).
+QString TextOf(const Store& s, const QString& form, int id, int language) {
+  const auto f = s.texts.constFind(form);
+  if (f == s.texts.constEnd()) return QString();
+  const auto t = f->constFind(id);
+  return t == f->constEnd() ? QString() : InLanguage(*t, language);
 }
 
 // The texts of the main window's container that the label model uses: a new text's text, the
@@ -102,7 +111,7 @@ QString Caption(const QString& form, const QString& name) {
   const auto f = s.captions.constFind(form);
   if (f == s.captions.constEnd()) return QString();
   const auto c = f->constFind(name);
-  return c == f->constEnd() ? QString() : InCurrent(s, *c);
+  return c == f->constEnd() ? QString() : InLanguage(*c, s.current);
 }
 
 QStringList CaptionNames(const QString& form) {
@@ -158,17 +167,16 @@ bool SetCurrentLanguage(int language) {
 
 uint64_t TextsGeneration() { return textsGeneration.load(std::memory_order_relaxed); }
 
-QString Text(const QString& form, int id) { return TextIn(form, id, CurrentLanguage()); }
+QString Text(const QString& form, int id) {
+  Store& s = TheStore();
+  QMutexLocker lock(&s.mutex);
+  return TextOf(s, form, id, s.current);
+}
 
 QString TextIn(const QString& form, int id, int language) {
   Store& s = TheStore();
   QMutexLocker lock(&s.mutex);
-  const auto f = s.texts.constFind(form);
-  if (f == s.texts.constEnd()) return QString();
-  const auto t = f->constFind(id);
-  if (t == f->constEnd()) return QString();
-  const QString text = t->value(language);
-  return text.isEmpty() ? t->value(kEnglish) : text;
+  return TextOf(s, form, id, language);
 }
 
 }  // namespace lang

@@ -176,21 +176,8 @@ QLocale::Language LocaleLanguageOf(const QString& language) {
   return QLocale::AnyLanguage;
 }
 
-}  // namespace
-
-QString OwnLanguageName(const QString& language) {
-  const QLocale::Language l = LocaleLanguageOf(language);
-  if (l == QLocale::AnyLanguage) return language;
-  // English names itself plainly, not by a country's variety ("American English").
-  if (l == QLocale::English) return QStringLiteral("English");
-  const QLocale locale = LanguageLocale(language, QLocale::c());
-  const QString own = locale.nativeLanguageName();
-  if (own.isEmpty()) return language;
-  return locale.toUpper(own.left(1)) + own.mid(1);
-}
-
-QLocale LanguageLocale(const QString& language, const QLocale& system) {
-  const QLocale::Language l = LocaleLanguageOf(language);
+// The locale for a language: the system's own when it speaks it, Serbian in Latin letters.
+QLocale LocaleOf(QLocale::Language l, const QLocale& system) {
   if (l == QLocale::AnyLanguage) return system;
   // The plain "C" locale is English already.
   if (l == QLocale::English && system.language() == QLocale::C) return system;
@@ -198,6 +185,23 @@ QLocale LanguageLocale(const QString& language, const QLocale& system) {
     return QLocale(QLocale::Serbian, QLocale::LatinScript,
                    system.language() == QLocale::Serbian ? system.territory() : QLocale::Serbia);
   return system.language() == l ? system : QLocale(l);
+}
+
+}  // namespace
+
+QString OwnLanguageName(const QString& language) {
+  const QLocale::Language l = LocaleLanguageOf(language);
+  if (l == QLocale::AnyLanguage) return language;
+  // English names itself plainly, not by a country's variety ("American English").
+  if (l == QLocale::English) return QStringLiteral("English");
+  const QLocale locale = LocaleOf(l, QLocale::c());
+  const QString own = locale.nativeLanguageName();
+  if (own.isEmpty()) return language;
+  return locale.toUpper(own.left(1)) + own.mid(1);
+}
+
+QLocale LanguageLocale(const QString& language, const QLocale& system) {
+  return LocaleOf(LocaleLanguageOf(language), system);
 }
 
 QString ApplyLanguage(const QString& name, const QString& programFolder, const QString& localeName,

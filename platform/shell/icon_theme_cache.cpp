@@ -116,12 +116,18 @@ class TWriter {
   QByteArray bytes_;
 };
 
-std::optional<QByteArray> Build(const QString& themeFolder) {
+// The index's bytes (empty when no sub-folder holds an icon) and the sub-folders it names.
+struct TIndex {
+  QByteArray Bytes;
+  std::vector<QByteArray> Dirs;
+};
+
+std::optional<TIndex> Build(const QString& themeFolder) {
   if (!QFileInfo(themeFolder).isDir()) return std::nullopt;
   TScan scan;
   ScanFolder(themeFolder, QByteArray(), 0, scan);
   if (scan.TooMuch) return std::nullopt;
-  if (scan.Icons.empty()) return QByteArray();
+  if (scan.Icons.empty()) return TIndex{};
 
   const uint32_t buckets = std::max<uint32_t>(1, static_cast<uint32_t>(scan.Icons.size() / 3)) | 1;
   std::vector<std::vector<const std::pair<const QByteArray, std::vector<TImage>>*>> chains(buckets);
@@ -164,37 +170,27 @@ std::optional<QByteArray> Build(const QString& themeFolder) {
     at += TWriter::StringSize(d);
   }
   for (const QByteArray& d : scan.Dirs) w.String(d);
-  return w.Take();
+  return TIndex{w.Take(), std::move(scan.Dirs)};
 }
 
-// The folders whose times the index must not be older than: the theme folder and every folder
-// that holds an icon.
-QDateTime NewestFolder(const QString& themeFolder, const QByteArray& cache) {
+// The newest time of the folders the index must not be older than: the theme folder and every
+// folder that holds an icon.
+QDateTime NewestFolder(const QString& themeFolder, const std::vector<QByteArray>& dirs) {
   QDateTime newest = QFileInfo(themeFolder).lastModified();
-  const auto read32 = [&cache](qsizetype at) -> uint32_t {
-    if (at < 0 || at + 4 > cache.size()) return 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(cache.constData() + at);
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-  };
-  const uint32_t list = read32(8), count = read32(list);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t at = read32(list + 4 + 4 * qsizetype{i});
-    const QByteArray dir(cache.constData() + std::min<qsizetype>(at, cache.size()));
+  for (const QByteArray& dir : dirs)
     newest = std::max(newest, QFileInfo(themeFolder + u'/' + QFile::decodeName(dir)).lastModified());
-  }
   return newest;
 }
 
 }  // namespace
 
-QByteArray IconThemeCache(const QString& themeFolder) { return Build(themeFolder).value_or(QByteArray()); }
-
 bool UpdateIconThemeCache(const QString& themeFolder, bool* written, QString* error) {
   *written = false;
-  const std::optional<QByteArray> bytes = Build(themeFolder);
-  if (!bytes) return true;  // nothing to say about this folder: an index there stays as it is
+  const std::optional<TIndex> index = Build(themeFolder);
+  if (!index) return true;  // nothing to say about this folder: an index there stays as it is
   const QString path = themeFolder + u'/' + QLatin1String(kIconCacheName);
-  if (bytes->isEmpty()) {
+  const QByteArray& bytes = index->Bytes;
+  if (bytes.isEmpty()) {
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
       if (error) *error = path;
       return false;
@@ -202,17 +198,18 @@ bool UpdateIconThemeCache(const QString& themeFolder, bool* written, QString* er
     return true;
   }
   QByteArray old;
-  if (qfile::ReadRegularFile(path, kMaxExistingCache, &old) != qfile::ReadStatus::Ok || old != *bytes) {
-    if (!qfile::WriteFileAtomically(path, *bytes, error)) return false;
+  if (qfile::ReadRegularFile(path, kMaxExistingCache, &old) != qfile::ReadStatus::Ok || old != bytes) {
+    if (!qfile::WriteFileAtomically(path, bytes, error)) return false;
     *written = true;
   }
   // Putting the index in place made the theme folder newer than the index; a folder that was
   // touched since (an icon put back as it was) is newer too. The index, whose content is right,
   // takes the time of now.
   QFile cache(path);
-  if (QFileInfo(path).lastModified() < NewestFolder(themeFolder, *bytes) &&
+  const QDateTime newest = NewestFolder(themeFolder, index->Dirs);
+  if (QFileInfo(path).lastModified() < newest &&
       !(cache.open(QIODevice::ReadWrite) &&
-        cache.setFileTime(std::max(QDateTime::currentDateTime(), NewestFolder(themeFolder, *bytes)),
+        cache.setFileTime(std::max(QDateTime::currentDateTime(), newest),
                           QFileDevice::FileModificationTime))) {
     if (error) *error = path + QStringLiteral(": ") + cache.errorString();
     return false;

@@ -12,17 +12,15 @@ namespace shell {
 
 inline constexpr const char* kIconCacheName = "icon-theme.cache";
 
-// The index of every icon (.png, .svg, .xpm) in the sub-folders of themeFolder, in a stable
-// order (the same folder gives the same bytes). Empty when the folder holds no icon, cannot be
-// read, or is beyond what an index holds (sub-folders nested deeper than kMaxIconDepth, more
-// than kMaxIndexedIcons files).
-QByteArray IconThemeCache(const QString& themeFolder);
+// What an index holds at most: sub-folders nested kMaxIconDepth deep, kMaxIndexedIcons files.
 inline constexpr int kMaxIconDepth = 6;
 inline constexpr int kMaxIndexedIcons = 200'000;
 
-// Writes the index of themeFolder into it when its content changed, and makes it at least as
-// new as the folders it names, so that toolkits take it as valid; removes an index that no
-// longer names anything. *written tells whether the file was written; false with *error when it
+// Writes the index of every icon (.png, .svg, .xpm) in the sub-folders of themeFolder into it
+// when its content changed (the same folder gives the same bytes), and makes it at least as new
+// as the folders it names, so that toolkits take it as valid; removes an index that no longer
+// names anything. A folder that cannot be read, or is beyond what an index holds, keeps the
+// index it has. *written tells whether the file was written; false with *error when it
 // could not be.
 bool UpdateIconThemeCache(const QString& themeFolder, bool* written, QString* error);
 
