@@ -370,15 +370,11 @@ TListLayout LayoutFileList(const TFileList& list, const std::vector<TListPart>& 
   return out;
 }
 
-namespace {
-
 bool OnPart(const std::vector<TListPart>& parts, int p, int sideIndex, int page) {
   if (p < 0 || p >= int(parts.size())) return false;
   const TListPart& part = parts[size_t(p)];
   return part.SideIndex == sideIndex && part.Page == page;
 }
-
-}  // namespace
 
 QRect LinesArea(const TListLayout& layout, const std::vector<TListPart>& parts, int columns,
                 int sideIndex, int page) {

@@ -115,6 +115,9 @@ TListLayout LayoutFileList(const TFileList& list, const std::vector<TListPart>& 
 void DrawFileList(QPainter& painter, const TListLayout& layout,
                   const std::vector<TListPart>& parts, int sideIndex, int page = 0);
 
+// Whether part number p of parts is the part with this side index and page.
+bool OnPart(const std::vector<TListPart>& parts, int p, int sideIndex, int page);
+
 // The canvas area the lines of a layout that fall on the part with this side index (and, on
 // the booklet, this page) cover when drawn: each line from its start to its column's width
 // and the height of its font, with room for glyphs that reach beyond their cells. Empty when

@@ -111,11 +111,8 @@ TListOnPart ListOnPart(const TCDLabel& label, int sideIndex, int page) {
   const std::vector<core::TListPart> parts = ListPartsOf(label);
   const core::TListLayout layout = core::LayoutFileList(label.FFileList, parts, settings);
   if (sideIndex != siBooklet) page = 0;
-  for (const core::TListLine& line : layout.Lines) {
-    if (line.Part < 0 || line.Part >= int(parts.size())) continue;
-    const core::TListPart& part = parts[size_t(line.Part)];
-    if (part.SideIndex == sideIndex && part.Page == page) out.Lines.push_back(line);
-  }
+  for (const core::TListLine& line : layout.Lines)
+    if (core::OnPart(parts, line.Part, sideIndex, page)) out.Lines.push_back(line);
   out.Area = core::LinesArea(layout, parts, settings.Columns, sideIndex, page);
   return out;
 }

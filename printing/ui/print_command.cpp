@@ -1,9 +1,6 @@
 #include "printing/ui/print_command.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include "controls/modal_run.h"
 #include "core/common/globals.h"
@@ -12,16 +9,12 @@
 #include "core/document/doc_edit.h"
 #include "core/settings/registry_center.h"
 #include "platform/dialogs/message_dlg.h"
-#include "platform/lightscribe/lightscribe.h"
 #include "platform/printer/printer.h"
-#include "printing/disc_label_picture.h"
 #include "printing/label_layout.h"
 #include "printing/label_print.h"
-#include "printing/preview.h"
 #include "printing/ui/frm_print.h"
 #include "printing/ui/frm_print_texts.h"
 #include "printing/ui/frm_progress.h"
-#include "printing/ui/print_jobs.h"
 
 using namespace printdlg;
 

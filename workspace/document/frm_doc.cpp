@@ -507,11 +507,7 @@ void TfrmDoc::EndUpdate() {
 void TfrmDoc::LabelChanged(TLabelChange kind) {
   // The canvas follows objects that reach elsewhere at once, also during a drag step, whose
   // drawing is left to the step's end.
-  if (kind == TLabelChange::Extent) {
-    ResizeCanvas();
-    return;
-  }
-  if (FInMove) return;
+  if (FInMove && kind != TLabelChange::Extent) return;
   switch (kind) {
     case TLabelChange::Drawing:
       Redraw();
@@ -535,7 +531,8 @@ void TfrmDoc::LabelChanged(TLabelChange kind) {
       RefreshToolbox();
       FHost->DocumentPartsChanged(this);
       break;
-    case TLabelChange::Extent:  // sized above
+    case TLabelChange::Extent:
+      ResizeCanvas();
       break;
   }
 }
